@@ -12,6 +12,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace vt {
@@ -85,6 +86,13 @@ ErrorInfo infoDe(const vb::VbError& e)
     return {e.number(), e.source(), e.description()};
 }
 
+// Whole minutes of a policy have passed since `desde`: elapsed seconds
+// against 60 per minute, so a lock set at 09:00:50 is not over at 09:01:00.
+bool minutosCumplidos(double desde, double minutos)
+{
+    return vb::DateDiff(QStringLiteral("s"), desde, vb::Now()) >= 60.0 * minutos;
+}
+
 // The lock rule of a user in state 1; true when the login may go on (after
 // an automatic unlock, which is written), false after the refusal box.
 bool reglaBloqueo(db::Conexion& c, const QString& clave, double ultimo, qint64& intentos)
@@ -95,12 +103,12 @@ bool reglaBloqueo(db::Conexion& c, const QString& clave, double ultimo, qint64& 
         ui::MsgBox(base, ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
-    const qint64 pasados = vb::DateDiff(QStringLiteral("n"), ultimo, vb::Now());
-    if (pasados >= p.ADeAuMi) {
+    if (minutosCumplidos(ultimo, p.ADeAuMi)) {
         c.Execute(QStringLiteral("UPDATE USU SET USUSSTAT = '0', UsuTries = 0 WHERE USUCLAVE = ?"), {clave});
         intentos = 0;
         return true;
     }
+    const qint64 pasados = vb::DateDiff(QStringLiteral("s"), ultimo, vb::Now()) / 60;
     ui::MsgBox(base + kCrLf + kCrLf + ReemplazaPrimero(LangText(34, 8), QStringLiteral("%1"), vb::CStr(p.ADeAuMi - pasados)),
                ui::Buttons::Ok, ui::Icon::Critical);
     return false;
@@ -121,9 +129,11 @@ void correoBloqueo(const db::Conexion& c, const QString& mensaje)
         const QString perfil = texto(rs.value(QStringLiteral("USU1PODER")));
         const QString poder = perfil.isEmpty() ? texto(rs.value(QStringLiteral("USUPODER"))) : perfil;
         if (vb::Mid(poder, 11, 1) == QLatin1String("1")) {
+            const QString para = texto(rs.value(QStringLiteral("USUEMAIL")));
             if (Globales().Mail)
-                Globales().Mail({QStringLiteral("AUTO"), texto(rs.value(QStringLiteral("USUEMAIL"))), QString(),
-                                 QStringLiteral("<Content2>"), mensaje});
+                Globales().Mail({QStringLiteral("AUTO"), para, QString(), QStringLiteral("<Content2>"), mensaje});
+            else
+                qWarning().noquote() << QStringLiteral("Lock notice to %1 could not be sent: no mail sender is installed.").arg(para);
             ++enviados;
         }
         rs.MoveNext();
@@ -236,7 +246,7 @@ CargaContra ContraFormLoad(const db::Conexion& conexion, SesionContra& s)
         rs.Close();
         const PoliticaSeguridadT& p = Globales().PoliticaSeguridad;
         if (estado == 0 && s.Intentos > 0 && p.AInFaCe > 0
-            && vb::DateDiff(QStringLiteral("n"), s.UltimoIntento, vb::Now()) >= p.AInFaCe) {
+            && minutosCumplidos(s.UltimoIntento, p.AInFaCe)) {
             c.Execute(QStringLiteral("UPDATE USU SET UsuTries = 0 WHERE USUCLAVE = ?"), {clave});
             s.Intentos = 0;
         }

@@ -209,6 +209,61 @@ TEST_F(Login, TheTryCountStartsAgainAfterTheResetMinutes)
     EXPECT_EQ(resultados, QList<Aceptar>{Aceptar::Bloqueado});
 }
 
+TEST_F(Login, LockAndTryCountMinutesAreCountedInElapsedSecondsNotMinuteBoundaries)
+{
+    PoliticaSeguridadT& p = Globales().PoliticaSeguridad;
+    p.ADeAuMi = 10;
+    addUser(QStringLiteral("OPER"), hash4(QStringLiteral("Bueno1")), QStringLiteral("00000000000000"), QString(), QString(),
+            QStringLiteral("1"));
+    // Locked at 09:00:50; at 09:10:00 ten minute boundaries have passed but only 9 min 10 s.
+    conn.Execute(QStringLiteral("UPDATE USU SET UsuTries = 3, UsuTryTi = ?"), {QStringLiteral("2026-03-10 09:00:50")});
+    advanceMinutes(10);
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(entra(QStringLiteral("OPER"), {{QStringLiteral("Bueno1")}}).ok);
+    EXPECT_EQ(ui.last().text, QStringLiteral("OPER\r\nBloqueado.\r\n\r\nIntente en 1 minutos."));
+    ahora = ahora.addSecs(50);
+    EXPECT_TRUE(entra(QStringLiteral("OPER"), {{QStringLiteral("Bueno1")}}).ok);
+
+    p.ABlAcIn = 3;
+    p.AInFaCe = 30;
+    addUser(QStringLiteral("OTRO"), hash4(QStringLiteral("Bueno1")), QStringLiteral("00000000000000"));
+    conn.Execute(QStringLiteral("UPDATE USU SET UsuTries = 2, UsuTryTi = ? WHERE USUCLAVE = 'OTRO'"),
+                 {QStringLiteral("2026-03-10 09:10:59")});
+    advanceMinutes(30);  // 09:40:50, 29 min 51 s after the last try
+    EXPECT_FALSE(entra(QStringLiteral("OTRO"), {{QStringLiteral("x")}}).ok);
+    EXPECT_EQ(cargado.Intentos, 2);
+    EXPECT_EQ(resultados, QList<Aceptar>{Aceptar::Bloqueado});
+}
+
+namespace {
+QStringList* capturados = nullptr;
+void capturaLog(QtMsgType, const QMessageLogContext&, const QString& m)
+{
+    if (capturados)
+        capturados->append(m);
+}
+} // namespace
+
+TEST_F(Login, LockNoticesWithoutAMailSenderAreLogged)
+{
+    PoliticaSeguridadT& p = Globales().PoliticaSeguridad;
+    p.ABlAcIn = 1;
+    p.ANoBlAd = 1;
+    Globales().Mail = {};
+    addUser(QStringLiteral("OPER"), hash4(QStringLiteral("Bueno1")), QStringLiteral("00000000000000"));
+    addUser(QStringLiteral("A1"), QString(), QStringLiteral("00000000001000"), QString(), QStringLiteral("a1@planta"));
+    QStringList log;
+    capturados = &log;
+    const QtMessageHandler antes = qInstallMessageHandler(capturaLog);
+    EXPECT_FALSE(entra(QStringLiteral("OPER"), {{QStringLiteral("mal")}}).ok);
+    qInstallMessageHandler(antes);
+    capturados = nullptr;
+    EXPECT_EQ(resultados, QList<Aceptar>{Aceptar::Bloqueado});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("a1@planta")));
+    EXPECT_TRUE(log[0].contains(QStringLiteral("could not be sent")));
+}
+
 TEST_F(Login, TheInitialPasswordMustBeChangedForOneThatPassesThePolicy)
 {
     PoliticaSeguridadT& p = Globales().PoliticaSeguridad;
