@@ -120,24 +120,6 @@ QString LineaComandos(const QStringList& argumentos)
     return argumentos.mid(1).join(u' ');
 }
 
-DirecBD EntradasDirec(const QStringList& items)
-{
-    DirecBD d;
-    d.imagenes = items.value(1);
-    for (qsizetype i = 2; i < items.size(); ++i) {
-        const QString tag = vb::Trim(items[i]);
-        if (!EsTipoBD(tag))
-            continue;
-        const int n = tag == tipobd::Jet ? 1 : 3;
-        EntradaBD e{tag, {}};
-        for (int k = 1; k <= n; ++k)
-            e.valores << vb::Trim(items.value(i + k));
-        i += n;
-        d.entradas << e;
-    }
-    return d;
-}
-
 QString ListaMenuBD(const DirecBD& d)
 {
     QString lista;
@@ -289,7 +271,7 @@ ResultadoArranque Arranca(const QString& lineaComandos, const PreguntasArranque&
         }
         const DirecBD d = EntradasDirec(items);
         g.RutaImagenes = files::normalizeSeparators(d.imagenes);
-        const int n = int(d.entradas.size());
+        const int n = CuentaEntradasDirec(items);
         if (n == 0)
             Falla(53, direc + QStringLiteral(": no database entry"));
         int elegida = 1;

@@ -4,6 +4,7 @@
 // command line. The cover window runs it and answers its two questions
 // (the database menu and the configuration password) through the hooks.
 #include "core/Errores.h"
+#include "core/DirecBD.h"
 #include "core/Seguridad.h"
 
 #include <QString>
@@ -30,21 +31,6 @@ QString NombreReporte(PalabraClave p);
 // program's name joined by blanks, as the fields are read from it.
 QString LineaComandos(const QStringList& argumentos);
 
-// One database entry of VTDIREC.OMX.
-struct EntradaBD {
-    QString tipo;          // the kind tag
-    QStringList valores;   // the JET folder, or server, catalog and user
-};
-
-struct DirecBD {
-    QString imagenes;
-    QList<EntradaBD> entradas;
-};
-
-// The entries of the items of VTDIREC.OMX: after "[IMAGE]" and the images
-// folder, each kind tag takes the next item (JET) or three (servers); other
-// items between entries are skipped.
-DirecBD EntradasDirec(const QStringList& items);
 // The lines of the database menu, each ending in a line feed.
 QString ListaMenuBD(const DirecBD& d);
 // The menu's title and height (twips) for n entries.

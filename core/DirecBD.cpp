@@ -31,13 +31,27 @@ bool LeeItemsDirec(const QString& path, QStringList* items, QString* error)
     }
 }
 
+DirecBD EntradasDirec(const QStringList& items)
+{
+    DirecBD d;
+    d.imagenes = items.value(1);
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        const QString tag = vb::Trim(items[i]);
+        if (!EsTipoBD(tag))
+            continue;
+        const int n = tag == tipobd::Jet ? 1 : 3;
+        EntradaBD e{tag, {}};
+        for (int k = 1; k <= n; ++k)
+            e.valores << vb::Trim(items.value(i + k));
+        i += n;
+        d.entradas << e;
+    }
+    return d;
+}
+
 int CuentaEntradasDirec(const QStringList& items)
 {
-    int n = 0;
-    for (const QString& it : items)
-        if (EsTipoBD(it))
-            ++n;
-    return n;
+    return int(EntradasDirec(items).entradas.size());
 }
 
 DirecDialogo LeeDirecDialogo(const QStringList& items)

@@ -6,6 +6,7 @@
 // comma-separated values, quotes optional.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace vt {
@@ -14,8 +15,24 @@ namespace vt {
 // read (a missing file included).
 bool LeeItemsDirec(const QString& path, QStringList* items, QString* error = nullptr);
 
-// How many items are one of the five kind tags; three or more make a
-// multi-database file.
+// One database entry of VTDIREC.OMX.
+struct EntradaBD {
+    QString tipo;          // the kind tag
+    QStringList valores;   // the JET folder, or server, catalog and user
+};
+
+struct DirecBD {
+    QString imagenes;
+    QList<EntradaBD> entradas;
+};
+
+// The entries of the items of VTDIREC.OMX: after "[IMAGE]" and the images
+// folder, each kind tag takes the next item (JET) or three (servers); other
+// items between entries are skipped.
+DirecBD EntradasDirec(const QStringList& items);
+
+// How many entries the file holds, as the start-up reads them (trimmed
+// tags, each with its values); three or more make a multi-database file.
 int CuentaEntradasDirec(const QStringList& items);
 
 // What the connection dialog shows: the images folder, the current kind

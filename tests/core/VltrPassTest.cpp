@@ -99,3 +99,14 @@ TEST(DirecBD, ItemsEntriesAndTheDialogsLayout)
     EXPECT_EQ(items, (QStringList{"[IMAGE]", "/img/", "[SYBASE9]", "eng", "Veltrano", "vt", "[JET4]", "/jet/"}));
     EXPECT_FALSE(LeeItemsDirec(dir.filePath("none.OMX"), &items));
 }
+
+TEST(DirecBD, TheDialogCountsEntriesAsTheStartUpReadsThem)
+{
+    // Quoted tags with blanks are entries for the start-up, so the dialog
+    // must see a multi-database file here and leave it alone.
+    const QStringList items{"[IMAGE]", "/img/", " [JET4]", "/planta1/", "[JET4] ", "/planta2/", "[SQLSERVER]", "srv", "cat", "usr"};
+    EXPECT_EQ(CuentaEntradasDirec(items), 3);
+    EXPECT_EQ(CuentaEntradasDirec(items), int(EntradasDirec(items).entradas.size()));
+    // A tag among a server entry's values is a value, not an entry.
+    EXPECT_EQ(CuentaEntradasDirec({"[IMAGE]", "/img/", "[SQLSERVER]", "[JET4]", "cat", "usr", "[JET4]", "/jet/"}), 2);
+}
