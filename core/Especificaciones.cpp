@@ -49,6 +49,64 @@ RegEspecificacion filaDe(const db::Recordset& rs)
     return r;
 }
 
+// The limits of a set-up row (CXP) as a history row.
+RegEspecificacion filaDeCxp(const db::Recordset& rs)
+{
+    RegEspecificacion r;
+    LeeDoble(rs, "CXPLINFE", &r.InfE);
+    LeeDoble(rs, "CXPLMEDE", &r.MedE);
+    LeeDoble(rs, "CXPLSUPE", &r.SupE);
+    LeeDoble(rs, "CXPLINEB", &r.InfB);
+    LeeDoble(rs, "CXPLMEEB", &r.MedB);
+    LeeDoble(rs, "CXPLSUEB", &r.SupB);
+    LeeDoble(rs, "CXPLINEC", &r.InfC);
+    LeeDoble(rs, "CXPLMEEC", &r.MedC);
+    LeeDoble(rs, "CXPLSUEC", &r.SupC);
+    LeeDoble(rs, "CXPLINFN", &r.InfN);
+    LeeDoble(rs, "CXPMEDIA", &r.MedN);
+    LeeDoble(rs, "CXPLSUPN", &r.SupN);
+    return r;
+}
+
+void insertaEsp(db::Conexion& con, const QString& maq, const QString& pro, const QString& car, const QVariant& fecha,
+                const RegEspecificacion& r)
+{
+    con.Execute(QStringLiteral("Insert into ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,"
+                               "ESPLINFE,ESPLMEDE,ESPLSUPE,ESPLINEB,ESPLMEEB,ESPLSUEB,"
+                               "ESPLINEC,ESPLMEEC,ESPLSUEC,ESPLINFN,ESPLMEDN,ESPLSUPN) "
+                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {maq, pro, car, fecha, r.InfE, r.MedE, r.SupE, r.InfB, r.MedB, r.SupB, r.InfC, r.MedC, r.SupC, r.InfN,
+                 r.MedN, r.SupN});
+}
+
+// Rolls back on the way out unless committed.
+class Transaccion {
+public:
+    explicit Transaccion(db::Conexion& con) : con_(con) { con_.BeginTrans(); }
+    ~Transaccion()
+    {
+        if (abierta_ && con_.inTransaction()) {
+            try {
+                con_.RollbackTrans();
+            } catch (const db::DbException&) {
+                // Already unwinding from the error that matters; the
+                // connection drops the transaction when it closes.
+            }
+        }
+    }
+    void commit()
+    {
+        con_.CommitTrans();
+        abierta_ = false;
+    }
+    Transaccion(const Transaccion&) = delete;
+    Transaccion& operator=(const Transaccion&) = delete;
+
+private:
+    db::Conexion& con_;
+    bool abierta_ = true;
+};
+
 // The first row of the characteristic in force at `fecha`, or null.
 const RegEspecificacion* enVigor(const HistEspecificacionesT& hist, int index, double fecha, RegEspecificacion* buf)
 {
@@ -119,20 +177,8 @@ QHash<QString, RegEspecificacion> LimitesDeCxp(const QStringList& claves, const 
                 + Marcadores(parte.size()) + QLatin1Char(')'),
             db::CursorType::Static, db::LockType::ReadOnly, params);
         for (; !rs.Eof(); rs.MoveNext()) {
-            RegEspecificacion r;
+            RegEspecificacion r = filaDeCxp(rs);
             r.FechaVigor = vb::DateSerial(1900, 1, 1);
-            LeeDoble(rs, "CXPLINFE", &r.InfE);
-            LeeDoble(rs, "CXPLMEDE", &r.MedE);
-            LeeDoble(rs, "CXPLSUPE", &r.SupE);
-            LeeDoble(rs, "CXPLINEB", &r.InfB);
-            LeeDoble(rs, "CXPLMEEB", &r.MedB);
-            LeeDoble(rs, "CXPLSUEB", &r.SupB);
-            LeeDoble(rs, "CXPLINEC", &r.InfC);
-            LeeDoble(rs, "CXPLMEEC", &r.MedC);
-            LeeDoble(rs, "CXPLSUEC", &r.SupC);
-            LeeDoble(rs, "CXPLINFN", &r.InfN);
-            LeeDoble(rs, "CXPMEDIA", &r.MedN);
-            LeeDoble(rs, "CXPLSUPN", &r.SupN);
             filas.insert(juntar(rs.value(QStringLiteral("CXPCARAC")).toString(),
                                 rs.value(QStringLiteral("CXPMAQUI")).toString(),
                                 rs.value(QStringLiteral("CXPPRODU")).toString()),
@@ -387,55 +433,67 @@ bool FijarLimites(int index, double fecha, double inferior, double centro, doubl
         return false;
 
     db::Conexion& con = g.ConConfig;
-    // Specification sets the new history row carries, when no history row
-    // exists yet: those of the set-up row, which were in force until now.
-    RegEspecificacion conjuntos;
-    bool conjuntosDeCxp = false;
-    db::Recordset cxp = con.OpenRecordset(
-        QStringLiteral("Select * from CXP where CXPPRODU=? and CXPMAQUI=? and CXPCARAC=?"), db::CursorType::Keyset,
-        db::LockType::Optimistic, {pro, maq, reg.ClaveCar});
-    if (!cxp.Eof()) {
-        LeeDoble(cxp, "CXPLINFE", &conjuntos.InfE);
-        LeeDoble(cxp, "CXPLMEDE", &conjuntos.MedE);
-        LeeDoble(cxp, "CXPLSUPE", &conjuntos.SupE);
-        LeeDoble(cxp, "CXPLINEB", &conjuntos.InfB);
-        LeeDoble(cxp, "CXPLMEEB", &conjuntos.MedB);
-        LeeDoble(cxp, "CXPLSUEB", &conjuntos.SupB);
-        LeeDoble(cxp, "CXPLINEC", &conjuntos.InfC);
-        LeeDoble(cxp, "CXPLMEEC", &conjuntos.MedC);
-        LeeDoble(cxp, "CXPLSUEC", &conjuntos.SupC);
-        conjuntosDeCxp = true;
-        cxp.setValue(QStringLiteral("CXPLSUPN"), superior);
-        cxp.setValue(QStringLiteral("CXPMEDIA"), centro);
-        cxp.setValue(QStringLiteral("CXPLINFN"), inferior);
-        cxp.setValue(QStringLiteral("CXPETAPA"), QStringLiteral("C"));
-        cxp.Update();
+    const QVariant enVigorDesde = vb::FromDate(fecha);
+    bool cxpEncontrada = false;
+    {
+        // CXP and the history change together or not at all: a failure
+        // half-way would leave the set-up row's limits and the history
+        // disagreeing, and the limits would revert at the next load.
+        Transaccion t(con);
+        db::Recordset cxp = con.OpenRecordset(
+            QStringLiteral("Select * from CXP where CXPPRODU=? and CXPMAQUI=? and CXPCARAC=?"), db::CursorType::Keyset,
+            db::LockType::Optimistic, {pro, maq, reg.ClaveCar});
+        // The limits in force until now: those of the set-up row.
+        RegEspecificacion previa;
+        cxpEncontrada = !cxp.Eof();
+        if (cxpEncontrada)
+            previa = filaDeCxp(cxp);
+        else
+            ui::MsgBox(QStringLiteral("Module1. FijarLimites.\nSelect * from CXP where CXPPRODU='") + pro
+                           + QStringLiteral("' and CXPMAQUI='") + maq + QStringLiteral("' and CXPCARAC='")
+                           + reg.ClaveCar + QStringLiteral("'\nNot Found."),
+                       ui::Buttons::Ok, ui::Icon::Exclamation);
+
+        db::Recordset ultima = con.OpenRecordset(
+            QStringLiteral("Select * from ESP where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? order by ESPFECHA desc"),
+            db::CursorType::Static, db::LockType::ReadOnly, {maq, pro, reg.ClaveCar});
+        const bool sinHistoria = ultima.Eof();
+        RegEspecificacion nueva = cxpEncontrada ? previa : RegEspecificacion{};
+        if (!sinHistoria)
+            nueva = filaDe(ultima);
+        ultima.Close();
+        // The first fix of a characteristic without history keeps the
+        // limits it carried until now in force for the rows before it;
+        // otherwise the load would judge them by the default row.
+        const double inicio = vb::DateSerial(1900, 1, 1);
+        if (sinHistoria && cxpEncontrada && fecha > inicio)
+            insertaEsp(con, maq, pro, reg.ClaveCar, vb::FromDate(inicio), previa);
+        const qint64 mismaFecha = con.Execute(
+            QStringLiteral("Update ESP set ESPLINFN=?, ESPLMEDN=?, ESPLSUPN=? "
+                           "where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? and ESPFECHA=?"),
+            {inferior, centro, superior, maq, pro, reg.ClaveCar, enVigorDesde});
+        if (mismaFecha == 0) {
+            // Every set of the newest row goes on: a row without B and C
+            // would read 0 for them from this date on.
+            nueva.InfN = inferior, nueva.MedN = centro, nueva.SupN = superior;
+            insertaEsp(con, maq, pro, reg.ClaveCar, enVigorDesde, nueva);
+        }
+        if (cxpEncontrada) {
+            cxp.setValue(QStringLiteral("CXPLSUPN"), superior);
+            cxp.setValue(QStringLiteral("CXPMEDIA"), centro);
+            cxp.setValue(QStringLiteral("CXPLINFN"), inferior);
+            cxp.setValue(QStringLiteral("CXPETAPA"), QStringLiteral("C"));
+            cxp.Update();
+        }
+        t.commit();
+    }
+    if (cxpEncontrada) {
         reg.LimSupCtl = superior;
         reg.LinCentral = centro;
         reg.LimInfCtl = inferior;
         reg.Etapa = QStringLiteral("C");
         CalculaLimitesRango(reg);
-    } else {
-        ui::MsgBox(QStringLiteral("Module1. FijarLimites.\nSelect * from CXP where CXPPRODU='") + pro
-                       + QStringLiteral("' and CXPMAQUI='") + maq + QStringLiteral("' and CXPCARAC='") + reg.ClaveCar
-                       + QStringLiteral("'\nNot Found."),
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
     }
-
-    db::Recordset ultima = con.OpenRecordset(
-        QStringLiteral("Select * from ESP where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? order by ESPFECHA desc"),
-        db::CursorType::Static, db::LockType::ReadOnly, {maq, pro, reg.ClaveCar});
-    RegEspecificacion nueva = conjuntosDeCxp ? conjuntos : RegEspecificacion{};
-    if (!ultima.Eof())
-        nueva = filaDe(ultima);
-    // Every set of the newest row goes on: a row without B and C would
-    // read 0 for them from this date on.
-    con.Execute(QStringLiteral("Insert into ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,"
-                               "ESPLINFE,ESPLMEDE,ESPLSUPE,ESPLINEB,ESPLMEEB,ESPLSUEB,"
-                               "ESPLINEC,ESPLMEEC,ESPLSUEC,ESPLINFN,ESPLMEDN,ESPLSUPN) "
-                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {maq, pro, reg.ClaveCar, vb::FromDate(fecha), nueva.InfE, nueva.MedE, nueva.SupE, nueva.InfB,
-                 nueva.MedB, nueva.SupB, nueva.InfC, nueva.MedC, nueva.SupC, inferior, centro, superior});
 
     MensajeTemporal(LangText(23, 12), ui::Icon::Information, 3);
     return true;

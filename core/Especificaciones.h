@@ -87,9 +87,13 @@ double LSupEMax(const HistEspecificacionesT& hist, int index, double desde, doub
 // Records new control limits of element `index` of Caracteristicas, in
 // force from `fecha`, for the current machine and product at the scope of
 // the characteristic's set-up row: updates that CXP row and adds an ESP row
-// carrying the newest row's specification sets. Asks for confirmation
-// first. Database errors reach the caller as db::DbException. True when
-// the limits were recorded.
+// carrying the newest row's specification sets (a row already dated
+// `fecha` takes the new control limits instead). The first fix of keys
+// without history also writes a 1-1-1900 row with the set-up row's limits,
+// so that earlier rows keep being judged by them. CXP and ESP are written
+// in one transaction; the in-memory record changes only after it. Asks for
+// confirmation first. Database errors reach the caller as db::DbException
+// (nothing written). True when the limits were recorded.
 bool FijarLimites(int index, double fecha, double inferior, double centro, double superior);
 
 } // namespace vt

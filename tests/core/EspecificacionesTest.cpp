@@ -215,6 +215,69 @@ TEST_F(EspecificacionesTest, FijarLimitesWhenTheSetUpRowIsGoneStillAddsTheHistor
     EXPECT_EQ(esp.value(QStringLiteral("ESPLSUPE")).toDouble(), 0);
 }
 
+TEST_F(EspecificacionesTest, FijarLimitesTwiceOnOneDateUpdatesTheRowAndAgreesWithTheSetUpRow)
+{
+    Caracteristica(QStringLiteral("F1"), QStringLiteral("A"), 1);
+    Cxp(M1, P1, QStringLiteral("A"));
+    Esp(M1, P1, QStringLiteral("A"), K2020(), {-1, 0, 1}, {-1, 0, 1});
+    ui::TestUi ui;
+    Carga();
+    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+    ui.answer(ui::Answer::Yes);
+    ASSERT_TRUE(FijarLimites(1, K2021(), 1, 2, 3));
+    ui.answer(ui::Answer::Yes);
+    ASSERT_TRUE(FijarLimites(1, K2021(), 4, 5, 6));
+
+    db::Recordset esp = con().OpenRecordset(QStringLiteral("Select * from ESP order by ESPFECHA desc"));
+    ASSERT_EQ(esp.RecordCount(), 2);
+    EXPECT_EQ(esp.value(QStringLiteral("ESPLINFN")).toDouble(), 4);
+    EXPECT_EQ(esp.value(QStringLiteral("ESPLSUPN")).toDouble(), 6);
+    EXPECT_EQ(esp.value(QStringLiteral("ESPLSUPE")).toDouble(), 1);
+    db::Recordset cxp = con().OpenRecordset(QStringLiteral("Select * from CXP"));
+    EXPECT_EQ(cxp.value(QStringLiteral("CXPLSUPN")).toDouble(), 6);
+    LeeTablaSpecs(Globales().Caracteristicas, Globales().HistEspecificaciones, M1, P1, false);
+    EXPECT_EQ(LSupCtlEnFecha(H(), 1, K2021()), 6);
+}
+
+TEST_F(EspecificacionesTest, FijarLimitesWritesNothingWhenTheHistoryRowCannotBeWritten)
+{
+    Caracteristica(QStringLiteral("F1"), QStringLiteral("A"), 1);
+    Cxp(M1, P1, QStringLiteral("A"), {{QStringLiteral("CXPLSUPN"), 9}});
+    Esp(M1, P1, QStringLiteral("A"), K2020(), {-1, 0, 1}, {-1, 0, 9});
+    ui::TestUi ui;
+    Carga();
+    con().Execute(QStringLiteral("CREATE TRIGGER NoEsp BEFORE INSERT ON ESP BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ui.answer(ui::Answer::Yes);
+    EXPECT_THROW(FijarLimites(1, K2021(), 1, 2, 3), db::DbException);
+    EXPECT_EQ(con().OpenRecordset(QStringLiteral("Select CXPLSUPN from CXP")).value(0).toDouble(), 9);
+    EXPECT_EQ(con().OpenRecordset(QStringLiteral("Select * from ESP")).RecordCount(), 1);
+    EXPECT_EQ(Globales().Caracteristicas[1].LimSupCtl, 9);
+}
+
+TEST_F(EspecificacionesTest, TheFirstFixWithoutHistoryKeepsTheSetUpLimitsForEarlierRows)
+{
+    Caracteristica(QStringLiteral("F1"), QStringLiteral("SIN"), 1);
+    Cxp(M1, P1, QStringLiteral("SIN"),
+        {{QStringLiteral("CXPLINFE"), 4}, {QStringLiteral("CXPLMEDE"), 5}, {QStringLiteral("CXPLSUPE"), 6},
+         {QStringLiteral("CXPLINFN"), 4.5}, {QStringLiteral("CXPMEDIA"), 5}, {QStringLiteral("CXPLSUPN"), 5.5}});
+    ui::TestUi ui;
+    Carga();
+    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+    ui.answer(ui::Answer::Yes);
+    ASSERT_TRUE(FijarLimites(1, K2021(), 4.8, 5, 5.2));
+
+    EXPECT_EQ(con().OpenRecordset(QStringLiteral("Select * from ESP")).RecordCount(), 2);
+    EXPECT_TRUE(LeeTablaSpecs(Globales().Caracteristicas, Globales().HistEspecificaciones, M1, P1, false).isEmpty());
+    // Before the fix: the limits the characteristic carried, not -3/0/3.
+    EXPECT_EQ(LInfEspEnFecha(H(), 1, K2020()), 4);
+    EXPECT_EQ(LSupEspEnFecha(H(), 1, K2020()), 6);
+    EXPECT_EQ(LSupCtlEnFecha(H(), 1, K2020()), 5.5);
+    // From the fix on: the new control limits with the same specification.
+    EXPECT_EQ(LSupEspEnFecha(H(), 1, K2021()), 6);
+    EXPECT_DOUBLE_EQ(LSupCtlEnFecha(H(), 1, K2021()), 5.2);
+    EXPECT_EQ(H().usadas(1), 2);
+}
+
 TEST(HistEspecificaciones, WidestLimitsWithoutRowInForce)
 {
     HistEspecificacionesT h;
