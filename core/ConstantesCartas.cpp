@@ -30,18 +30,6 @@ constexpr double kC2[] = {0, 0, 0.5642, 0.7236, 0.7979, 0.8407, 0.8686, 0.8882, 
                           0.9139, 0.9227, 0.93, 0.9359, 0.941, 0.9453, 0.949, 0.9523, 0.9551,
                           0.9576, 0.9599, 0.9619, 0.9638, 0.9655, 0.967, 0.9684, 0.9696};
 
-// Horner evaluation, coefficients from the constant term up.
-template <std::size_t N>
-double Poly(const double (&c)[N], double x)
-{
-    double v = 0;
-    for (std::size_t i = N; i-- > 0;) v = v * x + c[i];
-    return v;
-}
-
-constexpr double kP3a[] = {0.3814773, 0.5001379, -0.1956755, 0.04046815, -0.005076085,
-                           0.0004040979, -2.052732E-5, 6.445441E-7, -1.139722E-8, 8.677686E-11};
-
 void ShowError(const char* procedure)
 {
     ui::MsgBox(QStringLiteral("GrVar. %1. Error.").arg(QLatin1String(procedure)));
@@ -124,10 +112,10 @@ double Stat_d2f(qint16 n)
 
 double Stat_d3f(qint16 n)
 {
-    // The moving range of two, like d2 and D4 for a single value.
-    if (n <= 1) return Poly(kP3a, 2);
-    if (n <= 25) return Poly(kP3a, n);
-    return ExactD3(n);
+    // There is no published table of d3 that charts rely on, and a fitted
+    // curve is off in the third decimal, so d3 is always the integrated
+    // value; a single value takes the moving range of two, like d2 and D4.
+    return ExactD3(n <= 1 ? 2 : n);
 }
 
 double Stat_dd1(qint16 n)
@@ -137,7 +125,7 @@ double Stat_dd1(qint16 n)
         return 0;
     }
     if (n <= 20) return kD1[n];
-    return Stat_d2f(n) - 3 * Stat_d3f(n);
+    return ExactD2(n) - 3 * ExactD3(n);
 }
 
 double Stat_dd2(qint16 n)
@@ -147,14 +135,14 @@ double Stat_dd2(qint16 n)
         return 0;
     }
     if (n <= 20) return kDD2[n];
-    return Stat_d2f(n) + 3 * Stat_d3f(n);
+    return ExactD2(n) + 3 * ExactD3(n);
 }
 
 double Stat_dd3(qint16 n)
 {
     if (n <= 1) return 0;
     if (n <= 20) return kD3[n];
-    const double v = 1 - 3 * Stat_d3f(n) / Stat_d2f(n);
+    const double v = 1 - 3 * ExactD3(n) / ExactD2(n);
     return v < 0 ? 0 : v;
 }
 
@@ -162,7 +150,7 @@ double Stat_dd4(qint16 n)
 {
     if (n <= 1) return kD4[1];
     if (n <= 20) return kD4[n];
-    return 1 + 3 * Stat_d3f(n) / Stat_d2f(n);
+    return 1 + 3 * ExactD3(n) / ExactD2(n);
 }
 
 double Stat_c2f(qint16 n)
@@ -178,9 +166,12 @@ double Stat_c2f(qint16 n)
 namespace {
 
 // s / c2 of the S chart: s = sqrt((n - 1)/n - c2^2), 0 when either is 0.
+// The quotient magnifies the rounding of the four-decimal c2 table about
+// twelvefold, so the exact c2 is used wherever there is one; a single value
+// still goes through Stat_c2f and its message.
 double SOverC2(qint16 n)
 {
-    const double c2 = Stat_c2f(n);
+    const double c2 = n >= 2 ? ExactC2(n) : Stat_c2f(n);
     const double nn = n;
     const double radicand = (2 * nn - 2 - 2 * nn * c2 * c2) / 2 / nn;
     const double s = radicand > 0 ? std::sqrt(radicand) : 0;
@@ -192,7 +183,9 @@ double SOverC2(qint16 n)
 
 double Stat_bb3(qint16 n)
 {
-    return 1 - 3 * SOverC2(n);
+    // Like D3, a lower limit factor below 0 means no lower limit.
+    const double v = 1 - 3 * SOverC2(n);
+    return v < 0 ? 0 : v;
 }
 
 double Stat_bb4(qint16 n)

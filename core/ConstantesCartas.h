@@ -4,7 +4,9 @@
 
 // The factors that relate ranges and standard deviations of subgroups of
 // size n to the process sigma, and the EWMA limit multiplier. The classic
-// tables are used where they exist; larger subgroups get the exact values.
+// tables are kept where they exist (d2 and c2 to 25, D1 to D4 to 20), since
+// users compare limits with them; d3, B3, B4 and every factor beyond the
+// tables are the exact values. The lower factors D3 and B3 are never below 0.
 namespace vt {
 
 double Stat_d2f(qint16 n);   // d2: mean range / sigma

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <utility>
 
 using namespace vt;
@@ -48,8 +50,8 @@ TEST(ConstantesCartas, TablesAtTheirEnds)
     // Beyond the tables the exact values continue them smoothly.
     EXPECT_NEAR(Stat_d2f(26), 3.964, 0.0005);
     EXPECT_NEAR(Stat_d2f(55), 4.572, 0.0005);
-    EXPECT_NEAR(Stat_dd3(21), 1 - 3 * Stat_d3f(21) / Stat_d2f(21), 1e-12);
-    EXPECT_NEAR(Stat_dd1(21), Stat_d2f(21) - 3 * Stat_d3f(21), 1e-12);
+    EXPECT_NEAR(Stat_dd3(21), 1 - 3 * Stat_d3f(21) / ExactD2(21), 1e-12);
+    EXPECT_NEAR(Stat_dd1(21), ExactD2(21) - 3 * Stat_d3f(21), 1e-12);
 }
 
 TEST(ConstantesCartas, SingleValueFactorsWarnAndGiveZero)
@@ -94,13 +96,39 @@ TEST(ConstantesCartas, LargeSubgroupsAgreeWithPublishedValues)
     }
 }
 
-TEST(ConstantesCartas, ShortTableOfD3KeepsItsPolynomialAndTheRangeOfTwo)
+// Every factor against the reference integration (d2, d3) and the gamma
+// function (c2) for the subgroup sizes charts use. Where a published table
+// covers n, its value was computed from rounded d2 and d3 and agrees within
+// a unit of its last decimal; everywhere else the factor is the exact one
+// to 1e-5. A single value charts the moving range of two.
+TEST(ConstantesCartas, EveryFactorAgreesWithTheReference)
 {
-    // d3 of the polynomial stays within a unit of the third decimal of the
-    // integrated value up to 25; a single value uses the range of two.
-    for (qint16 n : {2, 5, 10, 25}) EXPECT_NEAR(Stat_d3f(n), ExactD3(n), 0.0011) << n;
-    EXPECT_EQ(Stat_d3f(1), Stat_d3f(2));
-    EXPECT_NEAR(Stat_d3f(1), 0.853, 0.0005);
+    std::vector<int> sizes;
+    for (int n = 1; n <= 30; ++n) sizes.push_back(n);
+    for (int n : {40, 50, 75, 100, 150}) sizes.push_back(n);
+    for (const int size : sizes) {
+        SCOPED_TRACE(size);
+        const qint16 n = static_cast<qint16>(size);
+        const int m = size < 2 ? 2 : size;
+        const auto [d2, d3] = ReferenceRange(m);
+        const double c2 = std::sqrt(2.0 / m) * boost::math::tgamma_ratio(m / 2.0, (m - 1) / 2.0);
+        auto near = [](double value, double reference, bool tabled, double unit) {
+            return std::fabs(value - reference) <= (tabled ? unit : 1e-5);
+        };
+        EXPECT_TRUE(near(Stat_d2f(n), d2, m <= 25, 0.0005)) << Stat_d2f(n) << " d2 " << d2;
+        EXPECT_NEAR(Stat_d3f(n), d3, 1e-5);
+        const double d3ref = 1 - 3 * d3 / d2, d4ref = 1 + 3 * d3 / d2;
+        EXPECT_TRUE(near(Stat_dd3(n), std::max(0.0, d3ref), size <= 20, 0.001)) << Stat_dd3(n) << " D3 " << d3ref;
+        EXPECT_TRUE(near(Stat_dd4(n), d4ref, size <= 20, 0.001)) << Stat_dd4(n) << " D4 " << d4ref;
+        if (size >= 2) {
+            EXPECT_TRUE(near(Stat_dd1(n), std::max(0.0, d2 - 3 * d3), size <= 20, 0.01)) << Stat_dd1(n);
+            EXPECT_TRUE(near(Stat_dd2(n), d2 + 3 * d3, size <= 20, 0.01)) << Stat_dd2(n);
+            EXPECT_TRUE(near(Stat_c2f(n), c2, size <= 25, 0.00005)) << Stat_c2f(n) << " c2 " << c2;
+            const double sc = std::sqrt((m - 1.0) / m - c2 * c2) / c2;
+            EXPECT_NEAR(Stat_bb3(n), std::max(0.0, 1 - 3 * sc), 1e-5);
+            EXPECT_NEAR(Stat_bb4(n), 1 + 3 * sc, 1e-5);
+        }
+    }
 }
 
 TEST(ConstantesCartas, RangeLimitsStayOrderedForLargeSubgroups)
