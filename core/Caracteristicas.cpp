@@ -46,7 +46,7 @@ void ordenaLados(const QString& lados, double& sup, double& nom, double& inf)
 // The INS rows of the instruments a build needs, read once.
 struct Instrumentos {
     db::Recordset rs;
-    QHash<QString, qint64> posicion; // trimmed key -> absolute position
+    std::map<QString, qint64, ClaveBDLess> posicion; // trimmed key -> absolute position
 };
 
 void formatoInicializa(RegCaracteristica& reg, const HistEspecificacionesT& hist, const db::Recordset& rs,
@@ -157,11 +157,11 @@ void formatoInicializa(RegCaracteristica& reg, const HistEspecificacionesT& hist
             reg.CanalEquipo = vb::FixedLength(t, 3);
         if (reg.ModoCaptura == QStringLiteral("A")) {
             if (instrumentos) {
-                const auto it = instrumentos->posicion.constFind(vb::Trim(reg.Equipo));
-                if (it == instrumentos->posicion.constEnd()) {
+                const auto it = instrumentos->posicion.find(vb::Trim(reg.Equipo));
+                if (it == instrumentos->posicion.end()) {
                     InitComDesdeFila(nullptr, reg.Equipo, reg);
                 } else {
-                    instrumentos->rs.setAbsolutePosition(*it);
+                    instrumentos->rs.setAbsolutePosition(it->second);
                     InitComDesdeFila(&instrumentos->rs, reg.Equipo, reg);
                 }
             } else {
@@ -427,10 +427,7 @@ QStringList CargaCaracteristicas(ArregloCaracteristicas& caracteristicas, const 
             db::Recordset rs;
             qint64 pos = 0;
         };
-        const auto juntar = [](const QString& c, const QString& p, const QString& m) {
-            return c + QChar(0) + p + QChar(0) + m;
-        };
-        QHash<QString, Fila> filas;
+        MapaClavesBD<Fila> filas; // characteristic, product, machine
         QList<db::Recordset> lotes;
         for (const QStringList& parte : KeyBatches(claves)) {
             const QVariantList params = ParamsWithKeys({pro, kGenerico, maq, kGenerico}, parte);
@@ -439,11 +436,10 @@ QStringList CargaCaracteristicas(ArregloCaracteristicas& caracteristicas, const 
                     + Marcadores(parte.size()) + QLatin1Char(')'),
                 db::CursorType::Static, db::LockType::Optimistic, params);
             for (; !rs.Eof(); rs.MoveNext()) {
-                const QString k = juntar(rs.value(QStringLiteral("CXPCARAC")).toString(),
-                                         rs.value(QStringLiteral("CXPPRODU")).toString(),
-                                         rs.value(QStringLiteral("CXPMAQUI")).toString());
-                if (!filas.contains(k))
-                    filas.insert(k, Fila{rs, rs.AbsolutePosition()});
+                filas.try_emplace({rs.value(QStringLiteral("CXPCARAC")).toString(),
+                                   rs.value(QStringLiteral("CXPPRODU")).toString(),
+                                   rs.value(QStringLiteral("CXPMAQUI")).toString()},
+                                  Fila{rs, rs.AbsolutePosition()});
             }
             lotes.append(rs);
         }
@@ -453,9 +449,9 @@ QStringList CargaCaracteristicas(ArregloCaracteristicas& caracteristicas, const 
             const QString& c = caracteristicas[i].ClaveCar;
             for (const auto& [p, m] : {std::pair{pro, maq}, std::pair{pro, kGenerico}, std::pair{kGenerico, maq},
                                        std::pair{kGenerico, kGenerico}}) {
-                const auto it = filas.constFind(juntar(c, p, m));
-                if (it != filas.constEnd()) {
-                    elegida[i] = &*it;
+                const auto it = filas.find({c, p, m});
+                if (it != filas.end()) {
+                    elegida[i] = &it->second;
                     break;
                 }
             }
@@ -480,8 +476,7 @@ QStringList CargaCaracteristicas(ArregloCaracteristicas& caracteristicas, const 
                 db::CursorType::Static, db::LockType::ReadOnly, params);
             for (; !instrumentos.rs.Eof(); instrumentos.rs.MoveNext()) {
                 const QString k = vb::Trim(instrumentos.rs.value(QStringLiteral("INSCLAVE")).toString());
-                if (!instrumentos.posicion.contains(k))
-                    instrumentos.posicion.insert(k, instrumentos.rs.AbsolutePosition());
+                instrumentos.posicion.try_emplace(k, instrumentos.rs.AbsolutePosition());
             }
         }
 

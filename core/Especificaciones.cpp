@@ -166,10 +166,7 @@ double extremo(const HistEspecificacionesT& hist, int index, double desde, doubl
 // that has a row, as one history row in force since 1-1-1900.
 QHash<QString, RegEspecificacion> LimitesDeCxp(const QStringList& claves, const QString& maq, const QString& pro)
 {
-    QHash<QString, RegEspecificacion> filas; // key, machine, product joined
-    const auto juntar = [](const QString& c, const QString& m, const QString& p) {
-        return c + QChar(0) + m + QChar(0) + p;
-    };
+    MapaClavesBD<RegEspecificacion> filas; // characteristic, machine, product
     for (const QStringList& parte : KeyBatches(claves)) {
         const QVariantList params = ParamsWithKeys({maq, kGenerico, pro, kGenerico}, parte);
         db::Recordset rs = Globales().ConConfig.OpenRecordset(
@@ -179,19 +176,19 @@ QHash<QString, RegEspecificacion> LimitesDeCxp(const QStringList& claves, const 
         for (; !rs.Eof(); rs.MoveNext()) {
             RegEspecificacion r = filaDeCxp(rs);
             r.FechaVigor = vb::DateSerial(1900, 1, 1);
-            filas.insert(juntar(rs.value(QStringLiteral("CXPCARAC")).toString(),
-                                rs.value(QStringLiteral("CXPMAQUI")).toString(),
-                                rs.value(QStringLiteral("CXPPRODU")).toString()),
-                         r);
+            filas.insert_or_assign({rs.value(QStringLiteral("CXPCARAC")).toString(),
+                                    rs.value(QStringLiteral("CXPMAQUI")).toString(),
+                                    rs.value(QStringLiteral("CXPPRODU")).toString()},
+                                   r);
         }
     }
     QHash<QString, RegEspecificacion> out;
     for (const QString& c : claves) {
         for (const auto& [m, p] : {std::pair{maq, pro}, std::pair{kGenerico, pro}, std::pair{maq, kGenerico},
                                    std::pair{kGenerico, kGenerico}}) {
-            const auto it = filas.constFind(juntar(c, m, p));
-            if (it != filas.constEnd()) {
-                out.insert(c, *it);
+            const auto it = filas.find({c, m, p});
+            if (it != filas.end()) {
+                out.insert(c, it->second);
                 break;
             }
         }
@@ -272,11 +269,7 @@ QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistE
         // The rows of every characteristic and every scope at once, newest
         // first; the scope is chosen per characteristic afterwards in the
         // order of the set-up rows.
-        using Clave = QString; // characteristic, machine, product joined
-        QHash<Clave, QList<RegEspecificacion>> filas;
-        const auto juntar = [](const QString& c, const QString& m, const QString& p) {
-            return c + QChar(0) + m + QChar(0) + p;
-        };
+        MapaClavesBD<QList<RegEspecificacion>> filas; // characteristic, machine, product
         QStringList claves;
         for (int i = 1; i <= ultimo; ++i)
             claves.append(caracteristicas[i].ClaveCar);
@@ -291,7 +284,7 @@ QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistE
                 const QString c = rs.value(QStringLiteral("ESPCARAC")).toString();
                 const QString m = rs.value(QStringLiteral("ESPMAQUI")).toString();
                 const QString p = rs.value(QStringLiteral("ESPPRODU")).toString();
-                filas[juntar(c, m, p)].append(filaDe(rs));
+                filas[{c, m, p}].append(filaDe(rs));
             }
         }
         const RegEspecificacion porDefecto = FilaPorDefecto();
@@ -301,9 +294,9 @@ QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistE
             const QList<RegEspecificacion>* elegidas = nullptr;
             for (const auto& [m, p] : {std::pair{maq, pro}, std::pair{kGenerico, pro}, std::pair{maq, kGenerico},
                                        std::pair{kGenerico, kGenerico}}) {
-                const auto it = filas.constFind(juntar(c, m, p));
-                if (it != filas.constEnd() && !it->isEmpty()) {
-                    elegidas = &*it;
+                const auto it = filas.find({c, m, p});
+                if (it != filas.end() && !it->second.isEmpty()) {
+                    elegidas = &it->second;
                     break;
                 }
             }

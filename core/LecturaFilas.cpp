@@ -142,6 +142,24 @@ QVariantList ParamsWithKeys(QVariantList fijos, const QStringList& lote)
     return fijos;
 }
 
+// The database layer's own comparison, never a copy of its rules: the
+// JETTEXT collation calls the same function.
+bool ClaveBDLess::operator()(const QString& a, const QString& b) const
+{
+    return db::compareJetText(a, b) < 0;
+}
+
+bool ClaveBDLess::operator()(const QStringList& a, const QStringList& b) const
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int r = db::compareJetText(a[i], b[i]);
+        if (r != 0)
+            return r < 0;
+    }
+    return a.size() < b.size();
+}
+
 QString Marcadores(qsizetype n)
 {
     QString out;

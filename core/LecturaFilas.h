@@ -11,8 +11,10 @@
 #include "platform/ui/Ui.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <map>
 
 namespace vt {
 
@@ -54,5 +56,15 @@ constexpr qsizetype kKeysPerQuery = 250;
 QList<QStringList> KeyBatches(const QStringList& claves);
 // The parameters of one batch's query: `fijos`, then the batch's keys.
 QVariantList ParamsWithKeys(QVariantList fijos, const QStringList& lote);
+
+// Rows of a batched query matched to what was asked by their keys, compared
+// part by part as the database compares texts (letter case and trailing
+// blanks ignored), so that a row the query found is never missed in memory.
+struct ClaveBDLess {
+    bool operator()(const QString& a, const QString& b) const;
+    bool operator()(const QStringList& a, const QStringList& b) const;
+};
+template <typename T>
+using MapaClavesBD = std::map<QStringList, T, ClaveBDLess>;
 
 } // namespace vt

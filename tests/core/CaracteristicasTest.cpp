@@ -1,4 +1,5 @@
 #include "core/Caracteristicas.h"
+#include "core/Especificaciones.h"
 
 #include "tests/core/CatalogoCaracteristicasFixture.h"
 
@@ -180,6 +181,39 @@ TEST_F(CaracteristicasTest, ProductRowBeforeMachineRowAndItsScope)
     CargaCaracteristica(uno, Globales().HistEspecificaciones, QStringLiteral(" P1 "), QStringLiteral("M1 "));
     EXPECT_EQ(uno.Alcance, QStringLiteral("*P"));
     EXPECT_EQ(uno.Decimales, 4);
+}
+
+TEST_F(CaracteristicasTest, KeysMatchAsTheDatabaseComparesThem)
+{
+    // The rows are stored in another letter case and with trailing blanks;
+    // the database finds them, and so must the batched loading.
+    Caracteristica(QStringLiteral("F1"), QStringLiteral("DIAM"), 1);
+    Caracteristica(QStringLiteral("F1"), QStringLiteral("SIN"), 2);
+    Cxp(QStringLiteral("M1"), QStringLiteral("P1 "), QStringLiteral("sin"), {{QStringLiteral("CXPLSUPE"), 7}});
+    Cxp(QStringLiteral("m1  "), QStringLiteral("p1"), QStringLiteral("diam "),
+        {{QStringLiteral("CXPDECIM"), 4},
+         {QStringLiteral("CXPCAPTU"), QStringLiteral("A")},
+         {QStringLiteral("CXPEQUIP"), QStringLiteral("CAL1")},
+         {QStringLiteral("CXPLSUPE"), 12}});
+    Esp(QStringLiteral("M1 "), QStringLiteral("p1"), QStringLiteral("Diam"), vb::DateSerial(2020, 1, 1), {9, 10, 11},
+        {9.5, 10, 10.5});
+    Inserta(QStringLiteral("INS"), {{QStringLiteral("INSCLAVE"), QStringLiteral("cal1 ")},
+                                    {QStringLiteral("INSTIPOC"), QStringLiteral("TCP/IP")},
+                                    {QStringLiteral("INSRMTIP"), QStringLiteral("127.0.0.1")},
+                                    {QStringLiteral("INSTCPPR"), 4001}});
+    ui::TestUi ui;
+    EXPECT_TRUE(Carga().isEmpty());
+    EXPECT_EQ(Car(1).Decimales, 4);
+    EXPECT_EQ(Car(1).Alcance, QStringLiteral("MP"));
+    EXPECT_EQ(Car(1).TipoCom, QStringLiteral("TCP/IP"));
+    EXPECT_EQ(Car(1).PuertoRemoto, 4001);
+    const HistEspecificacionesT& h = Globales().HistEspecificaciones;
+    EXPECT_EQ(h.usadas(1), 2);
+    EXPECT_EQ(LSupEspEnFecha(h, 1, vb::DateSerial(2021, 1, 1)), 11);
+    EXPECT_EQ(LSupCtlEnFecha(h, 1, vb::DateSerial(2021, 1, 1)), 10.5);
+    // Without history: its set-up row's limits at every date.
+    EXPECT_EQ(LSupEspEnFecha(h, 2, vb::DateSerial(2021, 1, 1)), 7);
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(CaracteristicasTest, OrteviaNarrowsOrderColumns)
