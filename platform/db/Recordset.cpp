@@ -2,6 +2,7 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/Criteria.h"
+#include "platform/db/KeysetCursor.h"
 #include "platform/db/RowStore.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
@@ -36,6 +37,11 @@ constexpr qint64 kEof = -2;
 [[noreturn]] void connectionClosed()
 {
     raise(3704, kSource, QStringLiteral("Operation is not allowed when the object is closed (the connection)."));
+}
+
+[[noreturn]] void recordDeleted()
+{
+    raise(err::RecordDeleted, kSource, QStringLiteral("Record is deleted."));
 }
 
 [[noreturn]] void notUpdatable()
@@ -241,6 +247,9 @@ private:
 
 struct Cursor {
     std::shared_ptr<RowStore> store = std::make_shared<RowStore>();
+    // Set on a keyset cursor: the store then holds the fields and the
+    // deleted marks only, and the values come from the keyset's pages.
+    std::shared_ptr<KeysetRows> keyset;
     std::shared_ptr<ConnImpl> conn;
     bool open = false;
     QString source;
@@ -290,7 +299,7 @@ struct Cursor {
         viewAll = false;
         view.clear();
         for (std::size_t r = 0; r < n; ++r)
-            if (!store->deleted[r] && (!filter || filter->matches(*store, r)))
+            if (!store->deleted[r] && (!filter || matchesRow(*filter, r)))
                 view.push_back(std::uint32_t(r));
     }
     std::size_t size()
@@ -338,13 +347,41 @@ struct Cursor {
 
     bool updatable() const { return lockType != LockType::ReadOnly; }
 
+    // The rows holding row id `row` and its place among them.
+    const RowStore& rowsOf(qint64 row, std::size_t* slot)
+    {
+        if (!keyset) {
+            *slot = std::size_t(row);
+            return *store;
+        }
+        return keyset->rowAt(std::size_t(row), slot);
+    }
+    QVariant cell(int col, qint64 row)
+    {
+        std::size_t slot;
+        return rowsOf(row, &slot).columns[std::size_t(col)].get(slot);
+    }
+    bool matchesRow(const CriteriaNode& node, qint64 row)
+    {
+        std::size_t slot;
+        const RowStore& rows = rowsOf(row, &slot);
+        return node.matches(rows, slot);
+    }
+    // A keyset row whose key finds no row any more reads as deleted.
+    void checkExists(qint64 row)
+    {
+        if (keyset && !keyset->exists(std::size_t(row)))
+            recordDeleted();
+    }
+
     QVariant valueOf(int col)
     {
         if (mode != EditMode::None)
             return buf[std::size_t(col)];
         if (!hasCurrent())
             noCurrentRow();
-        return store->columns[std::size_t(col)].get(std::size_t(cur));
+        checkExists(cur);
+        return cell(col, cur);
     }
 
     void setValueOf(int col, const QVariant& v)
@@ -357,10 +394,11 @@ struct Cursor {
         if (mode == EditMode::None) {
             if (!hasCurrent())
                 noCurrentRow();
+            checkExists(cur);
             const std::size_t n = store->fields.size();
             buf.resize(n);
             for (std::size_t i = 0; i < n; ++i)
-                buf[i] = store->columns[i].get(std::size_t(cur));
+                buf[i] = cell(int(i), cur);
             changed.assign(n, false);
             mode = EditMode::InProgress;
         }
@@ -433,7 +471,7 @@ struct Cursor {
         QStringList parts;
         for (int i : where) {
             const FieldInfo& f = store->fields[std::size_t(i)];
-            const QVariant orig = store->columns[std::size_t(i)].get(row);
+            const QVariant orig = cell(i, qint64(row));
             if (orig.isNull())
                 parts << b->quote(f.baseColumn) + QLatin1String(" IS NULL");
             else
@@ -468,7 +506,7 @@ struct Cursor {
             if (join) {
                 bool absent = true;
                 for (int i : tableFields(f0))
-                    absent = absent && store->columns[std::size_t(i)].isNull(row);
+                    absent = absent && cell(i, qint64(row)).isNull();
                 if (absent) {
                     QStringList cols, marks;
                     QVariantList values;
@@ -633,7 +671,20 @@ struct Cursor {
             else
                 writeExisting();
         }
-        if (mode == EditMode::Add) {
+        if (keyset) {
+            const int k = keyset->keyField();
+            if (mode == EditMode::Add) {
+                const QVariant key = buf[std::size_t(k)];
+                if (key.isNull() || !key.isValid())
+                    recordDeleted(); // written, but no key to find it by
+                cur = qint64(keyset->append(key.toLongLong()));
+                store->deleted.push_back(false);
+                ++store->liveRows;
+            } else {
+                keyset->changed(std::size_t(cur), changed[std::size_t(k)] ? buf[std::size_t(k)] : QVariant());
+            }
+            store->touch();
+        } else if (mode == EditMode::Add) {
             const std::size_t id = store->appendRow(buf);
             cur = qint64(id);
         } else {
@@ -659,16 +710,62 @@ struct Cursor {
             sql = QLatin1String("SELECT * FROM ")
                 + (conn->backend->isJet() ? u'[' + QString(source).replace(u']', QLatin1String("]]")) + u']'
                                           : conn->backend->quote(source));
-        conn->backend->query(sql, params, s.get());
+        keyset.reset();
+        KeysetQuery parts;
+        if (cursorType == CursorType::Keyset && splitKeysetQuery(sql, &parts)) {
+            std::vector<FieldInfo> fields;
+            keyset = KeysetRows::open(conn, parts, params, &fields);
+            if (keyset) {
+                s->setFields(std::move(fields));
+                s->finishLoad(keyset->size());
+            }
+        }
+        if (!keyset) {
+            if (cursorType == CursorType::Keyset)
+                cursorType = CursorType::Static;
+            conn->backend->query(sql, params, s.get());
+        }
         store = std::move(s);
         viewVersion = ~quint64(0);
         keys.clear();
         groupsStore = nullptr;
     }
 
+    // A keyset cursor about to lose its connection reads its rows whole and
+    // goes on as a static one.
+    void materialize()
+    {
+        if (!keyset)
+            return;
+        auto s = std::make_shared<RowStore>();
+        s->setFields(store->fields);
+        std::vector<QVariant> row(store->fields.size());
+        const std::size_t n = keyset->size();
+        for (std::size_t id = 0; id < n; ++id) {
+            std::size_t slot;
+            const RowStore& p = keyset->rowAt(id, &slot);
+            for (std::size_t c = 0; c < row.size(); ++c)
+                row[c] = p.columns[c].get(slot);
+            s->appendRow(row);
+        }
+        s->liveRows = 0;
+        for (std::size_t id = 0; id < n; ++id) {
+            s->deleted[id] = store->deleted[id] || !keyset->exists(id);
+            s->liveRows += s->deleted[id] ? 0 : 1;
+        }
+        s->touch();
+        keyset.reset();
+        store = std::move(s);
+        viewVersion = ~quint64(0);
+        groupsStore = nullptr;
+        cursorType = CursorType::Static;
+    }
+
     // Ascending order without Nulls, checked once per change of the rows.
     bool ascending(int col)
     {
+        if (keyset)
+            return false; // knowing would mean reading every page
         std::uint8_t& state = store->sortedState[std::size_t(col)];
         if (state == 0) {
             const ColumnData& c = store->columns[std::size_t(col)];
@@ -805,6 +902,7 @@ void Recordset::Close()
     c_->mode = EditMode::None;
     c_->open = false;
     c_->store = std::make_shared<RowStore>();
+    c_->keyset.reset();
     c_->conn.reset();
     c_->filter.reset();
     c_->filterText.clear();
@@ -812,7 +910,12 @@ void Recordset::Close()
 }
 
 bool Recordset::isOpen() const { return c_->open; }
-void Recordset::Disconnect() { c_->conn.reset(); }
+void Recordset::Disconnect()
+{
+    if (c_->open && c_->conn && c_->conn->backend)
+        c_->materialize();
+    c_->conn.reset();
+}
 bool Recordset::isConnected() const { return c_->conn && c_->conn->backend; }
 QString Recordset::Source() const { return c_->source; }
 CursorType Recordset::cursorType() const { return c_->cursorType; }
@@ -1025,11 +1128,16 @@ void Recordset::Find(const QString& criteria, qint64 skipRows, SearchDirection d
     from += forward ? skipRows : -skipRows;
 
     const Condition& cond = node->cond;
-    RowStore& s = *c_->store;
-    auto rowMatches = [&](qint64 i) { return cond.matches(s, std::size_t(c_->rowAt(std::size_t(i)))); };
+    auto rowMatches = [&](qint64 i) {
+        std::size_t slot;
+        const RowStore& s = c_->rowsOf(c_->rowAt(std::size_t(i)), &slot);
+        return cond.matches(s, slot);
+    };
     auto cmpAt = [&](qint64 i) {
         bool null;
-        return cond.compare(s, std::size_t(c_->rowAt(std::size_t(i))), &null);
+        std::size_t slot;
+        const RowStore& s = c_->rowsOf(c_->rowAt(std::size_t(i)), &slot);
+        return cond.compare(s, slot, &null);
     };
     const bool ordered = cond.op != CompareOp::Ne && cond.op != CompareOp::Like && cond.op != CompareOp::NotLike
         && cond.op != CompareOp::IsNull && cond.op != CompareOp::IsNotNull && !cond.literal.isNull
@@ -1134,6 +1242,7 @@ Recordset Recordset::Clone() const
     d.cursorType = c_->cursorType;
     d.lockType = c_->lockType;
     d.keys = c_->keys;
+    d.keyset = c_->keyset;
     r.MoveFirst();
     return r;
 }
@@ -1226,6 +1335,8 @@ void Recordset::Requery()
 std::size_t Recordset::memoryUse() const
 {
     std::size_t m = c_->store->deleted.capacity() / 8 + c_->view.capacity() * 4;
+    if (c_->keyset)
+        m += c_->keyset->memoryUse();
     for (const ColumnData& c : c_->store->columns)
         m += c.memoryUse();
     return m;

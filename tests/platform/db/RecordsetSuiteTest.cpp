@@ -1,10 +1,12 @@
 // One suite of recordset behaviour, run on the JET kind (SQLite) and on
-// ODBC through the real driver manager.
+// ODBC through the real driver manager, each with the static cursor and
+// with the keyset cursor on pages small enough that the sheet pages.
 
 #include "DbTestSupport.h"
 
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
+#include "platform/db/KeysetCursor.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +24,23 @@ QDateTime at(int hoursAfterStart)
     return QDateTime(QDate(2024, 3, 7), QTime(0, 0)).addSecs(qint64(hoursAfterStart) * 3600);
 }
 
-class RecordsetSuite : public ::testing::TestWithParam<Kind> {
+class RecordsetSuite : public ::testing::TestWithParam<std::tuple<Kind, CursorType>> {
 protected:
     void SetUp() override
     {
+        KeysetRows::setPaging(3, 2);
         path = dir.filePath(QStringLiteral("F1.mdb"));
-        vt::dbtest::makeSheet(path, 20, GetParam());
-        conn.Open(vt::dbtest::connectionString(GetParam(), path));
+        vt::dbtest::makeSheet(path, 20, kind());
+        conn.Open(vt::dbtest::connectionString(kind(), path));
     }
     Recordset open(const QString& sql, LockType lock = LockType::Optimistic)
     {
         Recordset rs;
-        rs.Open(sql, conn, CursorType::Static, lock);
+        rs.Open(sql, conn, std::get<1>(GetParam()), lock);
         return rs;
     }
+    void TearDown() override { KeysetRows::setPaging(256, 8); }
+    Kind kind() const { return std::get<0>(GetParam()); }
     qint64 expectError(const std::function<void()>& f)
     {
         try {
@@ -62,7 +67,7 @@ TEST_P(RecordsetSuite, FieldsCarryTypesSizesNullsAndAttributes)
         bool nullable;
         bool autoinc;
     };
-    const bool jet = GetParam() == Kind::Jet;
+    const bool jet = kind() == Kind::Jet;
     const Expect want[] = {
         {"N", adtype::Integer, 4, false, true},
         {"FECHA", jet ? adtype::Date : adtype::DBTimeStamp, jet ? 8 : 16, false, false},
@@ -270,7 +275,7 @@ TEST_P(RecordsetSuite, ARowChangedElsewhereIsNotOverwritten)
 {
     Recordset a = open(QStringLiteral("SELECT * FROM Datos ORDER BY FECHA, N"));
     Conexion other;
-    other.Open(vt::dbtest::connectionString(GetParam(), path));
+    other.Open(vt::dbtest::connectionString(kind(), path));
     Recordset b;
     b.Open(QStringLiteral("SELECT * FROM Datos ORDER BY FECHA, N"), other, CursorType::Static, LockType::Optimistic);
     a.setValue(QStringLiteral("VALOR"), 10.0);
@@ -355,7 +360,7 @@ TEST_P(RecordsetSuite, JoinsAreUpdatableTableByTable)
     Recordset left = open(QStringLiteral("SELECT CFG.PUERT, CFG.NOMBRE, CAN.PUERT, CAN.CANAL, CAN.CAMPO FROM CFG "
                                          "LEFT JOIN CAN ON CFG.PUERT = CAN.PUERT ORDER BY CFG.PUERT, CAN.CANAL"));
     left.MoveLast();
-    if (GetParam() == Kind::Jet) {
+    if (kind() == Kind::Jet) {
         EXPECT_EQ(left.field(0).Name(), QStringLiteral("CFG.PUERT")) << "a name two tables give is qualified";
         EXPECT_EQ(left.field(2).Name(), QStringLiteral("CAN.PUERT"));
     }
@@ -390,7 +395,7 @@ TEST_P(RecordsetSuite, DisconnectedRecordsetsKeepTheirRowsAndEdits)
 
     // Still attached when its connection closes: a change cannot be saved.
     Conexion again;
-    again.Open(vt::dbtest::connectionString(GetParam(), path));
+    again.Open(vt::dbtest::connectionString(kind(), path));
     Recordset attached;
     attached.Open(QStringLiteral("SELECT N, OPERADOR FROM Datos ORDER BY N"), again, CursorType::Static,
                   LockType::Optimistic);
@@ -400,7 +405,12 @@ TEST_P(RecordsetSuite, DisconnectedRecordsetsKeepTheirRowsAndEdits)
     EXPECT_EQ(expectError([&] { attached.Update(); }), 3704);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jet, RecordsetSuite, ::testing::Values(Kind::Jet));
-INSTANTIATE_TEST_SUITE_P(Odbc, RecordsetSuite, ::testing::Values(Kind::Odbc));
+INSTANTIATE_TEST_SUITE_P(Cursors, RecordsetSuite,
+                         ::testing::Combine(::testing::Values(Kind::Jet, Kind::Odbc),
+                                            ::testing::Values(CursorType::Static, CursorType::Keyset)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Kind::Jet ? "Jet" : "Odbc")
+                                 + (std::get<1>(info.param) == CursorType::Keyset ? "Keyset" : "Static");
+                         });
 
 } // namespace
