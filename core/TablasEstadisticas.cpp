@@ -3,6 +3,7 @@
 #include "core/Errores.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
+#include "core/PearsonBorde.h"
 #include "core/ParamGrafica.h"
 #include "core/Utilidades.h"
 #include "platform/files/Files.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace vt {
 
@@ -234,24 +236,56 @@ double TablaPearson(const QString& table, double skew, double kurt)
     else if (table == QLatin1String("1B")) name = QStringLiteral("vttab1B.omx");
     else if (table == QLatin1String("2")) name = QStringLiteral("vttab2.omx");
     else return 0;
-    // The tables hold non-negative skewness only.
+    auto border = [&](double s) {
+        const PearsonBorderPoints limit = PearsonBorderLimit(s);
+        return table == QLatin1String("1A") ? limit.lower
+               : table == QLatin1String("1B") ? limit.upper : limit.median;
+    };
+    // The grid: skewness 0 to 2.0 by 0.1 (columns 0 to 20), excess kurtosis
+    // -1.4 to 12.2 by 0.2 (lines 0 to 68); arguments beyond it read its
+    // edge, and the cell index stops one short of the last column and line
+    // so that the interpolation reads them as its far corner. The tables
+    // hold non-negative skewness only.
+    constexpr int kLastColumn = 20, kLastLine = 68;
     if (std::isnan(skew)) skew = 0;
     if (std::isnan(kurt)) kurt = 0;
-    if (skew > 1.999) skew = 1.999;
-    if (skew < 0) skew = 0;
-    if (kurt < -1.399) kurt = -1.399;
-    if (kurt > 12.19) kurt = 12.19;
-    const int a = static_cast<int>(std::floor((skew + 0.000001) / 0.1));
-    const int b = static_cast<int>(std::floor((kurt + 1.400001) / 0.2));
-    // The fractions are taken against the cell actually read, so that a
-    // value a hair below a grid line never reads the next cell.
-    const double t = std::clamp(10 * skew - a, 0.0, 1.0);
-    const double u = std::clamp(5 * (kurt + 1.4) - b, 0.0, 1.0);
+    skew = std::clamp(skew, 0.0, kLastColumn / 10.0);
+    kurt = std::clamp(kurt, -1.4, -1.4 + 0.2 * kLastLine);
+    // Sample moments on the border (a two-valued sample) or beyond it by
+    // rounding have the border's limit.
+    if (!PearsonCurveExists(skew, kurt)) return border(skew);
+    const int a = std::min(static_cast<int>(std::floor((skew + 0.000001) / 0.1)), kLastColumn - 1);
+    const int b = std::min(static_cast<int>(std::floor((kurt + 1.400001) / 0.2)), kLastLine - 1);
     const QByteArray& bytes = Table(name);
     auto at = [&](int line, int col) {
         return Field(bytes, qint64(line) * kPearsonLine, 6 + 6 * col, 6);
     };
-    return InterpolaBilineal(at(b, a), at(b, a + 1), at(b + 1, a), at(b + 1, a + 1), t, u);
+    // The fractions are taken against the cell actually read, so that a
+    // value a hair below a grid line never reads the next cell.
+    const double t = std::clamp(10 * skew - a, 0.0, 1.0);
+    const double u = std::clamp(5 * (kurt + 1.4) - b, 0.0, 1.0);
+    const double k0 = -1.4 + 0.2 * b, k1 = k0 + 0.2;
+    const double sLeft = a / 10.0, sRight = (a + 1) / 10.0;
+    if (PearsonCurveExists(sRight, k0))
+        return InterpolaBilineal(at(b, a), at(b, a + 1), at(b + 1, a), at(b + 1, a + 1), t, u);
+
+    // Next to the border the curves bend sharply towards the two-point
+    // limit, and a cell without a curve holds only the limit of its own
+    // skewness: interpolate between cells with a curve and the border
+    // point of the same skewness or kurtosis instead.
+    auto column = [&](int col, double s) -> std::optional<double> {
+        if (!PearsonCurveExists(s, kurt)) return std::nullopt;
+        if (PearsonCurveExists(s, k0)) return at(b, col) + u * (at(b + 1, col) - at(b, col));
+        const double from = PearsonBorderKurtosis(s);
+        const double v0 = border(s);
+        return v0 + std::clamp((kurt - from) / (k1 - from), 0.0, 1.0) * (at(b + 1, col) - v0);
+    };
+    // The left column has a curve wherever the point has one, since the
+    // border rises with the skewness.
+    const double left = column(a, sLeft).value_or(border(sLeft));
+    if (const auto right = column(a + 1, sRight)) return left + t * (*right - left);
+    const double sBorder = std::sqrt(kurt + 2);
+    return left + std::clamp((skew - sLeft) / (sBorder - sLeft), 0.0, 1.0) * (border(sBorder) - left);
 }
 
 void PercentilesPearson(double skew, double kurt, double mean, double sd, double& lower,

@@ -53,7 +53,10 @@ void PruebaAndersonDarling(int n, const std::vector<double>& sorted, double mean
 void PercentilesPearson(double skew, double kurt, double mean, double sd, double& lower,
                         double& upper, double& median);
 
-// One interpolated value of table "1A", "1B" or "2".
+// One interpolated value of table "1A", "1B" or "2". Arguments beyond the
+// grid read its edge; on and next to the border where the Pearson curves
+// end (kurt <= skew^2 - 2) the value tends to that of the two-point
+// distribution of the same skewness.
 double TablaPearson(const QString& table, double skew, double kurt);
 
 // Skewness and excess kurtosis from n and the sums of x, x^2, x^3, x^4.

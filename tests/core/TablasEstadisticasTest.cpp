@@ -7,6 +7,7 @@
 
 #include <boost/math/distributions/beta.hpp>
 #include <boost/math/distributions/exponential.hpp>
+#include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <cmath>
 #include <thread>
@@ -35,6 +37,71 @@ QByteArray FileBytes(const QString& path)
 QByteArray PearsonCell(const QByteArray& file, int a, int b)
 {
     return file.mid(qint64(b) * 133 + 5 + 6 * a, 6);
+}
+
+
+// The standardized 0.135 %, 99.865 % and 50 % points of the Pearson curve
+// with the given skewness (>= 0) and excess kurtosis, as the distances the
+// tables hold. The type follows the sign of 2 beta2 - 3 beta1 - 6 and
+// Pearson's kappa; types I and II are beta curves, III a gamma curve, VII
+// Student's t (Boost.Math), IV Heinrich's form integrated by quadrature.
+// On and beyond the border lies the two-point distribution.
+struct Points { double lower, upper, median; };
+
+Points ReferencePearson(double skew, double kurt)
+{
+    const double b1 = skew * skew, b2 = kurt + 3;
+    if (b2 - b1 - 1 <= 1e-12) {
+        // Values 0 and 1, the rarer one with probability p, skewness skew.
+        double lo = 0, hi = 0.5;
+        for (int i = 0; i < 200; ++i) {
+            const double p = (lo + hi) / 2;
+            ((1 - 2 * p) / std::sqrt(p * (1 - p)) > skew ? lo : hi) = p;
+        }
+        const double p = (lo + hi) / 2, sd = std::sqrt(p * (1 - p));
+        return {p / sd, (1 - p) / sd, skew > 0 ? p / sd : 0};
+    }
+    std::function<double(double)> q;
+    const double c2 = 2 * b2 - 3 * b1 - 6;
+    if (std::fabs(c2) < 1e-9 && skew > 0) {
+        const double k = 4 / b1;
+        const boost::math::gamma_distribution<> g(k);
+        q = [=](double p) { return (boost::math::quantile(g, p) - k) / std::sqrt(k); };
+    } else if (c2 < 0) {
+        const double r = 6 * (b2 - b1 - 1) / (6 + 3 * b1 - 2 * b2);
+        const double root = std::sqrt(b1 * (r + 2) * (r + 2) + 16 * (r + 1));
+        const double p = r / 2 * (1 - (r + 2) * skew / root);
+        const double qq = r / 2 * (1 + (r + 2) * skew / root);
+        const double length = root / 2, start = -length * p / r;
+        const boost::math::beta_distribution<> beta(p, qq);
+        q = [=](double prob) { return start + length * boost::math::quantile(beta, prob); };
+    } else if (skew == 0) {
+        const double nu = 4 + 6 / kurt;
+        q = [=](double p) { return boost::math::quantile(boost::math::students_t(nu), p) * std::sqrt((nu - 2) / nu); };
+    } else {
+        const double kappa = b1 * (b2 + 3) * (b2 + 3) / (4 * (4 * b2 - 3 * b1) * c2);
+        EXPECT_LT(kappa, 1) << "no reference for type VI at " << skew << " " << kurt;
+        using Quad = boost::math::quadrature::gauss_kronrod<double, 61>;
+        const double inf = std::numeric_limits<double>::infinity();
+        const double r = 6 * (b2 - b1 - 1) / c2, m = (r + 2) / 2;
+        const double w = 16 * (r - 1) - b1 * (r - 2) * (r - 2);
+        const double nu = -r * (r - 2) * skew / std::sqrt(w), a = std::sqrt(w) / 4;
+        const double lambda = -(r - 2) * skew / 4;
+        auto f = [=](double x) {
+            const double v = (x - lambda) / a;
+            return std::pow(1 + v * v, -m) * std::exp(-nu * std::atan(v));
+        };
+        const double total = Quad::integrate(f, -inf, inf, 15, 1e-13);
+        q = [=](double p) {
+            double lo = -30, hi = 30;
+            for (int i = 0; i < 60; ++i) {
+                const double mid = (lo + hi) / 2;
+                (Quad::integrate(f, -inf, mid, 15, 1e-13) / total < p ? lo : hi) = mid;
+            }
+            return (lo + hi) / 2;
+        };
+    }
+    return {-q(0.00135), q(0.99865), -q(0.5)};
 }
 
 } // namespace
@@ -155,7 +222,7 @@ TEST_F(StatTables, PearsonTablesAgreeWithClosedFormCurves)
     EXPECT_NEAR(vb::Val(QString::fromLatin1(PearsonCell(t2, 20, b6))), 1 - boost::math::quantile(e, 0.5), 0.0006);
 
     struct Cell { double skew, kurt; };
-    for (const Cell c : {Cell{0.4, -0.6}, Cell{0.8, 0.0}, Cell{0.3, -1.2}, Cell{1.0, 0.4}}) {
+    for (const Cell c : {Cell{0.4, -0.6}, Cell{0.8, 0.01}, Cell{0.3, -1.2}, Cell{1.0, 0.4}}) {
         SCOPED_TRACE(testing::Message() << c.skew << " " << c.kurt);
         const double b1 = c.skew * c.skew, b2 = c.kurt + 3;
         const double r = 6 * (b2 - b1 - 1) / (6 + 3 * b1 - 2 * b2);
@@ -266,21 +333,83 @@ TEST_F(StatTables, PearsonTypeSixCellsAgreeWithTheBetaPrimeCurve)
     }
 }
 
-TEST_F(StatTables, PearsonCellsWithoutACurveAreBlank)
+TEST_F(StatTables, PearsonCellsWithoutACurveHoldTheTwoPointLimit)
 {
     // Kurtosis must exceed skewness^2 - 2; on and beyond that line the cell
-    // is blank, which the lookup reads as 0.
+    // holds the two-point distribution of its column's skewness.
     const QByteArray t1a = FileBytes(conf() + "vttab1A.omx");
-    EXPECT_EQ(PearsonCell(t1a, 10, 2), "      ");   // skewness 1.0, kurtosis -1.0
-    EXPECT_EQ(PearsonCell(t1a, 20, 17), "      ");  // skewness 2.0, kurtosis 2.0
-    EXPECT_EQ(PearsonCell(t1a, 8, 0), "      ");   // skewness 0.8, kurtosis -1.4
+    const QByteArray t1b = FileBytes(conf() + "vttab1B.omx");
+    const QByteArray t2 = FileBytes(conf() + "vttab2.omx");
+    struct Cell { int a, b; };
+    for (const Cell c : {Cell{10, 2}, Cell{20, 17}, Cell{8, 0}, Cell{20, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        const Points ref = ReferencePearson(c.a / 10.0, -1.4 + 0.2 * c.b - 1e-9);
+        EXPECT_NEAR(vb::Val(QString::fromLatin1(PearsonCell(t1a, c.a, c.b))), ref.lower, 0.0006);
+        EXPECT_NEAR(vb::Val(QString::fromLatin1(PearsonCell(t1b, c.a, c.b))), ref.upper, 0.0006);
+        EXPECT_NEAR(vb::Val(QString::fromLatin1(PearsonCell(t2, c.a, c.b))), ref.median, 0.0006);
+    }
     EXPECT_NE(PearsonCell(t1a, 7, 0), "      ");
-    EXPECT_EQ(TablaPearson("1A", 1.0, -1.0), 0);
+    EXPECT_NEAR(TablaPearson("1A", 1.0, -1.0), ReferencePearson(1.0, -1.0).lower, 1e-9);
     EXPECT_EQ(TablaPearson("3", 0, 0), 0);
     // Out-of-range arguments read the nearest cells, never outside the file.
     EXPECT_NEAR(TablaPearson("1A", -0.5, 0), 3.0, 1e-12);
     EXPECT_NEAR(TablaPearson("1A", std::nan(""), std::nan("")), 3.0, 1e-12);
     EXPECT_GT(TablaPearson("1B", 5, 40), 5.9);
+}
+
+// The lookup against the fitted curves at the grid's corners and edges,
+// where it must read the last column and the first and last lines, and at
+// points between the grid lines next to the border, where the curves bend
+// sharply towards the two-point limit.
+TEST_F(StatTables, PearsonLookupAgreesWithTheCurvesAtTheEdgesAndTheBorder)
+{
+    struct Case { double skew, kurt, tolerance; };
+    const Case cases[] = {
+        // corners
+        {0, -1.4, 0.0006}, {2.0, -1.4, 0.0006}, {0, 12.2, 0.0006}, {2.0, 12.2, 0.0006},
+        // edges
+        {0, -1.0, 0.0006}, {0, 3.0, 0.0006}, {0.6, -1.4, 0.0006}, {1.0, -1.4, 0.0006},
+        {2.0, 2.0, 0.0006}, {2.0, 3.0, 0.0006}, {2.0, 6.0, 0.0006}, {2.0, 11.0, 0.0006},
+        {1.3, 12.2, 0.0006},
+        // between the grid lines, on and next to the border
+        {0.83, -1.3, 0.01}, {1.05, -0.88, 0.01}, {1.33, -0.2, 0.01}, {1.57, 0.5, 0.01},
+        {1.91, 1.7, 0.01}, {1.96, 1.85, 0.01}, {1.45, 0.1025, 0.01}, {1.75, 1.3, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skew << " " << c.kurt);
+        const Points ref = ReferencePearson(c.skew, c.kurt);
+        EXPECT_NEAR(TablaPearson("1A", c.skew, c.kurt), ref.lower, c.tolerance);
+        EXPECT_NEAR(TablaPearson("1B", c.skew, c.kurt), ref.upper, c.tolerance);
+        EXPECT_NEAR(TablaPearson("2", c.skew, c.kurt), ref.median, c.tolerance);
+    }
+}
+
+// A gauge of coarse resolution: 85 readings of 10.00 and 15 of 10.01 lie
+// on the border; the natural limits are the two readings themselves.
+TEST_F(StatTables, TwoValuedSampleKeepsItsReadingsInsideTheNaturalLimits)
+{
+    std::vector<double> values(85, 10.00);
+    values.insert(values.end(), 15, 10.01);
+    double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+    for (double v : values) {
+        const double d = v - values.front();
+        s1 += d;
+        s2 += d * d;
+        s3 += d * d * d;
+        s4 += d * d * d * d;
+    }
+    const double n = double(values.size());
+    double skew = 0, kurt = 0;
+    AsimetriaCurtosis(n, s1, s2, s3, s4, skew, kurt);
+    EXPECT_NEAR(skew, 0.7 / std::sqrt(0.15 * 0.85), 1e-6);
+    const double mean = values.front() + s1 / n;
+    const double sd = std::sqrt(s2 / n - (s1 / n) * (s1 / n));
+    double lower = 0, upper = 0, median = 0;
+    PercentilesPearson(skew, kurt, mean, sd, lower, upper, median);
+    EXPECT_GE(upper, 10.01 - 1e-9);
+    EXPECT_NEAR(upper, 10.01, 1e-6);
+    EXPECT_NEAR(lower, 10.00, 1e-6);
+    EXPECT_NEAR(median, 10.00, 1e-6);
 }
 
 TEST_F(StatTables, PercentilesPearsonMirrorsNegativeSkewness)

@@ -1,11 +1,13 @@
 // Writes the statistical tables that ship in OMx/ from the mathematics
 // itself: standard normal areas, Student t quantiles and the Pearson-curve
 // percentile points. Usage: mkstattables <output folder>
+#include "core/PearsonBorde.h"
 #include "tools/mkstattables/StatMath.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -80,8 +82,10 @@ std::string StudentTable()
 }
 
 // Rows: excess kurtosis -1.4 to 12.2 by 0.2; columns: skewness 0 to 2.0 by
-// 0.1. A cell where no Pearson curve exists is left blank, which the
-// lookup reads as 0.
+// 0.1. A cell on or beyond the border of the Pearson curves holds the limit
+// the curves tend to at the border, the two-point distribution of the
+// column's skewness, so that a reader interpolating next to the border
+// reads no empty field as 0.
 void PearsonTables(std::string& lower, std::string& upper, std::string& median)
 {
     for (int b = 0; b <= 68; ++b) {
@@ -90,11 +94,14 @@ void PearsonTables(std::string& lower, std::string& upper, std::string& median)
         std::string l = label, u = label, m = label;
         for (int a = 0; a <= 20; ++a) {
             const double skew = a / 10.0;
-            const auto pts = mkstat::PearsonPercentiles(skew, kurt);
+            const auto pts = vt::PearsonCurveExists(skew, kurt)
+                                 ? mkstat::PearsonPercentiles(skew, kurt)
+                                 : std::nullopt;
             if (!pts) {
-                l += "      ";
-                u += "      ";
-                m += "      ";
+                const vt::PearsonBorderPoints border = vt::PearsonBorderLimit(skew);
+                l += Fixed("%6.3f", border.lower, 6);
+                u += Fixed("%6.3f", border.upper, 6);
+                m += Fixed("%6.3f", border.median, 6);
                 continue;
             }
             l += Fixed("%6.3f", pts->lower, 6);
