@@ -1,5 +1,7 @@
 #include "platform/db/DbTypes.h"
 
+#include <array>
+
 #include <QHash>
 
 #include <algorithm>
@@ -374,12 +376,54 @@ QString sortKey(QStringView s, bool keepAccents)
     return out.toCaseFolded();
 }
 
-// The order of the JETTEXT collation the layer's SQL sorts by: ASCII
-// letters folded to lower case, other characters by their code, and
-// beyond ASCII accents weighing only between otherwise equal texts.
-// Written over code units so that the collation SQLite calls can walk its
-// UTF-8 bytes without decoding them: the common all-ASCII case stays cheap,
-// and `toText` is only asked for when a text goes beyond ASCII.
+// Weight of an ASCII character in the JET text order: controls and the
+// blank first, then every punctuation character (in code order), then the
+// digits, then the letters with case folded. In plain code order ":" or "_"
+// would sit between the digits and the letters.
+constexpr std::array<unsigned char, 128> makeAsciiWeights()
+{
+    std::array<unsigned char, 128> w{};
+    unsigned next = 0;
+    for (unsigned c = 0; c <= 0x20; ++c)
+        w[c] = static_cast<unsigned char>(next++);
+    for (unsigned c = 0x21; c < 0x7F; ++c)
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z'))
+            w[c] = static_cast<unsigned char>(next++);
+    w[0x7F] = static_cast<unsigned char>(next++);
+    for (unsigned c = '0'; c <= '9'; ++c)
+        w[c] = static_cast<unsigned char>(next++);
+    for (unsigned c = 'a'; c <= 'z'; ++c) {
+        w[c] = static_cast<unsigned char>(next);
+        w[c - 32] = static_cast<unsigned char>(next++);
+    }
+    return w;
+}
+constexpr std::array<unsigned char, 128> kAsciiWeight = makeAsciiWeights();
+
+// Characters beyond ASCII weigh after every ASCII one, by their code.
+inline unsigned weightOf(unsigned u)
+{
+    return u < 0x80 ? kAsciiWeight[u] : 0x80 + u;
+}
+
+int compareWeighted(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned x = weightOf(a[i].unicode()), y = weightOf(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The order of the JETTEXT collation the layer's SQL sorts by, which the
+// recordset's Find, Sort and Filter share: trailing blanks ignored, ASCII
+// by the weights above, and beyond ASCII accents weighing only between
+// otherwise equal texts. Written over code units so that the collation
+// SQLite calls can walk its UTF-8 bytes without decoding them: the common
+// all-ASCII case stays cheap, and `toText` is only asked for when a text
+// goes beyond ASCII.
 template <typename Unit, typename ToText>
 int compareJetUnits(const Unit* a, qsizetype la, const Unit* b, qsizetype lb, ToText toText)
 {
@@ -390,23 +434,19 @@ int compareJetUnits(const Unit* a, qsizetype la, const Unit* b, qsizetype lb, To
     const qsizetype n = std::min(la, lb);
     qsizetype i = 0;
     for (; i < n; ++i) {
-        unsigned x = a[i], y = b[i];
+        const unsigned x = a[i], y = b[i];
         if (x >= 0x80 || y >= 0x80)
             break;
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (kAsciiWeight[x] != kAsciiWeight[y])
+            return kAsciiWeight[x] < kAsciiWeight[y] ? -1 : 1;
     }
     if (i == n && (i >= la || unsigned(a[i]) < 0x80) && (i >= lb || unsigned(b[i]) < 0x80))
         return la == lb ? 0 : (la < lb ? -1 : 1);
     const QString sa = toText(a, la), sb = toText(b, lb);
-    int r = sortKey(sa, false).compare(sortKey(sb, false));
+    int r = compareWeighted(sortKey(sa, false), sortKey(sb, false));
     if (r == 0)
-        r = sortKey(sa, true).compare(sortKey(sb, true));
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        r = compareWeighted(sortKey(sa, true), sortKey(sb, true));
+    return r;
 }
 
 } // namespace

@@ -99,7 +99,11 @@ qint64 dateTimeToCivil(const QDateTime& dt);
 // ones and a boolean (a Yes/No field reads as a number).
 bool isNumberVariant(const QVariant& v);
 
-// Text comparison of the JET kind: letter case and trailing blanks ignored.
+// Text comparison of the JET kind, the one order shared by the JETTEXT
+// collation of the SQL, the recordset (Find, Sort, Filter) and callers that
+// match keys in memory: letter case and trailing blanks ignored,
+// punctuation before digits before letters, accents weighing only between
+// otherwise equal texts. Negative, 0 or positive.
 int compareJetText(const QString& a, const QString& b);
 // The same order over UTF-8 text, as SQLite hands it to a collation.
 int compareJetTextUtf8(const char* a, qsizetype na, const char* b, qsizetype nb);
