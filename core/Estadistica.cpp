@@ -187,18 +187,33 @@ void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, dou
                  double& a1, double& a2)
 {
     const std::size_t n = x.empty() ? 0 : x.size() - 1;
+    // The sums of raw powers of x lose every digit of the fit when x lies
+    // far from 0 compared with its spread (x about 50 +- 0.5), so the
+    // equations are formed in u = (x - centre) / spread, which spans -1 to 1,
+    // and the coefficients are carried back to x afterwards.
+    double lo = 0, hi = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (i == 1 || x[i] < lo) lo = x[i];
+        if (i == 1 || x[i] > hi) hi = x[i];
+    }
+    const double centre = lo + (hi - lo) / 2;
+    const double spread = (hi - lo) / 2;
+    if (n < 3 || !(spread > 0)) {
+        a0 = a1 = a2 = 3E-33;
+        return;
+    }
     double s1 = 0, s2 = 0, s3 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
     for (std::size_t i = 1; i <= n; ++i) {
-        const double xi = x[i];
+        const double ui = (x[i] - centre) / spread;
         const double yi = i < y.size() ? y[i] : 0;
-        const double x2 = xi * xi;
-        s1 += xi;
-        s2 += x2;
-        s3 += x2 * xi;
-        s4 += x2 * x2;
+        const double u2 = ui * ui;
+        s1 += ui;
+        s2 += u2;
+        s3 += u2 * ui;
+        s4 += u2 * u2;
         t0 += yi;
-        t1 += xi * yi;
-        t2 += x2 * yi;
+        t1 += ui * yi;
+        t2 += u2 * yi;
     }
     const double m[3][3] = {{double(n), s1, s2}, {s1, s2, s3}, {s2, s3, s4}};
     const double t[3] = {t0, t1, t2};
@@ -212,8 +227,8 @@ void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, dou
         }
     }
     const double det = m[0][0] * c[0][0] + m[0][1] * c[0][1] + m[0][2] * c[0][2];
-    // A determinant that is only rounding noise (all x alike) is as
-    // singular as one that is exactly 0.
+    // In u the system is well scaled, so a determinant that is only
+    // rounding noise means x takes fewer than three distinct values.
     double scale = 0;
     for (int j = 0; j < 3; ++j)
         scale += std::fabs(m[0][j]) * (std::fabs(m[1][(j + 1) % 3] * m[2][(j + 2) % 3])
@@ -222,11 +237,13 @@ void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, dou
         a0 = a1 = a2 = 3E-33;
         return;
     }
-    double a[3];
-    for (int i = 0; i < 3; ++i) a[i] = (c[0][i] * t[0] + c[1][i] * t[1] + c[2][i] * t[2]) / det;
-    a0 = a[0];
-    a1 = a[1];
-    a2 = a[2];
+    double b[3];
+    for (int i = 0; i < 3; ++i) b[i] = (c[0][i] * t[0] + c[1][i] * t[1] + c[2][i] * t[2]) / det;
+    // y = b0 + b1 u + b2 u^2 with u = (x - centre) / spread.
+    const double q1 = b[1] / spread, q2 = b[2] / (spread * spread);
+    a2 = q2;
+    a1 = q1 - 2 * q2 * centre;
+    a0 = b[0] - q1 * centre + q2 * centre * centre;
 }
 
 namespace {

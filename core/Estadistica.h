@@ -75,8 +75,9 @@ private:
 };
 
 // y = a0 + a1 x + a2 x^2 by least squares over x[1..n], y[1..n] (n from
-// the upper bound of x; element 0 is not used). A singular system gives
-// 3E-33 for all three coefficients.
+// the upper bound of x; element 0 is not used). The fit is formed about the
+// centre of x, so x far from 0 loses no digits. A singular system (x with
+// fewer than three distinct values) gives 3E-33 for all three coefficients.
 void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, double& a0,
                  double& a1, double& a2);
 

@@ -5,6 +5,7 @@
 #include <boost/math/distributions/normal.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -192,6 +193,88 @@ TEST(Estadistica, PolyRegres2)
         EXPECT_EQ(a1, 3E-33) << same;
         EXPECT_EQ(a2, 3E-33) << same;
     }
+}
+
+namespace {
+
+// Least squares by Householder QR of the design matrix [1 x x^2] over
+// x[1..n], a route to the coefficients that never forms the normal
+// equations.
+std::array<double, 3> QrFit(const std::vector<double>& x, const std::vector<double>& y)
+{
+    const std::size_t n = x.size() - 1;
+    std::vector<std::array<double, 3>> A(n);
+    std::vector<double> b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        A[i] = {1, x[i + 1], x[i + 1] * x[i + 1]};
+        b[i] = y[i + 1];
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        double norm = 0;
+        for (std::size_t i = k; i < n; ++i) norm += A[i][k] * A[i][k];
+        norm = std::sqrt(norm);
+        const double alpha = A[k][k] > 0 ? -norm : norm;
+        std::vector<double> v(n, 0);
+        for (std::size_t i = k; i < n; ++i) v[i] = A[i][k];
+        v[k] -= alpha;
+        double vv = 0;
+        for (std::size_t i = k; i < n; ++i) vv += v[i] * v[i];
+        auto reflect = [&](auto&& get) {
+            double d = 0;
+            for (std::size_t i = k; i < n; ++i) d += v[i] * get(i);
+            for (std::size_t i = k; i < n; ++i) get(i) -= 2 * d / vv * v[i];
+        };
+        for (std::size_t j = k; j < 3; ++j) reflect([&](std::size_t i) -> double& { return A[i][j]; });
+        reflect([&](std::size_t i) -> double& { return b[i]; });
+    }
+    std::array<double, 3> c{};
+    c[2] = b[2] / A[2][2];
+    c[1] = (b[1] - A[1][2] * c[2]) / A[1][1];
+    c[0] = (b[0] - A[0][1] * c[1] - A[0][2] * c[2]) / A[0][0];
+    return c;
+}
+
+} // namespace
+
+// x far from 0 makes the raw-power normal equations nearly singular; the
+// fit must still agree with the closed form through three exact points and
+// with a QR solve, and only truly collinear x (fewer than three distinct
+// values) is singular.
+TEST(Estadistica, PolyRegres2FarFromZero)
+{
+    double a0, a1, a2;
+    {
+        const double x1 = 49.5, x2 = 50, x3 = 50.5, y1 = 3, y2 = 3.4, y3 = 3.1;
+        const double c2 = ((y3 - y2) / (x3 - x2) - (y2 - y1) / (x2 - x1)) / (x3 - x1);
+        const double c1 = (y2 - y1) / (x2 - x1) - c2 * (x1 + x2);
+        const double c0 = y1 - c1 * x1 - c2 * x1 * x1;
+        PolyRegres2({0, x1, x2, x3}, {0, y1, y2, y3}, a0, a1, a2);
+        EXPECT_NEAR(a2, c2, 1e-9 * std::fabs(c2));
+        EXPECT_NEAR(a1, c1, 1e-9 * std::fabs(c1));
+        EXPECT_NEAR(a0, c0, 1e-9 * std::fabs(c0));
+    }
+    struct Case { double centre, halfWidth, q2, q1; };
+    std::mt19937_64 rng(11);
+    for (const Case c : {Case{50, 0.5, -1.5, 0.3}, Case{150, 50, 0.001, -0.2}}) {
+        SCOPED_TRACE(c.centre);
+        std::uniform_real_distribution<double> where(c.centre - c.halfWidth, c.centre + c.halfWidth);
+        std::normal_distribution<double> noise(0, 0.01);
+        std::vector<double> x = {0}, y = {0};
+        for (int i = 0; i < 40; ++i) {
+            const double d = where(rng) - c.centre;
+            x.push_back(c.centre + d);
+            y.push_back(2 + c.q1 * d + c.q2 * d * d + noise(rng));
+        }
+        PolyRegres2(x, y, a0, a1, a2);
+        const auto ref = QrFit(x, y);
+        EXPECT_NEAR(a2, ref[2], 1e-6 * std::fabs(ref[2]));
+        for (std::size_t i = 1; i < x.size(); ++i)
+            EXPECT_NEAR(a0 + a1 * x[i] + a2 * x[i] * x[i], ref[0] + ref[1] * x[i] + ref[2] * x[i] * x[i], 1e-6);
+    }
+    PolyRegres2({0, 50, 50, 51, 51}, {0, 1, 2, 3, 4}, a0, a1, a2);
+    EXPECT_EQ(a2, 3E-33);
+    PolyRegres2({0, 1, 2}, {0, 1, 2}, a0, a1, a2);
+    EXPECT_EQ(a0, 3E-33);
 }
 
 TEST(Estadistica, OrdenaRapidoSortsInPlaceWithALogarithmicStack)
