@@ -12,6 +12,7 @@
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +108,28 @@ QString crearTablaJet(const QString& tabla, const QList<db::CatalogColumn>& colu
             s += QStringLiteral(" NOT NULL");
     }
     return s + u')';
+}
+
+bool tieneCampo(const db::Recordset& rs, const QString& nombre)
+{
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.field(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Audit only keeps copies of earlier rows: a value there that cannot take
+// the column's new type must not keep the sheet from opening. The table is
+// left as it was (the alteration is one statement) and the failure logged.
+void alteraAudit(db::Conexion& con, const QString& tabla, const QString& sql, const QString& columna)
+{
+    try {
+        con.Execute(sql);
+    } catch (const db::DbException& e) {
+        qWarning().noquote() << kVerify + QStringLiteral(" ") + tabla + QStringLiteral(" ") + CampoSQL(vb::UCase(columna))
+                                    + QStringLiteral(" could not be altered and is kept as it was: ")
+                                    + MaskPasswords(e.description());
+    }
 }
 
 struct RenumeraStop {
@@ -267,6 +290,45 @@ QString modelo(const QString& nombre)
     return files::joinPath(app, nombre);
 }
 
+// Every table of the sheet file (Datos, Log, Audit and any table a plant
+// keeps beside them) into the fresh file at `destino`: each made first with
+// its own columns as declared (NOT NULL and the automatic N kept) and its
+// indexes, then filled with its rows. Returns each table with its rows.
+QList<QPair<QString, qint64>> copiaTablas(db::Conexion& con, const QString& destino)
+{
+    QList<QPair<QString, qint64>> copiadas;
+    const db::Catalogo cat(con);
+    QList<db::CatalogTable> tablas;
+    for (const db::CatalogTable& t : cat.Tables())
+        if (t.type == QLatin1String("TABLE"))
+            tablas << t;
+    {
+        db::Conexion nueva;
+        nueva.Open(ConnStr(destino));
+        db::Catalogo catNueva(nueva);
+        for (const db::CatalogTable& t : tablas) {
+            const QList<db::CatalogColumn> columnas = cat.Columns(t.name);
+            catNueva.AppendTable(t.name, columnas);
+            for (const db::CatalogIndex& ix : cat.Indexes(t.name)) {
+                // An automatic N is its table's key already.
+                if (ix.primaryKey && ix.columns.size() == 1 && !columnas.isEmpty() && columnas.first().autoIncrement
+                    && ix.columns.first().compare(columnas.first().name, Qt::CaseInsensitive) == 0)
+                    continue;
+                catNueva.AppendIndex(t.name, ix);
+            }
+        }
+        nueva.Close();
+    }
+    for (const db::CatalogTable& t : tablas) {
+        const QString nombre = QLatin1Char('[') + t.name + QLatin1Char(']');
+        const qint64 n = cuentaFilas(con, nombre);
+        con.Execute(QStringLiteral("Insert into ") + nombre + QStringLiteral(" in '") + destino + QStringLiteral("' [;PWD=")
+                    + Globales().ClaveBD + QStringLiteral("] Select * from ") + nombre);
+        copiadas << qMakePair(t.name, n);
+    }
+    return copiadas;
+}
+
 struct Analisis {
     QList<const ColumnaHoja*> faltan, cambian;
     int angostas = 0, tipoMal = 0;
@@ -398,24 +460,13 @@ bool RepairHDArchivo(const QString& ruta)
             vb::SetMousePointer(vb::pointer::Default);
             return false;
         }
-        QList<QPair<QString, qint64>> copiadas;
-        for (const QString& t : {QStringLiteral("Datos"), QStringLiteral("Log"), QStringLiteral("Audit")}) {
-            try {
-                const qint64 n = cuentaFilas(con, t);
-                con.Execute(QStringLiteral("Select * into ") + t + QStringLiteral(" in '") + tmp
-                            + QStringLiteral("' [;PWD=") + Globales().ClaveBD + QStringLiteral("] from ") + t);
-                copiadas << qMakePair(t, n);
-            } catch (const db::DbException& e) {
-                if (e.number() != db::err::NoSuchTable)
-                    throw;
-            }
-        }
+        const QList<QPair<QString, qint64>> copiadas = copiaTablas(con, tmp);
         con.Close();
         // The sheet is replaced only by a copy that holds every row.
         db::Conexion copia;
         copia.Open(ConnStr(tmp));
         for (const auto& [t, n] : copiadas) {
-            const qint64 m = cuentaFilas(copia, t);
+            const qint64 m = cuentaFilas(copia, QLatin1Char('[') + t + QLatin1Char(']'));
             if (m != n) {
                 copia.Close();
                 throw db::DbException(db::DbError{db::err::Unspecified, QStringLiteral("RepairHD"),
@@ -451,6 +502,25 @@ void RepairHD()
     RepairHDArchivo(files::joinPath(g.CarpetaHojas, g.BaseHoja));
 }
 
+bool HojaEscribible(db::Conexion& con, const QString& tabla, const QVariant& n)
+{
+    con.BeginTrans();
+    try {
+        if (n.isNull())
+            con.Execute(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Turno = Turno"));
+        else
+            con.Execute(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Turno = Turno WHERE N = ?"), {n});
+        con.RollbackTrans();
+        return true;
+    } catch (const db::DbException& e) {
+        if (con.inTransaction())
+            con.RollbackTrans();
+        if (e.number() == db::err::PermissionDenied)
+            return false;
+        throw;
+    }
+}
+
 bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QList<ColumnaHoja>& columnas)
 {
     EstadoGlobal& g = Globales();
@@ -477,21 +547,13 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
         {
             db::Recordset rs = con.OpenRecordset(QStringLiteral("Select top 1 * from ") + tablaDatos,
                                                  db::CursorType::Dynamic, db::LockType::Optimistic);
-            if (!rs.Eof()) {
-                try {
-                    const QVariant t = rs.value(QStringLiteral("Turno"));
-                    rs.setValue(QStringLiteral("Turno"), t.isNull() ? QVariant(0) : t);
-                    rs.CancelUpdate();
-                } catch (const db::DbException& e) {
-                    if (e.number() == db::err::PermissionDenied) {
-                        rs.Close();
-                        con.Close();
-                        return true;
-                    }
-                    throw;
-                }
-            }
+            const bool hayFila = !rs.Eof();
+            const QVariant n = hayFila && tieneCampo(rs, QStringLiteral("N")) ? rs.value(QStringLiteral("N")) : QVariant();
             rs.Close();
+            if (hayFila && !HojaEscribible(con, tablaDatos, n)) {
+                con.Close();
+                return true;
+            }
         }
         db::Catalogo cat(con);
         QList<db::CatalogColumn> cols = cat.Columns(TablaSQLReverse(tablaDatos));
@@ -599,7 +661,7 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             if (cambian.contains(&c))
                 con.Execute(QStringLiteral("ALTER TABLE ") + tablaDatos + alter + def);
             if (audit.cambian.contains(&c))
-                con.Execute(QStringLiteral("ALTER TABLE ") + tablaAudit + alter + def);
+                alteraAudit(con, tablaAudit, QStringLiteral("ALTER TABLE ") + tablaAudit + alter + def, c.nombre);
         }
     } catch (const db::DbException& e) {
         con.Close();

@@ -32,6 +32,12 @@ const QStringList& ColumnasReservadasHoja();
 // some error messages appear. True when the sheet may be used.
 bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QList<ColumnaHoja>& columnas);
 
+// Whether the user may write the sheet table `tabla` of `con`: the row of
+// number `n` (every row when `n` is null, a sheet without N) is updated to
+// its own values inside a transaction that is rolled back. False only on a
+// permission error; other errors reach the caller as db::DbException.
+bool HojaEscribible(db::Conexion& con, const QString& tabla, const QVariant& n);
+
 // Renumbers N of `tabla` in FECHA, N order from 1, keeping N automatic.
 // Every row is kept: the work runs in one transaction and nothing is
 // dropped before the copy holds as many rows as the table. A leftover

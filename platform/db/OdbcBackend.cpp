@@ -51,6 +51,11 @@ DbError mapOdbc(const QString& state, const QString& message)
     if (state.startsWith(QLatin1String("23")) || lower.contains(QLatin1String("unique constraint"))
         || lower.contains(QLatin1String("duplicate key")))
         return make(err::DuplicateKey, QStringLiteral("The changes were not successful because they would create duplicate values"));
+    // Servers report a missing right with a state of the syntax class (SQL
+    // Server 42000), so the words are read before the class.
+    if (state == QLatin1String("42501") || lower.contains(QLatin1String("permission"))
+        || lower.contains(QLatin1String("readonly database")) || lower.contains(QLatin1String("read-only database")))
+        return make(err::PermissionDenied, QStringLiteral("Permission denied"));
     if (state == QLatin1String("42000") || state == QLatin1String("37000") || state.startsWith(QLatin1String("42"))
         || lower.contains(QLatin1String("syntax error")))
         return make(err::Syntax, QStringLiteral("Syntax error in SQL statement"));

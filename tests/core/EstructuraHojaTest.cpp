@@ -356,3 +356,105 @@ TEST(RenumeraServidor, StatementsOfEachKind)
 }
 
 } // namespace
+
+namespace {
+QStringList* avisos = nullptr;
+void capturaAviso(QtMsgType, const QMessageLogContext&, const QString& m)
+{
+    if (avisos)
+        avisos->append(m);
+}
+struct CapturaLog {
+    explicit CapturaLog(QStringList* destino) : antes(qInstallMessageHandler(capturaAviso)) { avisos = destino; }
+    ~CapturaLog()
+    {
+        qInstallMessageHandler(antes);
+        avisos = nullptr;
+    }
+    QtMessageHandler antes;
+};
+} // namespace
+
+TEST_F(EstructuraHoja, AnAuditValueThatCannotConvertIsLoggedAndDoesNotBlockTheSheet)
+{
+    ui::TestUi ui;
+    {
+        db::Conexion c = abre();
+        for (const QString& t : {QStringLiteral("Datos"), QStringLiteral("Audit")})
+            c.Execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD [L1] TEXT(14)"));
+        c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, [L1]) VALUES (#2024-01-05 10:00#, 1, 'A', '2.5')"));
+        c.Execute(QStringLiteral("INSERT INTO Audit (N, FECHA, TURNO, OPERADOR, [L1]) VALUES (1, #2024-01-04 10:00#, 1, 'A', 'abc')"));
+    }
+    QStringList log;
+    {
+        CapturaLog captura(&log);
+        EXPECT_TRUE(VerifyStructOK(ruta, false, true, cols.mid(0, 1)));
+        // The next opening is not blocked either.
+        EXPECT_TRUE(VerifyStructOK(ruta, false, true, cols.mid(0, 1)));
+    }
+    EXPECT_TRUE(ui.shown().isEmpty());
+    EXPECT_EQ(columna(QStringLiteral("Datos"), QStringLiteral("L1")).type, db::adtype::Double);
+    EXPECT_TRUE(db::isTextType(columna(QStringLiteral("Audit"), QStringLiteral("L1")).type));
+    db::Conexion c = abre();
+    EXPECT_EQ(c.OpenRecordset(QStringLiteral("SELECT [L1] FROM Audit")).value(0).toString(), QStringLiteral("abc"));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("Audit [L1]"))) << log[0].toStdString();
+}
+
+TEST_F(EstructuraHoja, RepairKeepsCustomerTablesAndColumnClauses)
+{
+    ui::TestUi ui;
+    ASSERT_TRUE(VerifyStructOK(ruta, false, true, cols));
+    filas(3);
+    {
+        db::Conexion c = abre();
+        c.Execute(QStringLiteral("CREATE TABLE TERDIN (ORDEN TEXT(20) NOT NULL, PIEZAS LONG)"));
+        c.Execute(QStringLiteral("INSERT INTO TERDIN (ORDEN, PIEZAS) VALUES ('OF-1', 12)"));
+        c.Execute(QStringLiteral("INSERT INTO TERDIN (ORDEN, PIEZAS) VALUES ('OF-2', 7)"));
+    }
+    QList<db::CatalogColumn> antes;
+    {
+        db::Conexion c = abre();
+        antes = db::Catalogo(c).Columns(QStringLiteral("Datos"));
+    }
+    ASSERT_TRUE(RepairHDArchivo(ruta));
+    EXPECT_TRUE(ui.shown().isEmpty());
+    db::Conexion c = abre();
+    EXPECT_EQ(NuloACero(c.OpenRecordset(QStringLiteral("SELECT SUM(PIEZAS) FROM TERDIN")).value(0)), 19.0);
+    EXPECT_FALSE(columna(QStringLiteral("TERDIN"), QStringLiteral("ORDEN")).nullable);
+    EXPECT_TRUE(columna(QStringLiteral("TERDIN"), QStringLiteral("PIEZAS")).nullable);
+    const QList<db::CatalogColumn> despues = db::Catalogo(c).Columns(QStringLiteral("Datos"));
+    ASSERT_EQ(despues.size(), antes.size());
+    for (qsizetype i = 0; i < antes.size(); ++i) {
+        EXPECT_EQ(despues[i].name, antes[i].name);
+        EXPECT_EQ(despues[i].nullable, antes[i].nullable) << antes[i].name.toStdString();
+        EXPECT_EQ(despues[i].type, antes[i].type) << antes[i].name.toStdString();
+    }
+    EXPECT_EQ(NuloACero(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Datos")).value(0)), 3.0);
+}
+
+// A server user who may read the sheet but not write it: the write test
+// must say so, so that the check lets the sheet pass unchanged. The real
+// ODBC driver manager with the SQLite driver, the file opened read-only.
+TEST_F(EstructuraHoja, TheWriteTestFailsForAUserWhoCannotWrite)
+{
+    const QString srv = dir.filePath("servidor.db");
+    const QString driver = QStringLiteral("DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=");
+    db::Conexion c;
+    c.Open(driver + srv + QStringLiteral(";"));
+    c.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY AUTOINCREMENT, FECHA TEXT, TURNO INTEGER, "
+                             "OPERADOR TEXT, BITACORA TEXT, FLAGS INTEGER)"));
+    c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS) VALUES ('2024-01-05 10:00:00', 3, 'A', 0)"));
+    EXPECT_TRUE(HojaEscribible(c, QStringLiteral("Datos"), 1));
+    EXPECT_TRUE(HojaEscribible(c, QStringLiteral("Datos"), QVariant()));
+    EXPECT_FALSE(c.inTransaction());
+    c.Close();
+
+    db::Conexion lectura;
+    lectura.Open(driver + QStringLiteral("file:") + srv + QStringLiteral("?mode=ro;"));
+    EXPECT_FALSE(HojaEscribible(lectura, QStringLiteral("Datos"), 1));
+    EXPECT_FALSE(lectura.inTransaction());
+    EXPECT_EQ(lectura.OpenRecordset(QStringLiteral("SELECT TURNO FROM Datos")).value(0).toInt(), 3);
+    // Another fault is not taken for a missing right.
+    EXPECT_THROW(HojaEscribible(lectura, QStringLiteral("NoHay"), 1), db::DbException);
+}
