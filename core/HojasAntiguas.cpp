@@ -11,6 +11,7 @@
 #include "platform/files/Files.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Locale.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -47,6 +48,55 @@ bool textoNumerico(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     return re.match(s).hasMatch();
+}
+
+// A number of a legacy file: in the files' own form ("." decimals) or, on
+// an installation whose locale writes another decimal separator, in the
+// locale's form through the runtime's conversion. False when it is neither.
+bool leeNumero(const QString& s, double* valor)
+{
+    if (textoNumerico(s)) {
+        *valor = vb::Val(s);
+        return true;
+    }
+    // Under a "." locale a comma is a group separator: "2,5" would read as
+    // 25, so it is no number of these files.
+    if (vb::CurrentLocale().decimal == QLatin1Char('.') || !vb::IsNumeric(s))
+        return false;
+    *valor = vb::CDbl(s);
+    return true;
+}
+
+// What a conversion could not carry over, by record number and column.
+struct Perdidas {
+    QStringList nulos;       // values left Null
+    QStringList descartadas; // records not converted
+    bool vacias() const { return nulos.isEmpty() && descartadas.isEmpty(); }
+};
+
+QString renglon(int registro, const QString& columna)
+{
+    return QStringLiteral("Row ") + NumberText(registro) + (columna.isEmpty() ? QString() : QStringLiteral(", ") + columna);
+}
+
+// One message with every loss; true when the legacy files may be renamed:
+// always when only values were left Null, on the user's word when records
+// were dropped (renamed, the files would no longer be converted again).
+bool aceptaPerdidas(const QString& rutaDatos, const Perdidas& p)
+{
+    if (p.vacias())
+        return true;
+    QString msg = kDonde + QStringLiteral("\n\n") + rutaDatos;
+    if (!p.nulos.isEmpty())
+        msg += QStringLiteral("\n\n") + LangText(23, 67) + u'\n' + p.nulos.join(u'\n');
+    if (!p.descartadas.isEmpty())
+        msg += QStringLiteral("\n\n") + LangText(24, 67) + u'\n' + p.descartadas.join(u'\n');
+    if (p.descartadas.isEmpty()) {
+        ui::MsgBox(msg, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return true;
+    }
+    msg += QStringLiteral("\n\n") + LangText(25, 67);
+    return ui::MsgBox(msg, ui::Buttons::YesNo, ui::Icon::Question, QString(), 2) == ui::Answer::Yes;
 }
 
 QString modelo(const QString& nombre)
@@ -210,6 +260,7 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
         const bool vieja = esVieja(cab.version);
         const int largoB = vieja ? 52 : cab.version == QLatin1String("015") ? 1000 : 72;
 
+        Perdidas perdidas;
         if (cab.conocida() && cab.largoRegistro > 0) {
             db::Conexion con;
             if (!OpenDBOK(ConnStr(nueva), con, true)) {
@@ -264,11 +315,17 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
                     oper = campo(reg, 14, 6);
                     numB = numero(campo(reg, 20, 5));
                 }
-                const QDateTime fecha(QDate(anio, mes, dia), QTime(hora, minuto));
+                const QDate fechaDia(anio, mes, dia);
+                const QTime fechaHora(hora, minuto);
+                // A row needs its date: one that is no date or time drops the
+                // record (Qt would put midnight for an impossible time).
+                if (!fechaDia.isValid() || !fechaHora.isValid()) {
+                    perdidas.descartadas << renglon(r, QStringLiteral("FECHA"));
+                    continue;
+                }
                 try {
                     rs.AddNew();
-                    if (fecha.isValid())
-                        rs.setValue(QStringLiteral("FECHA"), fecha);
+                    rs.setValue(QStringLiteral("FECHA"), QDateTime(fechaDia, fechaHora));
                     rs.setValue(QStringLiteral("TURNO"), turno);
                     rs.setValue(QStringLiteral("OPERADOR"), oper);
                     rs.setValue(QStringLiteral("FLAGS"), 0);
@@ -282,21 +339,25 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
                         if (!texto.isEmpty() && texto != QLatin1String("()"))
                             rs.setValue(QStringLiteral("BITACORA"), texto);
                     }
+                    QStringList nulos;
                     for (const Mapa& m : mapa) {
                         const QString v = vb::Trim(campo(reg, m.inicio, m.largo));
                         if (v.isEmpty())
                             continue;
+                        double x = 0;
                         if (!m.numerico)
                             rs.setValue(m.campo, v);
-                        else if (textoNumerico(v))
-                            rs.setValue(m.campo, vb::Val(v));
-                        // A value that is no number stays Null, as the
-                        // conversion error skipped it.
+                        else if (leeNumero(v, &x))
+                            rs.setValue(m.campo, x);
+                        else
+                            nulos << renglon(r, rs.field(m.campo).Name());
                     }
                     rs.Update();
+                    perdidas.nulos << nulos;
                 } catch (const db::DbException& e) {
                     if (rs.editMode() != db::EditMode::None)
                         rs.CancelUpdate();
+                    perdidas.descartadas << renglon(r, QString());
                     ReportError(kDonde, ErrorInfo{e.number(), e.source(), e.description()},
                                 QStringLiteral("\n\nRow ") + NumberText(r) + u'\n' + reg, ui::Icon::Critical);
                 }
@@ -305,11 +366,13 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
             con.Close();
         }
 
-        const QString d = vieja ? QStringLiteral(".11D") : QStringLiteral(".15D");
-        const QString b = vieja ? QStringLiteral(".11B") : QStringLiteral(".15B");
-        renombra(rutaDatos, QStringLiteral(".D"), d);
-        renombra(rutaBitacora, QStringLiteral(".B"), b);
         vb::SetMousePointer(vb::pointer::Default);
+        if (aceptaPerdidas(rutaDatos, perdidas)) {
+            const QString d = vieja ? QStringLiteral(".11D") : QStringLiteral(".15D");
+            const QString b = vieja ? QStringLiteral(".11B") : QStringLiteral(".15B");
+            renombra(rutaDatos, QStringLiteral(".D"), d);
+            renombra(rutaBitacora, QStringLiteral(".B"), b);
+        }
         ContraPone(nueva);
         return true;
     } catch (const db::DbException& e) {

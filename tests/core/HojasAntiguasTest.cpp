@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/TestUi.h"
+#include "platform/vb/Locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,11 @@ protected:
         g.TablaDatos = QStringLiteral("Datos");
         g.TablaAudit = QStringLiteral("Audit");
     }
-    void TearDown() override { Globales().reset(); }
+    void TearDown() override
+    {
+        vb::ResetLocale();
+        Globales().reset();
+    }
 
     struct Fila {
         QDateTime fecha;
@@ -198,6 +203,76 @@ TEST_F(HojasAntiguas, EveryVersionConvertsWithEveryValue)
         EXPECT_FALSE(VersionActualOK(nueva, d, b, columnas));
         EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("\n\n") + LangText(40, 0)));
     }
+}
+
+TEST_F(HojasAntiguas, LossesAreListedInOneMessageAndTheFilesRenamedOnlyWhenAccepted)
+{
+    vb::Locale coma = vb::Locale::Default();
+    coma.decimal = u',';
+    coma.grouping = u'.';
+    vb::SetLocale(coma);
+    const QList<ColD> cols = {{"L1", 1}, {"FECHA", 1}};
+    const QList<RegD> regs = {
+        {2020, 5, 4, 8, 0, "D", "ANA", 0, {"2,5", "1.25"}},
+        {2020, 5, 4, 9, 0, "D", "ANA", 0, {"abc", "3"}},
+        {2020, 2, 31, 10, 0, "D", "ANA", 0, {"4", "4"}},   // no such day
+        {2020, 5, 4, 25, 0, "N", "ANA", 0, {"5", "5"}},    // no such hour
+    };
+    const QString carpeta = Globales().CarpetaHojas + QStringLiteral("F/M/");
+    QDir().mkpath(carpeta);
+    const QString d = carpeta + QStringLiteral("P.d"), b = carpeta + QStringLiteral("P.b");
+    const auto escribe = [&](const QList<RegD>& r) {
+        QFile fd(d);
+        ASSERT_TRUE(fd.open(QIODevice::WriteOnly));
+        fd.write(archivoD(QStringLiteral("015"), cols, r));
+        fd.close();
+        QFile fb(b);
+        ASSERT_TRUE(fb.open(QIODevice::WriteOnly));
+        fb.write(archivoB(QStringLiteral("015"), {}));
+    };
+    const QString nueva = carpeta + QStringLiteral("P.mdb");
+    escribe(regs);
+
+    ui::TestUi ui;
+    ui.answer(ui::Answer::Ok);
+    ui.answer(ui::Answer::No);
+    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    ASSERT_EQ(ui.shown().size(), 2);
+    const QString msg = ui.last().text;
+    EXPECT_EQ(ui.last().buttons, ui::Buttons::YesNo);
+    EXPECT_TRUE(msg.contains(LangText(23, 67) + QStringLiteral("\nRow 3, L1\n\n"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(LangText(24, 67) + QStringLiteral("\nRow 4, FECHA\nRow 5, FECHA\n\n"))) << msg.toStdString();
+    const QList<Fila> f = lee(nueva);
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_DOUBLE_EQ(NuloACero(f[0].l1), 2.5);
+    EXPECT_DOUBLE_EQ(NuloACero(f[0].fechax), 1.25) << "the files' own form is read too";
+    EXPECT_TRUE(f[1].l1.isNull());
+    EXPECT_DOUBLE_EQ(NuloACero(f[1].fechax), 3.0);
+    // Refused: the legacy files stay to be looked at and converted again.
+    EXPECT_TRUE(QFile::exists(d));
+    EXPECT_TRUE(QFile::exists(b));
+
+    QFile::remove(nueva);
+    ui.answer(ui::Answer::Ok);
+    ui.answer(ui::Answer::Yes);
+    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    EXPECT_FALSE(QFile::exists(d));
+    EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("P.15D")));
+
+    // Under a "." locale a comma is no decimal: listed, never read as 25;
+    // with nothing dropped the files are renamed after the message.
+    vb::ResetLocale();
+    QFile::remove(nueva);
+    QFile::remove(carpeta + QStringLiteral("P.15D"));
+    QFile::remove(carpeta + QStringLiteral("P.15B"));
+    escribe(regs.mid(0, 1));
+    ui.answer(ui::Answer::Ok);
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    EXPECT_EQ(ui.last().icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(ui.last().text.endsWith(LangText(23, 67) + QStringLiteral("\nRow 2, L1")));
+    EXPECT_TRUE(lee(nueva).value(0).l1.isNull());
+    EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("P.15D")));
 }
 
 TEST_F(HojasAntiguas, RecordLengthOfVersion015)
