@@ -287,9 +287,34 @@ bool salvaFilas(const QString& origen, const QString& destino, QString* error)
     return true;
 }
 
+// The salvage reads the damaged file without the layer, which would have
+// checked the password: it is checked here against the hash the file holds.
+// The copy then carries that hash, never one made from the typed password,
+// so a file whose check cannot be read is not salvaged at all.
+bool claveVerificada(const QString& path, const QString& clave, QString* error)
+{
+    sqlite3* db = nullptr;
+    db::JetPasswordCheck r = db::JetPasswordCheck::Unreadable;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        r = db::checkJetPasswordOfDamagedFile(db, clave);
+    sqlite3_close_v2(db);
+    switch (r) {
+    case db::JetPasswordCheck::Matches:
+    case db::JetPasswordCheck::NoPassword:
+        return true;
+    case db::JetPasswordCheck::Wrong:
+        *error = LangText(40, 4);
+        return false;
+    case db::JetPasswordCheck::Unreadable:
+        break;
+    }
+    *error = LangText(41, 4);
+    return false;
+}
+
 // The recovered copy is only used when SQLite finds it sound and the layer
 // opens it with the password.
-bool copiaSana(const QString& path, const QString& clave, bool fijaClave, QString* error)
+bool copiaSana(const QString& path, const QString& clave, QString* error)
 {
     sqlite3* db = nullptr;
     bool ok = true;
@@ -298,12 +323,6 @@ bool copiaSana(const QString& path, const QString& clave, bool fijaClave, QStrin
     } catch (const db::DbException& e) {
         *error = e.description();
         return false;
-    }
-    if (ok && fijaClave) {
-        if (db::DbError e = db::setJetPassword(db, QStringLiteral("main"), clave)) {
-            *error = e.description;
-            ok = false;
-        }
     }
     if (ok) {
         const QString check = sqliteText(db, "PRAGMA integrity_check");
@@ -413,17 +432,15 @@ bool RecuperaJet(const QString& cadena, QString* error)
     const QString carpeta = info.absolutePath();
     const QString tmp = nombreTemporal(carpeta);
     bool ok = false;
-    bool fijaClave = false;
     try {
         db::CompactDatabase(cadena, jetCadena(tmp, clave) + QStringLiteral("Jet OLEDB:Engine Type=5"));
         ok = true;
     } catch (const db::DbException&) {
         // Compaction stops at the first bad page; the salvage reads past it.
         borraBase(tmp);
-        ok = salvaFilas(path, tmp, &why);
-        fijaClave = true;
+        ok = claveVerificada(path, clave, &why) && salvaFilas(path, tmp, &why);
     }
-    ok = ok && copiaSana(tmp, clave, fijaClave, &why);
+    ok = ok && copiaSana(tmp, clave, &why);
     if (ok) {
         const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("yymmdd_hhnnss"));
         const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();

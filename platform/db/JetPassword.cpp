@@ -72,6 +72,15 @@ DbError exec(sqlite3* db, const QByteArray& sql, const QByteArray& bind = {}, bo
     return {};
 }
 
+bool matchesHash(const QString& password, const QByteArray& hash)
+{
+    crypt_data data;
+    std::memset(&data, 0, sizeof data);
+    const QByteArray pw = password.toUtf8();
+    const char* out = crypt_r(pw.constData(), hash.constData(), &data);
+    return out && out[0] != '*' && hash == QByteArray(out);
+}
+
 } // namespace
 
 DbError ensureJetMeta(sqlite3* db, const QString& schema)
@@ -87,15 +96,44 @@ DbError verifyJetPassword(sqlite3* db, const QString& schema, const QString& pas
     bool found = false;
     if (DbError e = readHash(db, schema, &hash, &found))
         return e;
-    if (!found)
-        return {};
-    crypt_data data;
-    std::memset(&data, 0, sizeof data);
-    const QByteArray pw = password.toUtf8();
-    const char* out = crypt_r(pw.constData(), hash.constData(), &data);
-    if (out && out[0] != '*' && hash == QByteArray(out))
+    if (!found || matchesHash(password, hash))
         return {};
     return DbError{err::WrongPassword, kSource, QStringLiteral("Not a valid password.")};
+}
+
+JetPasswordCheck checkJetPasswordOfDamagedFile(sqlite3* db, const QString& password)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type='table' AND name='__jet_meta'", -1, &st, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return JetPasswordCheck::Unreadable;
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE)
+        return JetPasswordCheck::NoPassword;
+    if (rc != SQLITE_ROW)
+        return JetPasswordCheck::Unreadable;
+    // NOT INDEXED: the key's index may be the damaged page.
+    if (sqlite3_prepare_v2(db, "SELECT value FROM main.__jet_meta NOT INDEXED WHERE kind='password' AND name='hash'", -1, &st,
+                           nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return JetPasswordCheck::Unreadable;
+    }
+    rc = sqlite3_step(st);
+    QByteArray hash;
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        hash = QByteArray(text ? text : "");
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && hash.isEmpty()))
+        return JetPasswordCheck::NoPassword;
+    if (rc != SQLITE_ROW)
+        return JetPasswordCheck::Unreadable;
+    return matchesHash(password, hash) ? JetPasswordCheck::Matches : JetPasswordCheck::Wrong;
 }
 
 DbError setJetPassword(sqlite3* db, const QString& schema, const QString& password)

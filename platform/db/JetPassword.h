@@ -14,6 +14,13 @@ namespace vt::db {
 // taken as one without password.
 DbError verifyJetPassword(sqlite3* db, const QString& schema, const QString& password);
 
+// The password check of a file whose pages may be damaged (before a
+// salvage copies its rows): the stored hash is read by a full scan of the
+// meta table, past a damaged index. NoPassword when the file keeps none;
+// Unreadable when its meta table or password row cannot be read.
+enum class JetPasswordCheck { Matches, NoPassword, Wrong, Unreadable };
+JetPasswordCheck checkJetPasswordOfDamagedFile(sqlite3* db, const QString& password);
+
 // Makes `password` the file's password (an empty one removes it). Creates the
 // meta table when the file has none.
 DbError setJetPassword(sqlite3* db, const QString& schema, const QString& password);

@@ -279,10 +279,11 @@ TEST(ConexionBD, DamagedJetFileIsRecoveredWithItsRowsAndKept)
     const QString path = dir.filePath("Veltrano.MDB");
     const int rows = 1500;
     jetFile(path, "Cl4ve", rows);
-    // Wreck the page the layer reads on every open, so that the file can no
-    // longer be opened, while the data pages stay readable.
+    // Wreck the key index of the password row, which the layer reads on
+    // every open, so that the file can no longer be opened, while the data
+    // pages and the stored password check itself stay readable.
     const qint64 pageSize = sqliteInt(path, "PRAGMA page_size");
-    const qint64 metaRoot = sqliteInt(path, "SELECT rootpage FROM sqlite_schema WHERE name = '__jet_meta'");
+    const qint64 metaRoot = sqliteInt(path, "SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = '__jet_meta'");
     ASSERT_GT(metaRoot, 1);
     // And one data page in the middle: only its own rows may be lost.
     const qint64 dataPage = sqliteInt(path, "SELECT pageno FROM dbstat WHERE name = 'Datos' AND pagetype = 'leaf' "
@@ -337,6 +338,83 @@ TEST(ConexionBD, DamagedJetFileIsRecoveredWithItsRowsAndKept)
     g.ClaveBD = QStringLiteral("otra");
     u.cancelInput();
     EXPECT_FALSE(OpenDBOK(ConnStr(path), con, true));
+}
+
+namespace {
+// A JET file of 200 rows with the page `pagina` of the password meta table
+// ("table" its rows, "index" its key) overwritten; returns the bytes.
+QByteArray metaDanada(const QString& path, const char* pagina)
+{
+    jetFile(path, "Cl4ve", 200);
+    const qint64 pageSize = sqliteInt(path, "PRAGMA page_size");
+    const qint64 page = sqliteInt(path, (QByteArray("SELECT rootpage FROM sqlite_schema WHERE type = '") + pagina
+                                         + "' AND tbl_name = '__jet_meta'")
+                                            .constData());
+    QFile file(path);
+    if (page < 2 || !file.open(QIODevice::ReadWrite))
+        return {};
+    file.seek((page - 1) * pageSize);
+    file.write(QByteArray(int(pageSize), '\xff'));
+    file.seek(0);
+    return file.readAll();
+}
+} // namespace
+
+TEST(ConexionBD, RecoveryChecksTheTypedPasswordAgainstTheDamagedFile)
+{
+    Fresh f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veltrano.MDB");
+    const QByteArray danado = metaDanada(path, "index");
+    ASSERT_FALSE(danado.isEmpty());
+    auto& g = Globales();
+    g.TipoBD = tipobd::Jet;
+    g.ClaveBD = QStringLiteral("cualquiera");
+    ui::TestUi u;
+    u.answer(ui::Answer::Ok);
+    db::Conexion con;
+    EXPECT_FALSE(OpenDBOK(ConnStr(path), con, true));
+    ASSERT_EQ(u.shown().size(), 1);
+    EXPECT_FALSE(u.last().text.contains("cualquiera"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), danado);
+    file.close();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.MDB", "J*"}, QDir::Files), QStringList{"Veltrano.MDB"});
+
+    // The true password recovers it, and stays the file's password.
+    g.ClaveBD = QStringLiteral("Cl4ve");
+    ASSERT_TRUE(OpenDBOK(ConnStr(path), con, true));
+    EXPECT_EQ(con.OpenRecordset("SELECT COUNT(*) FROM Datos").value(0).toLongLong(), 200);
+    con.Close();
+    g.ClaveBD = QStringLiteral("cualquiera");
+    u.cancelInput();
+    EXPECT_FALSE(OpenDBOK(ConnStr(path), con, true));
+}
+
+TEST(ConexionBD, ADamagedFileWhosePasswordCheckCannotBeReadIsNeverReKeyed)
+{
+    Fresh f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Veltrano.MDB");
+    const QByteArray danado = metaDanada(path, "table");
+    ASSERT_FALSE(danado.isEmpty());
+    auto& g = Globales();
+    g.TipoBD = tipobd::Jet;
+    for (const char* clave : {"Cl4ve", "otra"}) {
+        SCOPED_TRACE(clave);
+        g.ClaveBD = QString::fromLatin1(clave);
+        ui::TestUi u;
+        u.answer(ui::Answer::Ok);
+        db::Conexion con;
+        EXPECT_FALSE(OpenDBOK(ConnStr(path), con, true));
+        ASSERT_EQ(u.shown().size(), 1);
+        EXPECT_EQ(u.last().icon, ui::Icon::Exclamation);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), danado);
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.MDB", "J*"}, QDir::Files), QStringList{"Veltrano.MDB"});
+    }
 }
 
 TEST(ConexionBD, FileThatCannotBeRecoveredIsLeftAlone)
