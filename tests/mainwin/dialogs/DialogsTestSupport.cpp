@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,24 +40,6 @@ void DialogsFixture::TearDown()
 {
     vt::Globales().reset();
     vt::Parametros().reset();
-}
-
-void OnModal(std::function<void(QWidget*)> act)
-{
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act, poll](int triesLeft) {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->isVisible()) {
-            act(w);
-            return;
-        }
-        if (triesLeft <= 0) {
-            ADD_FAILURE() << "no modal window appeared";
-            return;
-        }
-        QTimer::singleShot(5, [poll, triesLeft] { (*poll)(triesLeft - 1); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(400); });
 }
 
 void LoadLanguage(const QString& confFolder)

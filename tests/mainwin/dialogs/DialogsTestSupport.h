@@ -1,19 +1,15 @@
 #pragma once
 
+#include "common/Modal.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 class QWidget;
 
 namespace vt::test {
-
-// Runs `act` on the next modal window once it is shown (for dialogs shown
-// with exec), so that a test can click through it.
-void OnModal(std::function<void(QWidget*)> act);
 
 // Loads the built language file (Spanish first) into the language table.
 void LoadLanguage(const QString& confFolder);

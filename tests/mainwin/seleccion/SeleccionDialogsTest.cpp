@@ -23,34 +23,14 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
+#include "common/Modal.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
-
-// Runs `act` on the next modal window once it is up.
-void onModal(std::function<void(QWidget*)> act)
-{
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act, poll](int left) {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->isVisible()) {
-            act(w);
-            return;
-        }
-        if (left <= 0) {
-            ADD_FAILURE() << "no modal window appeared";
-            return;
-        }
-        QTimer::singleShot(5, [poll, left] { (*poll)(left - 1); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(400); });
-}
 
 double at(int y, int m, int d, int h = 0, int n = 0)
 {
@@ -245,7 +225,7 @@ TEST_F(Dialogos, SecondRangeAndSavedDefault)
     d.dtpFecI2->setDateTime(vt::vb::FromDate(at(2022, 6, 1, 6)));
     d.txtSHSG->setText("7");
     d.Check1->setChecked(true);
-    onModal([](QWidget* w) {
+    vt::test::OnModal([](QWidget* w) {
         auto* c = qobject_cast<vt::DialConf*>(w);
         ASSERT_NE(c, nullptr);
         c->Option3->click();

@@ -1,0 +1,49 @@
+#pragma once
+
+// The bodies of the libFuzzer targets. Each takes one input and returns 0;
+// a fault shows as a crash, a sanitizer report or an exception other than
+// the runtime's and the database layer's own errors where the parser is
+// allowed to raise them. FuzzMain.cpp wraps one entry per fuzz program, and
+// the normal test suite replays the kept inputs through the same functions.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vt::fuzz {
+
+using Entry = int (*)(const std::uint8_t* data, std::size_t size);
+
+struct Target {
+    const char* name;   // the folder under fuzz/corpus/ and fuzz/regressions/
+    Entry entry;
+};
+
+// Every target, in the order the deep run fuzzes them.
+std::span<const Target> Targets();
+// Null for an unknown name.
+Entry FindTarget(const char* name);
+
+// What every entry needs once per process: an application object, the
+// runtime's default locale and a scratch folder for the files it writes.
+void Init();
+
+int JetSql(const std::uint8_t* data, std::size_t size);
+int Filtro(const std::uint8_t* data, std::size_t size);
+int Criteria(const std::uint8_t* data, std::size_t size);
+int Formula(const std::uint8_t* data, std::size_t size);
+int Script(const std::uint8_t* data, std::size_t size);
+int VbConvert(const std::uint8_t* data, std::size_t size);
+int VbInput(const std::uint8_t* data, std::size_t size);
+int Utf16Lines(const std::uint8_t* data, std::size_t size);
+int Idioma(const std::uint8_t* data, std::size_t size);
+int GrafParm(const std::uint8_t* data, std::size_t size);
+int SeleData(const std::uint8_t* data, std::size_t size);
+int VTTurn(const std::uint8_t* data, std::size_t size);
+int VTImpre(const std::uint8_t* data, std::size_t size);
+int VTViewer(const std::uint8_t* data, std::size_t size);
+int ColoresV(const std::uint8_t* data, std::size_t size);
+int ConfItems(const std::uint8_t* data, std::size_t size);
+int HojaAntigua(const std::uint8_t* data, std::size_t size);
+
+} // namespace vt::fuzz

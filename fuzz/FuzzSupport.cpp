@@ -1,0 +1,103 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "fuzz/FuzzEntries.h"
+#include "platform/vb/Locale.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+namespace vt::fuzz {
+
+namespace {
+
+const Target kTargets[] = {
+    {"jet_sql", JetSql},
+    {"filtro", Filtro},
+    {"criteria", Criteria},
+    {"formula", Formula},
+    {"script", Script},
+    {"vb_convert", VbConvert},
+    {"vb_input", VbInput},
+    {"utf16_lines", Utf16Lines},
+    {"idioma", Idioma},
+    {"grafparm", GrafParm},
+    {"seledata", SeleData},
+    {"vtturn", VTTurn},
+    {"vtimpre", VTImpre},
+    {"vtviewer", VTViewer},
+    {"coloresv", ColoresV},
+    {"conf_items", ConfItems},
+    {"hoja_antigua", HojaAntigua},
+};
+
+} // namespace
+
+std::span<const Target> Targets()
+{
+    return kTargets;
+}
+
+Entry FindTarget(const char* name)
+{
+    for (const Target& t : kTargets)
+        if (std::strcmp(t.name, name) == 0)
+            return t.entry;
+    return nullptr;
+}
+
+void Init()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+    vb::ResetLocale();
+    Scratch();
+}
+
+QString Text(const std::uint8_t* data, std::size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+QList<QByteArray> Parts(const std::uint8_t* data, std::size_t size, int max)
+{
+    QList<QByteArray> parts;
+    const char* p = reinterpret_cast<const char*>(data);
+    const char* end = p + size;
+    while (int(parts.size()) < max - 1) {
+        const void* sep = std::memchr(p, 0x1F, std::size_t(end - p));
+        if (!sep)
+            break;
+        parts << QByteArray(p, qsizetype(static_cast<const char*>(sep) - p));
+        p = static_cast<const char*>(sep) + 1;
+    }
+    parts << QByteArray(p, qsizetype(end - p));
+    return parts;
+}
+
+QString Scratch()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vt-fuzz-XXXXXX"));
+    return dir.path() + QLatin1Char('/');
+}
+
+QString WriteScratch(const QString& name, const QByteArray& bytes)
+{
+    const QString path = Scratch() + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return path;
+}
+
+} // namespace vt::fuzz
