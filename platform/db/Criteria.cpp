@@ -74,7 +74,10 @@ bool parseCriteriaDate(const QString& t, bool monthFirst, qint64* civil)
         while (i < s.size() && s[i].isDigit()) {
             v = v * 10 + s[i].digitValue();
             ++i;
-            ++digits;
+            // No part of a date has more than four digits; a longer run is
+            // no date (and would overflow).
+            if (++digits > 4)
+                return false;
         }
         if (!digits)
             return false;

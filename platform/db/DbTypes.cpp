@@ -295,7 +295,8 @@ bool parseStoredDate(QStringView t, qint64* out)
     }
     while (i < n && t[i] == u' ')
         ++i;
-    if (i != n || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+    // The calendar has no year 0 (the year before 1 is 1 BC).
+    if (i != n || y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
         return false;
     static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (d > mdays[mo - 1])
@@ -306,30 +307,49 @@ bool parseStoredDate(QStringView t, qint64* out)
     return true;
 }
 
-QDateTime civilToDateTime(qint64 civil)
+namespace {
+
+// The offset from UTC of the local clock in a civil hour, asked of the
+// time-zone rules once per hour. An hour the clock skipped (spring forward)
+// takes the offset in force before it, so 02:30 becomes 03:30; the rules
+// never skip more than a day, so the search stops there. False when no hour
+// near it exists on the local clock (a date outside the calendar).
+bool offsetOfHour(qint64 hour, qint64* offset)
 {
-    qint64 days = civil >= 0 ? civil / 86400 : -((-civil + 86399) / 86400);
-    const qint64 secs = civil - days * 86400;
-    // Building a local time from its parts asks the time-zone rules each
-    // time (a stat of the zone file per value); the offset of each civil
-    // hour is asked once, and the value made from its UTC instant.
     thread_local QHash<qint64, qint64> offsets;
-    const qint64 hour = civil >= 0 ? civil / 3600 : -((-civil + 3599) / 3600);
-    auto it = offsets.constFind(hour);
-    if (it == offsets.constEnd()) {
+    if (auto it = offsets.constFind(hour); it != offsets.constEnd()) {
+        *offset = it.value();
+        return true;
+    }
+    if (offsets.size() > 100000)
+        offsets.clear();
+    for (qint64 h = hour; h > hour - 48; --h) {
+        const qint64 civil = h * 3600;
+        const qint64 days = civil >= 0 ? civil / 86400 : -((-civil + 86399) / 86400);
         int y, m, d;
         civilFromDays(days, &y, &m, &d);
-        const QDateTime local(QDate(y, m, d), QTime(int(secs / 3600), 0, 0));
-        if (offsets.size() > 100000)
-            offsets.clear();
-        // A civil hour the clock skipped (spring forward) is read with the
-        // offset in force before it: 02:30 becomes 03:30.
-        const qint64 offset = local.isValid() && dateTimeToCivil(local) == hour * 3600
-            ? local.offsetFromUtc()
-            : civilToDateTime(hour * 3600 - 3600).offsetFromUtc();
-        it = offsets.insert(hour, offset);
+        const QDateTime local(QDate(y, m, d), QTime(int((civil - days * 86400) / 3600), 0, 0));
+        if (local.isValid() && dateTimeToCivil(local) == civil) {
+            *offset = local.offsetFromUtc();
+            offsets.insert(hour, *offset);
+            return true;
+        }
     }
-    return QDateTime::fromMSecsSinceEpoch((civil - it.value()) * 1000, Qt::LocalTime);
+    return false;
+}
+
+} // namespace
+
+QDateTime civilToDateTime(qint64 civil)
+{
+    // Building a local time from its parts asks the time-zone rules each
+    // time (a stat of the zone file per value); the value is made from its
+    // UTC instant instead.
+    const qint64 hour = civil >= 0 ? civil / 3600 : -((-civil + 3599) / 3600);
+    qint64 offset;
+    if (!offsetOfHour(hour, &offset))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch((civil - offset) * 1000, Qt::LocalTime);
 }
 
 qint64 dateTimeToCivil(const QDateTime& dt)

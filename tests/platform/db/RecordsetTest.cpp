@@ -3,6 +3,7 @@
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -106,4 +107,37 @@ TEST(JetTextOrder, FindComparesTextsAsTheSheetsSortThem)
         EXPECT_EQ(rs.value(0).toString(), found) << criteria.toStdString();
     }
     EXPECT_EQ(sorted.first(), QStringLiteral("***"));
+}
+
+// A foreign file may hold dates the calendar does not have; typed criteria
+// may hold any digits. Neither may bring the program down.
+TEST(ImpossibleDates, StayTheTextTheyAreAndCriteriaRefuseThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.mdb"));
+    Conexion::CreateJetDatabase(path);
+    Conexion c;
+    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+    c.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER, FECHA DATETIME)"));
+    c.Execute(QStringLiteral("INSERT INTO Datos VALUES (2, #2024-03-02 08:00:00#)"));
+    // The layer refuses to write such a date; another program wrote it.
+    EXPECT_THROW(c.Execute(QStringLiteral("INSERT INTO Datos VALUES (1, '0000-03-02 00:00:00')")), DbException);
+    sqlite3_exec(c.sqliteHandle(), "INSERT INTO Datos VALUES (1, '0000-03-02 00:00:00')", nullptr, nullptr, nullptr);
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT N, FECHA FROM Datos ORDER BY N"), c, CursorType::Static, LockType::ReadOnly);
+    EXPECT_EQ(rs.value(1).toString(), QStringLiteral("0000-03-02 00:00:00"));
+    rs.MoveNext();
+    EXPECT_EQ(rs.value(1).toDateTime(), QDateTime(QDate(2024, 3, 2), QTime(8, 0)));
+    EXPECT_NO_THROW(rs.setFilter(QStringLiteral("FECHA>'0/3/2'"))); // beside the foreign text
+    // Where the column holds dates only, the same criteria are mistakes.
+    rs.Close();
+    rs.Open(QStringLiteral("SELECT N, FECHA FROM Datos WHERE N = 2"), c, CursorType::Static, LockType::ReadOnly);
+    for (const char* crit : {"FECHA>'0/3/2'", "FECHA>#0/3/2#", "FECHA>'0000-03-02'", "FECHA>'99999999999/1/1'",
+                             "FECHA>#1/1/99999999999999999999#"}) {
+        rs.MoveFirst();
+        EXPECT_THROW(rs.Find(QString::fromLatin1(crit)), DbException) << crit;
+        EXPECT_THROW(rs.setFilter(QString::fromLatin1(crit)), DbException) << crit;
+    }
+    rs.setFilter(QStringLiteral("FECHA>'1/3/2'")); // day/month/year: 2002-03-01
+    EXPECT_EQ(rs.RecordCount(), 1);
 }
