@@ -390,12 +390,12 @@ private:
         case Token::Op:
             if (t.texto == u"-" && k_ + 1 < toks_.size() && toks_[k_ + 1].tipo == Token::Numero) {
                 k_ += 2;
-                return parametro(numero(toks_[k_ - 1].texto, true));
+                return parametro(numero(toks_[k_ - 1], true));
             }
             break;
         case Token::Numero:
             ++k_;
-            return parametro(numero(t.texto, false));
+            return parametro(numero(t, false));
         case Token::Texto:
             ++k_;
             if (!patron && contra && contra->clase == ColumnaFiltro::Fecha && vb::IsDate(t.texto))
@@ -414,9 +414,16 @@ private:
 
     // Whole numbers go in as integers, so that a column kept as text (or
     // as a small integer) compares them as the user wrote them.
-    static QVariant numero(const QString& texto, bool negativo)
+    // A number beyond the range of a double is a wrong value at its place.
+    static QVariant numero(const Token& t, bool negativo)
     {
-        const double v = vb::Val(texto) * (negativo ? -1 : 1);
+        const QString& texto = t.texto;
+        double v;
+        try {
+            v = vb::Val(texto) * (negativo ? -1 : 1);
+        } catch (const vb::VbError&) {
+            throw Rechazo{t.pos, FaltaValor};
+        }
         bool entero = texto.size() <= 15;
         for (QChar c : texto)
             entero = entero && c.isDigit();

@@ -121,6 +121,8 @@ TEST(Filtros, AnythingElseIsRefusedWithItsPosition)
         {"DIAM 1", 6},
         {"FECHA = #nunca#", 9},
         {"DIAM = 1 or", 12},
+        {"DIAM > 1E999", 8},
+        {"N < -1e400 or N > 1", 6},
     };
     for (const auto& [filter, pos] : cases) {
         const vt::FiltroSQL f = vt::AnalizaFiltro(filter, cols, vt::tipobd::SqlServer);
