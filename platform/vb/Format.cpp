@@ -117,7 +117,7 @@ Decimal toDecimal(double a, int significant)
     const std::string s(buf);
     const size_t e = s.find('e');
     d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.point = std::stoi(s.substr(e + 1)) + 1;
+    d.point = std::atoi(s.c_str() + e + 1) + 1;
     return d;
 }
 
@@ -307,14 +307,17 @@ QString formatNumber(double value, const QString& mask, int significant)
     if (mask.isEmpty())
         return significant == 7 ? CStrSingle(static_cast<float>(value)) : CStr(value);
     const QStringList s = sections(mask);
+    // A percentage of a number near the top of the range overflows, as in
+    // the original's runtime.
+    auto scaled = [](double v, const NumberMask& m) { return CheckOverflow(m.percent ? v * 100 : v); };
     if (value < 0 && s.size() >= 2 && !s.at(1).isEmpty()) {
         const NumberMask m = parseNumberMask(s.at(1));
-        return formatSection(std::fabs(m.percent ? value * 100 : value), false, m, significant);
+        return formatSection(std::fabs(scaled(value, m)), false, m, significant);
     }
     if (value == 0 && s.size() >= 3 && !s.at(2).isEmpty())
         return formatSection(0, false, parseNumberMask(s.at(2)), significant);
     const NumberMask m = parseNumberMask(s.at(0));
-    const double v = m.percent ? value * 100 : value;
+    const double v = scaled(value, m);
     return formatSection(std::fabs(v), v < 0, m, significant);
 }
 

@@ -164,4 +164,26 @@ TEST(SingleMasks, RoundFromTheSinglesOwnDigits)
     EXPECT_EQ(ErrorOf([] { Format(std::numeric_limits<double>::infinity(), QStringLiteral("0")); }), err::Overflow);
 }
 
+// Values the runtime cannot show end in its overflow error, never in another
+// exception that would end the program.
+TEST(NumberOverflow, IsTheRuntimesErrorAndNothingElse)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::function<void()> cases[] = {
+        [] { Format(2.8e306, QStringLiteral("0%")); },
+        [] { Format(-2.8e306, QStringLiteral("0.0%;(0.0%)")); },
+        [] { Format(1.7e308, QStringLiteral("#,##0.00%")); },
+        [] { FormatSingle(inf, QStringLiteral("0.0")); },
+        [] { FormatSingle(-inf, QString()); },
+        [] { FormatSingle(nan, QStringLiteral("0%")); },
+        [] { FormatSingle(nan, QString()); },
+        [] { Format(std::nan(""), QStringLiteral("0.00E+00")); },
+    };
+    for (const auto& f : cases)
+        EXPECT_EQ(ErrorOf(f), err::Overflow);
+    EXPECT_EQ(Format(2.8e304, QStringLiteral("0.00E+00%")), QStringLiteral("2.80E+306%"));
+    EXPECT_EQ(Format(1.7e308, QStringLiteral("0.0E+00")), QStringLiteral("1.7E+308"));
+}
+
 } // namespace
