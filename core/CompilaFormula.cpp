@@ -65,34 +65,8 @@ QString CompilaFormula(const FormulaContext& ctx, const QString& formula)
 
 void SustituyeValores(const FormulaContext& ctx, const QString& compiled, QString& expression, bool& hasValue)
 {
-    hasValue = false;
-    expression.clear();
-    for (qsizetype i = 0; i < compiled.size(); ++i) {
-        const QChar ch = compiled[i];
-        if (ch != QLatin1Char('@')) {
-            expression += ch;
-            continue;
-        }
-        const int v = static_cast<int>(vb::Val(compiled.mid(i + 1, 3)));
-        i += 3;
-        const QString value = vb::Trim(CellText(ctx.Datos.value(5 + v)));
-        const FormulaCharacteristic* fc = v > 0 ? ctx.characteristic(v) : nullptr;
-        const QString kind = fc ? fc->TipoAnalisis : QString();
-        if (value.isEmpty()) {
-            expression += kind == QLatin1String("L") ? QStringLiteral("\"\"") : QStringLiteral("00");
-            continue;
-        }
-        hasValue = true;
-        bool quoted;
-        if (fc) {
-            quoted = kind == QLatin1String("D") || (kind == QLatin1String("L") && !value.startsWith(QLatin1Char('#')));
-        } else {
-            // The reserved columns: the shift as a number when it is one, the
-            // others (date, operator, log) always as texts.
-            quoted = v != -3 || !vb::IsNumeric(value);
-        }
-        expression += quoted ? Quote(value) : ComaAPunto(value);
-    }
+    // The recalculation of a range writes each row exactly as the grid does.
+    SustituyeReferencias(ctx, compiled, expression, hasValue);
 }
 
 } // namespace vt

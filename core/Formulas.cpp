@@ -56,10 +56,14 @@ QString ValueList(const QString& text)
     return text.size() > 5 ? text.mid(4, text.size() - 5) : QString();
 }
 
-// The reference number of the three characters behind an "@".
+// The reference number of the three characters behind an "@". Compiled
+// formulas hold "001" to "999" or "-04" to "-01" there; any other text that
+// reads as a number beyond them ("4D9") is no reference and raises 6.
 int RefNumber(const QString& text, qsizetype at)
 {
-    return static_cast<int>(vb::Val(text.mid(at + 1, 3)));
+    const qint32 r = vb::FixLong(vb::Val(text.mid(at + 1, 3)));
+    if (r < -999 || r > 999) vb::Raise(vb::err::Overflow);
+    return r;
 }
 
 QString FieldText(const db::Recordset& rs, int index)
@@ -162,8 +166,8 @@ void Aggregate(const FormulaContext& ctx, const QString& compiled, const QString
     std::vector<double> items;
     int c = 0;
     if (overRows) {
-        c = static_cast<int>(vb::Val(vb::Mid(compiled, 7, 3)));
-        const int k = static_cast<int>(vb::Val(vb::Mid(compiled, 11)));
+        c = RefNumber(compiled, 5);
+        const int k = vb::FixLong(vb::Val(vb::Mid(compiled, 11)));
         if (GroupComplete(ctx, c, k)) {
             items = Items(ValoresAnteriores(ctx, c, k), true);
         } else if (prefix == QLatin1String("SUM") || prefix == QLatin1String("AVG")
@@ -409,6 +413,61 @@ bool IsReferenceNeighbour(QChar c)
            || c == QLatin1Char('@') || c == QLatin1Char('_');
 }
 
+// How a referenced cell enters the expression text. A number goes in as
+// the canonical text of its value (so "(5)" and "5-" enter as -5), a date
+// literal typed as "#...#" as that literal, anything else as a quoted text:
+// no cell can change the expression around it.
+struct CellForm {
+    enum Kind { Blank, Number, Date, Text } kind = Blank;
+    QString text;  // the literal as written into the expression
+    QString value; // a text's own characters
+};
+
+CellForm FormOfCell(const FormulaContext& ctx, int r, const QString& cell)
+{
+    const QString t = vb::Trim(cell);
+    const FormulaCharacteristic* fc = r > 0 ? ctx.characteristic(r) : nullptr;
+    if (t.isEmpty()) return {CellForm::Blank, IsL(fc) ? QStringLiteral("\"\"") : kBlankMarker, {}};
+    // The date, operator and log columns are texts; a shift that is not a
+    // number is a letter.
+    const QString v = IsL(fc) ? vb::Trim(DropStar(t)) : t;
+    if (r > 0 || r == -3) {
+        if (vb::IsNumeric(v)) {
+            try {
+                // A decimal comma reads as a point, as the capture allows.
+                const QString plain = ComaAPunto(v);
+                const double x = PlainNumber(plain, true) ? vb::Val(plain) : vb::CDbl(v);
+                return {CellForm::Number, ComaAPunto(vb::CStr(x)), {}};
+            } catch (const vb::VbError&) {
+                // beyond the range of a number: a text
+            }
+        }
+        if (r > 0 && v.size() >= 3 && v.startsWith(QLatin1Char('#')) && v.endsWith(QLatin1Char('#'))
+            && v.count(QLatin1Char('#')) == 2 && vb::IsDate(v.mid(1, v.size() - 2)))
+            return {CellForm::Date, v, {}};
+    }
+    const QString& text = r > 0 ? v : t;
+    return {CellForm::Text, Quote(text), text};
+}
+
+void WriteReferences(const FormulaContext& ctx, const QString& compiled, QString& substituted, bool& anyValue)
+{
+    substituted.clear();
+    anyValue = false;
+    for (qsizetype i = 0; i < compiled.size(); ++i) {
+        const QChar ch = compiled[i];
+        if (ch != QLatin1Char('@')) {
+            substituted += ch;
+            continue;
+        }
+        const int r = RefNumber(compiled, i);
+        i += 3;
+        const CellForm f = FormOfCell(ctx, r, FieldText(ctx.Datos, 5 + r));
+        anyValue = anyValue || f.kind != CellForm::Blank;
+        substituted += f.text;
+    }
+}
+
 } // namespace
 
 // A plain expression parsed once, its references as slots.
@@ -489,34 +548,24 @@ bool ReferenceValue(const FormulaContext& ctx, int r, bool signAllowed, Value& o
         }
         return true;
     }
-    const QString t = vb::Trim(CellText(cell));
-    const FormulaCharacteristic* fc = r > 0 ? ctx.characteristic(r) : nullptr;
-    if (t.isEmpty()) {
-        out = IsL(fc) ? Value::String(QString()) : Value::Number(0);
+    const CellForm f = FormOfCell(ctx, r, CellText(cell));
+    switch (f.kind) {
+    case CellForm::Blank:
+        out = IsL(r > 0 ? ctx.characteristic(r) : nullptr) ? Value::String(QString()) : Value::Number(0);
+        return true;
+    case CellForm::Number:
+        anyValue = true;
+        if (!PlainNumber(f.text, signAllowed)) return false;
+        out = Value::Number(vb::Val(f.text));
+        return true;
+    case CellForm::Date:
+        return false;
+    case CellForm::Text:
+        anyValue = true;
+        out = Value::String(f.value);
         return true;
     }
-    anyValue = true;
-    QString lit;
-    if (r == -3) {
-        if (!vb::IsNumeric(t)) {
-            out = Value::String(t);
-            return true;
-        }
-        lit = ComaAPunto(t);
-    } else if (r < 0) {
-        out = Value::String(t);
-        return true;
-    } else {
-        const QString v = IsL(fc) ? vb::Trim(DropStar(t)) : t;
-        if (!vb::IsNumeric(v) && !v.startsWith(QLatin1Char('#'))) {
-            out = Value::String(v);
-            return true;
-        }
-        lit = ComaAPunto(v);
-    }
-    if (!PlainNumber(lit, signAllowed)) return false;
-    out = Value::Number(vb::Val(lit));
-    return true;
+    return false;
 }
 
 Fast FastEvaluate(const FormulaContext& ctx, const QString& compiled, double& number, QString& text)
@@ -612,33 +661,7 @@ QString ComaAPunto(const QString& text)
 
 void SustituyeReferencias(const FormulaContext& ctx, const QString& compiled, QString& substituted, bool& anyValue)
 {
-    substituted.clear();
-    anyValue = false;
-    for (qsizetype i = 0; i < compiled.size(); ++i) {
-        const QChar ch = compiled[i];
-        if (ch != QLatin1Char('@')) {
-            substituted += ch;
-            continue;
-        }
-        const int r = RefNumber(compiled, i);
-        i += 3;
-        const QString t = vb::Trim(FieldText(ctx.Datos, 5 + r));
-        const FormulaCharacteristic* fc = r > 0 ? ctx.characteristic(r) : nullptr;
-        if (t.isEmpty()) {
-            substituted += IsL(fc) ? QStringLiteral("\"\"") : kBlankMarker;
-            continue;
-        }
-        anyValue = true;
-        if (r == -3) {
-            // A shift that is not a number is a letter: it goes in as a text.
-            substituted += vb::IsNumeric(t) ? ComaAPunto(t) : Quote(t);
-        } else if (r < 0) {
-            substituted += Quote(t);
-        } else {
-            const QString v = IsL(fc) ? vb::Trim(DropStar(t)) : t;
-            substituted += (vb::IsNumeric(v) || v.startsWith(QLatin1Char('#'))) ? ComaAPunto(v) : Quote(v);
-        }
-    }
+    WriteReferences(ctx, compiled, substituted, anyValue);
 }
 
 void CalcResult(const FormulaContext& ctx, const QString& compiled, const QString& substituted, double& number,

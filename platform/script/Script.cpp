@@ -239,7 +239,7 @@ private:
                 ok = code[i].isDigit() || (i == 0 && code[i] == QLatin1Char('-'));
             if (!ok) CompileError(err::Syntax, QStringLiteral("Invalid character"));
             tok_.kind = Tok::Ref;
-            tok_.ref = static_cast<int>(vb::Val(code));
+            tok_.ref = vb::FixLong(vb::Val(code));
             pos_ += 4;
         } else if (c == QLatin1Char('(')) {
             tok_.kind = Tok::LParen;

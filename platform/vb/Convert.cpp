@@ -322,6 +322,7 @@ double Round(double value, int decimals)
 
 double Int(double value) { return std::floor(value); }
 double Fix(double value) { return std::trunc(value); }
+qint32 FixLong(double value) { return roundedInto<qint32>(std::trunc(value)); }
 
 qint32 IntDiv(double a, double b)
 {

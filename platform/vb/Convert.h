@@ -51,6 +51,9 @@ double Round(double value, int decimals = 0);
 // Int floors toward minus infinity; Fix truncates toward zero.
 double Int(double value);
 double Fix(double value);
+// Fix into a Long, for counts and references the system reads with Val:
+// raises 6 outside the 32-bit range (NaN included).
+qint32 FixLong(double value);
 
 // The "\" and Mod operators: both operands rounded halves to even to 32-bit
 // integers first; the quotient truncates toward zero and the remainder takes

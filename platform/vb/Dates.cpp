@@ -176,6 +176,10 @@ double DateAdd(const QString& interval, double number, double date)
     const QDate d = dateOf(date);
     const int s = secsOf(date);
     auto months = [&](qint64 m) {
+        // No step of more than the calendar's ten thousand years lands in it
+        // (and a larger one would not fit the month count).
+        if (m < -120000 || m > 120000)
+            Raise(err::InvalidCall);
         const QDate r = d.addMonths(static_cast<int>(m));
         if (!r.isValid() || r.year() < 100 || r.year() > 9999)
             Raise(err::InvalidCall);
@@ -200,7 +204,11 @@ double DateAdd(const QString& interval, double number, double date)
         step = 1;
     else
         Raise(err::InvalidCall);
-    return fromLinear(linear(date) + n * step);
+    // As for months: a result outside the years 100 to 9999 is refused.
+    const double r = fromLinear(linear(date) + n * step);
+    if (r < -657434.0 || r >= 2958466.0)
+        Raise(err::InvalidCall);
+    return r;
 }
 
 qint64 DateDiff(const QString& interval, double d1, double d2)

@@ -158,20 +158,58 @@ TEST_F(Formulas, SubstitutionQuotesTextsAndMarksBlankCells)
     EXPECT_EQ(s.calc(QStringLiteral("@001/2")), QStringLiteral("1,25"));
 }
 
-TEST_F(Formulas, SustituyeValoresQuotesByKind)
+TEST_F(Formulas, SustituyeValoresWritesEachRowAsTheGrid)
 {
     Sheet s({QStringLiteral("V"), QStringLiteral("D"), QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("A")});
-    s.add({1.5, QStringLiteral("12"), QStringLiteral("x\"y"), QStringLiteral("#5#")},
-          QVariant(), QStringLiteral("A"), QStringLiteral("JO"));
-    s.at(1);
+    s.add({1.5, QStringLiteral("12"), QStringLiteral("x\"y"), QStringLiteral("#5#")}, QVariant(), QStringLiteral("A"),
+          QStringLiteral("JO"));
+    s.add({2, QStringLiteral("1+998"), QStringLiteral("(5)"), QStringLiteral("5-")}, QVariant(), QStringLiteral("3"));
+    s.add({-1, QStringLiteral("\")+Len(\""), QStringLiteral("1E999"), QStringLiteral("#2024-03-05#")});
+    s.add({3, QStringLiteral("2,5"), QStringLiteral(" 7* "), QStringLiteral("#1/1/2024# + 1")});
+    s.add({});
     QString e;
     bool has = false;
+    s.at(1);
     SustituyeValores(s.ctx, QStringLiteral("@001+@002+@003+@004+@005+@-03+@-02"), e, has);
-    EXPECT_EQ(e, QStringLiteral("1.5+\"12\"+\"x\"\"y\"+#5#+00+\"A\"+\"JO\""));
+    EXPECT_EQ(e, QStringLiteral("1.5+12+\"x\"\"y\"+\"#5#\"+00+\"A\"+\"JO\""));
     EXPECT_TRUE(has);
     SustituyeValores(s.ctx, QStringLiteral("@005*@-01"), e, has);
     EXPECT_EQ(e, QStringLiteral("00*00"));
     EXPECT_FALSE(has);
+    // A text cell holding an expression is no part of the formula; numbers
+    // in the accounting forms enter as their value.
+    s.at(2);
+    SustituyeValores(s.ctx, QStringLiteral("@002*2|@003|@004|@-03"), e, has);
+    EXPECT_EQ(e, QStringLiteral("\"1+998\"*2|-5|-5|3"));
+
+    const QStringList formulas = {
+        QStringLiteral("@002*2"),        QStringLiteral("@003+@004"),    QStringLiteral("@002 & @003 & @004"),
+        QStringLiteral("Len(@002)"),     QStringLiteral("@001*@003"),    QStringLiteral("@-03 & @004"),
+        QStringLiteral("0+IIf(@002=12,1,2)"), QStringLiteral("2^@003"),
+    };
+    vt::ui::TestUi ui;
+    for (int row = 1; row <= 5; ++row) {
+        s.at(row);
+        for (const QString& f : formulas) {
+            QString grid, range;
+            bool anyGrid = false, anyRange = false;
+            SustituyeReferencias(s.ctx, f, grid, anyGrid);
+            SustituyeValores(s.ctx, f, range, anyRange);
+            EXPECT_EQ(range, grid) << f.toStdString() << " row " << row;
+            EXPECT_EQ(anyRange, anyGrid);
+            double n1 = -1, n2 = -1;
+            QString t1 = QStringLiteral("old"), t2 = QStringLiteral("old");
+            EXPECT_EQ(ComputeColumn(s.ctx, 1, f, 0, n1, t1), anyRange) << f.toStdString() << " row " << row;
+            if (anyRange) CalcResult(s.ctx, f, range, n2, t2);
+            EXPECT_EQ(t1, t2) << f.toStdString() << " row " << row << " " << range.toStdString();
+            EXPECT_EQ(n1, n2) << f.toStdString() << " row " << row;
+        }
+    }
+    s.at(2);
+    double n = 0;
+    EXPECT_EQ(s.calc(QStringLiteral("@003+@004"), &n), QStringLiteral("-10"));
+    s.at(3);
+    EXPECT_EQ(s.calc(QStringLiteral("@002 & @003")), QStringLiteral("\")+Len(\"1E999"));
 }
 
 TEST_F(Formulas, FunctionsOfTheRow)
@@ -549,6 +587,29 @@ TEST_F(Formulas, FailuresAreShownAndTheColumnKeepsItsValue)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].toStdString(), "Module1. CalcResult(SUMV(@001,0), SUMV(1,0))\nVeltrano\n11.- Division by zero");
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Module1. CalcResult(@001+@020, )\n"))) << shown[1].toStdString();
+}
+
+TEST_F(Formulas, ReferencesAndCountsBeyondTheirRangeOverflow)
+{
+    Sheet s({QStringLiteral("V"), QStringLiteral("V")});
+    s.add({1, 2});
+    s.add({3, 4});
+    s.at(2);
+    vt::ui::TestUi ui;
+    const QStringList formulas = {QStringLiteral("@4D9*2"), QStringLiteral("SUMV(@001,1E12)"),
+                                  QStringLiteral("AVGV(@9E9,2)"), QStringLiteral("SUM(@001,@9D9)")};
+    for (const QString& f : formulas) {
+        ui.answer(vt::ui::Answer::Ok);
+        double n = -7;
+        QString t = QStringLiteral("old");
+        EXPECT_FALSE(ComputeColumn(s.ctx, 2, f, 0, n, t)) << f.toStdString();
+        EXPECT_EQ(t, QStringLiteral("old"));
+        ASSERT_FALSE(ui.messages().isEmpty()) << f.toStdString();
+        EXPECT_TRUE(ui.messages().last().contains(QStringLiteral("\n6.- "))) << ui.messages().last().toStdString();
+    }
+    QString e;
+    bool has = false;
+    EXPECT_THROW(SustituyeValores(s.ctx, QStringLiteral("@4D9"), e, has), vt::vb::VbError);
 }
 
 TEST_F(Formulas, TheFormatsRecordsAndSpecificationHistoryFeedTheContext)

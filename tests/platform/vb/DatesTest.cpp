@@ -69,6 +69,10 @@ TEST(DateArithmetic, AddClampsMonthsAndDiffCountsBoundaries)
     EXPECT_DOUBLE_EQ(DateAdd(QStringLiteral("ww"), 1, At(2026, 3, 5)), At(2026, 3, 12));
     EXPECT_DOUBLE_EQ(DateAdd(QStringLiteral("s"), 61, At(2026, 3, 5)), At(2026, 3, 5, 0, 1, 1));
     EXPECT_EQ(ErrorOf([] { DateAdd(QStringLiteral("x"), 1, 0); }), err::InvalidCall);
+    // A count of years whose months would wrap a 32-bit count lands nowhere.
+    EXPECT_EQ(ErrorOf([] { DateAdd(QStringLiteral("yyyy"), 357913942, At(2026, 3, 5)); }), err::InvalidCall);
+    EXPECT_EQ(ErrorOf([] { DateAdd(QStringLiteral("d"), 2147483647, At(2026, 3, 5)); }), err::InvalidCall);
+    EXPECT_EQ(ErrorOf([] { DateAdd(QStringLiteral("s"), -2147483647, At(100, 1, 1)); }), err::InvalidCall);
 
     EXPECT_EQ(DateDiff(QStringLiteral("d"), At(2026, 3, 5, 23), At(2026, 3, 6, 1)), 1);
     EXPECT_EQ(DateDiff(QStringLiteral("m"), At(2026, 1, 31), At(2026, 2, 1)), 1);
