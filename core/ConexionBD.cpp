@@ -295,7 +295,9 @@ bool claveVerificada(const QString& path, const QString& clave, QString* error)
 {
     sqlite3* db = nullptr;
     db::JetPasswordCheck r = db::JetPasswordCheck::Unreadable;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    // Opened as the salvage opens it, so that a journal left beside the file
+    // is read the same way.
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
         r = db::checkJetPasswordOfDamagedFile(db, clave);
     sqlite3_close_v2(db);
     switch (r) {
