@@ -70,13 +70,16 @@ void CuentaAtributos(const std::vector<std::optional<QString>>& values, double& 
 void TendenciaLineal(const std::vector<FilaValor>& rows, qint32 from, qint32 to, int n,
                      double& slope, double& intercept, double& r)
 {
-    double k = 0, x = 0, sx = 0, sy = 0, sxy = 0, sx2 = 0, sy2 = 0;
+    // The y sums are taken about the first value, so that values far from 0
+    // keep their digits in Syy and Sxy; the subgroup numbers start near 0.
+    double k = 0, x = 0, sx = 0, sy = 0, sxy = 0, sx2 = 0, sy2 = 0, shift = 0;
     std::size_t i = 0;
     while (i < rows.size() && rows[i].N != from) ++i;
     for (; i < rows.size(); ++i) {
         const FilaValor& row = rows[i];
         if (row.valor) {
-            const double y = *row.valor;
+            if (k == 0) shift = *row.valor;
+            const double y = *row.valor - shift;
             ++k;
             // The subgroup number grows on the first value of each subgroup.
             if (n <= 1 || std::fmod(k, n) == 1) ++x;
@@ -92,7 +95,7 @@ void TendenciaLineal(const std::vector<FilaValor>& rows, qint32 from, qint32 to,
     const double sxyc = sxy - DivSegura(sx * sy, k);
     const double syy = sy2 - DivSegura(sy * sy, k);
     slope = DivSegura(sxyc, sxx);
-    intercept = DivSegura(sy, k) - slope * DivSegura(sx, k);
+    intercept = (k > 0 ? shift + sy / k : 0) - slope * DivSegura(sx, k);
     const double product = sxx * syy;
     r = DivSegura(sxyc, product > 0 ? std::sqrt(product) : 0);
 }
@@ -101,11 +104,15 @@ AcumuladorCapacidad::AcumuladorCapacidad(int n) : n_(n < 1 ? 1 : n) {}
 
 void AcumuladorCapacidad::add(double v)
 {
+    // The sums are taken about the first value: about 0, the square sums of
+    // values far from 0 (100000 +- 1) cancel away the digits of the spread.
+    if (count_ == 0) shift_ = v;
     ++count_;
     if (v < min_) min_ = v;
     if (v > max_) max_ = v;
-    sum_ += v;
-    sum2_ += v * v;
+    const double d = v - shift_;
+    sum_ += d;
+    sum2_ += d * d;
     if (n_ == 1) {
         if (count_ > 1) {
             rangeSum_ += std::fabs(previous_ - v);
@@ -156,7 +163,7 @@ void AcumuladorCapacidad::finish(const QString& sides, double upper, double nomi
     out.count = count_;
     out.min = min_;
     out.max = max_;
-    out.mean = DivSegura(sum_, count_);
+    out.mean = count_ > 0 ? shift_ + sum_ / count_ : 0;
     const double ss = sum2_ - DivSegura(sum_ * sum_, count_);
     const double vN = DivSegura(ss, count_);
     const double vN1 = DivSegura(ss, count_ - 1);

@@ -178,11 +178,15 @@ void Aggregate(const FormulaContext& ctx, const QString& compiled, const QString
     } else {
         items = Items(ValueList(substituted), false);
     }
-    double sum = 0, sumSq = 0, hi = 0, lo = 0;
+    // The square sum of the t statistic is taken about the first value, so
+    // that values far from 0 keep the digits of their spread.
+    double sum = 0, sumSq = 0, shiftedSum = 0, hi = 0, lo = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const double x = items[i];
+        const double d = x - items.front();
         sum += x;
-        sumSq += x * x;
+        shiftedSum += d;
+        sumSq += d * d;
         if (i == 0 || x > hi) hi = x;
         if (i == 0 || x < lo) lo = x;
     }
@@ -201,7 +205,7 @@ void Aggregate(const FormulaContext& ctx, const QString& compiled, const QString
         // t statistic of the group against the nominal value; an empty group
         // divides 0 by 0 and is reported.
         const double m = vb::Divide(sum, n);
-        const double v = DivSegura(sumSq - sum * sum / n, n - 1);
+        const double v = DivSegura(sumSq - DivSegura(shiftedSum * shiftedSum, n), n - 1);
         const double s = v > 0 ? std::sqrt(v) : 0;
         const FormulaCharacteristic* fc = ctx.characteristic(c);
         const double nominal = fc ? fc->EspNom : 0;

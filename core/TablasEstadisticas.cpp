@@ -339,6 +339,22 @@ void AsimetriaCurtosis(double n, double s1, double s2, double s3, double s4, dou
     if (kurt < -3) kurt = -3;
 }
 
+void SumasMomentos::add(double v)
+{
+    if (n == 0) shift = v;
+    const double d = v - shift, d2 = d * d;
+    ++n;
+    s1 += d;
+    s2 += d2;
+    s3 += d2 * d;
+    s4 += d2 * d2;
+}
+
+void SumasMomentos::asimetriaCurtosis(double& skew, double& kurt) const
+{
+    AsimetriaCurtosis(n, s1, s2, s3, s4, skew, kurt);
+}
+
 void ClasesHistograma(int inte, int& inner, int& outer)
 {
     static constexpr int split[][2] = {{3, 1}, {4, 1}, {5, 1}, {5, 2}, {6, 2}, {7, 2},

@@ -60,8 +60,19 @@ void PercentilesPearson(double skew, double kurt, double mean, double sd, double
 double TablaPearson(const QString& table, double skew, double kurt);
 
 // Skewness and excess kurtosis from n and the sums of x, x^2, x^3, x^4.
+// The moments are central, so the sums may be taken about any value; about
+// 0 the sums of values far from 0 (100000 +- 1) lose the digits of the
+// spread, so callers sum about a value of the sample, as SumasMomentos does.
 void AsimetriaCurtosis(double n, double s1, double s2, double s3, double s4, double& skew,
                        double& kurt);
+
+// The sums AsimetriaCurtosis takes, gathered in one pass about the first
+// value added.
+struct SumasMomentos {
+    double n = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, shift = 0;
+    void add(double v);
+    void asimetriaCurtosis(double& skew, double& kurt) const;
+};
 
 // The split of the configured histogram interval count into the classes
 // inside and outside the specification limits.

@@ -114,6 +114,49 @@ TEST_F(StatTables, IndicesCapacidadTwoSided)
     EXPECT_NEAR(c.inside, 1 - 2 * tail, 2e-6);
 }
 
+// The one-pass statistics of values far from 0 agree with those of the
+// same spread about 0: sums of raw squares at an offset of 100000 lose the
+// digits of a spread of a few units.
+TEST_F(StatTables, OnePassStatisticsKeepTheirDigitsFarFromZero)
+{
+    std::mt19937_64 rng(3);
+    std::normal_distribution<double> spread(0, 0.7);
+    std::vector<double> base(500);
+    for (double& v : base) v = spread(rng);
+    for (const double offset : {1e5, 1e7}) {
+        SCOPED_TRACE(offset);
+        std::vector<std::optional<double>> near, far;
+        std::vector<FilaValor> rowsNear, rowsFar;
+        SumasMomentos momentsNear, momentsFar;
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            near.push_back(base[i]);
+            far.push_back(offset + base[i]);
+            rowsNear.push_back({qint32(i + 1), base[i] + 0.01 * i});
+            rowsFar.push_back({qint32(i + 1), offset + base[i] + 0.01 * i});
+            momentsNear.add(base[i]);
+            momentsFar.add(offset + base[i]);
+        }
+        IndicesCap a, b;
+        IndicesCapacidad(near, "B", 2, 0, -2, 5, a);
+        IndicesCapacidad(far, "B", offset + 2, offset, offset - 2, 5, b);
+        EXPECT_NEAR(b.mean - offset, a.mean, 1e-9 * offset);
+        EXPECT_NEAR(b.sdN, a.sdN, 1e-9 * a.sdN * offset / 1e5);
+        EXPECT_NEAR(b.sdN1, a.sdN1, 1e-9 * a.sdN1 * offset / 1e5);
+        EXPECT_NEAR(b.Pp, a.Pp, 1e-6);
+        double s1, i1, r1, s2, i2, r2;
+        TendenciaLineal(rowsNear, 1, 500, 5, s1, i1, r1);
+        TendenciaLineal(rowsFar, 1, 500, 5, s2, i2, r2);
+        EXPECT_NEAR(s2, s1, 1e-9);
+        EXPECT_NEAR(i2 - offset, i1, 1e-9 * offset);
+        EXPECT_NEAR(r2, r1, 1e-9);
+        double skew1, kurt1, skew2, kurt2;
+        momentsNear.asimetriaCurtosis(skew1, kurt1);
+        momentsFar.asimetriaCurtosis(skew2, kurt2);
+        EXPECT_NEAR(skew2, skew1, 1e-6);
+        EXPECT_NEAR(kurt2, kurt1, 1e-6);
+    }
+}
+
 TEST_F(StatTables, IndicesCapacidadRangesBySubgroup)
 {
     IndicesCap c;

@@ -307,6 +307,15 @@ TEST_F(Formulas, TStatisticAgainstTheNominal)
     EXPECT_NEAR(t, -std::sqrt(2.0), 1e-12);
     s.at(2);
     EXPECT_EQ(s.calc(QStringLiteral("TSTV(@002,4)")), QStringLiteral("1E+100"));
+    s.ctx.FondoTSTV = false;
+
+    // The same spread far from 0 keeps its digits.
+    Sheet far({QStringLiteral("V"), QStringLiteral("V")});
+    far.ctx.Caracteristicas[1].EspNom = 12345688.9;
+    for (double v : values) far.add({QVariant(), 12345678.9 + v});
+    far.at(4);
+    far.calc(QStringLiteral("TSTV(@002,4)"), &t);
+    EXPECT_NEAR(t, std::sqrt(2.0), 1e-9);
 
     // A group of empty cells is reported and the column keeps its value.
     s.add({});
