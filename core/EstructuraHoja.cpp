@@ -517,6 +517,10 @@ bool HojaEscribible(db::Conexion& con, const QString& tabla, const QVariant& n)
             con.RollbackTrans();
         if (e.number() == db::err::PermissionDenied)
             return false;
+        // Another user writing the sheet at this moment says nothing about
+        // this user's rights; the check goes on as it did without a probe.
+        if (e.number() == db::err::Locked)
+            return true;
         throw;
     }
 }

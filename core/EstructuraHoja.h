@@ -35,7 +35,8 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
 // Whether the user may write the sheet table `tabla` of `con`: the row of
 // number `n` (every row when `n` is null, a sheet without N) is updated to
 // its own values inside a transaction that is rolled back. False only on a
-// permission error; other errors reach the caller as db::DbException.
+// permission error; a sheet locked by another writer counts as writable;
+// other errors reach the caller as db::DbException.
 bool HojaEscribible(db::Conexion& con, const QString& tabla, const QVariant& n);
 
 // Renumbers N of `tabla` in FECHA, N order from 1, keeping N automatic.

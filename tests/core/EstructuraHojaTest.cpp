@@ -457,4 +457,16 @@ TEST_F(EstructuraHoja, TheWriteTestFailsForAUserWhoCannotWrite)
     EXPECT_EQ(lectura.OpenRecordset(QStringLiteral("SELECT TURNO FROM Datos")).value(0).toInt(), 3);
     // Another fault is not taken for a missing right.
     EXPECT_THROW(HojaEscribible(lectura, QStringLiteral("NoHay"), 1), db::DbException);
+    lectura.Close();
+
+    // Nor is another user writing the sheet at this moment.
+    db::Conexion otro;
+    otro.Open(driver + srv + QStringLiteral(";"));
+    otro.BeginTrans();
+    otro.Execute(QStringLiteral("UPDATE Datos SET TURNO = 4"));
+    db::Conexion ocupada;
+    ocupada.Open(driver + srv + QStringLiteral(";Timeout=100;"));
+    EXPECT_TRUE(HojaEscribible(ocupada, QStringLiteral("Datos"), 1));
+    EXPECT_FALSE(ocupada.inTransaction());
+    otro.RollbackTrans();
 }
