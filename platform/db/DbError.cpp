@@ -95,6 +95,8 @@ DbError fromSqlite(sqlite3* db, int rc, const QString& source)
         || lower.contains(QLatin1String("incomplete input")) || lower.contains(QLatin1String("unrecognized token"))
         || lower.contains(QLatin1String("no such function")) || lower.contains(QLatin1String("wrong number of arguments")))
         return make(err::Syntax, source, with("Syntax error in SQL statement", msg));
+    if (lower.startsWith(QLatin1String("jet: division by zero")))
+        return make(err::DivisionByZero, source, QStringLiteral("Division by zero"));
     if (lower.contains(QLatin1String("datatype mismatch")) || lower.contains(QLatin1String("cannot convert")))
         return make(err::CannotConvert, source, msg);
     return make(err::Unspecified, source, msg);

@@ -42,6 +42,7 @@ constexpr qint64 RecordDeleted = 3167;
 constexpr qint64 Locked = 3186;
 constexpr qint64 TableInUse = 3211;
 constexpr qint64 TypeMismatch = -2147352571;
+constexpr qint64 DivisionByZero = 11;
 constexpr qint64 FileInUse = 70;
 constexpr qint64 FileNotFound = 53;
 } // namespace err

@@ -293,6 +293,26 @@ void atomically(sqlite3* db, F work)
     }
 }
 
+// The order a rebuild copies the rows in: the one a SELECT ... INTO wrote
+// them in when it kept a counter (see the translator), else their own.
+QString rowOrder(sqlite3* db, const QString& table)
+{
+    bool found = false;
+    const QString kept = getMeta(db, QStringLiteral("order"), table, &found);
+    if (!found)
+        return QStringLiteral("rowid");
+    const std::vector<ColumnInfo> cols = tableColumns(db, QStringLiteral("main"), table);
+    QStringList keys;
+    for (const QString& k : kept.split(u'\n')) {
+        const bool desc = k.endsWith(QLatin1String(" DESC"));
+        const QString name = desc ? k.chopped(5) : k;
+        if (std::none_of(cols.begin(), cols.end(), [&](const ColumnInfo& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; }))
+            return QStringLiteral("rowid");
+        keys << quoteName(name) + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    return keys.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+}
+
 // The rebuild SQLite documents for changes its ALTER TABLE cannot make: a new
 // table, the rows copied (values converted), the old one dropped, the new
 // one renamed, its indexes and its autoincrement counter restored.
@@ -316,11 +336,13 @@ void rebuild(sqlite3* db, const QString& table, const std::vector<ColumnDef>& co
             sources << c.source;
         }
     }
+    const QString order = rowOrder(db, table);
     atomically(db, [&] {
         exec(db, tableSql(tmp, infos, pk));
         exec(db, QStringLiteral("INSERT INTO ") + quoteName(tmp) + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
                      + QStringLiteral(") SELECT ") + sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                     + quoteName(table) + QStringLiteral(" ORDER BY rowid"));
+                     + quoteName(table) + QStringLiteral(" ORDER BY ") + order);
+        deleteMeta(db, QStringLiteral("kind = 'order' AND name = ? COLLATE NOCASE"), table);
         exec(db, QStringLiteral("DROP TABLE ") + quoteName(table));
         // Views over the table are left as they are, as JET leaves them.
         exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
@@ -736,6 +758,7 @@ bool runDdl(sqlite3* db, const QString& sql)
             for (const IndexSql& i : indexes)
                 deleteMeta(db, QStringLiteral("kind = 'index' AND name = ?"), i.name);
             deleteMeta(db, QStringLiteral("kind = 'constraint' AND value = ? COLLATE NOCASE"), table);
+            deleteMeta(db, QStringLiteral("kind = 'order' AND name = ? COLLATE NOCASE"), table);
         });
         return true;
     }

@@ -166,8 +166,11 @@ void guarded(sqlite3_context* c, int argc, sqlite3_value** argv)
 
 // ---- text ----
 
+// & takes a Null operand as "", but two Nulls stay Null.
 void fnCat(sqlite3_context* c, int, sqlite3_value** a)
 {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL && sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(c);
     resultText(c, argText(a[0]) + argText(a[1]));
 }
 
@@ -380,6 +383,16 @@ void fnRound(sqlite3_context* c, int argc, sqlite3_value** a)
         sqlite3_result_double(c, r);
 }
 
+// JET raises its division error where SQLite's "/" gives Null.
+void fnDiv(sqlite3_context* c, int argc, sqlite3_value** a)
+{
+    if (anyNull(argc, a))
+        return sqlite3_result_null(c);
+    const double x = argNumber(a[0]), y = argNumber(a[1]);
+    if (y == 0)
+        throw vb::VbError(vb::err::DivisionByZero);
+    sqlite3_result_double(c, vb::CheckOverflow(x / y));
+}
 void fnIntDiv(sqlite3_context* c, int argc, sqlite3_value** a)
 {
     if (anyNull(argc, a))
@@ -459,6 +472,19 @@ void fnIsNumeric(sqlite3_context* c, int, sqlite3_value** a)
     const int t = sqlite3_value_type(a[0]);
     const bool yes = t == SQLITE_INTEGER || t == SQLITE_FLOAT || (t == SQLITE_TEXT && vb::IsNumeric(argText(a[0])));
     sqlite3_result_int(c, yes ? -1 : 0);
+}
+
+// A value compared with a number: a text that reads as a number gives
+// that number, any other text Null (JET's failed conversion).
+void fnNum(sqlite3_context* c, int, sqlite3_value** a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if (t != SQLITE_TEXT)
+        return sqlite3_result_value(c, a[0]);
+    const QString s = argText(a[0]);
+    if (!vb::IsNumeric(s))
+        return sqlite3_result_null(c);
+    resultNumber(c, vb::CDbl(s));
 }
 
 void fnIsDate(sqlite3_context* c, int, sqlite3_value** a)
@@ -617,6 +643,34 @@ bool likeMatch(const QString& s, int si, const QString& p, int pi, QChar escape)
         }
         if (si >= s.size())
             return false;
+        if (pc == u'[') {
+            // [abc], [a-z], [!abc]: one character in (or not in) the list.
+            // A "]" right after "[" or "[!" belongs to the list; a "[" that
+            // is never closed stands for itself.
+            int k = pi + 1;
+            const bool negate = k < p.size() && p[k] == u'!';
+            if (negate)
+                ++k;
+            const int first = k;
+            while (k < p.size() && (p[k] != u']' || k == first))
+                ++k;
+            if (k < p.size()) {
+                bool in = false;
+                for (int j = first; j < k; ++j) {
+                    if (j + 2 < k && p[j + 1] == u'-') {
+                        in = in || (s[si] >= p[j] && s[si] <= p[j + 2]);
+                        j += 2;
+                    } else {
+                        in = in || s[si] == p[j];
+                    }
+                }
+                if (in == negate)
+                    return false;
+                ++si;
+                pi = k + 1;
+                continue;
+            }
+        }
         if (pc != u'_' && pc != s[si])
             return false;
         ++si;
@@ -699,6 +753,11 @@ void installFunctions(sqlite3* db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, jetTextCompare);
+    // The Bloom filters of SQLite's joins hash the bytes of a key, so that
+    // codes equal under JETTEXT but for trailing blanks would miss each
+    // other and rows of an inner join be lost. Off for this connection.
+    constexpr int kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000; // SQLite's optimisation bits
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter | kBloomPulldown);
 
     static const Fn fns[] = {
         {"jcat", 2, guarded<fnCat>, true},
@@ -736,6 +795,7 @@ void installFunctions(sqlite3* db)
         {"jabs", 1, guarded<fnAbs>, true},
         {"sgn", 1, guarded<unaryMath<opSgn>>, true},
         {"atn", 1, guarded<unaryFloat<opAtn>>, true},
+        {"jdiv", 2, guarded<fnDiv>, true},
         {"jidiv", 2, guarded<fnIntDiv>, true},
         {"jmod", 2, guarded<fnMod>, true},
         {"jpow", 2, guarded<fnPow>, true},
@@ -759,6 +819,7 @@ void installFunctions(sqlite3* db)
         {"datediff", 3, guarded<fnDateDiff>, true},
         {"jisnull", 1, guarded<fnIsNull>, true},
         {"isnumeric", 1, guarded<fnIsNumeric>, true},
+        {"jnum", 1, guarded<fnNum>, true},
         {"isdate", 1, guarded<fnIsDate>, true},
         {"jformat", 1, guarded<fnFormat>, true},
         {"jformat", 2, guarded<fnFormat>, true},

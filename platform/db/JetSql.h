@@ -19,8 +19,12 @@ struct sqlite3_stmt;
 namespace vt::db::jet {
 
 // Installs on a newly opened SQLite connection what JET SQL relies on: the
-// JETTEXT collation (letter case and trailing blanks ignored), the
-// case-insensitive LIKE, and the JET/VBA functions.
+// JETTEXT collation (compareJetText's order), the case-insensitive LIKE, and
+// the JET/VBA functions. LIKE takes the wildcards the system's statements
+// write through ADO, "%" and "_", and the character lists "[abc]", "[a-z]"
+// and "[!abc]"; "*" and "?" stand for themselves (the system never means
+// them as wildcards, and codes may hold them). The Bloom filters of joins
+// are switched off: they would compare the bytes of a key, not JETTEXT.
 void installFunctions(sqlite3* db);
 
 // One JET statement made ready on a SQLite connection. A command has already

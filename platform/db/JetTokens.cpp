@@ -75,6 +75,10 @@ bool jetDateLiteral(const QString& inside, QString* iso)
             y = a;
             mo = b;
             d = c;
+        } else if (a > 12 && b <= 12) { // no month 13: JET reads the day first
+            mo = b;
+            d = a;
+            y = c < 30 ? 2000 + c : (c < 100 ? 1900 + c : c);
         } else { // JET reads a literal month first
             mo = a;
             d = b;

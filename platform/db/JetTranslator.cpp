@@ -693,6 +693,51 @@ public:
         return n.kind == Node::Name && isTextType(columnType(n));
     }
 
+    // An expression whose value is a text by JET's rules: a text literal, a
+    // text column, a text function or a concatenation.
+    bool isTextValued(const Node& n)
+    {
+        static const QSet<QString> textFunctions = {
+            QStringLiteral("mid"), QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("trim"),
+            QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("ucase"), QStringLiteral("lcase"),
+            QStringLiteral("format"), QStringLiteral("cstr"), QStringLiteral("replace")};
+        switch (n.kind) {
+        case Node::Str:
+            return true;
+        case Node::Name:
+            return isTextType(columnType(n));
+        case Node::Paren:
+            return isTextValued(*n.args[0]);
+        case Node::Call:
+            return textFunctions.contains(callName(n));
+        case Node::Binary:
+            return n.text == u'&';
+        default:
+            return false;
+        }
+    }
+    // A text-valued expression that is no column: it carries no collation
+    // of its own in SQLite.
+    bool isTextResult(const Node& n)
+    {
+        if (n.kind == Node::Paren)
+            return isTextResult(*n.args[0]);
+        return (n.kind == Node::Call || n.kind == Node::Binary) && isTextValued(n);
+    }
+    static QString callName(const Node& n)
+    {
+        QString lower = n.text.toLower();
+        if (lower.endsWith(u'$')) // Mid$, Format$...: the text forms of the same functions
+            lower.chop(1);
+        return lower;
+    }
+    static bool isNumberLiteral(const Node& n)
+    {
+        if (n.kind == Node::Paren)
+            return isNumberLiteral(*n.args[0]);
+        return n.kind == Node::Num || (n.kind == Node::Unary && n.text == u'-' && isNumberLiteral(*n.args[0]));
+    }
+
     // Dates are kept as texts: arithmetic on them must know they are dates.
     bool isDateExpr(const Node& n)
     {
@@ -805,15 +850,15 @@ public:
             return q.join(u'.');
         }
         case Node::Call: {
-            QString lower = n->text.toLower();
-            if (lower.endsWith(u'$')) // Mid$, Format$...: the text forms of the same functions
-                lower.chop(1);
+            const QString lower = callName(*n);
             const QString fn = functionNames().value(lower, lower);
             QStringList a;
             for (const NodeP& x : n->args)
                 a << value(x);
-            return fn + u'(' + (n->distinct ? QStringLiteral("DISTINCT ") : QString()) + a.join(QStringLiteral(", "))
-                + u')';
+            const QString call = fn + u'(' + (n->distinct ? QStringLiteral("DISTINCT ") : QString())
+                + a.join(QStringLiteral(", ")) + u')';
+            // A text result groups, sorts and compares by JET's text rules.
+            return isTextResult(*n) ? withJetText(call) : call;
         }
         case Node::Unary:
             if (n->text == QLatin1String("NOT"))
@@ -849,14 +894,20 @@ public:
         throw NotUnderstood{};
     }
 
+    static QString withJetText(const QString& sql) { return u'(' + sql + QStringLiteral(" COLLATE JETTEXT)"); }
+
     QString binary(const NodeP& n)
     {
         const QString& op = n->text;
         const bool logical = op == QLatin1String("AND") || op == QLatin1String("OR");
         const QString a = logical ? expr(n->args[0]) : value(n->args[0]);
         const QString b = logical ? expr(n->args[1]) : value(n->args[1]);
-        if (op == u'&')
-            return QStringLiteral("jcat(") + a + QStringLiteral(", ") + b + u')';
+        if (op == u'&') {
+            // A date joins in its regional text, as CStr gives it.
+            const QString ca = isDateExpr(*n->args[0]) ? QStringLiteral("cstr(") + a + u')' : a;
+            const QString cb = isDateExpr(*n->args[1]) ? QStringLiteral("cstr(") + b + u')' : b;
+            return withJetText(QStringLiteral("jcat(") + ca + QStringLiteral(", ") + cb + u')');
+        }
         if ((op == QLatin1String("LIKE") || op == QLatin1String("NOT LIKE")) && isDateColumn(*n->args[0]))
             // JET matches a date against a pattern in its text form.
             return QStringLiteral("(cstr(") + a + QStringLiteral(") ") + op + u' ' + b + u')';
@@ -865,7 +916,7 @@ public:
         if ((op == u'+' || op == u'-') && (isDateExpr(*n->args[0]) || isDateExpr(*n->args[1])))
             return QStringLiteral("jdatecalc('") + op + QStringLiteral("', ") + a + QStringLiteral(", ") + b + u')';
         if (op == u'/')
-            return QStringLiteral("(CAST(") + a + QStringLiteral(" AS REAL) / ") + b + u')';
+            return QStringLiteral("jdiv(") + a + QStringLiteral(", ") + b + u')';
         if (op == u'\\')
             return QStringLiteral("jidiv(") + a + QStringLiteral(", ") + b + u')';
         if (op == QLatin1String("MOD"))
@@ -875,6 +926,21 @@ public:
         const bool compare = op == u'=' || op == QLatin1String("<>") || op == u'<' || op == u'>'
             || op == QLatin1String("<=") || op == QLatin1String(">=");
         const Node::Kind ka = n->args[0]->kind, kb = n->args[1]->kind;
+        if (compare) {
+            const Node& x = *n->args[0];
+            const Node& y = *n->args[1];
+            // A text column against a number is JET's type mismatch.
+            if ((ka == Node::Name && isNumberLiteral(y) && isTextType(columnType(x)))
+                || (kb == Node::Name && isNumberLiteral(x) && isTextType(columnType(y))))
+                throw DbError{err::CannotConvert, QStringLiteral("JetSql"),
+                              QStringLiteral("Data type mismatch in criteria expression.")};
+            // A text expression against a number compares as numbers; a
+            // text that is no number matches nothing.
+            if (isTextResult(x) && isNumberLiteral(y))
+                return QStringLiteral("(jnum(") + a + QStringLiteral(") ") + op + u' ' + b + u')';
+            if (isTextResult(y) && isNumberLiteral(x))
+                return u'(' + a + u' ' + op + QStringLiteral(" jnum(") + b + QStringLiteral("))");
+        }
         if (compare && (ka == Node::Name || kb == Node::Name)) {
             const QString da = asDateFor(n->args[1], n->args[0], a);
             const QString db = asDateFor(n->args[0], n->args[1], b);
@@ -916,6 +982,8 @@ public:
     QString item(const Item& it)
     {
         QString s = value(it.expr);
+        if (it.expr->kind == Node::Str) // a text literal of a select list or a union arm
+            s = withJetText(s);
         if (!it.alias.isEmpty())
             s += QStringLiteral(" AS ") + quoteName(it.alias);
         return s;
@@ -1160,6 +1228,35 @@ QString valueFor(const ColumnInfo* target, const QString& sql, const QString& so
     }
 }
 
+// A counter copied by SELECT ... INTO keeps its values, so that SQLite keeps
+// the rows in their old counter order, not in the statement's. The
+// statement's order (plain columns only) is kept in __jet_meta (kind
+// 'order'), for the next rebuild of the table to copy the rows in it: the
+// renumbering drops the counter and adds a new one, which JET numbers in
+// the order the rows were written.
+void rememberOrder(Session& session, const Select& s, bool hasCounter, Plan* plan)
+{
+    const bool main = s.intoSchema.isEmpty() || s.intoSchema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0;
+    if (!main)
+        return;
+    QStringList keys;
+    for (const OrderItem& o : s.orderBy) {
+        if (o.expr->kind != Node::Name)
+            return;
+        keys << o.expr->parts.last() + (o.dir.contains(QLatin1String("DESC")) ? QStringLiteral(" DESC") : QString());
+    }
+    const bool had = tableExists(session.db(), QStringLiteral("main"), QStringLiteral("__jet_meta"));
+    if (!hasCounter || keys.isEmpty()) {
+        if (had)
+            plan->steps.push_back(QStringLiteral("DELETE FROM main.__jet_meta WHERE kind = 'order' AND name = ")
+                                  + quoteText(s.intoTable) + QStringLiteral(" COLLATE NOCASE"));
+        return;
+    }
+    ensureMeta(session.db());
+    plan->steps.push_back(QStringLiteral("INSERT OR REPLACE INTO main.__jet_meta(kind, name, value) VALUES ('order', ")
+                          + quoteText(s.intoTable) + QStringLiteral(", ") + quoteText(keys.join(u'\n')) + u')');
+}
+
 void selectInto(Session& session, Select& s, Plan* plan)
 {
     Writer w(session);
@@ -1167,6 +1264,7 @@ void selectInto(Session& session, Select& s, Plan* plan)
     const std::vector<ResultColumn> cols = resultColumns(session.db(), selectSql, true);
     QStringList defs, names;
     QSet<QString> seen;
+    bool hasCounter = false;
     for (const ResultColumn& r : cols) {
         ColumnInfo c;
         c.name = r.name;
@@ -1180,6 +1278,7 @@ void selectInto(Session& session, Select& s, Plan* plan)
                 c.type = o->type;
                 c.collation = o->collation;
                 c.autoIncrement = o->autoIncrement;
+                hasCounter = hasCounter || o->autoIncrement;
             }
         }
         if (c.type.isEmpty() && !c.autoIncrement) {
@@ -1199,6 +1298,7 @@ void selectInto(Session& session, Select& s, Plan* plan)
     }
     const QString target = qualified(s.intoSchema, s.intoTable);
     plan->steps.push_back(QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')');
+    rememberOrder(session, s, hasCounter, plan);
     plan->steps.push_back(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") ")
                           + selectSql);
 }

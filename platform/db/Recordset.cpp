@@ -374,12 +374,21 @@ struct Cursor {
             recordDeleted();
     }
 
+    // No current row: the one just deleted stays current, and reading it
+    // is ADO's "record is deleted", which the grid's handlers branch on.
+    [[noreturn]] void noCurrentOrDeleted()
+    {
+        if (cur >= 0 && std::size_t(cur) < store->rowCount() && store->deleted[std::size_t(cur)])
+            recordDeleted();
+        noCurrentRow();
+    }
+
     QVariant valueOf(int col)
     {
         if (mode != EditMode::None)
             return buf[std::size_t(col)];
         if (!hasCurrent())
-            noCurrentRow();
+            noCurrentOrDeleted();
         checkExists(cur);
         return cell(col, cur);
     }
@@ -393,7 +402,7 @@ struct Cursor {
         QVariant value = asIs ? QVariant() : coerce(f, v);
         if (mode == EditMode::None) {
             if (!hasCurrent())
-                noCurrentRow();
+                noCurrentOrDeleted();
             checkExists(cur);
             const std::size_t n = store->fields.size();
             buf.resize(n);
