@@ -5,6 +5,7 @@
 #include "core/Globales.h"
 #include "core/LecturaFilas.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaccion.h"
 #include "platform/vb/Vb.h"
 
 #include <QHash>
@@ -79,33 +80,7 @@ void insertaEsp(db::Conexion& con, const QString& maq, const QString& pro, const
                  r.MedN, r.SupN});
 }
 
-// Rolls back on the way out unless committed.
-class Transaccion {
-public:
-    explicit Transaccion(db::Conexion& con) : con_(con) { con_.BeginTrans(); }
-    ~Transaccion()
-    {
-        if (abierta_ && con_.inTransaction()) {
-            try {
-                con_.RollbackTrans();
-            } catch (const db::DbException&) {
-                // Already unwinding from the error that matters; the
-                // connection drops the transaction when it closes.
-            }
-        }
-    }
-    void commit()
-    {
-        con_.CommitTrans();
-        abierta_ = false;
-    }
-    Transaccion(const Transaccion&) = delete;
-    Transaccion& operator=(const Transaccion&) = delete;
-
-private:
-    db::Conexion& con_;
-    bool abierta_ = true;
-};
+using db::Transaccion;
 
 // The first row of the characteristic in force at `fecha`, or null.
 const RegEspecificacion* enVigor(const HistEspecificacionesT& hist, int index, double fecha, RegEspecificacion* buf)

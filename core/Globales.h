@@ -125,6 +125,9 @@ struct EstadoGlobal {
     QString TablaDatos;
     QString TablaLog;
     QString TablaAudit;
+    // The open sheet's connection (on CadenaDatos), opened by the writers
+    // of its log and audit trail when it is closed.
+    db::Conexion ConDatos;
 
     void reset() { *this = EstadoGlobal(); }
 };

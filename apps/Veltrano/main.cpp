@@ -3,6 +3,8 @@
 // configuration.
 #include "mainwin/Caratula.h"
 #include "mainwin/Contra.h"
+#include "core/EstructuraHoja.h"
+#include "sheet/GrabaLog.h"
 
 #include <QApplication>
 
@@ -13,6 +15,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setQuitOnLastWindowClosed(true);
     vt::InstalaMensaBox();
+    // The structure check records the columns it finds surplus in the sheet's Log.
+    vt::SetGrabaLogHoja([](const QString& accion) { vt::GrabaLog(accion); });
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))

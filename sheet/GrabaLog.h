@@ -1,0 +1,47 @@
+#pragma once
+
+// The writers of a data sheet's trail: its Log (one row per action: who,
+// when, what and why) and its Audit (copies of deleted rows). They work
+// on the open sheet's connection ConDatos, opened on CadenaDatos when it is
+// closed, and live here rather than with the main window because the
+// sheet tools call them. Every value is bound; apostrophes are still
+// removed from the stored action and reason, since stored logs and the
+// `once` check compare those forms.
+
+#include "platform/db/Conexion.h"
+
+#include <QString>
+
+namespace vt {
+
+// The action as Log stores it: without apostrophes, at most 250 characters.
+QString AccionLog(const QString& accion);
+
+// Makes sure `tabla` exists on ConDatos with its four columns: creates it
+// for the kind in TipoBD, or adds RAZON to an older table without it.
+// Raises the layer's error.
+void CreaTablaLog(const QString& tabla);
+
+// The reason for `accion` when the policy asks for one (RSoMoCa 1): asked
+// until it has at least two characters, cut to 250; else empty.
+QString RazonLog(const QString& accion);
+
+// Writes one Log row for `accion` (with `once`, not when the same stored
+// action is already there). Nothing is written when the sheet's data table
+// is missing. Errors show the system's box; the caller goes on.
+void GrabaLog(const QString& accion, bool once = false);
+
+// Copies the rows of `origen` (the data table, " where " and the condition,
+// as it will follow "Delete from ") into Audit, creating a missing Audit
+// with N a plain integer, in one transaction. False after the error box
+// (nothing copied), or when the data table is missing.
+bool GrabaAudit(const QString& origen);
+
+// Deletes the rows of `origen` as one unit: the reason is asked first (when
+// actions are logged and the policy asks), then, in one transaction on
+// ConDatos, the rows are copied into Audit (when RMaCoEl is 1), deleted, and
+// `accion` is logged (when RMaBiCa is 1). Any failure rolls all three back
+// and shows the error: nothing is deleted. True when the rows went.
+bool BorraFilasConAudit(const QString& origen, const QString& accion);
+
+} // namespace vt
