@@ -969,6 +969,20 @@ Field Recordset::field(const QString& name) const
     return field(i);
 }
 
+QVariant Recordset::valueAt(qint64 position, int index) const
+{
+    c_->checkOpen();
+    if (index < 0 || index >= int(c_->store->fields.size()))
+        field(index); // raises the missing field
+    if (position < 1 || position > qint64(c_->size()))
+        raise(3001, kSource, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
+                                            "conflict with one another."));
+    const qint64 row = c_->rowAt(std::size_t(position - 1));
+    if (c_->keyset && !c_->keyset->exists(std::size_t(row)))
+        return QVariant();
+    return c_->cell(index, row);
+}
+
 bool Recordset::Eof() const
 {
     c_->checkOpen();

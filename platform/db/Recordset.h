@@ -90,6 +90,12 @@ public:
     void setValue(int index, const QVariant& v);
     void setValue(const QString& name, const QVariant& v) { field(name).setValue(v); }
 
+    // The value of field `index` at 1-based `position` of the rows the
+    // cursor shows (its filter applied), read without moving the current
+    // row: a grid paints with it while formulas and events keep theirs.
+    // Null for a row deleted meanwhile.
+    QVariant valueAt(qint64 position, int index) const;
+
     bool Eof() const;
     bool Bof() const;
     void MoveFirst();

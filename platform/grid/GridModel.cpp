@@ -1,0 +1,232 @@
+#include "platform/grid/GridModel.h"
+
+#include "platform/db/DbTypes.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+
+namespace vt::grid {
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setRecordset(const db::Recordset& rs)
+{
+    beginResetModel();
+    rs_ = rs;
+    cache_.invalidate();
+    columns_.clear();
+    fieldNames_.clear();
+    fieldTypes_.clear();
+    if (rs_.isOpen()) {
+        for (int i = 0; i < rs_.FieldCount(); ++i) {
+            const db::Field f = rs_.field(i);
+            GridColumn c;
+            c.caption = f.Name();
+            columns_ << c;
+            fieldNames_ << f.Name();
+            fieldTypes_ << f.Type();
+        }
+    }
+    rows_ = rs_.isOpen() ? std::max<qint64>(0, rs_.RecordCount()) : 0;
+    endResetModel();
+}
+
+void GridModel::refresh()
+{
+    beginResetModel();
+    cache_.invalidate();
+    rows_ = rs_.isOpen() ? std::max<qint64>(0, rs_.RecordCount()) : 0;
+    endResetModel();
+}
+
+void GridModel::setAllowAddNew(bool on)
+{
+    if (on == allowAddNew_)
+        return;
+    if (on) {
+        beginInsertRows({}, int(rows_), int(rows_));
+        allowAddNew_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, int(rows_), int(rows_));
+        allowAddNew_ = false;
+        endRemoveRows();
+    }
+}
+
+void GridModel::columnsChanged()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, int(columns_.size()) - 1));
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void GridModel::setColors(const QColor& back, const QColor& fore)
+{
+    back_ = back;
+    fore_ = fore;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+const RowCache::Row* GridModel::cachedRow(int row)
+{
+    if (row < 0 || row >= rows_ || !rs_.isOpen())
+        return nullptr;
+    if (const RowCache::Row* r = cache_.row(row))
+        return r;
+    // The whole segment is read at once: a view paints neighbouring rows.
+    const quint64 gen = cache_.generation();
+    const qint64 first = cache_.segmentStart(row);
+    const qint64 last = std::min<qint64>(rows_, first + cache_.segmentRows());
+    const int fields = int(fieldNames_.size());
+    std::vector<RowCache::Row> rows;
+    rows.reserve(std::size_t(last - first));
+    for (qint64 r = first; r < last; ++r) {
+        RowCache::Row values(static_cast<std::size_t>(fields));
+        for (int f = 0; f < fields; ++f)
+            values[std::size_t(f)] = rs_.valueAt(r + 1, f);
+        rows.push_back(std::move(values));
+    }
+    rowsRead_ += last - first;
+    cache_.store(gen, first, std::move(rows));
+    return cache_.row(row);
+}
+
+QVariant GridModel::value(int row, int column)
+{
+    const RowCache::Row* r = cachedRow(row);
+    if (!r || column < 0 || column >= int(r->size()))
+        return QVariant();
+    return (*r)[std::size_t(column)];
+}
+
+QString GridModel::text(int row, int column)
+{
+    const QVariant v = value(row, column);
+    if (v.isNull() || !v.isValid())
+        return QString();
+    const QString mask = column < columns_.size() ? columns_[column].numberFormat : QString();
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        return vb::FormatDate(vb::ToDate(dt), mask);
+    }
+    if (db::isNumberVariant(v) && v.typeId() != QMetaType::Bool) {
+        return mask.isEmpty() ? vb::CStr(v.toDouble()) : vb::Format(v.toDouble(), mask);
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+void GridModel::writeCell(int row, int column, const QVariant& v)
+{
+    if (isNewRowLine(row)) {
+        rs_.AddNew();
+        rs_.setValue(column, v);
+        rs_.Update();
+        ++writes_;
+        // The new row joins the recordset's rows; the new-row line moves on.
+        beginInsertRows({}, int(rows_), int(rows_));
+        ++rows_;
+        cache_.dropRow(rows_ - 1);
+        endInsertRows();
+        emit dataChanged(index(int(rows_) - 1, 0), index(int(rows_) - 1, columnCount() - 1));
+        return;
+    }
+    rs_.setAbsolutePosition(row + 1);
+    rs_.setValue(column, v);
+    rs_.Update();
+    ++writes_;
+    rowChanged(row);
+}
+
+void GridModel::rowChanged(int row)
+{
+    cache_.dropRow(row);
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(rows_) + (allowAddNew_ ? 1 : 0);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    auto* self = const_cast<GridModel*>(this); // reading fills the row cache
+    const int row = index.row(), col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return self->text(row, col);
+    case Qt::EditRole: {
+        const QVariant v = self->value(row, col);
+        if (v.typeId() == QMetaType::QDateTime || db::isNumberVariant(v))
+            return self->text(row, col);
+        return v;
+    }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        QColor back = back_, fore = fore_;
+        QFont font;
+        if (cellStyle)
+            cellStyle(row, col, &back, &fore, &font);
+        if (role == Qt::BackgroundRole)
+            return back;
+        if (role == Qt::ForegroundRole)
+            return fore;
+        return font;
+    }
+    case Qt::TextAlignmentRole: {
+        const int t = col < fieldTypes_.size() ? fieldTypes_[col] : 0;
+        return db::isNumericType(t) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    QVariant v = value;
+    if (v.typeId() == QMetaType::QString && db::trimBlanks(v.toString()).isEmpty())
+        v = QVariant();
+    writeCell(index.row(), index.column(), v);
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!index.isValid())
+        return f;
+    if (isNewRowLine(index.row()) || allowUpdate_)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < columns_.size())
+            return columns_[section].caption;
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole)
+        return isNewRowLine(section) ? QStringLiteral("*") : QString();
+    return QVariant();
+}
+
+} // namespace vt::grid

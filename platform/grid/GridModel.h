@@ -1,0 +1,110 @@
+#pragma once
+
+// The table model of the capture grid over a recordset of the database
+// layer. It answers its row count from the recordset at once and reads only
+// the rows a view paints, by position and without moving the recordset's
+// current row (formulas and events depend on it). An edit writes one row
+// and signals that row alone; the model is reset only when the rows
+// themselves change (a requery, a filter, another recordset).
+
+#include "platform/db/Recordset.h"
+#include "platform/grid/RowCache.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+
+#include <functional>
+
+namespace vt::grid {
+
+// The settings of one column of the grid (the grid's Columns collection).
+struct GridColumn {
+    QString caption;
+    int widthTwips = 1440;
+    int dataWidth = 0;        // longest entry accepted; 0 unlimited
+    QString numberFormat;     // a Format mask for numbers and dates
+    bool visible = true;      // hidden in every split
+    int dropDown = 0;         // 1 to 16: the drop-down list of the column
+};
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Binds to `rs` (shared with its owner, as the data control's
+    // recordset is); the columns follow its fields.
+    void setRecordset(const db::Recordset& rs);
+    const db::Recordset& recordset() const { return rs_; }
+    bool hasRecordset() const { return rs_.isOpen(); }
+    // The rows changed under the model: counts and cells are read again.
+    void refresh();
+
+    // AllowAddNew, AllowUpdate, AllowDelete of the grid.
+    void setAllowAddNew(bool on);
+    bool allowAddNew() const { return allowAddNew_; }
+    void setAllowUpdate(bool on) { allowUpdate_ = on; }
+    bool allowUpdate() const { return allowUpdate_; }
+    void setAllowDelete(bool on) { allowDelete_ = on; }
+    bool allowDelete() const { return allowDelete_; }
+
+    // Recordset rows; the new-row line is the row after them.
+    qint64 dataRows() const { return rows_; }
+    bool isNewRowLine(int row) const { return allowAddNew_ && row == int(rows_); }
+
+    QList<GridColumn>& columns() { return columns_; }
+    const QList<GridColumn>& columns() const { return columns_; }
+    void columnsChanged();
+
+    // The raw value of a cell (Null on the new-row line).
+    QVariant value(int row, int column);
+    // The text a cell shows: its value through the column's format.
+    QString text(int row, int column);
+
+    // Writes one cell of a row (or of a new row on the new-row line), as
+    // the grid does when the operator leaves an edited cell. The recordset
+    // ends on the row written. Errors of the layer pass to the caller.
+    void writeCell(int row, int column, const QVariant& v);
+    // After a write done elsewhere to row `row`.
+    void rowChanged(int row);
+
+    // Colours and font the cells show, cached here rather than read per cell.
+    void setColors(const QColor& back, const QColor& fore);
+    QColor backColor() const { return back_; }
+    QColor foreColor() const { return fore_; }
+    // Per painted cell: the grid's cell style events.
+    std::function<void(int row, int column, QColor* back, QColor* fore, QFont* font)> cellStyle;
+
+    // Counts every write made through the model.
+    quint64 writes() const { return writes_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Rows read from the recordset so far (a benchmark and test figure).
+    qint64 rowsRead() const { return rowsRead_; }
+
+private:
+    const RowCache::Row* cachedRow(int row);
+
+    db::Recordset rs_;
+    QList<GridColumn> columns_;
+    QList<QString> fieldNames_;
+    QList<int> fieldTypes_;
+    RowCache cache_;
+    qint64 rows_ = 0;
+    bool allowAddNew_ = false;
+    bool allowUpdate_ = true;
+    bool allowDelete_ = false;
+    QColor back_ = Qt::white;
+    QColor fore_ = Qt::black;
+    quint64 writes_ = 0;
+    qint64 rowsRead_ = 0;
+};
+
+} // namespace vt::grid

@@ -1,0 +1,588 @@
+#include "platform/grid/TDBGrid.h"
+
+#include "platform/db/DbTypes.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Screen.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace vt::grid {
+
+namespace {
+
+int shiftState(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+// The editor of a cell: its entry length, and the events before and after.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        const GridColumn& c = grid_->model()->columns()[index.column()];
+        if (c.dataWidth > 0)
+            e->setMaxLength(c.dataWidth);
+        e->installEventFilter(grid_);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        if (text == index.data(Qt::EditRole).toString())
+            return;
+        grid_->commitCell(index.row(), index.column(), text);
+    }
+
+private:
+    TDBGrid* grid_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- GridSplit
+
+GridSplit::GridSplit(TDBGrid* grid, int index) : QTableView(grid), grid_(grid), index_(index)
+{
+    setModel(grid->model());
+    setItemDelegate(new GridDelegate(grid));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->setDefaultSectionSize(vb::TwipsToPixels(285));
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(vb::TwipsToPixels(255));
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    setRecordSelectors(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        if (grid_->HeadClick)
+            grid_->HeadClick(col);
+    });
+}
+
+void GridSplit::setMask(const QString& mask)
+{
+    mask_ = mask;
+    masked_ = true;
+    applyColumns();
+}
+
+void GridSplit::setLocked(bool on)
+{
+    locked_ = on;
+}
+
+void GridSplit::setRecordSelectors(bool on)
+{
+    recordSelectors_ = on;
+    verticalHeader()->setVisible(on);
+}
+
+void GridSplit::setLeftCol(int column)
+{
+    leftCol_ = column;
+    if (column >= 0 && column < model()->columnCount())
+        horizontalScrollBar()->setValue(columnViewportPosition(column) + horizontalScrollBar()->value());
+}
+
+void GridSplit::applyColumns()
+{
+    const QList<GridColumn>& cols = grid_->model()->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        setColumnHidden(c, !showsColumn(c) || !cols[c].visible);
+        setColumnWidth(c, vb::TwipsToPixels(cols[c].widthTwips));
+    }
+}
+
+int GridSplit::naturalWidth() const
+{
+    int w = 2 * frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            w += columnWidth(c);
+    return w;
+}
+
+bool GridSplit::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger == QAbstractItemView::NoEditTriggers || trigger == QAbstractItemView::CurrentChanged)
+        return QTableView::edit(index, trigger, event);
+    if (locked_ || !(grid_->model()->flags(index) & Qt::ItemIsEditable))
+        return false;
+    bool cancel = false;
+    if (grid_->BeforeColEdit)
+        grid_->BeforeColEdit(index.column(), cancel);
+    if (cancel)
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void GridSplit::keyPressEvent(QKeyEvent* e)
+{
+    if (grid_->keyDownEvent(e))
+        return;
+    // F4 and Alt+Down open a column's drop-down list.
+    if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier))) {
+        if (!locked_ && grid_->openDropDown())
+            return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void GridSplit::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    const QModelIndex at = indexAt(p);
+    if (grid_->MouseDown)
+        grid_->MouseDown(e->button() == Qt::RightButton ? 2 : 1, shiftState(e->modifiers()),
+                         vb::PixelsToTwips(p.x()), vb::PixelsToTwips(p.y()), at.isValid() ? at.row() : -1,
+                         at.isValid() ? at.column() : -1);
+    grid_->currentSplit_ = index_;
+    QTableView::mousePressEvent(e);
+}
+
+// ---------------------------------------------------------------- TDBGrid
+
+TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent)
+{
+    model_ = new GridModel(this);
+    selection_ = new QItemSelectionModel(model_, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    filterRow_ = new QWidget(this);
+    filterRow_->setFixedHeight(vb::TwipsToPixels(300));
+    filterRow_->hide();
+    outer->addWidget(filterRow_);
+    panes_ = new QHBoxLayout();
+    panes_->setContentsMargins(0, 0, 0, 0);
+    panes_->setSpacing(2);
+    outer->addLayout(panes_, 1);
+    addSplit();
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { columnsChanged(); });
+}
+
+void TDBGrid::setRecordset(const db::Recordset& rs)
+{
+    model_->setRecordset(rs);
+    columnsChanged();
+}
+
+void TDBGrid::Refresh()
+{
+    const int row = Row(), col = Col();
+    model_->refresh();
+    if (model_->rowCount() > 0)
+        setCurrentCell(std::min(row, model_->rowCount() - 1), std::max(col, 0));
+}
+
+void TDBGrid::ResetColumns()
+{
+    model_->setRecordset(model_->recordset());
+    columnsChanged();
+}
+
+GridSplit* TDBGrid::addSplit()
+{
+    if (splits_.size() >= 3)
+        return nullptr;
+    auto* s = new GridSplit(this, int(splits_.size()));
+    s->setSelectionModel(selection_);
+    if (!splits_.empty()) {
+        // One vertical scroll for every split: only the last shows its bar.
+        GridSplit* first = splits_.front();
+        connect(s->verticalScrollBar(), &QScrollBar::valueChanged, first->verticalScrollBar(), &QScrollBar::setValue);
+        connect(first->verticalScrollBar(), &QScrollBar::valueChanged, s->verticalScrollBar(), &QScrollBar::setValue);
+        for (GridSplit* o : splits_)
+            if (o != first) {
+                connect(s->verticalScrollBar(), &QScrollBar::valueChanged, o->verticalScrollBar(),
+                        &QScrollBar::setValue);
+                connect(o->verticalScrollBar(), &QScrollBar::valueChanged, s->verticalScrollBar(),
+                        &QScrollBar::setValue);
+            }
+    }
+    connect(selection_, &QItemSelectionModel::currentChanged, s,
+            [this, s](const QModelIndex& now, const QModelIndex& before) { splitCurrentChanged(s, now, before); });
+    connect(s->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFilterBoxes(); });
+    connect(s->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilterBoxes(); });
+    splits_.push_back(s);
+    panes_->addWidget(s);
+    layoutSplits();
+    return s;
+}
+
+void TDBGrid::removeSplit(int i)
+{
+    if (i <= 0 || i >= int(splits_.size()))
+        return;
+    GridSplit* s = splits_[std::size_t(i)];
+    splits_.erase(splits_.begin() + i);
+    panes_->removeWidget(s);
+    s->deleteLater();
+    s->hide();
+    layoutSplits();
+}
+
+void TDBGrid::layoutSplits()
+{
+    for (std::size_t i = 0; i < splits_.size(); ++i) {
+        GridSplit* s = splits_[i];
+        const bool last = i + 1 == splits_.size();
+        s->setVerticalScrollBarPolicy(last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (last) {
+            s->setMinimumWidth(0);
+            s->setMaximumWidth(QWIDGETSIZE_MAX);
+            panes_->setStretchFactor(s, 1);
+        } else {
+            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            s->setFixedWidth(s->naturalWidth());
+            panes_->setStretchFactor(s, 0);
+        }
+        if (last)
+            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    // A split without a horizontal bar would stop short of the others: all
+    // splits keep the bar's room so their rows line up.
+    bool anyBar = false;
+    for (GridSplit* s : splits_)
+        anyBar = anyBar || s->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    if (anyBar)
+        for (GridSplit* s : splits_)
+            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    placeFilterBoxes();
+}
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched))
+        return keyDownEvent(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDBGrid::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Frames and headers have their style's sizes only once shown.
+    layoutSplits();
+}
+
+void TDBGrid::columnsChanged()
+{
+    for (GridSplit* s : splits_)
+        s->applyColumns();
+    model_->columnsChanged();
+    layoutSplits();
+}
+
+TDBDropDown* TDBGrid::dropDown(int k)
+{
+    if (k < 1 || k > MaxDropDowns)
+        return nullptr;
+    if (dropDowns_.empty())
+        dropDowns_.assign(MaxDropDowns, nullptr);
+    TDBDropDown*& d = dropDowns_[std::size_t(k - 1)];
+    if (!d)
+        d = new TDBDropDown(this);
+    return d;
+}
+
+bool TDBGrid::openDropDown()
+{
+    const int row = Row(), col = Col();
+    if (col < 0 || col >= columnCount() || column(col).dropDown == 0)
+        return false;
+    TDBDropDown* d = dropDown(column(col).dropDown);
+    GridSplit* s = splits_[std::size_t(std::clamp(currentSplit_, 0, splitCount() - 1))];
+    const QRect cell = s->visualRect(model_->index(row, col));
+    const QRect global(s->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    d->popup(global, model_->value(row, col), [this, row, col](const QVariant& v) {
+        commitCell(row, col, v);
+        setCurrentCell(std::min(row, model_->rowCount() - 1), col);
+    });
+    return true;
+}
+
+int TDBGrid::Row() const
+{
+    const QModelIndex i = selection_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int TDBGrid::Col() const
+{
+    const QModelIndex i = selection_->currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+void TDBGrid::setRow(int row) { setCurrentCell(row, std::max(0, Col())); }
+void TDBGrid::setCol(int col) { setCurrentCell(std::max(0, Row()), col); }
+
+void TDBGrid::setCurrentCell(int row, int col)
+{
+    const QModelIndex i = model_->index(row, col);
+    if (!i.isValid())
+        return;
+    // The split that shows the column gets the cell.
+    for (std::size_t k = 0; k < splits_.size(); ++k)
+        if (splits_[k]->showsColumn(col)) {
+            currentSplit_ = int(k);
+            break;
+        }
+    selection_->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    splits_[std::size_t(currentSplit_)]->scrollTo(i);
+}
+
+qint64 TDBGrid::Bookmark(int row) const
+{
+    return row >= 0 && row < model_->dataRows() ? qint64(row) + 1 : -1;
+}
+
+int TDBGrid::RowContaining(int split, int y) const
+{
+    if (split < 0 || split >= splitCount())
+        return -1;
+    return splits_[std::size_t(split)]->rowAt(vb::TwipsToPixels(y));
+}
+
+int TDBGrid::ColContaining(int split, int x) const
+{
+    if (split < 0 || split >= splitCount())
+        return -1;
+    return splits_[std::size_t(split)]->columnAt(vb::TwipsToPixels(x));
+}
+
+void TDBGrid::splitCurrentChanged(GridSplit* s, const QModelIndex& now, const QModelIndex& before)
+{
+    // Every split hears the change; the events run once.
+    if (s != splits_.front() || reverting_)
+        return;
+    if (before.isValid() && now.isValid() && BeforeRowColChange) {
+        bool cancel = false;
+        BeforeRowColChange(cancel);
+        if (cancel) {
+            reverting_ = true;
+            selection_->setCurrentIndex(before, QItemSelectionModel::ClearAndSelect);
+            reverting_ = false;
+            return;
+        }
+    }
+    if (RowColChange)
+        RowColChange(before.isValid() ? before.row() : -1, before.isValid() ? before.column() : -1);
+}
+
+bool TDBGrid::keyDownEvent(QKeyEvent* e)
+{
+    if (KeyDown) {
+        int code = e->key();
+        KeyDown(code, shiftState(e->modifiers()));
+        if (code == 0)
+            return true;
+    }
+    if (KeyPress && !e->text().isEmpty() && e->text().at(0).unicode() >= 8) {
+        int ascii = e->text().at(0).unicode();
+        KeyPress(ascii);
+        if (ascii == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TDBGrid::commitCell(int row, int col, const QVariant& value)
+{
+    QVariant v = value;
+    if (v.typeId() == QMetaType::QString && db::trimBlanks(v.toString()).isEmpty())
+        v = QVariant();
+    bool cancel = false;
+    if (BeforeColUpdate)
+        BeforeColUpdate(col, model_->value(row, col), cancel);
+    if (!cancel && BeforeUpdate)
+        BeforeUpdate(cancel);
+    if (cancel)
+        return false;
+    try {
+        model_->writeCell(row, col, v);
+    } catch (const db::DbException& e) {
+        // The data error event decides whether the grid shows the layer's
+        // message (response 1) or the handler has said it already (0).
+        int response = 1;
+        if (Error)
+            Error(e.number(), response, e.description());
+        if (response != 0)
+            ui::MsgBox(e.description(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        // The refused value is dropped: the cell shows what the row holds.
+        db::Recordset rs = model_->recordset();
+        if (rs.isOpen() && rs.editMode() != db::EditMode::None)
+            rs.CancelUpdate();
+        model_->rowChanged(row);
+        return false;
+    }
+    if (AfterColUpdate)
+        AfterColUpdate(col);
+    if (AfterUpdate)
+        AfterUpdate();
+    return true;
+}
+
+void TDBGrid::setFilterBar(bool on)
+{
+    filterBar_ = on;
+    filterRow_->setVisible(on);
+    placeFilterBoxes();
+}
+
+QString TDBGrid::filterText(int column) const
+{
+    return column >= 0 && column < filterBoxes_.size() ? filterBoxes_[column]->text() : QString();
+}
+
+void TDBGrid::setFilterText(int column, const QString& text)
+{
+    placeFilterBoxes();
+    if (column >= 0 && column < filterBoxes_.size())
+        filterBoxes_[column]->setText(text);
+}
+
+QString TDBGrid::filterCriteria() const
+{
+    QStringList parts;
+    const db::Recordset& rs = model_->recordset();
+    for (int c = 0; c < filterBoxes_.size(); ++c) {
+        const QString t = db::trimBlanks(filterBoxes_[c]->text());
+        if (t.isEmpty() || !rs.isOpen())
+            continue;
+        QString quoted = t;
+        quoted.replace(u'\'', QLatin1String("''"));
+        parts << u'[' + rs.field(c).Name() + QLatin1String("] like '") + quoted + QLatin1String("*'");
+    }
+    return parts.join(QLatin1String(" AND "));
+}
+
+void TDBGrid::placeFilterBoxes()
+{
+    if (!filterBar_)
+        return;
+    while (filterBoxes_.size() < columnCount()) {
+        auto* e = new QLineEdit(filterRow_);
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            if (FilterChange)
+                FilterChange();
+        });
+        filterBoxes_ << e;
+    }
+    for (QLineEdit* e : filterBoxes_)
+        e->hide();
+    for (GridSplit* s : splits_) {
+        const int x0 = s->geometry().x() + s->frameWidth()
+            + (s->verticalHeader()->isVisible() ? s->verticalHeader()->width() : 0);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (s->isColumnHidden(c))
+                continue;
+            const int x = s->columnViewportPosition(c);
+            if (x + s->columnWidth(c) <= 0 || x >= s->viewport()->width())
+                continue;
+            filterBoxes_[c]->setGeometry(x0 + x, 0, s->columnWidth(c), filterRow_->height());
+            filterBoxes_[c]->show();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+// "left\tcentre\tright" with "\p" the page number.
+void drawBand(QPainter& p, const QRect& band, const QString& text, int page)
+{
+    QString t = text;
+    t.replace(QLatin1String("\\p"), QString::number(page));
+    const QStringList parts = t.split(u'\t');
+    const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (int i = 0; i < parts.size() && i < 3; ++i)
+        p.drawText(band, int(align[i] | Qt::AlignVCenter), parts[i]);
+}
+
+} // namespace
+
+void TDBGrid::PrintTo(QPagedPaintDevice* device, const QString& header, const QString& footer)
+{
+    // The columns of every split, in split order, each once.
+    QList<int> cols;
+    for (GridSplit* s : splits_)
+        for (int c = 0; c < columnCount(); ++c)
+            if (!s->isColumnHidden(c) && !cols.contains(c))
+                cols << c;
+    QPainter p(device);
+    QFont f = font();
+    f.setPointSizeF(8);
+    p.setFont(f);
+    const QRect page = p.viewport();
+    const int line = p.fontMetrics().height() + 4;
+    const QRect headBand(page.left(), page.top(), page.width(), line);
+    const QRect footBand(page.left(), page.bottom() - line, page.width(), line);
+    // Widths in twips, scaled down together when the page is too narrow.
+    double total = 0;
+    for (int c : cols)
+        total += column(c).widthTwips;
+    const double scale = total > 0 ? std::min(double(page.width()) / total, double(device->logicalDpiX()) / 1440.0) : 1;
+    auto drawRow = [&](int y, const std::function<QString(int)>& text) {
+        double x = page.left();
+        for (int c : cols) {
+            const int w = int(column(c).widthTwips * scale);
+            p.drawText(QRect(int(x) + 2, y, w - 4, line), Qt::AlignLeft | Qt::AlignVCenter, text(c));
+            p.drawRect(QRect(int(x), y, w, line));
+            x += w;
+        }
+    };
+    const int rows = int(model_->dataRows());
+    int row = 0, pageNo = 1;
+    do {
+        if (pageNo > 1)
+            device->newPage();
+        drawBand(p, headBand, header, pageNo);
+        int y = headBand.bottom() + line / 2;
+        drawRow(y, [&](int c) { return column(c).caption; });
+        y += line;
+        while (row < rows && y + line < footBand.top()) {
+            drawRow(y, [&](int c) { return model_->text(row, c); });
+            y += line;
+            ++row;
+        }
+        drawBand(p, footBand, footer, pageNo);
+        ++pageNo;
+    } while (row < rows);
+}
+
+bool TDBGrid::PrintData(const QString& header, const QString& footer)
+{
+    const std::optional<ui::PrinterChoice> choice = ui::current().choosePrinter({});
+    if (!choice)
+        return false;
+    QPrinter printer;
+    if (!choice->printerName.isEmpty())
+        printer.setPrinterName(choice->printerName);
+    printer.setPageOrientation(choice->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setCopyCount(choice->copies);
+    PrintTo(&printer, header, footer);
+    return true;
+}
+
+} // namespace vt::grid

@@ -1,0 +1,182 @@
+#pragma once
+
+// The capture grid: up to three splits (side-by-side panes over one model,
+// with one current cell and one vertical scroll), each showing the columns
+// its mask names. The form hooks the grid's events, which carry the
+// arguments a handler may change (a cancel flag, a key code it may zero).
+
+#include "platform/grid/GridModel.h"
+#include "platform/grid/TDBDropDown.h"
+
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPagedPaintDevice;
+class QScrollBar;
+
+namespace vt::grid {
+
+class TDBGrid;
+
+// One pane of the grid.
+class GridSplit : public QTableView {
+    Q_OBJECT
+public:
+    GridSplit(TDBGrid* grid, int index);
+
+    // "1" shows the column of that position, "0" or a missing character hides it.
+    void setMask(const QString& mask);
+    QString mask() const { return mask_; }
+    // A split whose mask was never set shows every column.
+    bool showsColumn(int column) const
+    {
+        return !masked_ || (column < mask_.size() && mask_[column] == u'1');
+    }
+    void setLocked(bool on);
+    bool locked() const { return locked_; }
+    void setRecordSelectors(bool on);
+    bool recordSelectors() const { return recordSelectors_; }
+    // The first column shown at the pane's left edge.
+    void setLeftCol(int column);
+    int leftCol() const { return leftCol_; }
+    // Every split but the last is exactly as wide as its visible columns.
+    int naturalWidth() const;
+    void applyColumns();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    TDBGrid* grid_;
+    int index_;
+    QString mask_;
+    bool masked_ = false;
+    bool locked_ = false;
+    bool recordSelectors_ = false;
+    int leftCol_ = 0;
+};
+
+struct CellStyle {
+    QColor backColor;
+    QColor foreColor;
+    QFont font;
+};
+
+class TDBGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+
+    GridModel* model() const { return model_; }
+    // Binds the grid to a recordset (the data control's).
+    void setRecordset(const db::Recordset& rs);
+    void Refresh();
+    // The column layout follows the recordset's fields again (ClearFields).
+    void ResetColumns();
+
+    // Splits: split 0 always exists.
+    int splitCount() const { return int(splits_.size()); }
+    GridSplit* split(int i) const { return splits_[std::size_t(i)]; }
+    GridSplit* addSplit();
+    void removeSplit(int i);
+    void layoutSplits();
+
+    // The columns (captions, widths in twips, entry lengths, formats).
+    GridColumn& column(int c) { return model_->columns()[c]; }
+    int columnCount() const { return model_->columnCount(); }
+    // Applies changed column settings to every split.
+    void columnsChanged();
+
+    // Drop-downs 1 to 16 of the grid's form.
+    static constexpr int MaxDropDowns = 16;
+    TDBDropDown* dropDown(int k);
+    // Opens the drop-down of the current cell's column, if it has one.
+    bool openDropDown();
+
+    // The current cell. Row is the 0-based grid row; the new-row line is
+    // the row after the data rows.
+    int Row() const;
+    int Col() const;
+    void setRow(int row);
+    void setCol(int col);
+    void setCurrentCell(int row, int col);
+    bool onNewRowLine() const { return model_->isNewRowLine(Row()); }
+    // The recordset position of a grid row (its bookmark); -1 for the new-row line.
+    qint64 Bookmark(int row) const;
+    int currentSplit() const { return currentSplit_; }
+    // The cell under a point of a split's viewport.
+    int RowContaining(int split, int y) const;
+    int ColContaining(int split, int x) const;
+
+    // A filter bar above the columns: one box per visible column.
+    void setFilterBar(bool on);
+    bool filterBar() const { return filterBar_; }
+    QString filterText(int column) const;
+    void setFilterText(int column, const QString& text);
+    // "col like 'text*'" conditions of the boxes filled, joined by AND.
+    QString filterCriteria() const;
+
+    // AllowAddNew / AllowUpdate / AllowDelete.
+    void setAllowAddNew(bool on) { model_->setAllowAddNew(on); }
+    void setAllowUpdate(bool on) { model_->setAllowUpdate(on); }
+    void setAllowDelete(bool on) { model_->setAllowDelete(on); }
+    void setColors(const QColor& back, const QColor& fore) { model_->setColors(back, fore); }
+
+    // Prints every data row of the visible columns of the splits in order,
+    // under `header` and above `footer` ("\t" separates the left, centre
+    // and right parts; "\p" is the page number). The printer is chosen
+    // through the dialogs layer; false when the choice was cancelled.
+    bool PrintData(const QString& header, const QString& footer);
+    void PrintTo(QPagedPaintDevice* device, const QString& header, const QString& footer);
+
+    // Events, with the arguments the handlers may change.
+    std::function<void(int col, bool& cancel)> BeforeColEdit;
+    std::function<void(int& keyAscii)> KeyPress;
+    std::function<void(int& keyCode, int shift)> KeyDown;
+    std::function<void(bool& cancel)> BeforeRowColChange;
+    std::function<void(int lastRow, int lastCol)> RowColChange;
+    std::function<void(int col, const QVariant& oldValue, bool& cancel)> BeforeColUpdate;
+    std::function<void(int col)> AfterColUpdate;
+    std::function<void(bool& cancel)> BeforeUpdate;
+    std::function<void()> AfterUpdate;
+    std::function<void(qint64 dataError, int& response, const QString& description)> Error;
+    std::function<void(int split, int row, int col, CellStyle& style)> FetchCellStyle;
+    std::function<void(int split, int row, CellStyle& style)> FetchRowStyle;
+    std::function<void(int button, int shift, int x, int y, int row, int col)> MouseDown;
+    std::function<void(int col)> HeadClick;
+    std::function<void()> FilterChange;
+
+    // The write of one cell as the editor leaves it, through the events.
+    bool commitCell(int row, int col, const QVariant& value);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    // The keys typed into a cell's editor pass the key events first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridSplit;
+    void splitCurrentChanged(GridSplit* s, const QModelIndex& now, const QModelIndex& before);
+    bool keyDownEvent(QKeyEvent* e);
+    void placeFilterBoxes();
+
+    GridModel* model_;
+    QItemSelectionModel* selection_;
+    QHBoxLayout* panes_;
+    QWidget* filterRow_ = nullptr;
+    QList<QLineEdit*> filterBoxes_;
+    bool filterBar_ = false;
+    std::vector<GridSplit*> splits_;
+    std::vector<TDBDropDown*> dropDowns_;
+    int currentSplit_ = 0;
+    bool reverting_ = false;
+    QModelIndex lastCurrent_;
+};
+
+} // namespace vt::grid

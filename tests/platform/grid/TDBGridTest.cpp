@@ -1,0 +1,220 @@
+// The capture grid over a real sheet on the keyset cursor, offscreen.
+
+#include "../db/DbTestSupport.h"
+
+#include "platform/db/KeysetCursor.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/ui/TestUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vt;
+using vt::grid::TDBGrid;
+
+namespace {
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db::KeysetRows::setPaging(16, 4);
+        path = dir.filePath(QStringLiteral("F.mdb"));
+        dbtest::makeSheet(path, 2000);
+        conn.Open(dbtest::jetConnectionString(path));
+        rs.Open(QStringLiteral("SELECT N, FECHA, TURNO, OPERADOR, VALOR FROM Datos ORDER BY FECHA, N"), conn,
+                db::CursorType::Keyset, db::LockType::Optimistic);
+        grid.resize(700, 300);
+        grid.setRecordset(rs);
+    }
+    void TearDown() override { db::KeysetRows::setPaging(256, 8); }
+
+    QTemporaryDir dir;
+    QString path;
+    db::Conexion conn;
+    db::Recordset rs;
+    TDBGrid grid;
+};
+
+} // namespace
+
+TEST_F(Grid, PaintsTheFirstScreenReadingOnlyItsRowsAndLeavesTheCurrentRow)
+{
+    ASSERT_EQ(rs.cursorType(), db::CursorType::Keyset);
+    rs.setAbsolutePosition(1500);
+    grid.show();
+    QApplication::processEvents();
+    grid.grab();
+    EXPECT_EQ(grid.model()->rowCount(), 2000);
+    EXPECT_GT(grid.model()->rowsRead(), 0);
+    EXPECT_LE(grid.model()->rowsRead(), 128) << "only the segments painted";
+    EXPECT_EQ(rs.AbsolutePosition(), 1500) << "painting does not move the current row";
+    EXPECT_EQ(grid.model()->text(0, 3), QStringLiteral("Ana"));
+
+    grid.column(4).numberFormat = QStringLiteral("0.00");
+    grid.column(1).numberFormat = QStringLiteral("yyyy-mm-dd  hh:mm:ss");
+    grid.columnsChanged();
+    EXPECT_EQ(grid.model()->text(1, 4), QStringLiteral("3.00"));
+    EXPECT_EQ(grid.model()->text(1, 1), QStringLiteral("2024-03-07  01:00:00"));
+}
+
+TEST_F(Grid, AnEditWritesOneRowAndSignalsOnlyThatRow)
+{
+    grid.show();
+    grid.grab();
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(grid.model(), &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(grid.commitCell(9, 3, QStringLiteral("Marta")));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 9);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 9);
+    EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT OPERADOR FROM Datos WHERE N=10")).toString(),
+              QStringLiteral("Marta"));
+    EXPECT_EQ(grid.model()->text(9, 3), QStringLiteral("Marta"));
+
+    // The new-row line adds a row; a refused value is the data error event's.
+    grid.setAllowAddNew(true);
+    EXPECT_EQ(grid.model()->rowCount(), 2001);
+    EXPECT_TRUE(grid.model()->isNewRowLine(2000));
+    ui::TestUi answers;
+    ui::install(&answers);
+    qint64 seen = 0;
+    grid.Error = [&](qint64 e, int& response, const QString&) {
+        seen = e;
+        response = 0;
+    };
+    EXPECT_FALSE(grid.commitCell(2000, 3, QStringLiteral("sin fecha"))) << "FECHA may not be Null";
+    EXPECT_NE(seen, 0);
+    EXPECT_EQ(grid.model()->rowCount(), 2001);
+    grid.model()->writeCell(2000, 1, QDateTime(QDate(2025, 1, 1), QTime(8, 0)));
+    EXPECT_EQ(grid.model()->rowCount(), 2002);
+    EXPECT_EQ(grid.model()->dataRows(), 2001);
+    EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT count(*) FROM Datos")).toInt(), 2001);
+    ui::install(nullptr);
+}
+
+TEST_F(Grid, SplitsShareOneCurrentCellAndOneVerticalScroll)
+{
+    grid.split(0)->setMask(QStringLiteral("11"));
+    grid.split(0)->setRecordSelectors(true);
+    grid.split(0)->setLocked(true);
+    auto* s1 = grid.addSplit();
+    s1->setMask(QStringLiteral("0011"));
+    auto* s2 = grid.addSplit();
+    s2->setMask(QStringLiteral("00001"));
+    EXPECT_EQ(grid.addSplit(), nullptr) << "three splits at most";
+    grid.layoutSplits();
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(s1->isColumnHidden(0));
+    EXPECT_FALSE(s1->isColumnHidden(3));
+    EXPECT_TRUE(s2->isColumnHidden(5 - 1 - 0 - 3)) << "column 1 is not in the third mask";
+    EXPECT_EQ(grid.split(0)->width(), grid.split(0)->naturalWidth()) << "all but the last are as wide as their columns";
+    EXPECT_GT(s2->width(), s2->naturalWidth() - 1);
+
+    int changes = 0, lastRow = -9;
+    grid.RowColChange = [&](int row, int) {
+        ++changes;
+        lastRow = row;
+    };
+    grid.setCurrentCell(5, 4);
+    EXPECT_EQ(grid.currentSplit(), 2);
+    EXPECT_EQ(s1->currentIndex().row(), 5) << "one current cell";
+    grid.setCurrentCell(6, 4);
+    EXPECT_EQ(lastRow, 5);
+    bool refuse = true;
+    grid.BeforeRowColChange = [&](bool& cancel) { cancel = refuse; };
+    grid.setCurrentCell(7, 4);
+    EXPECT_EQ(grid.Row(), 6) << "a cancelled move stays";
+    refuse = false;
+    s2->verticalScrollBar()->setValue(300);
+    EXPECT_EQ(grid.split(0)->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(s1->verticalScrollBar()->value(), 300);
+
+    // Editing: a locked split refuses, BeforeColEdit may cancel, KeyPress may eat a key.
+    bool cancelEdit = true;
+    grid.BeforeColEdit = [&](int, bool& cancel) { cancel = cancelEdit; };
+    grid.setCurrentCell(2, 3);
+    s1->setFocus();
+    QTest::keyClick(s1, Qt::Key_F2);
+    EXPECT_EQ(s1->findChild<QLineEdit*>(), nullptr);
+    cancelEdit = false;
+    grid.KeyPress = [](int& key) {
+        if (key == 'x')
+            key = 0;
+    };
+    QTest::keyClick(s1, Qt::Key_F2);
+    auto* editor = s1->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("axb"));
+    EXPECT_EQ(editor->text(), QStringLiteral("ab")) << "the key the handler zeroed";
+    grid.setCurrentCell(2, 0);
+    QTest::keyClick(grid.split(0), Qt::Key_F2);
+    EXPECT_EQ(grid.split(0)->findChild<QLineEdit*>(), nullptr) << "the locked split";
+}
+
+TEST_F(Grid, ADropDownGivesItsKeyToTheCell)
+{
+    dbtest::sqliteExec(path, {QStringLiteral("CREATE TABLE AXC (AXCClave TEXT(10), AXCDesc TEXT(40), AXCValor DOUBLE)"),
+                              QStringLiteral("INSERT INTO AXC VALUES ('Ana', 'Ana Ruiz', 1), ('Rosa', 'Rosa Gil', 2)")});
+    db::Recordset list;
+    list.Open(QStringLiteral("SELECT * FROM AXC ORDER BY AXCClave"), conn, db::CursorType::Static);
+    auto* d = grid.dropDown(1);
+    d->setRecordset(list);
+    EXPECT_EQ(grid.dropDown(17), nullptr);
+    grid.column(3).dropDown = 1;
+    grid.show();
+    grid.setCurrentCell(0, 3);
+    ASSERT_TRUE(grid.openDropDown());
+    EXPECT_TRUE(d->isVisible());
+    d->choose(1);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT OPERADOR FROM Datos WHERE N=1")).toString(),
+              QStringLiteral("Rosa"));
+    grid.setCurrentCell(0, 4);
+    EXPECT_FALSE(grid.openDropDown()) << "a column without a list";
+}
+
+TEST_F(Grid, PrintsEverySplitWithHeaderFooterAndPageNumbers)
+{
+    rs.Close();
+    rs.Open(QStringLiteral("SELECT N, FECHA, TURNO, OPERADOR, VALOR FROM Datos WHERE N <= 90 ORDER BY FECHA, N"),
+            conn, db::CursorType::Keyset, db::LockType::Optimistic);
+    grid.setRecordset(rs);
+    grid.split(0)->setMask(QStringLiteral("1"));
+    grid.addSplit()->setMask(QStringLiteral("00001"));
+    grid.column(0).caption = QStringLiteral("Muestra");
+    grid.column(4).caption = QStringLiteral("Diametro");
+    grid.column(4).numberFormat = QStringLiteral("0.000");
+    grid.columnsChanged();
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    {
+        QPdfWriter w(pdf);
+        w.setPageSize(QPageSize(QPageSize::A4));
+        grid.PrintTo(&w, QStringLiteral("Planta Norte\tHoja F1\tturno 1"), QStringLiteral("\tPagina \\p"));
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QLatin1String("Planta Norte"))) << text.left(500).toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Hoja F1")));
+    EXPECT_TRUE(text.contains(QLatin1String("Muestra")));
+    EXPECT_TRUE(text.contains(QLatin1String("Diametro")));
+    EXPECT_TRUE(text.contains(QLatin1String("135.000"))) << "the last row's value, split 1";
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b90\\b")))) << "the last row's N, split 0";
+    EXPECT_TRUE(text.contains(QLatin1String("Pagina 1")));
+    EXPECT_TRUE(text.contains(QLatin1String("Pagina 2"))) << "90 rows take two pages";
+    EXPECT_FALSE(text.contains(QLatin1String("Ana"))) << "columns no split shows are not printed";
+}
