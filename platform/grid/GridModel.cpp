@@ -113,7 +113,8 @@ QString GridModel::text(int row, int column)
         return vb::FormatDate(vb::ToDate(dt), mask);
     }
     if (db::isNumberVariant(v) && v.typeId() != QMetaType::Bool) {
-        return mask.isEmpty() ? vb::CStr(v.toDouble()) : vb::Format(v.toDouble(), mask);
+        const double d = v.value<double>();
+        return mask.isEmpty() ? vb::CStr(d) : vb::Format(d, mask);
     }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

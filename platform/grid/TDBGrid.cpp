@@ -2,6 +2,7 @@
 
 #include "platform/db/DbTypes.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
 
 #include <QHBoxLayout>
@@ -513,7 +514,7 @@ namespace {
 void drawBand(QPainter& p, const QRect& band, const QString& text, int page)
 {
     QString t = text;
-    t.replace(QLatin1String("\\p"), QString::number(page));
+    t.replace(QLatin1String("\\p"), vb::CStr(double(page)));
     const QStringList parts = t.split(u'\t');
     const Qt::Alignment align[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     for (int i = 0; i < parts.size() && i < 3; ++i)
