@@ -123,18 +123,20 @@ QString InicioPeriodo(double fecha, const QString& letra)
     if (l == u"D")
         return FechaDMA(antes ? dia - 1 : dia) + cola;
     if (l == u"T") {
-        // The current shift began where the one before it ended; before the
-        // first shift's end (or after the last one's) that is the last
-        // shift's end, on the day before when the time is still before the
-        // day boundary.
+        // Shift k starts where entry k of the table ends: the first entry is
+        // the last shift's tail after midnight, so entry k + 1 is shift k.
+        // Before the day boundary the start lies on the day before; a start
+        // labelled 24:00 is 00:00 of the following day. A shift name that
+        // is no entry number starts at the day boundary.
         const auto& p = Parametros();
-        const int hn = vb::Hour(fecha) * 100 + vb::Minute(fecha);
-        qsizetype k = 0;
-        while (k < p.FinTurno.size() && p.FinTurno[k] <= hn)
-            ++k;
-        const qsizetype previo = k == 0 || k >= p.FinTurno.size() ? p.EtiquetasTurno.size() - 1 : k - 1;
-        const QString etiqueta = previo >= 0 && previo < p.EtiquetasTurno.size() ? p.EtiquetasTurno[previo] : L;
-        return FechaDMA(antes ? dia - 1 : dia) + u' ' + etiqueta + QStringLiteral(":00");
+        const int k = static_cast<int>(vb::Val(TurnoDeHora(fecha)));
+        QString etiqueta = k >= 1 && k <= p.EtiquetasTurno.size() ? p.EtiquetasTurno[k - 1] : L;
+        double inicio = antes ? dia - 1 : dia;
+        if (etiqueta == QLatin1String("24:00")) {
+            etiqueta = QStringLiteral("00:00");
+            inicio += 1;
+        }
+        return FechaDMA(inicio) + u' ' + etiqueta + QStringLiteral(":00");
     }
     if (l == u"S") {
         double lunes = lunesDe(fecha);

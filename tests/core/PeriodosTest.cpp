@@ -51,11 +51,6 @@ TEST_F(Periodos, InicioPeriodoHonoursTheDayBoundary)
         {at(2024, 3, 4, 6, 59), "D", "3/03/2024 07:00:00"},
         {at(2024, 3, 4, 7, 0), "D", "4/03/2024 07:00:00"},
         {at(2024, 3, 4, 16, 45), "H", "4/03/2024 16:00:00"},
-        // A shift period starts where the previous shift ended.
-        {at(2024, 3, 4, 16, 45), "T", "4/03/2024 15:00:00"},
-        {at(2024, 3, 4, 8, 0), "Turno", "4/03/2024 07:00:00"},
-        {at(2024, 3, 4, 5, 0), "T", "3/03/2024 23:00:00"},
-        {at(2024, 3, 4, 23, 30), "T", "4/03/2024 23:00:00"},
         {at(2024, 3, 4, 8, 0), "Q", ""},
     };
     for (const Case& c : cases)
@@ -66,6 +61,29 @@ TEST_F(Periodos, InicioPeriodoHonoursTheDayBoundary)
     EXPECT_EQ(vt::InicioPeriodo(at(2024, 1, 1, 6, 0), "A"), "1/01/2024 06:00:00");
     // The text reads back as the date the callers store.
     EXPECT_NEAR(vt::vb::CDate(vt::InicioPeriodo(at(2024, 3, 5, 6, 30), "S")), at(2024, 3, 4, 6, 0), 1e-6);
+}
+
+// Every hour of a day against the installation's own shift table, worked
+// by hand: shift 3 runs 22:00 to 06:00 (entries 1 and 4), shift 1 06:00 to
+// 14:00, shift 2 14:00 to 22:00; the day boundary is 06:00.
+TEST_F(Periodos, ShiftStartForEveryHourOfTheDay)
+{
+    vt::AsignaTurnos({"3", "1", "2", "3"}, {600, 1400, 2200, 2400});
+    for (int h = 0; h < 24; ++h) {
+        const char* expected = h < 6    ? "4/03/2024 22:00:00"
+                               : h < 14 ? "5/03/2024 06:00:00"
+                               : h < 22 ? "5/03/2024 14:00:00"
+                                        : "5/03/2024 22:00:00";
+        for (int m : {0, 59})
+            EXPECT_EQ(vt::InicioPeriodo(at(2024, 3, 5, h, m), "T"), QString::fromLatin1(expected)) << h << ":" << m;
+    }
+    EXPECT_EQ(vt::InicioPeriodo(at(2024, 3, 5, 8, 0), "Turno"), "5/03/2024 06:00:00");
+    // A start labelled 24:00 is midnight of the next day; a shift name that
+    // is no entry number starts at the day boundary.
+    vt::AsignaTurnos({"1", "2", "3"}, {800, 1600, 2400});
+    EXPECT_EQ(vt::InicioPeriodo(at(2024, 3, 5, 20, 0), "T"), "6/03/2024 00:00:00");
+    vt::AsignaTurnos({"A", "B"}, {1200, 2400});
+    EXPECT_EQ(vt::InicioPeriodo(at(2024, 3, 5, 20, 0), "T"), "5/03/2024 12:00:00");
 }
 
 TEST_F(Periodos, TurnoDeHoraExcludesTheEndTime)
