@@ -67,7 +67,8 @@ struct Buscador {
 
     // Walks from the row numbered `desde` counting rows with a value until
     // `meta` of them are passed; the row where the count is reached, or the
-    // end of the data.
+    // end of the data. The clone is left on the row returned, whose date
+    // the selection keeps.
     qint32 cuenta(qint32 desde, qint64 meta, bool adelante)
     {
         if (desde <= 0 || !irAN(rs, desde))
@@ -80,6 +81,7 @@ struct Buscador {
                 return ultimo;
             adelante ? rs.MoveNext() : rs.MovePrevious();
         }
+        adelante ? rs.MoveLast() : rs.MoveFirst();
         return ultimo;
     }
 

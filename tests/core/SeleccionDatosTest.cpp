@@ -136,6 +136,14 @@ TEST_F(SeleccionHoja, ModesOnDailyRows)
     p.ModoHasta = 3;
     p.SubgruposDesde = 10;
     EXPECT_EQ(ubica(6), std::make_pair(1, 6));
+    EXPECT_DOUBLE_EQ(p.FechaDesde, at(2024, 3, 1));
+    // Counting forward past the last row ends there, and its date bounds
+    // the analysis query.
+    p.ModoDesde = 3;
+    p.ModoHasta = 5;
+    p.SubgruposHasta = 10;
+    EXPECT_EQ(ubica(6), std::make_pair(6, 10));
+    EXPECT_DOUBLE_EQ(p.FechaHasta, at(2024, 3, 10));
     // Nothing after the last number asked.
     p.ModoDesde = 0;
     p.ModoHasta = 0;
