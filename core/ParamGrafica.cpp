@@ -1,4 +1,6 @@
 #include "core/ParamGrafica.h"
+
+#include "core/ConexionBD.h"
 #include "core/SeleccionDatos.h"
 
 #include "core/Colores.h"
@@ -446,9 +448,12 @@ bool GPConfLee()
     EstadoParametros& s = Parametros();
     ParamGraficaT& p = s.ParamGrafica;
 
+    // A file that cannot be read leaves the parameters half read; the
+    // program must not go on with them.
     auto step = [](const QString& path, const LecturaConf& r) {
         if (!r.ok()) {
             reportStartUp(r.error, path);
+            FinPrograma();
             return false;
         }
         reportDamage(r, path);

@@ -181,8 +181,8 @@ void LeeViewer();
 QString RutaDocumento(const QString& nombre);
 
 // The start-up reading of every file above, in the system's order. A file
-// that cannot be read shows the critical message with its path and gives
-// false: the program ends. Damaged fields are reported (exclamation) with
+// that cannot be read shows the critical message with its path and ends the
+// program (FinPrograma); false is returned only when that returns (tests). Damaged fields are reported (exclamation) with
 // the file's path and the reading goes on.
 bool GPConfLee();
 

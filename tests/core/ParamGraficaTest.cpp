@@ -1,6 +1,7 @@
 #include "ConfFolderFixture.h"
 #include "common/TestSupport.h"
 #include "core/Colores.h"
+#include "core/ConexionBD.h"
 #include "core/ConfItems.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
@@ -221,9 +222,12 @@ TEST_F(ParamGrafica, DamagedNumbersKeepTheirFieldsAndAreNamed)
 TEST_F(ParamGrafica, StartUpReadsEveryFileAndReportsByPath)
 {
     vt::ui::TestUi ui;
+    int ends = 0;
+    vt::SetFinPrograma([&] { ++ends; });
     // A missing chart-parameter file ends the program with its path.
     ui.answer(vt::ui::Answer::Ok);
     EXPECT_FALSE(vt::GPConfLee());
+    EXPECT_EQ(ends, 1);
     ASSERT_EQ(ui.shown().size(), 1);
     EXPECT_EQ(ui.last().icon, vt::ui::Icon::Critical);
     EXPECT_TRUE(ui.last().text.startsWith("Module1. GPConfLee.\n\n"));
@@ -246,6 +250,8 @@ TEST_F(ParamGrafica, StartUpReadsEveryFileAndReportsByPath)
     vt::Parametros().ParamGrafica.EscalaInf = 5;
     ui.answer(vt::ui::Answer::Ok);
     EXPECT_TRUE(vt::GPConfLee());
+    EXPECT_EQ(ends, 1);  // damaged fields are reported, the program goes on
+    vt::SetFinPrograma(nullptr);
     ASSERT_EQ(ui.shown().size(), 1);  // the damaged field, named with its file
     EXPECT_EQ(ui.last().icon, vt::ui::Icon::Exclamation);
     EXPECT_TRUE(ui.last().text.contains("Inte"));
