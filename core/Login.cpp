@@ -424,4 +424,30 @@ ResultadoLogin EligeUsuario(const db::Conexion& conexion, const QString& claveLi
     return res;
 }
 
+ContraFirma VerificaContraFirma(const db::Conexion& conexion, const QString& claveTecleada, const QString& contra)
+{
+    db::Conexion c = conexion;
+    SesionContra s;
+    s.ClaveUsu = vb::Trim(claveTecleada);
+    {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("Select USUSSTAT, USUCONTR from USU where USUCLAVE=?"), c, db::CursorType::Static,
+                db::LockType::ReadOnly, {s.ClaveUsu});
+        if (rs.Eof() || rs.value(0).isNull() || vb::Trim(rs.value(0).toString()) != QLatin1String("0"))
+            return ContraFirma::Inactivo;
+        s.Hash = texto(rs.value(1));
+    }
+    if (ContraFormLoad(c, s) != CargaContra::Abierta)
+        return ContraFirma::Inactivo;
+    const QString actual = SlotContra(s.Hash, 1);
+    // As at the log-on, a blank current slot is no password an empty text opens.
+    if (actual.isEmpty() || !SlotCoincide(vb::Trim(contra), actual)) {
+        intentoFallido(c, s);
+        return ContraFirma::Incorrecta;
+    }
+    if (s.Intentos > 0)
+        c.Execute(QStringLiteral("UPDATE USU SET UsuTries = 0 WHERE USUCLAVE = ?"), {s.ClaveUsu});
+    return ContraFirma::Valida;
+}
+
 } // namespace vt

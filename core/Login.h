@@ -66,4 +66,11 @@ struct ResultadoLogin {
 ResultadoLogin EligeUsuario(const db::Conexion& conexion, const QString& clave, const QString& descripcion,
                             const PideContra& pide);
 
+// The password check of an e-signature, the same as a log-on's: the user
+// must exist and be active (USUSSTAT 0); the try count restarts as at the
+// password dialog's load; a wrong password counts in UsuTries/UsuTryTi and
+// locks at the policy's limit exactly as a failed log-on does.
+enum class ContraFirma { Valida, Inactivo, Incorrecta };
+ContraFirma VerificaContraFirma(const db::Conexion& conexion, const QString& clave, const QString& contra);
+
 } // namespace vt

@@ -247,6 +247,19 @@ QString TextoBitacoraEditado(const QString& guardado, const QString& editado)
     return t;
 }
 
+QString PalabraDocumento(const QString& texto, qsizetype pos)
+{
+    static const QString validos = QStringLiteral("0123456789ABCDEFGHIJKLMNÑOPQRSTUVWXYZ()+-_.");
+    const auto valido = [](QChar c) { return validos.contains(vb::UCase(QString(c))); };
+    qsizetype a = std::clamp<qsizetype>(pos, 0, texto.size());
+    qsizetype b = a;
+    while (a > 0 && valido(texto.at(a - 1)))
+        --a;
+    while (b < texto.size() && valido(texto.at(b)))
+        ++b;
+    return texto.mid(a, b - a);
+}
+
 QVariant ValorBitacora(const QString& texto)
 {
     const QString t = recorta(texto);

@@ -54,6 +54,11 @@ QString AgregaEtiquetaNota(const QString& texto, const QString& columna);
 // given only by a checked signer).
 QString TextoBitacoraEditado(const QString& guardado, const QString& editado);
 
+// The word around position `pos` of a note: the characters on both sides
+// that are, in upper case, digits, letters (Ñ too) or one of "()+-_."; a
+// word with a "." names a linked document.
+QString PalabraDocumento(const QString& texto, qsizetype pos);
+
 // The value stored for a log book: the trimmed text, or null when empty.
 QVariant ValorBitacora(const QString& texto);
 

@@ -100,6 +100,16 @@ TEST(TextoBitacora, MainBoxTagAndSignatures)
               QStringLiteral("OPER1"));
 }
 
+TEST(TextoBitacora, DocumentWordAroundTheCaret)
+{
+    const QString t = QStringLiteral("see Plano-7(b).PDF, or año_2.doc");
+    EXPECT_EQ(PalabraDocumento(t, 8), QStringLiteral("Plano-7(b).PDF"));
+    EXPECT_EQ(PalabraDocumento(t, 4), QStringLiteral("Plano-7(b).PDF"));
+    EXPECT_EQ(PalabraDocumento(t, t.size()), QStringLiteral("año_2.doc"));
+    EXPECT_EQ(PalabraDocumento(t, 3), QStringLiteral("see"));
+    EXPECT_EQ(PalabraDocumento(QString(), 5), QString());
+}
+
 TEST(TextoBitacora, EmptyTextIsNull)
 {
     EXPECT_TRUE(ValorBitacora(QStringLiteral("  \r\n ")).isNull());
