@@ -57,4 +57,18 @@ DisenoPrincipal CalculaDiseno(double W, double H, bool monitor, const QString& u
     return d;
 }
 
+QRectF AjustaMapa(const QRectF& area, const QSizeF& imagen)
+{
+    if (imagen.width() <= 0 || imagen.height() <= 0 || area.width() <= 0 || area.height() <= 0)
+        return area;
+    const double s = std::min(area.width() / imagen.width(), area.height() / imagen.height());
+    const double w = s * imagen.width(), h = s * imagen.height();
+    return QRectF(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+}
+
+QPointF PosicionEtiquetaMapa(const QRectF& imagen, double x, double y)
+{
+    return QPointF(imagen.left() + imagen.width() * x / 100, imagen.top() + imagen.height() * y / 100);
+}
+
 } // namespace vt

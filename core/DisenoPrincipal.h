@@ -3,6 +3,8 @@
 // that the rule can be checked without a window.
 #include <QList>
 #include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 namespace vt {
@@ -25,5 +27,14 @@ struct DisenoPrincipal {
 // `monitor`: the user works in monitor mode (no chart buttons);
 // `usuGrafi`: his chart rights, position i "1" for kind i.
 DisenoPrincipal CalculaDiseno(double ancho, double alto, bool monitor, const QString& usuGrafi, int tiposGrafica = 30);
+
+// The plant map's picture of natural size `imagen` fitted into `area`: the
+// largest scale that keeps its proportions, centred. An empty picture
+// takes the whole area.
+QRectF AjustaMapa(const QRectF& area, const QSizeF& imagen);
+
+// Where a map label stands on the fitted picture: `x` and `y` are the
+// stored percentages of its width and height from its top-left corner.
+QPointF PosicionEtiquetaMapa(const QRectF& imagen, double x, double y);
 
 } // namespace vt

@@ -181,7 +181,7 @@ void Caratula::AbrePrincipal()
     }
     if (AlAbrirPrincipal)
         AlAbrirPrincipal(principal_);
-    principal_->ComboOper->setFocus();
+    principal_->EmpiezaEnUsuario();
 }
 
 void Caratula::Timer1_Timer()

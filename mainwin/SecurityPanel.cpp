@@ -4,7 +4,9 @@
 #include "core/PoliticaSeguridad.h"
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
+#include "platform/ui/Ui.h"
 #include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -56,7 +59,7 @@ QString SecurityPanel::ItemDeCaja(int index)
 }
 
 SecurityPanel::SecurityPanel(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SecurityPanel"));
     setModal(true);
@@ -191,8 +194,11 @@ void SecurityPanel::Form_Load()
     bAceptar->setEnabled(RW);
     bCancelar->setEnabled(RW);
 
+    // As large as the texts of the current language need; nothing in it
+    // grows, so the size stays.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
     adjustSize();
-    setFixedSize(size());
     if (const QScreen* s = screen())
         move(s->geometry().center() - rect().center());
 }
@@ -279,13 +285,40 @@ PoliticaSeguridadT SecurityPanel::PoliticaDeControles() const
     return p;
 }
 
+int SecurityPanel::CajaFueraDeRango() const
+{
+    for (int i = 1; i <= 6; ++i) {
+        const RangoItem r = RangoDeItem(QLatin1String(kCajas[i]));
+        const QString t = vb::Trim(txtA[i]->text());
+        const double v = vb::Val(t);
+        if (t.isEmpty() || v < r.min || v > r.max)
+            return i;
+    }
+    return 0;
+}
+
 void SecurityPanel::bAceptar_Click()
 {
     if (!RW)
         return;
+    // Enter in a box accepts before the box is left, so its own check has
+    // not run: a value out of range would be saved (a minimum length of
+    // 20 locks out every user).
+    if (const int i = CajaFueraDeRango()) {
+        const RangoItem r = RangoDeItem(QLatin1String(kCajas[i]));
+        const QString caption = vb::Trim(lblDer[i]->text().isEmpty() ? lblIzq[i]->text()
+                                                                     : lblIzq[i]->text() + QStringLiteral(" … ") + lblDer[i]->text());
+        ui::MsgBox(LangText(40, 8).replace(QStringLiteral("%1"), caption).replace(QStringLiteral("%2"), vb::CStr(r.min))
+                       .replace(QStringLiteral("%3"), vb::CStr(r.max)),
+                   ui::Buttons::Ok, ui::Icon::Exclamation, windowTitle());
+        txtA[i]->setFocus();
+        txtA[i]->selectAll();
+        return;
+    }
     vb::SetMousePointer(vb::pointer::Hourglass);
     const QString tipo = TipoBD.isEmpty() ? Globales().TipoBD : TipoBD;
-    GuardaPoliticaSeguridad(Conexion, tipo, PoliticaDeControles());
+    // The panel writes where the policy was read from unless told otherwise.
+    GuardaPoliticaSeguridad(Conexion.isOpen() ? Conexion : Globales().ConConfig, tipo, PoliticaDeControles());
     vb::SetMousePointer(vb::pointer::Default);
     done(QDialog::Accepted);
 }

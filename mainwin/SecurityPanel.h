@@ -22,7 +22,7 @@ public:
     explicit SecurityPanel(QWidget* parent = nullptr);
 
     bool RW = false;
-    db::Conexion Conexion;
+    db::Conexion Conexion;  // closed: the configuration connection
     QString TipoBD;   // empty: Globales().TipoBD
 
     QGroupBox* FrameA;
@@ -52,6 +52,10 @@ public:
     void chkA6_Click();
     void bAceptar_Click();
     void bCancelar_Click();
+
+    // The first box (1..6) whose text is empty or out of its item's
+    // range; 0 when all are within.
+    int CajaFueraDeRango() const;
 
     // The policy as the controls hold it.
     PoliticaSeguridadT PoliticaDeControles() const;

@@ -9,6 +9,7 @@
 #include "core/PoliticaSeguridad.h"
 #include "core/SeguridadInstalacion.h"
 #include "core/Utilidades.h"
+#include "mainwin/ComboLista.h"
 #include "mainwin/Contra.h"
 #include "mainwin/FrmDirec.h"
 #include "mainwin/SecurityPanel.h"
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QHeaderView>
@@ -44,6 +46,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
 #include <QTableView>
 #include <QTextEdit>
 #include <QUrl>
@@ -143,18 +147,14 @@ VLTRMain::VLTRMain(QWidget* parent)
     // itself shows the key, two blanks and the description (a third, hidden
     // column).
     const auto comboBox = [central, this](const char* name) {
-        auto* c = new QComboBox(central);
+        auto* c = new ComboLista(central);
         c->setObjectName(QLatin1String(name));
         c->installEventFilter(this);
         auto* model = new QStandardItemModel(0, 3, c);
         c->setModel(model);
         c->setModelColumn(2);
-        auto* view = new QTableView(c);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->verticalHeader()->hide();
-        view->horizontalHeader()->setStretchLastSection(true);
+        QTableView* view = c->tabla();
         view->setMinimumWidth(forms::Px(4000));
-        c->setView(view);
         view->setColumnHidden(2, true);
         return c;
     };
@@ -178,6 +178,10 @@ VLTRMain::VLTRMain(QWidget* parent)
     Mapa->setFrameShape(QFrame::StyledPanel);
     lblMapa << label("lblMapa0");
     lblMapa[0]->hide();
+    Foto = label("Foto");
+    Foto->setScaledContents(true);
+    Foto->setFrameShape(QFrame::Box);
+    Foto->hide();
     Table2 = new QTableView(central);
     Table2->setObjectName(QStringLiteral("Table2"));
     txtBitacora = new QTextEdit(central);
@@ -208,6 +212,14 @@ VLTRMain::VLTRMain(QWidget* parent)
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();
+    // Nobody has logged on: only the user list may be used.
+    CombosEnable(true);
+    for (int k = 1; k < 5; ++k) {
+        combo(Nivel(k))->setEnabled(false);
+        etiqueta(Nivel(k))->setEnabled(false);
+    }
+    ComboCara->setEnabled(false);
+    lblCara->setEnabled(false);
 }
 
 VLTRMain::~VLTRMain() = default;
@@ -398,16 +410,19 @@ void VLTRMain::Form_Resize()
     Place(Table2, 120, topRejilla, d.anchoRejilla, d.altoRejilla);
     // Without a sheet the plant map takes the whole area below the lists.
     const double client = forms::Twips(centralWidget()->width()), clientAlto = forms::Twips(centralWidget()->height());
-    if (Table2->isVisible())
-        Place(Mapa, 120, topRejilla, d.anchoRejilla, d.altoRejilla);
-    else
-        Place(Mapa, 120, topRejilla, std::max(600.0, client - 240), std::max(600.0, clientAlto - topRejilla - 120));
+    const QRectF area = Table2->isVisible()
+                            ? QRectF(120, topRejilla, d.anchoRejilla, d.altoRejilla)
+                            : QRectF(120, topRejilla, std::max(600.0, client - 240), std::max(600.0, clientAlto - topRejilla - 120));
+    mapaArea_ = QRect(forms::Px(area.left()), forms::Px(area.top()), forms::Px(area.width()), forms::Px(area.height()));
+    AjustaMapa();
+    // The photo stands in the map area's top right corner.
+    Foto->setGeometry(mapaArea_.right() - forms::Px(780) - 4, mapaArea_.top() + 4, forms::Px(780), forms::Px(975));
+    Foto->raise();
     Place(lblBita, 120, d.topEtiquetaBitacora - 600, 1200, alto);
     Place(txtBitacora, 1380, d.topBitacora - 600, std::max(600.0, d.anchoBitacora), 600);
     Place(Frame2, 120, d.topPie - 300, d.anchoRejilla, 900);
     Place(cmdConf, d.anchoRejilla - 1000, d.topBotones - 600, 500, alto);
     Place(cmdVisual, d.anchoRejilla - 450, d.topBotones - 600, 500, alto);
-    ColocaEtiquetasMapa();
     for (int i = 1; i <= 30; ++i)
         BotonGraf[i]->hide();
     if (Table2->isVisible())
@@ -452,11 +467,43 @@ void VLTRMain::CerrarHojaDatos()
 
 void VLTRMain::DescargaG()
 {
+    // Drop-downs, menus and tips are parts of this window, not windows of
+    // their own.
     const QWidgetList tops = QApplication::topLevelWidgets();
     for (QWidget* w : tops)
-        if (w != this && w->isVisible() && !w->inherits("QMenu"))
+        if (w != this && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)
+            && w != QApplication::activeModalWidget())
             w->close();
-    showMaximized();
+    if (!isMaximized())
+        showMaximized();
+}
+
+void VLTRMain::AjustaMapa()
+{
+    const QRectF area(mapaArea_);
+    const QRectF r = vt::AjustaMapa(area, mapaImagen_.isNull() ? QSizeF() : QSizeF(mapaImagen_.size()));
+    const QRect fit = r.toRect();
+    Mapa->setGeometry(fit);
+    if (!mapaImagen_.isNull() && !fit.isEmpty())
+        Mapa->setPixmap(mapaImagen_.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ColocaEtiquetasMapa();
+}
+
+void VLTRMain::MuestraFoto()
+{
+    const EstadoGlobal& g = Globales();
+    QString path = files::resolve(files::joinPath(g.RutaImagenes, vb::Trim(g.UsuarioActual) + QStringLiteral(".jpg")));
+    if (!QFileInfo::exists(path))
+        path = files::resolve(files::joinPath(g.RutaImagenes, QStringLiteral("User.jpg")));
+    QPixmap pix;
+    if (QFileInfo::exists(path) && pix.load(path)) {
+        Foto->setPixmap(pix);
+        Foto->show();
+        Foto->raise();
+    } else {
+        Foto->clear();
+        Foto->hide();
+    }
 }
 
 bool VLTRMain::LlenaMapa(Nivel n)
@@ -489,10 +536,10 @@ bool VLTRMain::LlenaMapa(Nivel n)
         if (numero == vb::err::PathNotFound)
             break;
     }
-    if (!pix.isNull())
-        Mapa->setPixmap(pix.scaled(Mapa->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
+    mapaImagen_ = pix;
+    if (pix.isNull())
         Mapa->clear();
+    AjustaMapa();
     for (int i = 1; i < lblMapa.size(); ++i) {
         lblMapa[i]->hide();
         lblMapa[i]->setProperty("Tag", QString());
@@ -514,6 +561,8 @@ bool VLTRMain::LlenaMapa(Nivel n)
             l->setObjectName(QStringLiteral("lblMapa") + vb::CStr(i + 1));
             l->setAutoFillBackground(true);
             l->setFrameShape(QFrame::Box);
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(this);
             lblMapa << l;
         }
         QLabel* l = lblMapa[i + 1];
@@ -535,14 +584,14 @@ bool VLTRMain::LlenaMapa(Nivel n)
         l->show();
     }
     ColocaEtiquetasMapa();
-    QCoreApplication::processEvents();
     return true;
 }
 
 void VLTRMain::ColocaEtiquetasMapa()
 {
-    const QRect r = Mapa->geometry();
-    const double puntos = std::max(6.0, std::min(forms::Twips(r.width()), forms::Twips(r.height())) / 900);
+    const QRectF r(Mapa->geometry());
+    // Readable on a small picture, in proportion on a large one.
+    const double puntos = std::max(8.0, std::min(forms::Twips(int(r.width())), forms::Twips(int(r.height()))) / 900);
     for (int i = 1; i < lblMapa.size(); ++i) {
         QLabel* l = lblMapa[i];
         if (l->isHidden())
@@ -551,9 +600,59 @@ void VLTRMain::ColocaEtiquetasMapa()
         f.setPointSizeF(puntos);
         l->setFont(f);
         l->adjustSize();
-        l->move(r.left() + int(r.width() * l->property("MapaX").toDouble() / 100),  // Qt form: a property we stored as double
-                r.top() + int(r.height() * l->property("MapaY").toDouble() / 100)); // Qt form: a property we stored as double
+        l->move(PosicionEtiquetaMapa(r, l->property("MapaX").toDouble(),      // Qt form: a property we stored as double
+                                     l->property("MapaY").toDouble())         // Qt form: a property we stored as double
+                    .toPoint());
     }
+}
+
+void VLTRMain::lblMapa_Click(int index)
+{
+    if (index < 1 || index >= lblMapa.size() || Ocupado)
+        return;
+    const QString nivel = lblMapa[0]->text();
+    const Nivel n = nivel == QLatin1String("ESTA")   ? Nivel::Estacion
+                    : nivel == QLatin1String("MAQI") ? Nivel::Maquina
+                    : nivel == QLatin1String("PART") ? Nivel::Producto
+                    : nivel == QLatin1String("FORM") ? Nivel::Formato
+                                                     : Nivel::Usuario;
+    if (n == Nivel::Usuario)
+        return;
+    // The first key of the tag starts after the level word and a blank.
+    const QString clave = vb::Trim(lblMapa[index]->property("Tag").toString().mid(4, AnchoClave(n)));  // Qt form: our own tag
+    const QList<FilaLista>& f = filas_[int(n)];
+    for (int i = 0; i < f.size(); ++i)
+        if (vb::Trim(f[i].clave) == clave) {
+            Elige(n, i);
+            return;
+        }
+}
+
+void VLTRMain::DespliegaLista(QComboBox* c, int intentos)
+{
+    QTimer::singleShot(intentos == 20 ? 0 : 50, c, [this, c, intentos] {
+        if (!c->isEnabled() || c->count() == 0 || c->view()->isVisible() || c->window()->focusWidget() != c || Ocupado)
+            return;
+        // At start-up the window may not be active yet; a list opened on
+        // an inactive window would close at once.
+        if (!isActiveWindow() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            activateWindow();
+            if (intentos > 0)
+                DespliegaLista(c, intentos - 1);
+            return;
+        }
+        c->showPopup();
+    });
+}
+
+void VLTRMain::EmpiezaEnUsuario()
+{
+    suprimeFoco_ = true;
+    ComboOper->setFocus();
+    suprimeFoco_ = false;
+    // A load that stopped early has no catalog to list the users from.
+    if (Globales().ConConfig.isOpen())
+        Llena(Nivel::Usuario);
 }
 
 void VLTRMain::Llena(Nivel n)
@@ -564,6 +663,7 @@ void VLTRMain::Llena(Nivel n)
     QComboBox* c = combo(n);
     Resalta(etiqueta(n), true);
     FocoPorEtiqueta = false;
+    DescargaG();
     CerrarHojaDatos();
     if (n == Nivel::Usuario) {
         try {
@@ -604,6 +704,7 @@ void VLTRMain::Llena(Nivel n)
     }
     Enlaza(n);
     vb::SetMousePointer(0);
+    DespliegaLista(c);
     if (f.isEmpty()) {
         ui::MsgBox(MensajeListaVacia(n), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
@@ -670,6 +771,10 @@ void VLTRMain::Elige(Nivel n, int fila)
 {
     EstadoGlobal& g = Globales();
     QComboBox* c = combo(n);
+    // A choice made for the user (a single entry, a map label) closes the
+    // list he would have picked from.
+    if (c->view()->isVisible())
+        c->hidePopup();
     if (n == Nivel::Maquina)
         lblDDEMaqi->setText(c->currentText());
     if (n == Nivel::Producto)
@@ -689,6 +794,7 @@ void VLTRMain::Elige(Nivel n, int fila)
         if (!res.textoLista.isEmpty())
             static_cast<QStandardItemModel*>(c->model())->item(fila, 2)->setText(res.textoLista);
         AplicaDerechos(true);
+        MuestraFoto();
         GPConfLee();
         Form_Resize();
     } else if (n == Nivel::Formato) {
@@ -730,26 +836,47 @@ void VLTRMain::Elige(Nivel n, int fila)
 
 bool VLTRMain::eventFilter(QObject* o, QEvent* e)
 {
-    // Focus coming back from another window or a drop-down is no new visit
-    // of the list.
-    if (e->type() == QEvent::FocusIn && !suprimeFoco_
-        && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason
-        && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
-        for (int n = 0; n < 5; ++n)
-            if (o == combo(Nivel(n))) {
-                Llena(Nivel(n));
-                break;
-            }
+    // Only a visit of the list by the user (mouse, Tab, shortcut) or by the
+    // program fills it; focus coming back from a menu, a drop-down or
+    // another window changes nothing.
+    if (e->type() == QEvent::FocusIn && !suprimeFoco_) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::MouseFocusReason || r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason
+            || r == Qt::OtherFocusReason)
+            for (int n = 0; n < 5; ++n)
+                if (o == combo(Nivel(n))) {
+                    Llena(Nivel(n));
+                    break;
+                }
     }
-    if (e->type() == QEvent::MouseButtonPress) {
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         for (int n = 0; n < 5; ++n)
             if (o == etiqueta(Nivel(n)) && (n == 0 || combo(Nivel(n))->isEnabled())) {
                 FocoPorEtiqueta = true;
-                combo(Nivel(n))->setFocus();
-                break;
+                QComboBox* c = combo(Nivel(n));
+                if (c->hasFocus())
+                    Llena(Nivel(n));
+                else
+                    c->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        for (int i = 1; i < lblMapa.size(); ++i)
+            if (o == lblMapa[i]) {
+                // After the press, so that the chain's windows do not open
+                // under the pointer's grab.
+                QTimer::singleShot(0, this, [this, i] { lblMapa_Click(i); });
+                return true;
             }
     }
     return QMainWindow::eventFilter(o, e);
+}
+
+bool VLTRMain::event(QEvent* e)
+{
+    // A menu item without a tip would wipe the sheet's line off the status bar.
+    if (e->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(e)->tip().isEmpty())
+        return true;
+    return QMainWindow::event(e);
 }
 
 ContextoComando VLTRMain::Contexto() const
@@ -775,17 +902,14 @@ void VLTRMain::ComandoUsuario_Click(const QString& seccion, int indice)
         return;
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    QCoreApplication::processEvents();
     const ProgramaUsuario p = PreparaComando(t[indice], Contexto());
     if (Lanza(p))
         return;
     const QString linea = (QStringList{p.programa} + p.argumentos).join(u' ');
     const ErrorInfo err{53, QStringLiteral("Veltrano"), QStringLiteral("File not found")};
     if (seccion == QLatin1String("REPORT") || seccion == QLatin1String("TOOL"))
-        ui::MsgBox(objectName() + (seccion == QLatin1String("REPORT") ? QStringLiteral(". MRepUsu_Click.") : QStringLiteral(". MToolUsu_Click."))
-                       + QStringLiteral("\n\n") + err.source + u'\n' + NumberText(err.number) + QStringLiteral(".- ")
-                       + err.description + u'\n' + linea + u'\n',
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
+        ReportError(objectName() + (seccion == QLatin1String("REPORT") ? QStringLiteral(". MRepUsu_Click.") : QStringLiteral(". MToolUsu_Click.")),
+                    err, u'\n' + linea + u'\n', ui::Icon::Exclamation);
     else
         ReportError(objectName() + QStringLiteral(". ComandoUsuario."), err, QStringLiteral("\n") + linea, ui::Icon::Critical);
 }
@@ -815,7 +939,6 @@ void VLTRMain::MDirectorios_Click()
             ReportError(objectName() + QStringLiteral(". MDirectorios_Click."), ErrorInfo{e.number(), e.source(), e.description()});
         }
     }
-    QCoreApplication::processEvents();
     // The user logs on again against the database now in use.
     filas_[0].clear();
     Enlaza(Nivel::Usuario);
@@ -826,6 +949,7 @@ void VLTRMain::MSecurity_Click()
 {
     SecurityPanel p(this);
     p.RW = Globales().DerechosUsuario.tiene(11);
+    p.Conexion = Globales().ConConfig;
     p.exec();
 }
 
@@ -850,10 +974,7 @@ void VLTRMain::Form_Unload()
     cerrado_ = true;
     EstadoGlobal& g = Globales();
     CombosEnable(false);
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    for (QWidget* w : tops)
-        if (w != this && w->isVisible() && !w->inherits("QMenu"))
-            w->close();
+    DescargaG();
     CerrarHojaDatos();
     try {
         if (g.ConConfig.isOpen())

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 
 #include <functional>
 
@@ -52,6 +53,7 @@ public:
     QList<QPushButton*> BotonGraf;  // index 0 unused: kinds 1..30
     QLabel* Mapa;
     QList<QLabel*> lblMapa;  // element 0 only marks the level
+    QLabel* Foto;            // the logged-on user's photo
     QLabel *lblDDEMaqi, *lblDDEPart;
 
     // Runs the load; false when the program must end.
@@ -68,6 +70,14 @@ public:
     void CerrarHojaDatos();
     void DescargaG();
     void Resalta(QLabel* l, bool on);
+    // Fits the level's picture into the map area; the labels keep their
+    // share of the picture.
+    void AjustaMapa();
+    // A click on map label `index`: the same choice as in the level's list.
+    void lblMapa_Click(int index);
+    // The window has opened: the user list takes the focus, fills and
+    // drops down.
+    void EmpiezaEnUsuario();
     QComboBox* combo(Nivel n) const;
     QLabel* etiqueta(Nivel n) const;
     // The rows the list of a level holds.
@@ -85,6 +95,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void CreaMenus();
@@ -101,10 +112,15 @@ private:
     void MSecurity_Click();
     void MRS232_Click();
     void Place(QWidget* w, double left, double top, double width, double height);
+    // Opens the list once the filling is over, while it still has the focus.
+    void DespliegaLista(QComboBox* c, int intentos = 20);
+    void MuestraFoto();
 
     QList<FilaLista> filas_[5];
     bool cerrado_ = false;
     bool suprimeFoco_ = false;
+    QPixmap mapaImagen_;  // the level's picture at its own size
+    QRect mapaArea_;      // where the picture may stand
 };
 
 } // namespace vt

@@ -2,44 +2,55 @@
 
 #include "mainwin/dialogs/FormSupport.h"
 
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace vt {
 
 using forms::Caption;
-using forms::PlaceTwips;
 
 DialConf::DialConf(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("DialConf"));
+    // White, as the form is drawn: the whole window and what stands on it.
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Button, Qt::white);
     setPalette(pal);
-    setFixedSize(forms::Px(4860), forms::Px(3195));
+    setMinimumSize(forms::Px(4860), forms::Px(3195));
 
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(forms::Px(240), forms::Px(180), forms::Px(240), forms::Px(180));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    PlaceTwips(Label1, 240, 180, 4380, 480);
+    lay->addWidget(Label1);
     Option1 = new QRadioButton(this);
     Option1->setObjectName(QStringLiteral("Option1"));
-    PlaceTwips(Option1, 360, 720, 4260, 375);
     Option2 = new QRadioButton(this);
     Option2->setObjectName(QStringLiteral("Option2"));
-    PlaceTwips(Option2, 360, 1140, 4260, 600);
     Option3 = new QRadioButton(this);
     Option3->setObjectName(QStringLiteral("Option3"));
-    PlaceTwips(Option3, 360, 1785, 4260, 375);
-    for (QRadioButton* o : {Option1, Option2, Option3})
-        o->setStyleSheet(QStringLiteral("QRadioButton { spacing: 6px; }"));
+    for (QRadioButton* o : {Option1, Option2, Option3}) {
+        o->setAutoFillBackground(false);
+        lay->addWidget(o);
+    }
+    lay->addStretch();
     cmdAplicar = new QPushButton(this);
     cmdAplicar->setObjectName(QStringLiteral("cmdAplicar"));
     cmdAplicar->setDefault(true);
-    PlaceTwips(cmdAplicar, 3360, 2460, 1215, 405);
+    cmdAplicar->setMinimumSize(forms::Px(1215), forms::Px(405));
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAplicar);
+    lay->addLayout(botones);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
     connect(cmdAplicar, &QPushButton::clicked, this, &DialConf::cmdAplicar_Click);
     Form_Load();
 }
@@ -65,10 +76,11 @@ void DialConf::Form_Load()
     Option2->setText(Caption(5, 7, QStringLiteral("A este usuario y a todos los usuarios que no tengan configuración propia")));
     Option3->setText(Caption(6, 7, QStringLiteral("A todos los usuarios")));
     cmdAplicar->setText(Caption(7, 7, QStringLiteral("Aplicar")));
-    // A long option wraps inside its box instead of running off the window.
+    // A long option wraps within the form's width instead of widening it.
+    const int ancho = forms::Px(4860 - 480 - 300);
     for (QRadioButton* o : {Option1, Option2, Option3}) {
         const QString t = o->text();
-        if (o->fontMetrics().horizontalAdvance(t) > o->width() - 24) {
+        if (!t.contains(QLatin1Char('\n')) && o->fontMetrics().horizontalAdvance(t) > ancho) {
             const qsizetype mid = t.lastIndexOf(QLatin1Char(' '), t.size() / 2 + 8);
             if (mid > 0)
                 o->setText(t.left(mid) + QLatin1Char('\n') + t.mid(mid + 1));
@@ -89,6 +101,15 @@ void DialConf::cmdAplicar_Click()
     accept();
 }
 
+// Escape does not choose.
 void DialConf::reject() {}
+
+void DialConf::closeEvent(QCloseEvent* e)
+{
+    // Closed by the window manager without a choice: this user only.
+    Opcion = 1;
+    e->accept();
+    done(QDialog::Rejected);
+}
 
 } // namespace vt

@@ -34,6 +34,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;  // no control box: Esc does not close it
+    void closeEvent(QCloseEvent* e) override;
 };
 
 } // namespace vt

@@ -4,6 +4,7 @@
 #include "core/RutaConf.h"
 #include "mainwin/dialogs/DialConf.h"
 #include "mainwin/dialogs/FormSupport.h"
+#include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace vt {
 
@@ -44,6 +46,35 @@ bool NuevaTablaTurnos(const QStringList& inicios, QStringList& nombres, QList<qi
     return true;
 }
 
+int HoraTurno(const QString& texto)
+{
+    const QString t = vt::vb::Trim(texto);
+    if (t.isEmpty())
+        return -1;
+    int h = 0, m = 0;
+    // Qt form: the pattern checks digits only; the values are read below.
+    static const QRegularExpression conPuntos(QStringLiteral("^(\\d{1,2}):(\\d{2})$")), digitos(QStringLiteral("^\\d{1,4}$"));
+    if (const QRegularExpressionMatch c = conPuntos.match(t); c.hasMatch()) {
+        h = vt::vb::CInt(vt::vb::Val(c.captured(1)));
+        m = vt::vb::CInt(vt::vb::Val(c.captured(2)));
+    } else if (digitos.match(t).hasMatch()) {
+        const int v = vt::vb::CInt(vt::vb::Val(t));
+        h = v / 100;
+        m = v % 100;
+    } else {
+        return -2;
+    }
+    if (h > 23 || m > 59)
+        return -2;
+    return h * 100 + m;
+}
+
+QString TextoHoraTurno(int hhmm)
+{
+    const auto dos = [](int v) { return (v < 10 ? QStringLiteral("0") : QString()) + vt::vb::CStr(v); };
+    return dos(hhmm / 100) + u':' + dos(hhmm % 100);
+}
+
 DialTurn::DialTurn(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -64,7 +95,7 @@ DialTurn::DialTurn(QWidget* parent)
         PlaceTwips(lblClave[i], 300, 180 + 420 * i, 600, 315);
         txtInicia[i] = new QLineEdit(this);
         txtInicia[i]->setObjectName(QStringLiteral("txtInicia") + vt::vb::CStr(i));
-        txtInicia[i]->setMaxLength(4);
+        txtInicia[i]->setMaxLength(5);
         PlaceTwips(txtInicia[i], 1260, 180 + 420 * i, 1000, 315);
     }
     bAceptar = new QPushButton(this);
@@ -83,7 +114,7 @@ void DialTurn::Form_Load()
     const EstadoParametros& s = Parametros();
     for (int i = 1; i <= 4; ++i) {
         const bool shown = i < s.NumTurnos && i - 1 < s.FinTurno.size();
-        txtInicia[i]->setText(shown ? vt::vb::CStr(static_cast<int>(s.FinTurno[i - 1])) : QString());
+        txtInicia[i]->setText(shown ? TextoHoraTurno(s.FinTurno[i - 1]) : QString());
     }
 }
 
@@ -96,8 +127,17 @@ void DialTurn::showEvent(QShowEvent* e)
 void DialTurn::bAceptar_Click()
 {
     QStringList inicios;
-    for (int i = 1; i <= 4; ++i)
-        inicios.append(txtInicia[i]->text());
+    for (int i = 1; i <= 4; ++i) {
+        const int h = HoraTurno(txtInicia[i]->text());
+        if (h == -2) {
+            ui::MsgBox(forms::Caption(3, 54).replace(QStringLiteral("%1"), txtInicia[i]->text()), ui::Buttons::Ok,
+                       ui::Icon::Exclamation, windowTitle());
+            txtInicia[i]->setFocus();
+            txtInicia[i]->selectAll();
+            return;
+        }
+        inicios.append(h < 0 ? QString() : vt::vb::CStr(h));
+    }
     QStringList nombres;
     QList<qint16> fines;
     if (!NuevaTablaTurnos(inicios, nombres, fines)) {
@@ -108,6 +148,8 @@ void DialTurn::bAceptar_Click()
     if (!GuardaLineasConfiguracion(QStringLiteral("VTTurn.OMX"), opcion, LineasTurnos(nombres, fines),
                                    objectName() + QStringLiteral("bAceptar_Click()")))
         return;
+    // In force at once, and what the dialog shows next time.
+    AsignaTurnos(nombres, fines);
     accept();
 }
 

@@ -17,6 +17,12 @@ namespace vt {
 // box among them counts as 0).
 bool NuevaTablaTurnos(const QStringList& inicios, QStringList& nombres, QList<qint16>& fines);
 
+// A start time as typed: "hhmm" (also "600") or "h:mm"/"hh:mm", 00:00 to
+// 23:59; the time as hhmm, -1 for an empty box, -2 for anything else.
+int HoraTurno(const QString& texto);
+// The time hhmm as the box shows it, "hh:mm".
+QString TextoHoraTurno(int hhmm);
+
 // Edits the start times of up to four shifts and writes VTTurn.OMX.
 class DialTurn : public QDialog {
     Q_OBJECT

@@ -53,3 +53,23 @@ TEST(DisenoPrincipal, ButtonColumnsAndGrid)
     EXPECT_EQ(d.izquierdaCombo2, d.izquierdaEtiqueta2 + 1260);
     EXPECT_EQ(d.anchoCombo, (12000 - 3810) / 2);
 }
+
+TEST(AjustaMapa, FitsThePictureCentredAndKeepsLabelsAtTheirShare)
+{
+    // 4000 x 3000 in 12000 x 6000 below the lists: scale 2, centred across.
+    const QRectF r = AjustaMapa(QRectF(0, 1080, 12000, 6000), QSizeF(4000, 3000));
+    EXPECT_DOUBLE_EQ(r.left(), 2000);
+    EXPECT_DOUBLE_EQ(r.top(), 1080);
+    EXPECT_DOUBLE_EQ(r.width(), 8000);
+    EXPECT_DOUBLE_EQ(r.height(), 6000);
+    // A tall area centres down instead.
+    const QRectF t = AjustaMapa(QRectF(100, 100, 800, 2000), QSizeF(400, 300));
+    EXPECT_DOUBLE_EQ(t.left(), 100);
+    EXPECT_DOUBLE_EQ(t.top(), 100 + (2000 - 600) / 2.0);
+    // A label at 25 % / 50 % of the picture follows it when the window grows.
+    EXPECT_EQ(PosicionEtiquetaMapa(r, 25, 50), QPointF(4000, 4080));
+    const QRectF grande = AjustaMapa(QRectF(0, 1080, 24000, 12000), QSizeF(4000, 3000));
+    EXPECT_EQ(PosicionEtiquetaMapa(grande, 25, 50), QPointF(grande.left() + 4000, 1080 + 6000));
+    // Without a picture the area itself is the map.
+    EXPECT_EQ(AjustaMapa(QRectF(0, 0, 50, 60), QSizeF()), QRectF(0, 0, 50, 60));
+}

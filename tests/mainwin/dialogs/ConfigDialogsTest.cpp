@@ -167,13 +167,35 @@ TEST_F(ConfigDialogs, ShiftTableFromStartTimes)
     EXPECT_FALSE(vt::NuevaTablaTurnos({"600", "", "1400", ""}, names, ends));  // a gap counts as 0
     EXPECT_FALSE(vt::NuevaTablaTurnos({"", "", "", ""}, names, ends));
 
+    // A time as typed: hhmm or hh:mm; anything else is refused.
+    const struct {
+        const char* typed;
+        int hhmm;
+    } times[] = {{"600", 600}, {"0600", 600}, {"6:00", 600}, {"06:00", 600}, {"23:59", 2359}, {"0", 0}, {"", -1},
+                 {"  ", -1},   {"6h", -2},    {"ab", -2},    {"24:00", -2}, {"2400", -2},   {"6:7", -2}, {"12:60", -2},
+                 {"6:00:00", -2}, {"-600", -2}};
+    for (const auto& t : times)
+        EXPECT_EQ(vt::HoraTurno(t.typed), t.hhmm) << t.typed;
+    EXPECT_EQ(vt::TextoHoraTurno(600), "06:00");
+
     vt::AsignaTurnos({"3", "1", "2", "3"}, {600, 1400, 2200, 2400});
+    vt::ui::TestUi ui;
     vt::DialTurn d;
     vt::test::OnModal([&](QWidget*) {
         EXPECT_EQ(d.windowTitle(), "Turnos");
-        EXPECT_EQ(d.txtInicia[3]->text(), "2200");
+        EXPECT_EQ(d.txtInicia[1]->text(), "06:00");
+        EXPECT_EQ(d.txtInicia[3]->text(), "22:00");
         EXPECT_EQ(d.txtInicia[4]->text(), "");
         vt::test::Snapshot(&d, "DialTurn");
+        // Letters are refused with a message and nothing is written.
+        d.txtInicia[2]->setText("2pm");
+        ui.answer(vt::ui::Answer::Ok);
+        d.bAceptar->click();
+        ASSERT_EQ(ui.shown().size(), 1);
+        EXPECT_TRUE(ui.last().text.contains("2pm"));
+        EXPECT_TRUE(d.isVisible());
+        d.txtInicia[1]->setText("6:00");
+        d.txtInicia[2]->setText("1400");
         d.txtInicia[3]->clear();
         vt::test::AnswerSaveScope(1);
         d.bAceptar->click();
@@ -182,6 +204,16 @@ TEST_F(ConfigDialogs, ShiftTableFromStartTimes)
     QStringList lines;
     ASSERT_TRUE(vt::files::readLines1252(conf + "VTTurn.OMX", &lines).ok);
     EXPECT_EQ(lines, (QStringList{"3", "2, 600", "1, 1400", "2, 2400"}));
+    // The table saved is the one in force, and what the dialog shows next.
+    EXPECT_EQ(vt::Parametros().FinTurno, (QList<qint16>{600, 1400, 2400}));
+    vt::DialTurn again;
+    vt::test::OnModal([&](QWidget*) {
+        EXPECT_EQ(again.txtInicia[1]->text(), "06:00");
+        EXPECT_EQ(again.txtInicia[2]->text(), "14:00");
+        EXPECT_EQ(again.txtInicia[3]->text(), "");
+        again.reject();
+    });
+    again.exec();
 }
 
 TEST_F(ConfigDialogs, LanguageDigitIsWrittenInPlace)

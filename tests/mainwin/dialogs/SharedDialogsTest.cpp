@@ -194,4 +194,15 @@ TEST_F(SharedDialogs, DialConfAnswersTheChosenScopeAndStartsOnTheFirst)
         d.exec();
         EXPECT_EQ(d.Opcion, choice);
     }
+    // White, as drawn; and a close by the window manager after an earlier
+    // "all users" ends the loop and counts as this user only.
+    EXPECT_EQ(d.palette().color(QPalette::Window), QColor(Qt::white));
+    d.Opcion = 3;
+    vt::test::OnModal([&](QWidget*) {
+        d.Option3->click();
+        d.close();
+    });
+    d.exec();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.Opcion, 1);
 }
