@@ -1,6 +1,7 @@
 #include "platform/db/Catalogo.h"
 
 #include "platform/db/Backend.h"
+#include "platform/db/JetSql.h"
 
 namespace vt::db {
 
@@ -133,15 +134,27 @@ void Catalogo::DeleteIndex(const QString& table, const QString& name)
               .arg(name));
 }
 
+// On the JET kind a view is the layer's own (JetSql.h): its JET text is
+// translated, and kept so that it is built again at every open.
 void Catalogo::AppendView(const QString& name, const QString& commandText)
 {
     Backend* b = backend();
+    if (b->isJet()) {
+        if (DbError e = jet::createView(conn_.sqliteHandle(), name, commandText))
+            raise(e);
+        return;
+    }
     b->execute(QStringLiteral("CREATE VIEW ") + b->sqlName(name) + QStringLiteral(" AS ") + commandText, {});
 }
 
 void Catalogo::DeleteView(const QString& name)
 {
     Backend* b = backend();
+    if (b->isJet()) {
+        if (DbError e = jet::dropView(conn_.sqliteHandle(), name))
+            raise(e);
+        return;
+    }
     b->execute(QStringLiteral("DROP VIEW ") + b->sqlName(name), {});
 }
 

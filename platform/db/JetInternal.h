@@ -116,6 +116,10 @@ struct Plan {
     std::vector<QString> steps; // SQLite statements to run in order; the last may be a query
     qint64 fixedRows = -1;      // rows affected when the layer ran the work itself
     bool done = false;          // the layer ran everything (DDL)
+    // The JET declared type of each column of the query (see itemType), for
+    // the columns SQLite declares none for; empty entries leave the value
+    // to decide.
+    std::vector<QString> columnTypes;
 };
 
 // Drops what the layer remembers of a connection that is being closed.
@@ -132,6 +136,12 @@ QString persistentAlias(sqlite3* db, const QString& path);
 // the table column each comes from (empty for expressions; an autonumber
 // reads as LONG).
 std::vector<ColumnInfo> selectColumns(Session& session, const QString& sqliteSelect);
+
+// The JET types of a kept view's columns (its first select's, see
+// Plan::columnTypes), remembered for the connection while the view is
+// built; SQLite would type a union view's columns by its last select.
+void setViewTypes(sqlite3* db, const QString& view, const std::vector<QString>& types);
+std::vector<QString> viewTypes(sqlite3* db, const QString& view);
 
 // Drops a kept view; true when `name` was one.
 bool dropKeptView(sqlite3* db, const QString& name);

@@ -91,8 +91,10 @@ public:
     }
     sqlite3_stmt* stmt() const override { return stmt_; }
     qint64 rowsAffected() const override { return rows_; }
+    QStringList columnTypes() const override { return types_; }
 
     Session session;
+    QStringList types_;
     sqlite3_stmt* stmt_ = nullptr;
     qint64 rows_ = 0;
 };
@@ -262,9 +264,34 @@ void detachPending(sqlite3* db)
 
 } // namespace
 
+namespace {
+
+QHash<sqlite3*, QHash<QString, std::vector<QString>>>& keptViewTypes()
+{
+    static QHash<sqlite3*, QHash<QString, std::vector<QString>>> types;
+    return types;
+}
+
+} // namespace
+
+void setViewTypes(sqlite3* db, const QString& view, const std::vector<QString>& types)
+{
+    if (types.empty())
+        keptViewTypes()[db].remove(view.toUpper());
+    else
+        keptViewTypes()[db].insert(view.toUpper(), types);
+}
+
+std::vector<QString> viewTypes(sqlite3* db, const QString& view)
+{
+    const auto it = keptViewTypes().constFind(db);
+    return it == keptViewTypes().constEnd() ? std::vector<QString>() : it->value(view.toUpper());
+}
+
 void forgetConnection(sqlite3* db)
 {
     pendingDetach().remove(db);
+    keptViewTypes().remove(db);
 }
 
 void Session::release()
@@ -438,6 +465,7 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
         const bool last = i + 1 == plan.steps.size();
         if (last && sqlite3_column_count(s) > 0 && !several) {
             st->stmt_ = s;
+            st->types_ = QStringList(plan.columnTypes.begin(), plan.columnTypes.end());
             break;
         }
         rc = sqlite3_step(s);

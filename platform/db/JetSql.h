@@ -38,6 +38,11 @@ public:
     virtual sqlite3_stmt* stmt() const = 0;
     // Rows written by a command (INSERT, UPDATE, DELETE, SELECT ... INTO).
     virtual qint64 rowsAffected() const = 0;
+    // The JET declared type ("DATETIME", "SMALLINT", ...) of each column of a
+    // query that SQLite declares none for (date expressions, Max/Min of a
+    // column, a union's columns by its first select); an empty entry, or
+    // none, leaves the type to the values.
+    virtual QStringList columnTypes() const { return {}; }
 };
 
 // Translates and prepares (or, for a command, runs) one JET statement with

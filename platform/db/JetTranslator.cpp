@@ -146,6 +146,7 @@ bool isFileName(const Token& t)
 class Parser : public TokenCursor {
 public:
     Parser(Session& s, std::vector<Token> toks) : TokenCursor(std::move(toks)), s_(s) {}
+    int params_ = 0;
 
     bool isNameToken(const Token& t) const
     {
@@ -430,6 +431,9 @@ public:
         case Tok::Param:
             next();
             n->kind = Node::Param;
+            // Numbered in the order written, so that a translation may use
+            // a parameter twice (the ties of TOP).
+            n->text = QString::number(++params_); // Qt form: a parameter number in SQL text
             return n;
         case Tok::Punct:
             if (t.op("(")) {
@@ -760,6 +764,54 @@ public:
         }
     }
 
+    // The JET type of a select item where SQLite declares none: dates for
+    // date expressions, the column's own for Max/Min/First/Last of one.
+    // Empty where the value decides.
+    QString itemType(const Node& n)
+    {
+        if (n.kind == Node::Paren)
+            return itemType(*n.args[0]);
+        if (isDateExpr(n))
+            return QStringLiteral("DATETIME");
+        if (n.kind == Node::Name)
+            return columnType(n);
+        static const QSet<QString> sameType = {QStringLiteral("max"), QStringLiteral("min"), QStringLiteral("first"),
+                                               QStringLiteral("last")};
+        if (n.kind == Node::Call && n.args.size() == 1 && sameType.contains(callName(n)))
+            return itemType(*n.args[0]);
+        return {};
+    }
+    // The types of a select's columns (a union's: its first select's); empty
+    // when a star leaves the columns to SQLite (the star over a kept view
+    // gives the view's).
+    std::vector<QString> itemTypes(const Select& s)
+    {
+        Scope scope(*this, s.from);
+        std::vector<QString> out;
+        for (const Item& it : s.items) {
+            if (it.expr->kind == Node::Star) {
+                const std::vector<ScopeTable>& tables = scopes_.back();
+                if (tables.size() != 1 || s.from.size() != 1 || s.from.front()->kind != From::Table)
+                    return {};
+                const std::vector<QString> kept = keptTypes(tables.front());
+                if (kept.empty())
+                    return {};
+                out.insert(out.end(), kept.begin(), kept.end());
+                continue;
+            }
+            out.push_back(itemType(*it.expr));
+        }
+        return out;
+    }
+
+    // The types the layer keeps for a view of the catalog (see JetSql.h).
+    std::vector<QString> keptTypes(const ScopeTable& t)
+    {
+        if (!t.schema.isEmpty() && t.schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
+            return {};
+        return viewTypes(s_.db(), t.table);
+    }
+
     // The declared type of the column a name reads, or empty.
     QString columnType(const Node& n)
     {
@@ -772,11 +824,13 @@ public:
                 if (!qualifier.isEmpty() && t.ref.compare(qualifier, Qt::CaseInsensitive) != 0)
                     continue;
                 const QString key = t.schema + u'.' + t.table;
-                if (!columns_.contains(key))
-                    columns_.insert(key, tableColumns(s_.db(), t.schema, t.table));
-                for (const ColumnInfo& c : columns_.value(key))
-                    if (c.name.compare(col, Qt::CaseInsensitive) == 0)
-                        return c.type;
+                const std::vector<QString> kept = keptTypes(t);
+                if (!columns_.contains(key)) // a kept view lies in temp
+                    columns_.insert(key, tableColumns(s_.db(), kept.empty() ? t.schema : QStringLiteral("temp"), t.table));
+                const std::vector<ColumnInfo>& cols = columns_[key];
+                for (size_t i = 0; i < cols.size(); ++i)
+                    if (cols[i].name.compare(col, Qt::CaseInsensitive) == 0)
+                        return i < kept.size() && !kept[i].isEmpty() ? kept[i] : cols[i].type;
             }
         return {};
     }
@@ -831,7 +885,7 @@ public:
         case Node::Date:
             return quoteText(n->text);
         case Node::Param:
-            return QStringLiteral("?");
+            return u'?' + n->text;
         case Node::Null:
             return QStringLiteral("NULL");
         case Node::Bool:
@@ -1059,24 +1113,31 @@ public:
         return false;
     }
 
-    // JET's TOP n also returns the rows that tie with the n-th on the sort
-    // key. For one plain column key the rows are those not beyond the n-th
-    // row's value; elsewhere (and where the key is the table's own key, so
-    // that no ties exist) TOP is SQLite's LIMIT.
+    // JET's TOP n also returns the rows that tie with the n-th row on every
+    // sort key: the rows not after the n-th in the sort order. Where the one
+    // key is the table's own key no ties exist and TOP is SQLite's LIMIT.
     QString tieCondition(const Select& s)
     {
         bool ok = false;
         const int n = s.top.toInt(&ok); // Qt form: a row count in SQL text
-        if (!ok || n < 1 || s.distinct || !s.groupBy.empty() || s.having || s.orderBy.size() != 1 || s.from.empty())
+        if (!ok || n < 1 || s.distinct || !s.groupBy.empty() || s.having || s.orderBy.empty() || s.from.empty())
             return {};
         Scope scope(*this, s.from);
-        QStringList keys;
+        if (s.orderBy.size() == 1 && isUniqueColumn(*s.orderBy.front().expr))
+            return {};
+        QStringList keys, order;
+        std::vector<bool> desc;
         for (const OrderItem& o : s.orderBy) {
-            if (o.expr->kind != Node::Name || o.dir.trimmed() != s.orderBy.front().dir.trimmed()) // Qt form: a keyword
-                return {};
-            if (isUniqueColumn(*o.expr))
-                return {};
-            keys << expr(o.expr);
+            NodeP key = o.expr;
+            // A key naming a select item's alias sorts by that item.
+            if (key->kind == Node::Name && key->parts.size() == 1)
+                for (const Item& it : s.items)
+                    if (!it.alias.isEmpty() && it.alias.compare(key->parts.front(), Qt::CaseInsensitive) == 0
+                        && it.expr->kind != Node::Star)
+                        key = it.expr;
+            keys << value(key);
+            desc.push_back(o.dir.contains(QLatin1String("DESC")));
+            order << keys.back() + (desc.back() ? QStringLiteral(" DESC") : QString());
         }
         QStringList f;
         for (const FromP& x : s.from)
@@ -1084,21 +1145,25 @@ public:
         QString tailSql = QStringLiteral(" FROM ") + f.join(QStringLiteral(", "));
         if (s.where)
             tailSql += QStringLiteral(" WHERE ") + expr(s.where);
-        if (tailSql.contains(u'?'))
-            return {}; // parameters would have to be bound twice
-        const bool desc = s.orderBy.front().dir.contains(QLatin1String("DESC"));
-        QStringList order;
-        for (const QString& k : keys)
-            order << k + (desc ? QStringLiteral(" DESC") : QString());
         const QString offset = QStringLiteral(" LIMIT 1 OFFSET ") + QString::number(n - 1); // Qt form: an integer in SQL text
-        const QString cutoff = QStringLiteral("(SELECT ") + keys.join(QStringLiteral(", ")) + tailSql + QStringLiteral(" ORDER BY ")
-            + order.join(QStringLiteral(", ")) + offset + u')';
-        const QString lhs = keys.size() == 1 ? keys.front() : u'(' + keys.join(QStringLiteral(", ")) + u')';
-        QString cond = u'(' + lhs + (desc ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + cutoff
-            + QStringLiteral(" OR NOT EXISTS (SELECT 1") + tailSql + offset + u')';
-        if (keys.size() == 1) // SQLite sorts Null first
-            cond += desc ? QStringLiteral(" OR ") + cutoff + QStringLiteral(" IS NULL") : QStringLiteral(" OR ") + keys.front() + QStringLiteral(" IS NULL");
-        return cond + u')';
+        const QString sorted = tailSql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + offset;
+        // From the last key back: before the n-th row's value on this key,
+        // or equal to it and not after it on the next keys. SQLite sorts
+        // Null first, as JET does.
+        QString cond;
+        for (qsizetype i = keys.size() - 1; i >= 0; --i) {
+            const QString& k = keys[i];
+            const QString c = QStringLiteral("(SELECT ") + k + sorted + u')';
+            const QString before = desc[size_t(i)]
+                ? u'(' + k + QStringLiteral(" > ") + c + QStringLiteral(" OR (") + c + QStringLiteral(" IS NULL AND ") + k
+                    + QStringLiteral(" IS NOT NULL))")
+                : u'(' + k + QStringLiteral(" < ") + c + QStringLiteral(" OR (") + k + QStringLiteral(" IS NULL AND ") + c
+                    + QStringLiteral(" IS NOT NULL))");
+            const QString same = u'(' + k + QStringLiteral(" IS ") + c + u')';
+            cond = cond.isEmpty() ? u'(' + before + QStringLiteral(" OR ") + same + u')'
+                                  : u'(' + before + QStringLiteral(" OR (") + same + QStringLiteral(" AND ") + cond + QStringLiteral("))");
+        }
+        return QStringLiteral("(NOT EXISTS (SELECT 1") + tailSql + offset + QStringLiteral(") OR ") + cond + u')';
     }
 
     // The whole SELECT; `items` replaces the first core's select list.
@@ -1561,6 +1626,7 @@ void translateStatement(Session& session, const QString& sql, Plan* plan)
         }
         Writer w(session);
         plan->steps.push_back(w.select(*s));
+        plan->columnTypes = w.itemTypes(*s);
         return;
     }
     if (first.word("INSERT")) {

@@ -124,6 +124,7 @@ std::vector<Arm> unionArms(const QString& sql, const std::vector<Token>& t)
 
 void dropTemp(sqlite3* db, const QString& name)
 {
+    setViewTypes(db, name, {});
     sqlite3_exec(db, ("DROP VIEW IF EXISTS temp." + quoteName(name)).toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, ("DROP TABLE IF EXISTS temp." + quoteName(name)).toUtf8().constData(), nullptr, nullptr, nullptr);
 }
@@ -150,6 +151,14 @@ void build(sqlite3* db, const QString& name, const QString& sql, const QString& 
             throw DbError{err::Syntax, kSource, QStringLiteral("The query of view '%1' is no SELECT.").arg(name)};
         exec(db, QStringLiteral("CREATE TEMP VIEW ") + quoteName(name) + QStringLiteral(" AS ") + plan.steps.front());
         s.takeAliases();
+        // The columns take their types from the first select, as in JET.
+        std::vector<QString> types = plan.columnTypes;
+        const std::vector<ColumnInfo> first = selectColumns(s, plan.steps.front());
+        types.resize(first.size());
+        for (size_t i = 0; i < first.size(); ++i)
+            if (types[i].isEmpty())
+                types[i] = first[i].type;
+        setViewTypes(db, name, types);
         return;
     }
     // More files than SQLite attaches at once: the rows, select by select,

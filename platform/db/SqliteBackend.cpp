@@ -229,7 +229,7 @@ void SqliteBackend::bind(sqlite3* db, sqlite3_stmt* st, const std::vector<const 
         sqlite3_bind_null(st, i + 1);
 }
 
-void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out)
+void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes)
 {
     const int n = sqlite3_column_count(st);
     std::vector<FieldInfo> fields(static_cast<std::size_t>(n));
@@ -241,7 +241,12 @@ void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out)
         const char* table = sqlite3_column_table_name(st, i);
         const char* origin = sqlite3_column_origin_name(st, i);
         const char* schema = sqlite3_column_database_name(st, i);
-        if (decl) {
+        if (i < jetTypes.size() && !jetTypes[i].isEmpty()) {
+            f.declaredType = jetTypes[i];
+            const DeclaredType t = typeFromDeclared(f.declaredType);
+            f.type = t.type;
+            f.definedSize = t.definedSize;
+        } else if (decl) {
             f.declaredType = QString::fromUtf8(decl);
             const DeclaredType t = typeFromDeclared(f.declaredType);
             f.type = t.type;
@@ -364,7 +369,7 @@ void SqliteBackend::query(const QString& sql, const QVariantList& params, RowSto
         out->finishLoad(0);
         return;
     }
-    load(db_, st->stmt(), out);
+    load(db_, st->stmt(), out, st->columnTypes());
 }
 
 sqlite3_stmt* SqliteBackend::cached(const QString& sql)

@@ -50,7 +50,8 @@ public:
 
     // Reads every row of a prepared statement into `out`, with the field
     // descriptions taken from the statement and the tables it reads.
-    static void load(sqlite3* db, sqlite3_stmt* st, RowStore* out);
+    // `jetTypes`: the translator's types of the columns SQLite declares none for.
+    static void load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes = {});
     static void bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params);
     static void bind(sqlite3* db, sqlite3_stmt* st, const std::vector<const QVariant*>& params);
 

@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "JetTestDb.h"
 
+#include "platform/db/Catalogo.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Recordset.h"
@@ -146,6 +147,21 @@ TEST_F(JetCompat, StatementsGiveJetsRowsTypesAndErrors)
         // & with dates and Nulls.
         {"SELECT 'F:' & FECHA, FECHA & '' = CStr(FECHA) FROM Datos WHERE N = 1", {"F:08/08/2011 06:30:00|-1"}},
         {"SELECT Null & Null, 'a' & Null, Null & 1", {"<null>|a|1"}},
+        // Column types by JET's rules, with rows and without.
+        {"SELECT #2011-08-08#, Max(FECHA), Max(N), Min(X1), Max(TURNO), Max(OPERADOR) FROM Datos",
+         {"2011-08-08 00:00:00|2011-08-11 07:00:00|5|1.5|3|Zoe"},
+         {Date, Date, Integer, Double, SmallInt, VarWChar}},
+        {"SELECT Max(FECHA), Max(N), Min(X1) FROM Datos WHERE N < 0", {"<null>|<null>|<null>"}, {Date, Integer, Double}},
+        {"SELECT FECHA + 1 AS F, DateAdd('d', 1, FECHA) AS G FROM Datos WHERE N = 1",
+         {"2011-08-09 06:30:00|2011-08-09 06:30:00"}, {Date, Date}},
+        {"SELECT FECHA FROM Datos WHERE N = 1 UNION ALL SELECT Null FROM Datos WHERE N = 2", {"2011-08-08 06:30:00", "<null>"},
+         {Date}},
+        // TOP n with ties on several keys, a parameter or an expression key.
+        {"SELECT TOP 1 N FROM Datos WHERE TURNO = 2 ORDER BY TURNO, OPERADOR", {"2", "5"}},
+        {"SELECT TOP 1 N FROM Datos WHERE TURNO = ? ORDER BY OPERADOR", {"2", "5"}, {}, 0, {2}},
+        {"SELECT TOP 1 N FROM Datos ORDER BY UCase(OPERADOR), TURNO DESC", {"2", "5"}},
+        {"SELECT TOP 2 N FROM Datos ORDER BY TURNO DESC, OPERADOR", {"3", "2", "5"}},
+        {"SELECT TOP 2 N FROM Datos ORDER BY FECHA", {"5", "1"}},
         // Division by zero is JET's error; Null stays Null.
         {"SELECT X1 / 0 FROM Datos", {}, {}, err::DivisionByZero},
         {"SELECT Null / 0, 7 / 2", {"<null>|3.5"}},
@@ -204,4 +220,36 @@ TEST_F(JetCompat, ReadingTheRowJustDeletedIsTheDeletedRecordError)
     rs.MoveLast();
     rs.MoveNext();
     EXPECT_EQ(vt::dbtest::errorOf([&] { (void)rs.value(0); }), err::NoCurrentRow);
+}
+
+TEST_F(JetCompat, CatalogViewsTakeJetSqlAndKeepTheFirstSelectsTypes)
+{
+    Catalogo cat(cn);
+    // JET syntax throughout: a date literal, &, IIf and a union whose later
+    // select gives Nulls where the first gives a date and a number.
+    cat.AppendView(QStringLiteral("Vista"),
+                   QStringLiteral("SELECT N, FECHA + 1 AS F, X1, OPERADOR & '/' & CODIGO AS K FROM Datos "
+                                  "WHERE FECHA < #2011-08-10# AND N > 0 "
+                                  "UNION ALL SELECT N, Null, Null, IIf(X1 > 5, 'alto', 'bajo') FROM Datos WHERE N >= 3"));
+    const QStringList rows = {"1|2011-08-09 06:30:00|1.5|Ana/A1", "2|2011-08-10 14:00:00|2.5|ANA/A1  ",
+                              "3|<null>|<null>|alto", "4|<null>|<null>|bajo", "5|<null>|<null>|bajo",
+                              "5|2011-08-08 08:00:00|4|ana/"};
+    const QList<int> types = {adtype::Integer, adtype::Date, adtype::Double, adtype::VarWChar};
+    auto check = [&] {
+        const Outcome o = run(QStringLiteral("SELECT * FROM Vista ORDER BY N, X1"));
+        EXPECT_EQ(o.error, 0);
+        EXPECT_EQ(o.rows, rows);
+        EXPECT_EQ(o.types, types);
+        EXPECT_EQ(run(QStringLiteral("SELECT F FROM Vista WHERE N = 3")).types, QList<int>({adtype::Date}));
+    };
+    check();
+    // Kept in the file: built again, with its types, at the next open.
+    cn.Close();
+    cn.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+    cat.setActiveConnection(cn);
+    EXPECT_EQ(cat.TableType(QStringLiteral("VISTA")), QStringLiteral("VIEW"));
+    check();
+    cat.DeleteView(QStringLiteral("Vista"));
+    EXPECT_EQ(cat.TableType(QStringLiteral("Vista")), QString());
+    EXPECT_EQ(run(QStringLiteral("SELECT * FROM Vista")).error, err::NoSuchTable);
 }
