@@ -87,7 +87,6 @@ TEST_F(Grid, AnEditWritesOneRowAndSignalsOnlyThatRow)
     EXPECT_EQ(grid.model()->rowCount(), 2001);
     EXPECT_TRUE(grid.model()->isNewRowLine(2000));
     ui::TestUi answers;
-    ui::install(&answers);
     qint64 seen = 0;
     grid.Error = [&](qint64 e, int& response, const QString&) {
         seen = e;
@@ -100,7 +99,6 @@ TEST_F(Grid, AnEditWritesOneRowAndSignalsOnlyThatRow)
     EXPECT_EQ(grid.model()->rowCount(), 2002);
     EXPECT_EQ(grid.model()->dataRows(), 2001);
     EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT count(*) FROM Datos")).toInt(), 2001);
-    ui::install(nullptr);
 }
 
 TEST_F(Grid, SplitsShareOneCurrentCellAndOneVerticalScroll)

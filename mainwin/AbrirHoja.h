@@ -1,0 +1,103 @@
+#pragma once
+
+// What the opening of a data sheet decides without a window: the grid's
+// record source (with the row limit of LastRows.omx), the menus and buttons
+// the user's rights allow on the sheet, the customer profile, and the
+// instrument ports the opening closes.
+
+#include "core/Seguridad.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vt {
+
+// The user rights the sheet's menus depend on (positions of DerechosUsuario).
+namespace derecho {
+constexpr int Configurar = 1;
+constexpr int Datos = 3;
+constexpr int Borrar = 5;
+constexpr int Capturar = 6;
+constexpr int Monitor = 9;
+} // namespace derecho
+
+// The first comma-separated item of LastRows.omx in the configuration
+// folder itself (a user's copy is never read); none when the file is absent.
+std::optional<QString> PrimerItemLastRows();
+// NoInsertRows.omx, the user's copy first.
+bool HayNoInsertRows();
+
+struct FuenteHoja {
+    QString sql;
+    // The LastRows.omx item that is neither a date nor a count above 0;
+    // the sheet then loads every row and the operator is told once.
+    QString itemNoEntendido;
+};
+
+// "Select <columnas> from <tabla> order by Fecha,N", or the rows the
+// LastRows item allows: from a date on, the last n by date, or on a union
+// sheet (which cannot count its rows) those since 2020-01-01.
+FuenteHoja FuenteHojaDatos(const QString& columnas, const QString& tabla, const QString& tipoBD, bool esUnion,
+                           const std::optional<QString>& itemLastRows);
+
+struct EntradaDerechosHoja {
+    DerechosUsuarioT derechos;
+    QString usuRepor;
+    QString usuGrafi;
+    qint16 rDeReRe = 0;
+    QString tipoBD;
+    bool esUnion = false;
+    bool noInsertRows = false;
+    int botonesGrafica = 30;
+};
+
+// Enabled (menus) or visible (buttons) state of each control the opening
+// sets, by the control's name; the chart items as "MGrafUsu<i>" and
+// "BotonGraf<i>".
+QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e);
+
+// The customer profile: switches of one plant's build, read at start-up
+// from OMx/VTPerfil.OMX ("EcoValor=1", ...); absent, all off.
+struct PerfilClienteT {
+    bool EcoValor = false;
+    bool FondoTSTV = false;
+    bool PesoPromedio = false;
+};
+PerfilClienteT LeePerfilCliente(const QString& rutaConf);
+
+// The instrument ports of the main window (serial ports and sockets 1 to 8).
+class InstrumentPorts {
+public:
+    virtual ~InstrumentPorts() = default;
+    virtual void closeAll() = 0;
+    // Opens the port of the instrument of grid column `column`.
+    virtual void openForColumn(int column) = 0;
+    virtual void close(int port) = 0;
+    virtual void write(int port, const QByteArray& bytes) = 0;
+    virtual void pulseDTR(int port) = 0;
+    virtual void requestReading(int column) = 0;
+    virtual bool isOpen(int port) const = 0;
+    virtual QString tag(int port) const = 0;
+    virtual QString settings(int port) const = 0;
+};
+
+// Until instruments are read, the ports only record what was asked of them.
+class RecordingPorts : public InstrumentPorts {
+public:
+    void closeAll() override { calls << QStringLiteral("closeAll"); }
+    void openForColumn(int column) override { calls << QStringLiteral("open %1").arg(column); }
+    void close(int port) override { calls << QStringLiteral("close %1").arg(port); }
+    void write(int port, const QByteArray&) override { calls << QStringLiteral("write %1").arg(port); }
+    void pulseDTR(int port) override { calls << QStringLiteral("dtr %1").arg(port); }
+    void requestReading(int column) override { calls << QStringLiteral("read %1").arg(column); }
+    bool isOpen(int) const override { return false; }
+    QString tag(int) const override { return QString(); }
+    QString settings(int) const override { return QString(); }
+    QStringList calls;
+};
+
+} // namespace vt
