@@ -280,6 +280,8 @@ QString Signature(const FormulaContext& ctx, const QString& substituted)
         return QString();
     }
     const QString stored = CellText(usu.value(0));
+    if (hooks.FirmaValida)
+        return hooks.FirmaValida(key, typed) ? QStringLiteral("OK ") + key : QStringLiteral("NOK");
     const QString match = hooks.ContraMatch ? hooks.ContraMatch(typed, stored) : ContraMatch(typed, stored);
     return match == QLatin1String("Y") ? QStringLiteral("OK ") + key : QStringLiteral("NOK");
 }

@@ -52,6 +52,9 @@ struct FormulaSecurity {
     // "Y" when `typed` matches the stored password slots; unset, the
     // catalog's own password check (ContraMatch) serves.
     std::function<QString(const QString& typed, const QString& stored)> ContraMatch;
+    // The signer's whole check (an active user; a wrong password counted
+    // and locking as at the log-on); set, it decides instead of ContraMatch.
+    std::function<bool(const QString& key, const QString& typed)> FirmaValida;
 };
 FormulaSecurity& FormulaSecurityHooks();
 

@@ -1,6 +1,7 @@
 #include "mainwin/Bitacora.h"
 
 #include "core/Errores.h"
+#include "core/Formulas.h"
 #include "core/Globales.h"
 #include "core/Idioma.h"
 #include "core/Login.h"
@@ -127,6 +128,13 @@ bool ChecaUsuario(const QString& clave, const QString& contra)
     }
 }
 
+void InstalaFirmaFormulas()
+{
+    FormulaSecurityHooks().FirmaValida = [](const QString& clave, const QString& contra) {
+        return VerificaContraFirma(Globales().ConConfig, clave, contra) == ContraFirma::Valida;
+    };
+}
+
 bool GrabaAlarmaOK(db::Recordset& rs, qint32 nReg, const QString& columna, const QString& nota, bool firma,
                    const QString& usuario)
 {
@@ -173,6 +181,9 @@ Bitacora::Bitacora(QWidget* parent)
     QFont negrita = lblNota->font();
     negrita.setBold(true);
     lblNota->setFont(negrita);
+    QFont menor = lblAyuda->font();
+    menor.setPointSizeF(menor.pointSizeF() * 0.85);
+    lblAyuda->setFont(menor);
     connect(txtLog, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txtLog->toPlainText();
         if (t.size() > kLargoNota) {
@@ -198,7 +209,7 @@ void Bitacora::coloca()
         rtbAlarm->setGeometry(rectTwips(120, 960, kAncho - 240, 2760));
     }
     lblNota->setGeometry(rectTwips(120, base, 3000, 240));
-    lblAyuda->setGeometry(rectTwips(3240, base + 30, kAncho - 3360, 240));
+    lblAyuda->setGeometry(rectTwips(2760, base + 30, kAncho - 2880, 240));
     const int nota = SoloBitacora ? 300 : 4020;
     const int alto = SoloBitacora ? 1440 : 1800;
     txtLog->setGeometry(rectTwips(120, nota, kAncho - 240, alto));

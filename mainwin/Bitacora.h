@@ -42,6 +42,10 @@ bool ChecaUsuario(const QString& clave, const QString& contra);
 bool GrabaAlarmaOK(db::Recordset& rs, qint32 nReg, const QString& columna, const QString& nota, bool firma,
                    const QString& usuario);
 
+// Gives the SGN formula's signatures the same check of the signer as the
+// log book's (installed by the program at start).
+void InstalaFirmaFormulas();
+
 class Bitacora : public QDialog {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 // window follows unless the command line asked for a report or the catalog
 // configuration.
 #include "mainwin/Caratula.h"
+#include "mainwin/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "core/EstructuraHoja.h"
 #include "sheet/GrabaLog.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     vt::InstalaMensaBox();
     // The structure check records the columns it finds surplus in the sheet's Log.
     vt::SetGrabaLogHoja([](const QString& accion) { vt::GrabaLog(accion); });
+    vt::InstalaFirmaFormulas();
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))

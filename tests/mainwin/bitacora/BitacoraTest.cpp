@@ -1,6 +1,7 @@
 #include "core/SeguridadFixture.h"
 
 #include "core/ConexionBD.h"
+#include "core/Formulas.h"
 #include "core/ModelosMDB.h"
 #include "core/TextoBitacora.h"
 #include "mainwin/Bitacora.h"
@@ -171,6 +172,20 @@ TEST_F(BitacoraForm, WrongPasswordsCountAndLockAsALogOnDoes)
     ui.answer(ui::Answer::Ok);
     EXPECT_FALSE(ChecaUsuario(QStringLiteral("OPER2"), QStringLiteral("Firma1")));
     EXPECT_EQ(ui.last().text, QStringLiteral("T45.19"));
+}
+
+TEST_F(BitacoraForm, FormulaSignaturesGetTheSameCheck)
+{
+    Globales().PoliticaSeguridad.ABlAcIn = 2;
+    InstalaFirmaFormulas();
+    const auto& firma = FormulaSecurityHooks().FirmaValida;
+    EXPECT_TRUE(firma(QStringLiteral("SUP"), QStringLiteral("Firma1")));
+    EXPECT_FALSE(firma(QStringLiteral("LOCKED"), QStringLiteral("Firma1")));
+    EXPECT_FALSE(firma(QStringLiteral("SUP"), QStringLiteral("x")));
+    EXPECT_FALSE(firma(QStringLiteral("SUP"), QStringLiteral("y")));
+    EXPECT_EQ(column(QStringLiteral("SUP"), QStringLiteral("USUSSTAT")).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(firma(QStringLiteral("SUP"), QStringLiteral("Firma1")));
+    FormulaSecurityHooks().FirmaValida = nullptr;
 }
 
 TEST_F(BitacoraForm, SigningANewNoteWritesNoteAndSignature)
