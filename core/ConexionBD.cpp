@@ -594,36 +594,39 @@ QString SQLFileDat(const QString& catalogo)
     return out;
 }
 
+QString NombreSQL(const QString& tipo, const QString& nombre)
+{
+    if (nombre.contains(QChar(u'\0')))
+        db::raise(db::err::Syntax, QStringLiteral("Veltrano"), QStringLiteral("Syntax error in SQL statement (a name holds a NUL)"));
+    if (tipo == tipobd::Informix)
+        return u'"' + vb::LCase(nombre).replace(u'"', QLatin1String("\"\"")) + u'"';
+    return u'[' + QString(nombre).replace(u']', QLatin1String("]]")) + u']';
+}
+
 QString CampoSQL(const QString& nombre)
 {
     const QString& t = Globales().TipoBD;
-    if (t == tipobd::Jet || esServidorSql(t) || t == tipobd::Sybase)
-        return u'[' + nombre + u']';
-    if (t == tipobd::Informix)
-        return nombre;
-    return {};
+    return EsTipoBD(t) ? NombreSQL(t, nombre) : QString();
 }
 
 QString TablaSQL(const QString& nombre)
 {
-    const QString& t = Globales().TipoBD;
-    if (t == tipobd::Jet || esServidorSql(t))
-        return u'[' + nombre + u']';
-    if (t == tipobd::Sybase)
-        return nombre;
-    if (t == tipobd::Informix)
-        return vb::LCase(nombre);
-    return {};
+    return CampoSQL(nombre);
 }
 
 QString TablaSQLReverse(const QString& nombre)
 {
-    QString s = nombre;
-    if (s.startsWith(u'['))
-        s.remove(0, 1);
-    if (s.endsWith(u']'))
-        s.chop(1);
-    return s;
+    const QString s = vb::Trim(nombre);
+    if (s.size() >= 2 && s.startsWith(u'[') && s.endsWith(u']'))
+        return s.mid(1, s.size() - 2).replace(QLatin1String("]]"), QLatin1String("]"));
+    if (s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"'))
+        return s.mid(1, s.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    QString r = nombre;
+    if (r.startsWith(u'['))
+        r.remove(0, 1);
+    if (r.endsWith(u']'))
+        r.chop(1);
+    return r;
 }
 
 QString FormatoFechaSQL(const QString& tipo, const QString& uso)

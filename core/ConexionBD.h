@@ -72,6 +72,14 @@ void FinPrograma();
 // window installs it; the default shows a plain message box).
 void SetMensajeTemporizado(std::function<void(const QString& text)> show);
 
+// A column or table name as the SQL of database kind `tipo` quotes it: in
+// brackets with every "]" doubled on JET and the Microsoft and Sybase
+// servers, in double quotes with every '"' doubled on Informix (in lower
+// case, the case Informix keeps unquoted names in). Whatever the name
+// holds, it stays one name; a NUL, which no name can hold, raises the
+// layer's syntax error.
+QString NombreSQL(const QString& tipo, const QString& nombre);
+// NombreSQL for the kind in TipoBD (empty for an unknown kind).
 QString CampoSQL(const QString& nombre);
 QString TablaSQL(const QString& nombre);
 QString TablaSQLReverse(const QString& nombre);

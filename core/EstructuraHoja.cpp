@@ -182,7 +182,7 @@ bool renumera(const QString& cadena, const QString& tabla, bool viejo)
                 otras << c.name;
         PasosRenumera pasos;
         if (tipo == tipobd::Jet) {
-            pasos.temporal = QStringLiteral("[") + bare + QStringLiteral("_Renum]");
+            pasos.temporal = NombreSQL(tipobd::Jet, bare + QStringLiteral("_Renum"));
             pasos.copia << QStringLiteral("Select * Into ") + pasos.temporal + QStringLiteral(" From ") + tabla;
             pasos.cambio << QStringLiteral("Drop Table ") + tabla << crearTablaJet(tabla, columnas)
                          << QStringLiteral("Insert Into ") + tabla + QStringLiteral(" (") + listaColumnas(otras, false)
@@ -320,7 +320,7 @@ QList<QPair<QString, qint64>> copiaTablas(db::Conexion& con, const QString& dest
         nueva.Close();
     }
     for (const db::CatalogTable& t : tablas) {
-        const QString nombre = QLatin1Char('[') + t.name + QLatin1Char(']');
+        const QString nombre = NombreSQL(tipobd::Jet, t.name);
         const qint64 n = cuentaFilas(con, nombre);
         con.Execute(QStringLiteral("Insert into ") + nombre + QStringLiteral(" in '") + destino + QStringLiteral("' [;PWD=")
                     + Globales().ClaveBD + QStringLiteral("] Select * from ") + nombre);

@@ -215,11 +215,24 @@ private:
                 toks_.append({Token::FechaLit, s_.mid(i + 1, fin - i - 1), pos});
                 i = fin + 1;
             } else if (c == u'[') {
-                const qsizetype fin = s_.indexOf(u']', i + 1);
-                if (fin < 0)
-                    throw Rechazo{pos, TextoAbierto};
-                toks_.append({Token::Columna, s_.mid(i + 1, fin - i - 1), pos});
-                i = fin + 1;
+                // "]]" is a "]" of the name, as the database writes it.
+                QString nombre;
+                qsizetype j = i + 1;
+                for (;;) {
+                    if (j >= n)
+                        throw Rechazo{pos, TextoAbierto};
+                    if (s_[j] == u']') {
+                        if (j + 1 < n && s_[j + 1] == u']') {
+                            nombre += u']';
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    nombre += s_[j++];
+                }
+                toks_.append({Token::Columna, nombre, pos});
+                i = j + 1;
             } else if (c.isDigit() || (c == u'.' && i + 1 < n && s_[i + 1].isDigit())) {
                 qsizetype j = i;
                 while (j < n && s_[j].isDigit())
@@ -378,7 +391,7 @@ private:
         case Token::Columna: {
             const QString u = vb::UCase(vb::Trim(t.texto));
             for (const ColumnaFiltro& c : columnas_) {
-                if (vb::UCase(c.nombre) == u) {
+                if (vb::UCase(vb::Trim(c.nombre)) == u) {
                     ++k_;
                     if (esCol)
                         *esCol = &c;
@@ -436,12 +449,7 @@ private:
         return QStringLiteral("?");
     }
 
-    QString columna(const QString& nombre) const
-    {
-        if (tipo_ == tipobd::Informix)
-            return nombre;
-        return u'[' + nombre + u']';
-    }
+    QString columna(const QString& nombre) const { return NombreSQL(tipo_, nombre); }
 
     QString s_;
     const QList<ColumnaFiltro>& columnas_;

@@ -1,5 +1,6 @@
 #include "core/LecturaFilas.h"
 
+#include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/db/DbTypes.h"
@@ -121,10 +122,7 @@ void PasosConErrores::paso(const std::function<void()>& paso)
 
 QString ColumnaSQL(const QString& nombre)
 {
-    // Informix takes column names bare; every other kind in brackets.
-    if (Globales().TipoBD == QStringLiteral("[INFORMIX10]"))
-        return nombre;
-    return QLatin1Char('[') + nombre + QLatin1Char(']');
+    return NombreSQL(Globales().TipoBD, nombre);
 }
 
 QList<QStringList> KeyBatches(const QStringList& claves)

@@ -195,10 +195,10 @@ double Futuro(double fecha, const QString& intervalo, double cantidad)
 
 bool NombreColumnaValido(const QString& nombre)
 {
-    if (vb::Trim(nombre).isEmpty())
+    if (nombre.isEmpty())
         return false;
     for (QChar ch : nombre)
-        if (!ch.isLetterOrNumber() && ch != u'_' && ch != u' ')
+        if (!ch.isLetterOrNumber() && ch != u'_')
             return false;
     return true;
 }
@@ -225,7 +225,7 @@ QString ExprEstrato()
         prefijo = fecha ? QStringLiteral("substring(convert(char,FECHA,120)")
                         : QStringLiteral("substring(convert(char,") + CampoSQL(c) + u')';
     else if (tipo == tipobd::Informix)
-        prefijo = fecha ? QStringLiteral("substr(TO_CHAR(FECHA)") : QStringLiteral("substr(") + c;
+        prefijo = fecha ? QStringLiteral("substr(TO_CHAR(FECHA)") : QStringLiteral("substr(") + CampoSQL(c);
     else
         return {};
     const int a = p.NGruDesde, b = p.NGruHasta;

@@ -28,7 +28,7 @@ QString NormalizaAmPm(const QString& texto);
 double TextoAFecha(const QString& texto);
 double Futuro(double fecha, const QString& intervalo, double cantidad);
 
-// A column name read from a file or typed: letters, digits, "_" and blanks.
+// A column name read from a file or typed: letters, digits and "_" only.
 bool NombreColumnaValido(const QString& nombre);
 // The stratum of a row as SQL for the kind in TipoBD, from CStrat and NGru.
 QString ExprEstrato();

@@ -235,11 +235,9 @@ bool CreaHojaServidor(const QList<ColumnaHoja>& columnas)
                     master.Close();
                     return false;
                 }
-                // The name comes from the installation's settings: bracketed,
-                // with any closing bracket doubled, so it stays one name.
-                QString nombre = g.BaseHoja;
-                nombre.replace(QStringLiteral("]"), QStringLiteral("]]"));
-                master.Execute(QStringLiteral("CREATE DATABASE [") + nombre + u']');
+                // The name comes from the installation's settings: quoted, so
+                // it stays one name.
+                master.Execute(QStringLiteral("CREATE DATABASE ") + NombreSQL(g.TipoBD, g.BaseHoja));
                 master.Close();
                 if (!OpenDBOK(g.CadenaDatos, con, true))
                     return false;

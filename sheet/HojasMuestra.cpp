@@ -137,7 +137,7 @@ QString CreaHojasMuestra(const QString& carpetaInstalacion, const QString& carpe
         QString sql = QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, BITACORA, FLAGS");
         QString marcas = QStringLiteral("?, ?, ?, ?, ?");
         for (const ColumnaMuestra& c : h.columnas) {
-            sql += QStringLiteral(", [") + c.nombre + u']';
+            sql += QStringLiteral(", ") + NombreSQL(tipobd::Jet, c.nombre);
             marcas += QStringLiteral(", ?");
         }
         sql += QStringLiteral(") VALUES (") + marcas + u')';

@@ -75,7 +75,7 @@ NombresUnion NombresDeUnion()
     if (g.TipoBD == tipobd::Jet)
         return {QStringLiteral("DatosOrig"), QStringLiteral("Datos_Union"), QStringLiteral("Datos")};
     const QString resto = TablaSQLReverse(g.TablaDatos).mid(5);
-    return {u'[' + QStringLiteral("DatosOrig") + resto + u']', QStringLiteral("[Datos_Union") + resto + u']', g.TablaDatos};
+    return {TablaSQL(QStringLiteral("DatosOrig") + resto), TablaSQL(QStringLiteral("Datos_Union") + resto), g.TablaDatos};
 }
 
 TextosUnion TextosDeUnion(const QList<FilaUnion>& filas)
@@ -84,8 +84,8 @@ TextosUnion TextosDeUnion(const QList<FilaUnion>& filas)
     TextosUnion t;
     QString nulos;
     for (const FilaUnion& r : filas) {
-        t.columnas += QStringLiteral(", [") + r.carac + u']';
-        nulos += QStringLiteral(", null AS [") + r.carac + u']';
+        t.columnas += QStringLiteral(", ") + CampoSQL(r.carac);
+        nulos += QStringLiteral(", null AS ") + CampoSQL(r.carac);
     }
     t.columnas = t.columnas.mid(2);
     nulos = nulos.mid(2);
@@ -101,10 +101,10 @@ TextosUnion TextosDeUnion(const QList<FilaUnion>& filas)
             previa = clave;
         }
         QString& lista = fuentes.last().lista;
-        const QString nulo = QStringLiteral("null AS [") + r.carac + u']';
+        const QString nulo = QStringLiteral("null AS ") + CampoSQL(r.carac);
         const qsizetype i = lista.indexOf(nulo);
         if (i >= 0)
-            lista.replace(i, nulo.size(), u'[' + r.ucara + u']');
+            lista.replace(i, nulo.size(), CampoSQL(r.ucara));
     }
     if (!construye(g.TipoBD))
         return t;
@@ -120,7 +120,7 @@ TextosUnion TextosDeUnion(const QList<FilaUnion>& filas)
             tabla = QStringLiteral("[;database=") + files::joinPath(g.CarpetaHojas, s.f + u'/' + s.m + u'/' + s.p)
                 + QStringLiteral(".mdb].Datos");
         else
-            tabla = QStringLiteral("[Datos_") + s.f + u'_' + s.m + u'_' + s.p + u']';
+            tabla = TablaSQL(QStringLiteral("Datos_") + s.f + u'_' + s.m + u'_' + s.p);
         t.select += QStringLiteral("UNION ALL ") + kCampos + s.lista + QStringLiteral(" FROM ") + tabla + u' ';
     }
     return t;

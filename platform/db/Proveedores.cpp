@@ -145,8 +145,11 @@ QString OdbcConnectionString(const QString& connectionString, const ProviderDriv
         const qsizetype at = source.lastIndexOf(u'@');
         const QString database = at < 0 ? source : source.left(at);
         const QString server = at < 0 ? QString() : source.mid(at + 1);
+        // Names go to Informix in double quotes, which it reads as names
+        // only with delimited identifiers on.
         return driverAttr(drivers.informix) + attr("DATABASE", database) + attr("SERVER", server)
-            + attr("UID", cs.value(QStringLiteral("User ID"))) + attr("PWD", cs.value(QStringLiteral("Password")));
+            + attr("UID", cs.value(QStringLiteral("User ID"))) + attr("PWD", cs.value(QStringLiteral("Password")))
+            + QStringLiteral("DELIMIDENT=y;");
     }
     }
     return connectionString;

@@ -252,7 +252,7 @@ TEST_F(CaracteristicasTest, MissingFormatAndInformixColumnNames)
     Caracteristica(QStringLiteral("F1"), QStringLiteral("Peso"), 1);
     Globales().TipoBD = QStringLiteral("[INFORMIX10]");
     LeeColumnasFormato(QStringLiteral("F1"), Globales().Caracteristicas);
-    EXPECT_EQ(Car(0).ColumnasSelect, QStringLiteral("N,Fecha,Turno,Operador,Bitacora,Flags,Peso"));
+    EXPECT_EQ(Car(0).ColumnasSelect, QStringLiteral("N,Fecha,Turno,Operador,Bitacora,Flags,\"peso\""));
 }
 
 TEST(CaracteristicasFormatos, NumberFormatsAndKeys)

@@ -2,6 +2,8 @@
 // SQLite files and the real ODBC driver manager.
 
 #include "core/ConexionBD.h"
+#include "core/Filtros.h"
+#include "core/LecturaFilas.h"
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
@@ -140,9 +142,9 @@ TEST(ConexionBD, IdentifiersColumnTypesAndDatesPerKind)
          "'20240307 14:05:00'", "'2024-03-07 00:00:00'"},
         {tipobd::MsOleDbSql, "[MiTabla]", "[MiTabla]", "NVARCHAR(14)", "NVARCHAR(30)", "FLOAT", "'20240307'",
          "'20240307 14:05:00'", "'2024-03-07 00:00:00'"},
-        {tipobd::Sybase, "[MiTabla]", "MiTabla", "VARCHAR(14)", "VARCHAR(30)", "DOUBLE", "'2024-03-07'",
+        {tipobd::Sybase, "[MiTabla]", "[MiTabla]", "VARCHAR(14)", "VARCHAR(30)", "DOUBLE", "'2024-03-07'",
          "'2024-03-07 14:05:00'", "'2024-03-07 00:00:00'"},
-        {tipobd::Informix, "MiTabla", "mitabla", "NVARCHAR(14)", "NVARCHAR(30)", "FLOAT", "'2024-03-07'",
+        {tipobd::Informix, "\"mitabla\"", "\"mitabla\"", "NVARCHAR(14)", "NVARCHAR(30)", "FLOAT", "'2024-03-07'",
          "'2024-03-07 14:05:00'", "'2024-03-07 00:00:00'"},
         {"[OTRO]", "", "", "", "", "", "", "", ""},
     };
@@ -542,4 +544,74 @@ TEST(ConexionBD, ServerKindsOpenThroughTheInstallationsDrivers)
     EXPECT_TRUE(u.last().text.contains("SQL Anywhere 17"));
     EXPECT_TRUE(u.last().text.contains("Password=***;"));
     EXPECT_FALSE(u.last().text.contains("s3creta"));
+}
+
+// Characteristic codes become column names. Whatever a code holds, each name
+// writer makes it one name of the database (or the database refuses the
+// statement): no code reaches another table.
+TEST(NombresSQL, HostileNamesStayOneNameOnEveryKind)
+{
+    Fresh fresh;
+    QTemporaryDir dir;
+    const QStringList nombres = {
+        QStringLiteral("X1],(SELECT USUCONTR FROM USU) AS [PW"),
+        QStringLiteral("A]B"), QStringLiteral("A[B"), QStringLiteral("O'Brien"), QStringLiteral("Dice \"hola\""),
+        QStringLiteral("X;DROP TABLE USU"), QStringLiteral("X -- nota"), QStringLiteral(" con blancos "),
+        QStringLiteral("]"), QStringLiteral("\"\"\""),
+    };
+    struct Base {
+        QString tipo;
+        bool odbc;
+    };
+    const Base bases[] = {{tipobd::Jet, false}, {tipobd::SqlServer, true}, {tipobd::Informix, true}};
+    int n = 0;
+    for (const Base& b : bases) {
+        const QString path = dir.filePath(QStringLiteral("b%1.mdb").arg(++n));
+        db::Conexion con;
+        if (b.odbc) {
+            sqlite3* raw = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &raw);
+            sqlite3_close(raw);
+            con.Open("DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + path + ";");
+        } else {
+            db::Conexion::CreateJetDatabase(path);
+            con.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+        }
+        Globales().TipoBD = b.tipo;
+        con.Execute(QStringLiteral("CREATE TABLE USU (USUCONTR VARCHAR(20))"));
+        con.Execute(QStringLiteral("INSERT INTO USU VALUES ('secreto')"));
+        int k = 0, nombrados = 0;
+        for (const QString& nombre : nombres) {
+            SCOPED_TRACE(b.tipo.toStdString() + " " + nombre.toStdString());
+            const QString tabla = TablaSQL(QStringLiteral("T%1 ").arg(++k) + nombre);
+            const FiltroSQL f = AnalizaFiltro(u'[' + QString(nombre).replace(u']', QLatin1String("]]")) + QStringLiteral("] > 40"),
+                                              {{nombre, ColumnaFiltro::Numero}}, b.tipo);
+            ASSERT_TRUE(f.valido) << f.error.toStdString();
+            try {
+                con.Execute(QStringLiteral("CREATE TABLE ") + tabla + QStringLiteral(" (N INTEGER)"));
+                con.Execute(QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" ADD ") + CampoSQL(nombre)
+                            + u' ' + TipoCampo(QStringLiteral("V"), 0));
+                con.Execute(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (N, ") + ColumnaSQL(nombre)
+                            + QStringLiteral(") VALUES (1, 42)"));
+                db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT ") + CampoSQL(nombre) + QStringLiteral(" FROM ")
+                                                         + tabla + QStringLiteral(" WHERE ") + f.sql,
+                                                     db::CursorType::Static, db::LockType::ReadOnly, f.params);
+                ASSERT_EQ(rs.FieldCount(), 1);
+                ASSERT_FALSE(rs.Eof());
+                EXPECT_EQ(rs.value(0).toDouble(), 42);
+                EXPECT_EQ(rs.field(0).Name().toLower(), nombre.toLower());
+                ++nombrados;
+            } catch (const db::DbException& e) {
+                EXPECT_NE(e.number(), 0); // the database refused the name: a clean error
+            }
+            EXPECT_EQ(TablaSQLReverse(tabla).toLower(), (QStringLiteral("T%1 ").arg(k) + nombre).toLower());
+        }
+        // JET and Informix's quoting take every name; through the driver,
+        // SQLite reads no "]]" inside brackets and its driver counts
+        // parameters without brackets, so some names are refused there.
+        EXPECT_GE(nombrados, b.tipo == tipobd::SqlServer ? 4 : nombres.size()) << b.tipo.toStdString();
+        EXPECT_THROW(CampoSQL(QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B")), db::DbException);
+        EXPECT_EQ(con.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM USU"), db::CursorType::Static,
+                                    db::LockType::ReadOnly).value(0).toInt(), 1);
+    }
 }

@@ -349,8 +349,8 @@ TEST(RenumeraServidor, StatementsOfEachKind)
                                      QStringLiteral("Create Index [Fecha_N] On [Datos_F_M_P](Fecha,N)")}));
     Globales().TipoBD = tipobd::Sybase;
     p = PasosRenumeraServidor(tipobd::Sybase, QStringLiteral("Datos_F_M_P"), {}, false);
-    EXPECT_EQ(p.copia.at(1), QStringLiteral("Alter Table Datos_F_M_P_Renum Drop N"));
-    EXPECT_EQ(p.copia.at(2), QStringLiteral("Alter Table Datos_F_M_P_Renum Add N INT NOT NULL DEFAULT AUTOINCREMENT"));
+    EXPECT_EQ(p.copia.at(1), QStringLiteral("Alter Table [Datos_F_M_P_Renum] Drop N"));
+    EXPECT_EQ(p.copia.at(2), QStringLiteral("Alter Table [Datos_F_M_P_Renum] Add N INT NOT NULL DEFAULT AUTOINCREMENT"));
     EXPECT_TRUE(p.cambio.contains(QStringLiteral("Alter Table Datos_F_M_P MODIFY [N] INT NOT NULL DEFAULT AUTOINCREMENT")));
     Globales().reset();
 }

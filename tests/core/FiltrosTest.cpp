@@ -95,10 +95,10 @@ TEST(Filtros, RebuiltWithBoundParameters)
         EXPECT_EQ(f.sql, QString::fromUtf8(c.jet));
         EXPECT_EQ(f.params, c.params) << c.filter;
     }
-    // A date, written either way, is bound as a date; Informix names columns bare.
+    // A date, written either way, is bound as a date; Informix quotes names its own way.
     const vt::FiltroSQL d = vt::AnalizaFiltro("FECHA >= '5/03/2024' and fecha < #2024-03-06#", cols, vt::tipobd::Informix);
     ASSERT_TRUE(d.valido);
-    EXPECT_EQ(d.sql, "FECHA >= ? AND FECHA < ?");
+    EXPECT_EQ(d.sql, "\"fecha\" >= ? AND \"fecha\" < ?");
     EXPECT_EQ(d.params, QVariantList({vt::vb::FromDate(vt::vb::DateSerial(2024, 3, 5)),
                                       vt::vb::FromDate(vt::vb::DateSerial(2024, 3, 6))}));
     EXPECT_TRUE(vt::AnalizaFiltro("   ", cols, vt::tipobd::Jet).sql.isEmpty());

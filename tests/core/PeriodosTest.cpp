@@ -146,7 +146,7 @@ TEST_F(Periodos, ExprEstratoPerKind)
         {vt::tipobd::SqlServer, "substring(convert(nchar,FECHA,120),1,7)", "substring(convert(nchar,[LOTE]),3,2)"},
         {vt::tipobd::MsOleDbSql, "substring(convert(nchar,FECHA,120),1,7)", "substring(convert(nchar,[LOTE]),3,2)"},
         {vt::tipobd::Sybase, "substring(convert(char,FECHA,120),1,7)", "substring(convert(char,[LOTE]),3,2)"},
-        {vt::tipobd::Informix, "substr(TO_CHAR(FECHA),1,7)", "substr(LOTE,3,2)"},
+        {vt::tipobd::Informix, "substr(TO_CHAR(FECHA),1,7)", "substr(\"lote\",3,2)"},
         {vt::tipobd::Jet,
          "mid(Year(FECHA) & '-' & right('0' & Month(FECHA),2) & '-' & right('0' & Day(FECHA),2) & ' ' & "
          "right('0' & Hour(FECHA),2),1,7)",

@@ -26,8 +26,8 @@ TEST(NombresHoja, TablesOfEachServerKind)
     const QList<NombreCaso> casos = {
         {tipobd::SqlServer, "[Datos_FRM1_M1_P1]", "[Log_FRM1_M1_P1]", "[Audit_FRM1_M1_P1]"},
         {tipobd::MsOleDbSql, "[Datos_FRM1_M1_P1]", "[Log_FRM1_M1_P1]", "[Audit_FRM1_M1_P1]"},
-        {tipobd::Sybase, "Datos_FRM1_M1_P1", "Log_FRM1_M1_P1", "Audit_FRM1_M1_P1"},
-        {tipobd::Informix, "datos_frm1_m1_p1", "log_frm1_m1_p1", "audit_frm1_m1_p1"},
+        {tipobd::Sybase, "[Datos_FRM1_M1_P1]", "[Log_FRM1_M1_P1]", "[Audit_FRM1_M1_P1]"},
+        {tipobd::Informix, "\"datos_frm1_m1_p1\"", "\"log_frm1_m1_p1\"", "\"audit_frm1_m1_p1\""},
     };
     for (const NombreCaso& c : casos) {
         Globales().reset();

@@ -47,10 +47,10 @@ TEST(Proveedores, OleDbStringsBecomeOdbcStrings)
         {"Provider=ASAProv.90;ENG=PLANTA01;User ID=vt;Password=s3c;DBN=Veltrano;Links=TCPIP(Host=PLANTA01);",
          "DRIVER={SQL Anywhere 17};ENG=PLANTA01;DBN=Veltrano;UID=vt;PWD=s3c;LINKS=TCPIP(Host=PLANTA01);"},
         {"Provider=Ifxoledbc.2;Data Source=Veltrano@ol_planta;User ID=vt;Password=s3c;",
-         "DRIVER={SQLite3};DATABASE=Veltrano;SERVER=ol_planta;UID=vt;PWD=s3c;"},
+         "DRIVER={SQLite3};DATABASE=Veltrano;SERVER=ol_planta;UID=vt;PWD=s3c;DELIMIDENT=y;"},
         // A value that would end the attribute is braced, so it cannot add one.
         {"Provider=Ifxoledbc.2;Data Source=Veltrano@srv;User ID=vt;Password=\"a;DRIVER={x}\";",
-         "DRIVER={SQLite3};DATABASE=Veltrano;SERVER=srv;UID=vt;PWD={a;DRIVER={x}}};"},
+         "DRIVER={SQLite3};DATABASE=Veltrano;SERVER=srv;UID=vt;PWD={a;DRIVER={x}}};DELIMIDENT=y;"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/Veltrano.MDB;Jet OLEDB:Database Password=x;",
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/Veltrano.MDB;Jet OLEDB:Database Password=x;"},
     };
