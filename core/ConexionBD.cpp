@@ -78,10 +78,10 @@ QString conClave(const QString& cadena, const QString& clave)
         if (at < 0)
             break;
         const qsizetype start = at + key.size();
-        const qsizetype semi = out.indexOf(u';', start);
-        const qsizetype end = semi < 0 ? out.size() : semi;
-        out.replace(start, end - start, clave);
-        from = start + clave.size();
+        const qsizetype end = FinValorCadena(out, start);
+        const QString valor = ValorCadena(clave);
+        out.replace(start, end - start, valor);
+        from = start + valor.size();
     }
     return out;
 }
@@ -89,7 +89,7 @@ QString conClave(const QString& cadena, const QString& clave)
 QString jetCadena(const QString& path, const QString& clave)
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-        + QStringLiteral(";Jet OLEDB:Database Password=") + clave + u';';
+        + QStringLiteral(";Jet OLEDB:Database Password=") + ValorCadena(clave) + u';';
 }
 
 // `nuevo` takes the place of the database at `path`, whose file moves to
@@ -375,16 +375,16 @@ QString ConnStr(const QString& nombre)
         if (vb::Trim(g.UsuarioBD).isEmpty())
             s += QStringLiteral("Integrated Security=SSPI;");
         else
-            s += QStringLiteral("User ID=") + g.UsuarioBD + QStringLiteral(";Password=") + g.ClaveBD + u';';
+            s += QStringLiteral("User ID=") + g.UsuarioBD + QStringLiteral(";Password=") + ValorCadena(g.ClaveBD) + u';';
         return s + QStringLiteral("Initial Catalog=") + nombre + u';';
     }
     if (tipo == tipobd::Sybase)
         return QStringLiteral("Provider=ASAProv.90;ENG=") + g.ServidorBD + QStringLiteral(";User ID=") + g.UsuarioBD
-            + QStringLiteral(";Password=") + g.ClaveBD + QStringLiteral(";DBN=") + nombre
+            + QStringLiteral(";Password=") + ValorCadena(g.ClaveBD) + QStringLiteral(";DBN=") + nombre
             + QStringLiteral(";Links=TCPIP(Host=") + g.ServidorBD + QStringLiteral(");");
     if (tipo == tipobd::Informix)
         return QStringLiteral("Provider=Ifxoledbc.2;Data Source=") + nombre + u'@' + g.ServidorBD
-            + QStringLiteral(";User ID=") + g.UsuarioBD + QStringLiteral(";Password=") + g.ClaveBD + u';';
+            + QStringLiteral(";User ID=") + g.UsuarioBD + QStringLiteral(";Password=") + ValorCadena(g.ClaveBD) + u';';
     return {};
 }
 
@@ -397,14 +397,14 @@ QString ConnStrServidor(const QString& tipo, const QString& servidor, const QStr
             + catalogo + u';';
         if (usuario.isEmpty())
             return s + QStringLiteral("Integrated Security=SSPI;");
-        return s + QStringLiteral("User ID=") + usuario + QStringLiteral(";Password=") + clave + u';';
+        return s + QStringLiteral("User ID=") + usuario + QStringLiteral(";Password=") + ValorCadena(clave) + u';';
     }
     if (tipo == tipobd::Informix)
         return QStringLiteral("Provider=Ifxoledbc.2;Data Source=") + catalogo + u'@' + servidor
-            + QStringLiteral(";User ID=") + usuario + QStringLiteral(";Password=") + clave + u';';
+            + QStringLiteral(";User ID=") + usuario + QStringLiteral(";Password=") + ValorCadena(clave) + u';';
     if (tipo == tipobd::Sybase)
         return QStringLiteral("Provider=ASAProv.90;ENG=") + servidor + QStringLiteral(";User ID=") + usuario
-            + QStringLiteral(";Password=") + clave + QStringLiteral(";DBN=") + catalogo
+            + QStringLiteral(";Password=") + ValorCadena(clave) + QStringLiteral(";DBN=") + catalogo
             + QStringLiteral(";Links=TCPIP(Host=") + servidor + QStringLiteral(");");
     return {};
 }
@@ -603,6 +603,11 @@ QString NombreSQL(const QString& tipo, const QString& nombre)
     return u'[' + QString(nombre).replace(u']', QLatin1String("]]")) + u']';
 }
 
+QString TextoSQL(const QString& texto)
+{
+    return u'\'' + QString(texto).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
 QString CampoSQL(const QString& nombre)
 {
     const QString& t = Globales().TipoBD;
@@ -657,9 +662,7 @@ QString FechaFindSQL(const QString& tipo, double fecha, double hora)
 
 QString SysObjectsSQL(const QString& tabla)
 {
-    QString name = tabla;
-    name.replace(QStringLiteral("'"), QStringLiteral("''"));
-    return QStringLiteral("SELECT * FROM sysobjects WHERE name = '") + name + u'\'';
+    return QStringLiteral("SELECT * FROM sysobjects WHERE name = ") + TextoSQL(tabla);
 }
 
 QString TablaExisteSQL(db::Conexion& con, const QString& tabla)

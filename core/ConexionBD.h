@@ -79,6 +79,8 @@ void SetMensajeTemporizado(std::function<void(const QString& text)> show);
 // holds, it stays one name; a NUL, which no name can hold, raises the
 // layer's syntax error.
 QString NombreSQL(const QString& tipo, const QString& nombre);
+// A text as a SQL string literal: in single quotes, every quote doubled.
+QString TextoSQL(const QString& texto);
 // NombreSQL for the kind in TipoBD (empty for an unknown kind).
 QString CampoSQL(const QString& nombre);
 QString TablaSQL(const QString& nombre);

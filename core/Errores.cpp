@@ -11,6 +11,36 @@ QString NumberText(qint64 n)
     return QString::fromStdString(std::to_string(n));
 }
 
+qsizetype FinValorCadena(const QString& text, qsizetype from)
+{
+    if (from < text.size()) {
+        const QChar open = text[from];
+        const QChar close = open == u'{' ? QChar(u'}') : open;
+        if (open == u'"' || open == u'\'' || open == u'{') {
+            for (qsizetype i = from + 1; i < text.size(); ++i) {
+                if (text[i] != close)
+                    continue;
+                if (i + 1 < text.size() && text[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                return i + 1;
+            }
+            return text.size();
+        }
+    }
+    const qsizetype semi = text.indexOf(u';', from);
+    return semi < 0 ? text.size() : semi;
+}
+
+QString ValorCadena(const QString& valor)
+{
+    if (!valor.contains(u';') && !valor.startsWith(u'"') && !valor.startsWith(u'\'') && !valor.startsWith(u'{')
+        && !valor.startsWith(u' ') && !valor.endsWith(u' '))
+        return valor;
+    return u'"' + QString(valor).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
 namespace {
 
 QString maskKey(const QString& text, const QString& key)
@@ -22,7 +52,9 @@ QString maskKey(const QString& text, const QString& key)
         const qsizetype at = out.indexOf(key, from, Qt::CaseInsensitive);
         if (at < 0)
             break;
-        const qsizetype end = out.indexOf(QLatin1Char(';'), at + key.size());
+        qsizetype end = FinValorCadena(out, at + key.size());
+        if (end < out.size() && out[end] != u';')
+            end = out.indexOf(u';', end);
         const qsizetype len = (end < 0 ? out.size() : end + 1) - at;
         out.replace(at, len, masked);
         from = at + masked.size();

@@ -15,6 +15,14 @@ struct ErrorInfo {
     QString description;
 };
 
+// Where the value of a connection-string key that starts at `from` ends:
+// a value in double or single quotes or in braces runs to its closing mark
+// (a doubled mark is part of it), any other to the next ";" (or the end).
+qsizetype FinValorCadena(const QString& text, qsizetype from);
+// A value for a connection string, in double quotes (inner ones doubled)
+// when it would otherwise end early or lose its blanks.
+QString ValorCadena(const QString& valor);
+
 // Every "Password=" up to the next ";" becomes "Password=***;", so that a
 // connection string never shows its password (a value running to the end
 // of the text is masked too). "PWD=" of ODBC strings likewise.

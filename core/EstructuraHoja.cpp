@@ -5,6 +5,7 @@
 #include "core/Globales.h"
 #include "core/RutaConf.h"
 #include "platform/db/DbFiles.h"
+#include "platform/db/JetSql.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Files.h"
 #include "platform/vb/Convert.h"
@@ -322,8 +323,10 @@ QList<QPair<QString, qint64>> copiaTablas(db::Conexion& con, const QString& dest
     for (const db::CatalogTable& t : tablas) {
         const QString nombre = NombreSQL(tipobd::Jet, t.name);
         const qint64 n = cuentaFilas(con, nombre);
-        con.Execute(QStringLiteral("Insert into ") + nombre + QStringLiteral(" in '") + destino + QStringLiteral("' [;PWD=")
-                    + Globales().ClaveBD + QStringLiteral("] Select * from ") + nombre);
+        // The path and the password go in quoted, whatever they hold.
+        con.Execute(QStringLiteral("Insert into ") + nombre + QStringLiteral(" in ") + TextoSQL(destino) + u' '
+                    + NombreSQL(tipobd::Jet, QStringLiteral(";PWD=") + db::jet::connectText(Globales().ClaveBD))
+                    + QStringLiteral(" Select * from ") + nombre);
         copiadas << qMakePair(t.name, n);
     }
     return copiadas;
@@ -401,7 +404,7 @@ PasosRenumera PasosRenumeraServidor(const QString& tipo, const QString& tabla, c
     }
     p.cambio << QStringLiteral("Drop Table ") + tabla;
     if (esServidorSql(tipo) && automatico) {
-        p.cambio << QStringLiteral("sp_rename '") + p.temporal + QStringLiteral("', '") + bare + u'\'';
+        p.cambio << QStringLiteral("sp_rename ") + TextoSQL(p.temporal) + QStringLiteral(", ") + TextoSQL(bare);
     } else {
         p.cambio << QStringLiteral("Select ") + l2 + QStringLiteral(" Into ") + tabla + QStringLiteral(" From ") + p.temporal
                  << QStringLiteral("Drop Table ") + p.temporal;

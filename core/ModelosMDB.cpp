@@ -37,7 +37,7 @@ QString CadenaModelo(const QString& path, const QString& password)
 {
     QString s = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';';
     if (!password.isEmpty())
-        s += QStringLiteral("Jet OLEDB:Database Password=") + password + u';';
+        s += QStringLiteral("Jet OLEDB:Database Password=") + ValorCadena(password) + u';';
     return s;
 }
 

@@ -182,10 +182,12 @@ QStringList SentenciasNuevosCampos(const QString& k)
 
 QString SentenciaPKConstraintDrop(const QString& tabla)
 {
+    // The table's name is a literal of the built statement and the
+    // constraint's name is quoted by the server, so neither can change it.
     return QStringLiteral("DECLARE @SQL NVARCHAR(MAX);\n")
-         + QStringLiteral("SET @SQL = 'ALTER TABLE ") + tabla + QStringLiteral(" DROP CONSTRAINT ' + (")
-         + QStringLiteral("SELECT name FROM sys.key_constraints WHERE type = 'PK' AND parent_object_id = OBJECT_ID('") + tabla
-         + QStringLiteral("')") + QStringLiteral(");\n") + QStringLiteral("EXEC (@SQL);");
+         + QStringLiteral("SET @SQL = ") + TextoSQL(QStringLiteral("ALTER TABLE ") + tabla + QStringLiteral(" DROP CONSTRAINT "))
+         + QStringLiteral(" + QUOTENAME((SELECT name FROM sys.key_constraints WHERE type = 'PK' AND parent_object_id = OBJECT_ID(")
+         + TextoSQL(tabla) + QStringLiteral(")))") + QStringLiteral(";\n") + QStringLiteral("EXEC (@SQL);");
 }
 
 QString SentenciaPKConstraintCreate(const QString& tabla, const QString& nombre, const QString& columnas)

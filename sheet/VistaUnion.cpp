@@ -117,8 +117,10 @@ TextosUnion TextosDeUnion(const QList<FilaUnion>& filas)
             continue;
         QString tabla;
         if (g.TipoBD == tipobd::Jet)
-            tabla = QStringLiteral("[;database=") + files::joinPath(g.CarpetaHojas, s.f + u'/' + s.m + u'/' + s.p)
-                + QStringLiteral(".mdb].Datos");
+            tabla = NombreSQL(tipobd::Jet, QStringLiteral(";database=")
+                                                + db::jet::connectText(files::joinPath(g.CarpetaHojas, s.f + u'/' + s.m + u'/' + s.p)
+                                                                       + QStringLiteral(".mdb")))
+                + QStringLiteral(".Datos");
         else
             tabla = TablaSQL(QStringLiteral("Datos_") + s.f + u'_' + s.m + u'_' + s.p);
         t.select += QStringLiteral("UNION ALL ") + kCampos + s.lista + QStringLiteral(" FROM ") + tabla + u' ';
@@ -142,7 +144,8 @@ QStringList SentenciasCreaUnionSQLServer(const QString& select)
     // sp_rename takes the new name bare: a bracketed one would become part
     // of the name.
     return {QStringLiteral("DROP TABLE ") + n.propias,
-            QStringLiteral("sp_rename '") + TablaSQLReverse(n.datos) + QStringLiteral("', '") + TablaSQLReverse(n.propias) + u'\'',
+            QStringLiteral("sp_rename ") + TextoSQL(TablaSQLReverse(n.datos)) + QStringLiteral(", ")
+                + TextoSQL(TablaSQLReverse(n.propias)),
             QStringLiteral("CREATE VIEW ") + n.union_ + QStringLiteral(" AS ") + select,
             // No TOP: it kept the oldest rows and hid the newest; readers
             // order by FECHA, N themselves.
@@ -161,8 +164,11 @@ void CreaUnion(db::Conexion& con, const QString& select)
             // layer keeps the view's text without it and attaches the
             // sources with the installation's password at each opening.
             QString conClave = select;
-            if (!g.ClaveBD.isEmpty())
-                conClave.replace(QStringLiteral(".mdb].Datos"), QStringLiteral(".mdb;PWD=") + g.ClaveBD + QStringLiteral("].Datos"));
+            if (!g.ClaveBD.isEmpty()) {
+                const QString clave = QString(QStringLiteral(";PWD=") + db::jet::connectText(g.ClaveBD)).replace(u']', QLatin1String("]]"));
+                conClave.replace(QStringLiteral(".mdb].Datos"), QStringLiteral(".mdb") + clave + QStringLiteral("].Datos"));
+                conClave.replace(QStringLiteral(".mdb}].Datos"), QStringLiteral(".mdb}") + clave + QStringLiteral("].Datos"));
+            }
             lanza(db::jet::createView(con.sqliteHandle(), QStringLiteral("Datos_Union"), conClave));
             lanza(db::jet::createView(con.sqliteHandle(), QStringLiteral("Datos"),
                                       QStringLiteral("SELECT * FROM Datos_Union ORDER BY [Fecha]")));

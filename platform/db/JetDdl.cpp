@@ -3,6 +3,7 @@
 // TABLE lacks done by rebuilding the table inside one savepoint.
 
 #include "platform/db/JetInternal.h"
+#include "platform/db/SqlAuthorizer.h"
 #include "platform/db/JetTokens.h"
 
 #include <sqlite3.h>
@@ -345,6 +346,7 @@ void rebuild(sqlite3* db, const QString& table, const std::vector<ColumnDef>& co
         deleteMeta(db, QStringLiteral("kind = 'order' AND name = ? COLLATE NOCASE"), table);
         exec(db, QStringLiteral("DROP TABLE ") + quoteName(table));
         // Views over the table are left as they are, as JET leaves them.
+        const OwnStatements own;
         exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
         try {
             exec(db, QStringLiteral("ALTER TABLE ") + quoteName(tmp) + QStringLiteral(" RENAME TO ") + quoteName(table));

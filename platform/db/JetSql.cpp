@@ -2,6 +2,7 @@
 
 #include "platform/db/JetInternal.h"
 #include "platform/db/JetPassword.h"
+#include "platform/db/SqlAuthorizer.h"
 #include "platform/db/JetTokens.h"
 #include "platform/files/Files.h"
 
@@ -177,6 +178,7 @@ void detachPending(sqlite3* db);
 
 QString Session::attach(const QString& rawPath, const QString& givenPassword)
 {
+    const OwnStatements own;
     detachPending(db_);
     const QString path = files::resolve(files::normalizeSeparators(rawPath));
     const QString password = givenPassword.isEmpty() ? defaultPassword_ : givenPassword;
@@ -243,6 +245,7 @@ QHash<sqlite3*, QStringList>& pendingDetach()
 
 bool detach(sqlite3* db, const QString& alias)
 {
+    const OwnStatements own;
     const QByteArray sql = (QStringLiteral("DETACH DATABASE ") + quoteName(alias)).toUtf8();
     return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }

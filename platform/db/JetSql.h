@@ -67,6 +67,10 @@ QString jetIndexName(sqlite3* db, const QString& schema, const QString& sqliteNa
 // the value is no date (JET's conversion error); Null gives a null text.
 bool toStoredDate(const QVariant& value, QString* stored);
 
+// A value for a connect text ("[;DATABASE=path;PWD=value]"), in braces when
+// it holds a ";" or a brace, so that it stays one value.
+QString connectText(const QString& value);
+
 // To be called before a connection installFunctions() served is closed.
 void closing(sqlite3* db);
 

@@ -4,6 +4,48 @@
 
 namespace vt::db::jet {
 
+QStringList splitConnect(const QString& connect)
+{
+    QStringList parts;
+    QString part;
+    bool braced = false;
+    for (qsizetype i = 0; i < connect.size(); ++i) {
+        const QChar c = connect[i];
+        if (braced) {
+            part += c;
+            if (c == u'}') {
+                if (i + 1 < connect.size() && connect[i + 1] == u'}')
+                    part += connect[++i];
+                else
+                    braced = false;
+            }
+        } else if (c == u';') {
+            parts << part;
+            part.clear();
+        } else {
+            if (c == u'{' && part.endsWith(u'='))
+                braced = true;
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+QString connectValue(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(u'{') && value.endsWith(u'}'))
+        return value.mid(1, value.size() - 2).replace(QLatin1String("}}"), QLatin1String("}"));
+    return value;
+}
+
+QString connectText(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && !value.startsWith(u' ') && !value.endsWith(u' '))
+        return value;
+    return u'{' + QString(value).replace(u'}', QLatin1String("}}")) + u'}';
+}
+
 namespace {
 
 bool isNameStart(QChar c)

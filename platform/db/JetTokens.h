@@ -35,6 +35,12 @@ QString quoteName(const QString& name);
 // 'text' quoted for SQLite, with embedded quotes doubled.
 QString quoteText(const QString& text);
 
+// The parts of a JET connect text (";DATABASE=f;PWD=p") at its ";"; a value
+// in braces ("PWD={a;b}", "}}" a "}" of it) stays whole.
+QStringList splitConnect(const QString& connect);
+// A connect value as its user meant it: the text inside the braces.
+QString connectValue(const QString& value);
+
 // A JET date literal (the text between the #s: yyyy-mm-dd, yyyy/m/d, m-d-y,
 // m/d/y, with an optional time) as the stored form "yyyy-mm-dd hh:nn:ss".
 bool jetDateLiteral(const QString& inside, QString* iso);

@@ -123,12 +123,12 @@ struct FileSpec {
 FileSpec parseConnect(const QString& s)
 {
     FileSpec f;
-    for (const QString& part : s.split(u';')) {
+    for (const QString& part : splitConnect(s)) {
         const int eq = int(part.indexOf(u'='));
         if (eq < 0)
             continue;
         const QString key = part.left(eq).trimmed().toLower(); // Qt form: a key name, not a value
-        const QString value = part.mid(eq + 1);
+        const QString value = connectValue(part.mid(eq + 1));
         if (key == QLatin1String("database") || key == QLatin1String("data source"))
             f.path = value;
         else if (key == QLatin1String("pwd") || key == QLatin1String("password")

@@ -23,15 +23,15 @@ constexpr int kReservedSlots = 2;
 
 QString connectPath(const QString& connect, QString* password = nullptr)
 {
-    for (const QString& part : connect.split(u';')) {
+    for (const QString& part : splitConnect(connect)) {
         const int eq = int(part.indexOf(u'='));
         if (eq < 0)
             continue;
         const QString key = part.left(eq).trimmed().toLower(); // Qt form: a key name, not a value
         if (key == QLatin1String("database") || key == QLatin1String("data source"))
-            return part.mid(eq + 1);
+            return connectValue(part.mid(eq + 1));
         if (password && (key == QLatin1String("pwd") || key == QLatin1String("password")))
-            *password = part.mid(eq + 1);
+            *password = connectValue(part.mid(eq + 1));
     }
     return {};
 }
@@ -75,7 +75,7 @@ QString withoutPasswords(const QString& sql, const std::vector<Token>& t)
         if (k.type != Tok::Quoted || !k.text.startsWith(u';'))
             continue;
         QStringList kept;
-        for (const QString& part : k.text.split(u';'))
+        for (const QString& part : splitConnect(k.text))
             if (!isPasswordKey(part))
                 kept << part;
         QString inner = kept.join(u';');

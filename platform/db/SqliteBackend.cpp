@@ -1,5 +1,7 @@
 #include "platform/db/SqliteBackend.h"
 
+#include "platform/db/SqlAuthorizer.h"
+
 #include "platform/db/JetPassword.h"
 #include "platform/db/JetSql.h"
 
@@ -85,6 +87,7 @@ sqlite3* openSqliteFile(const QString& path, bool create)
 SqliteBackend::SqliteBackend(const QString& path, const QString& password, bool create) : path_(path)
 {
     db_ = openSqliteFile(path, create);
+    installAuthorizer(db_);
     DbError e = verifyJetPassword(db_, QStringLiteral("main"), password);
     if (!e && create && !password.isEmpty())
         e = setJetPassword(db_, QStringLiteral("main"), password);

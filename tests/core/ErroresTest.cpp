@@ -30,6 +30,9 @@ TEST(Errores, PasswordsNeverReachTheMessage)
         {"Password=tothe end", "Password=***;"},
         {"DRIVER=FreeTDS;UID=sa;PWD=pw;", "DRIVER=FreeTDS;UID=sa;PWD=***;"},
         {"no secrets", "no secrets"},
+        // Quoted and braced values are masked whole, semicolons and all.
+        {"Password=\"a;b\"\"c\";User ID=sa;", "Password=***;User ID=sa;"},
+        {"in 'x.mdb' [;PWD={a;b}}c}] Select", "in 'x.mdb' [;PWD=***;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vt::MaskPasswords(c.in), QString(c.out)) << c.in;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace vt;
 
@@ -319,8 +320,12 @@ TEST_F(Renumeracion, RepairOfADamagedSheetKeepsTheRowsItCanRead)
     ui::TestUi ui;
     filas(3000);
     {
-        db::Conexion c = abre();
-        c.Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // Statements through the layer may not change pragmas; the file is
+        // readied for cutting by SQLite itself.
+        sqlite3* raw = nullptr;
+        sqlite3_open(ruta.toUtf8().constData(), &raw);
+        sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
     }
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -469,4 +474,31 @@ TEST_F(EstructuraHoja, TheWriteTestFailsForAUserWhoCannotWrite)
     EXPECT_TRUE(HojaEscribible(ocupada, QStringLiteral("Datos"), 1));
     EXPECT_FALSE(ocupada.inTransaction());
     otro.RollbackTrans();
+}
+
+// The repair copies every table into a work file beside the sheet, naming
+// the file and the installation's password in the statement: both reach
+// it whole, whatever characters they hold.
+TEST_F(EstructuraHoja, RepairTakesPasswordsAndFoldersWithQuotesBracketsAndSemicolons)
+{
+    ui::TestUi ui;
+    EstadoGlobal& g = Globales();
+    g.ClaveBD = QStringLiteral("a]b;c'd{e}");
+    ASSERT_TRUE(QFile::remove(g.RutaApp + QStringLiteral("MDBBASICA.MDB")));
+    ASSERT_TRUE(QFile::remove(g.RutaApp + QStringLiteral("MDBVACIA.MDB")));
+    ASSERT_TRUE(CreaMDBBasica(g.RutaApp + QStringLiteral("MDBBASICA.MDB"), g.ClaveBD).isEmpty());
+    ASSERT_TRUE(CreaMDBVacia(g.RutaApp + QStringLiteral("MDBVACIA.MDB"), g.ClaveBD).isEmpty());
+    QDir().mkpath(g.CarpetaHojas + QStringLiteral("FRM1/O'Brien"));
+    g.BaseHoja = QStringLiteral("FRM1/O'Brien/P1.mdb");
+    ruta = g.CarpetaHojas + g.BaseHoja;
+    ASSERT_TRUE(QFile::copy(g.RutaApp + QStringLiteral("MDBBASICA.MDB"), ruta));
+    g.CadenaDatos = ConnStr(ruta);
+    ASSERT_TRUE(VerifyStructOK(ruta, false, true, cols));
+    filas(20);
+    RepairHD();
+    EXPECT_TRUE(ui.shown().isEmpty()) << (ui.shown().isEmpty() ? std::string() : ui.last().text.toStdString());
+    db::Conexion c = abre();
+    EXPECT_EQ(NuloACero(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Datos")).value(0)), 20.0);
+    for (const QString& f : QDir(QFileInfo(ruta).absolutePath()).entryList(QDir::Files))
+        EXPECT_TRUE(f.startsWith(QStringLiteral("P1."))) << f.toStdString();
 }

@@ -250,9 +250,12 @@ TEST(NuevosCamposSql, StatementsOfEachKind)
                                                   "EXUUSUAR ASC, EXUESTAC ASC");
     ASSERT_EQ(ms.size(), 3);
     EXPECT_EQ(ms[0], "DECLARE @SQL NVARCHAR(MAX);\n"
-                     "SET @SQL = 'ALTER TABLE EXU DROP CONSTRAINT ' + (SELECT name FROM sys.key_constraints WHERE type = 'PK' "
-                     "AND parent_object_id = OBJECT_ID('EXU'));\n"
+                     "SET @SQL = 'ALTER TABLE EXU DROP CONSTRAINT ' + QUOTENAME((SELECT name FROM sys.key_constraints WHERE "
+                     "type = 'PK' AND parent_object_id = OBJECT_ID('EXU')));\n"
                      "EXEC (@SQL);");
+    // A quote in the table's name stays inside the literals.
+    const QString q = SentenciasAmpliarLLave(tipobd::MsOleDbSql, "O'X", "C", 8, "PK", "C ASC").value(0);
+    EXPECT_TRUE(q.contains("'ALTER TABLE O''X DROP CONSTRAINT '") && q.contains("OBJECT_ID('O''X')")) << q.toStdString();
     EXPECT_EQ(ms[1], "ALTER TABLE EXU ALTER COLUMN EXUESTAC NVARCHAR(8) NOT NULL");
     EXPECT_EQ(ms[2], "ALTER TABLE EXU ADD CONSTRAINT PK_EXU_USUAR_ESTAC PRIMARY KEY CLUSTERED (EXUUSUAR ASC, EXUESTAC ASC)");
     EXPECT_EQ(SentenciasAmpliarLLave(tipobd::Sybase, "EST", "ESTCLAVE", 8, "PK_EST_CLAVE", "ESTCLAVE ASC"),

@@ -3,9 +3,11 @@
 
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
+#include "platform/db/JetSql.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,4 +127,54 @@ TEST(Conexion, ExecuteBindsValuesAndQuotesOddNames)
         EXPECT_TRUE(e.description().contains(QLatin1String("exist")));
     }
     EXPECT_THROW(c.Execute(QStringLiteral("SELEKT 1")), DbException);
+}
+
+// Statements the system passes through may read other files the JET way,
+// but not attach, detach or write them otherwise, nor change pragmas.
+TEST(Conexion, PassedStatementsCannotAttachCompactElsewhereOrChangePragmas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.mdb"));
+    const QString other = dir.filePath(QStringLiteral("O'Brien.mdb"));
+    Conexion::CreateJetDatabase(path);
+    Conexion::CreateJetDatabase(other, QStringLiteral("k]e;y'"));
+    {
+        Conexion o;
+        o.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other
+               + QStringLiteral(";Jet OLEDB:Database Password=\"k]e;y'\";"));
+        o.Execute(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+        o.Execute(QStringLiteral("INSERT INTO T VALUES (7)"));
+    }
+    Conexion c;
+    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+    c.Execute(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    const QString quotedOther = QString(other).replace(u'\'', QLatin1String("''"));
+    for (const QString& sql :
+         {QStringLiteral("ATTACH DATABASE '%1' AS x").arg(quotedOther), QStringLiteral("DETACH DATABASE main"),
+          QStringLiteral("VACUUM INTO '%1'").arg(copy), QStringLiteral("PRAGMA writable_schema = ON"),
+          QStringLiteral("PRAGMA user_version = 5"), QStringLiteral("PRAGMA journal_mode = DELETE"),
+          QStringLiteral("PRAGMA foreign_keys = ON")}) {
+        EXPECT_THROW(c.Execute(sql), DbException) << sql.toStdString();
+        Recordset rs;
+        EXPECT_THROW(rs.Open(sql, c, CursorType::Static, LockType::ReadOnly), DbException) << sql.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(copy));
+    // The handle itself refuses them too, whoever prepares the statement.
+    EXPECT_NE(sqlite3_exec(c.sqliteHandle(), "PRAGMA user_version = 5", nullptr, nullptr, nullptr), SQLITE_OK);
+    Recordset check;
+    check.Open(QStringLiteral("PRAGMA integrity_check"), c, CursorType::Static, LockType::ReadOnly);
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+
+    // The layer's own attachments for the JET forms still serve, with a
+    // path and a password that hold quotes, brackets and semicolons.
+    const QString bracketed = QString(QStringLiteral(";DATABASE=") + other + QStringLiteral(";PWD={k]e;y'}"))
+                                  .replace(u']', QLatin1String("]]"));
+    c.Execute(QStringLiteral("INSERT INTO T SELECT N FROM [%1].T").arg(bracketed));
+    c.Execute(QStringLiteral("INSERT INTO T SELECT N FROM T IN '%1' [;PWD={k]]e;y'}]").arg(quotedOther));
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT SUM(N) FROM T"), c, CursorType::Static, LockType::ReadOnly);
+    EXPECT_EQ(rs.value(0).toInt(), 14);
+    EXPECT_EQ(jet::connectText(QStringLiteral("k]e;y'")), QStringLiteral("{k]e;y'}"));
+    EXPECT_EQ(jet::connectText(QStringLiteral("plain")), QStringLiteral("plain"));
 }
