@@ -223,7 +223,9 @@ QString RazonLog(const QString& accion)
     return razon;
 }
 
-void GrabaLog(const QString& accion, bool once)
+namespace {
+
+void grabaLog(const QString& accion, bool once, const QString* razonDada)
 {
     EstadoGlobal& g = Globales();
     PunteroEspera espera;
@@ -239,7 +241,7 @@ void GrabaLog(const QString& accion, bool once)
             if (NuloACero(rs.value(0)) > 0)
                 return;
         }
-        insertaLog(*con, accion, RazonLog(accion));
+        insertaLog(*con, accion, razonDada ? vb::Left(vb::Trim(*razonDada), kLargoLog) : RazonLog(accion));
     } catch (const db::DbException& e) {
         QString cola;
         const bool comando = e.number() == db::err::Syntax || e.number() == db::err::NoSuchColumn;
@@ -252,6 +254,18 @@ void GrabaLog(const QString& accion, bool once)
         vb::SetMousePointer(vb::pointer::Default);
         ReportError(QStringLiteral("Module1. GrabaLog(") + accion + u')', infoDe(e), cola, ui::Icon::Critical);
     }
+}
+
+} // namespace
+
+void GrabaLog(const QString& accion, bool once)
+{
+    grabaLog(accion, once, nullptr);
+}
+
+void GrabaLogConRazon(const QString& accion, const QString& razon)
+{
+    grabaLog(accion, false, &razon);
 }
 
 bool GrabaAudit(const QString& origen)

@@ -31,6 +31,10 @@ QString RazonLog(const QString& accion);
 // is missing. Errors show the system's box; the caller goes on.
 void GrabaLog(const QString& accion, bool once = false);
 
+// The same row with `razon` given (no question is asked): a reason added
+// afterwards for an earlier entry, which stays as it was.
+void GrabaLogConRazon(const QString& accion, const QString& razon);
+
 // Copies the rows of `origen` (the data table, " where " and the condition,
 // as it will follow "Delete from ") into Audit, creating a missing Audit
 // with N a plain integer, in one transaction. False after the error box
