@@ -676,6 +676,31 @@ void CalcResult(const FormulaContext& ctx, const QString& compiled, const QStrin
     CalcChecked(ctx, compiled, substituted, number, text);
 }
 
+namespace {
+
+// `code` after `steps` calls of SiguienteCodigo: each digit and capital
+// letter is a wheel of an odometer (a blank one a digit wheel still at zero),
+// any other character hands the carry on, and the carry out of the first
+// character is dropped.
+QString AdvanceCode(QString code, quint64 steps)
+{
+    for (qsizetype i = code.size() - 1; i >= 0 && steps > 0; --i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            const quint64 total = (c == QLatin1Char(' ') ? 0 : c.unicode() - u'0') + steps;
+            code[i] = QChar(u'0' + char16_t(total % 10));
+            steps = total / 10;
+        } else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+            const quint64 total = quint64(c.unicode() - u'A') + steps;
+            code[i] = QChar(u'A' + char16_t(total % 26));
+            steps = total / 26;
+        }
+    }
+    return code;
+}
+
+} // namespace
+
 QString CalcIncremento(const FormulaContext& ctx, const QString& compiled, const QString& mode)
 {
     try {
@@ -691,9 +716,11 @@ QString CalcIncremento(const FormulaContext& ctx, const QString& compiled, const
         }
         const double step = vb::Val(vb::Mid(compiled, 5));
         if (mode == QLatin1String("A")) {
-            QString code = previous;
-            for (double i = 0; i < step; ++i) code = SiguienteCodigo(code);
-            return code;
+            // As many codes on as a loop over the step would go, without
+            // looping a step long: beyond exact whole numbers it overflows.
+            if (!(step > 0)) return previous;
+            if (step > 9007199254740992.0) vb::Raise(vb::err::Overflow);
+            return AdvanceCode(previous, quint64(std::ceil(step)));
         }
         return vb::CStr(vb::CheckOverflow(TextoANumero(previous) + step));
     } catch (...) {

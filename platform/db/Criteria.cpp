@@ -1,6 +1,7 @@
 #include "platform/db/Criteria.h"
 
 #include "platform/vb/Convert.h"
+#include "platform/vb/VbError.h"
 
 namespace vt::db {
 
@@ -54,8 +55,13 @@ bool parseSqlNumber(const QString& t, double* out)
     if (i != s.size())
         return false;
     // The text is a plain SQL number; its value is read by the runtime's
-    // locale-free reader.
-    *out = vt::vb::Val(s);
+    // locale-free reader. One beyond the range of a Double is refused as
+    // any other literal that does not fit.
+    try {
+        *out = vt::vb::Val(s);
+    } catch (const vt::vb::VbError&) {
+        return false;
+    }
     return true;
 }
 

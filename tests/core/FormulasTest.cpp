@@ -388,6 +388,33 @@ TEST_F(Formulas, NextCodes)
         EXPECT_EQ(SiguienteCodigo(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+TEST_F(Formulas, AlphanumericIncrementOfAnyStepIsTheCodeThatManyStepsOn)
+{
+    const char* codes[] = {"9", "Z9", "x9Z", "AZ99", "A 9", "B-9", "a"};
+    Sheet s({QStringLiteral("L")});
+    for (const char* code : codes)
+        s.add({QString::fromLatin1(code)});
+    s.add({QStringLiteral("next")});
+    s.ctx.ColActual = 1;
+    for (int row = 2; row <= int(std::size(codes)) + 1; ++row) {
+        s.at(row);
+        const QString previous = QString::fromLatin1(codes[row - 2]);
+        for (const int step : {1, 7, 26, 260, 1001}) {
+            QString expected = previous;
+            for (int i = 0; i < step; ++i)
+                expected = SiguienteCodigo(expected);
+            EXPECT_EQ(CalcIncremento(s.ctx, QStringLiteral("INC(") + vb::CStr(step) + u')', QStringLiteral("A")),
+                      expected)
+                << previous.toStdString() << " + " << step;
+        }
+    }
+    // Steps no loop could go through come back at once.
+    s.at(6);
+    EXPECT_EQ(CalcIncremento(s.ctx, QStringLiteral("INC(1E15)"), QStringLiteral("A")), QStringLiteral("K09"));
+    EXPECT_EQ(CalcIncremento(s.ctx, QStringLiteral("INC(1000000000000003)"), QStringLiteral("A")), QStringLiteral("K12"));
+    EXPECT_EQ(CalcIncremento(s.ctx, QStringLiteral("INC(8.8E29)"), QStringLiteral("A")), QString()) << "overflow";
+}
+
 TEST_F(Formulas, WorkingDaysTimeStampsAndDisposition)
 {
     Sheet s({QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("V"), QStringLiteral("D"),

@@ -186,6 +186,8 @@ TEST_P(RecordsetSuite, FindMatchesAScanInBothDirections)
     EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 3);
     EXPECT_EQ(expectError([&] { rs.Find(QStringLiteral("N = = 3")); }), 3001);
     EXPECT_EQ(expectError([&] { rs.Find(QStringLiteral("NADA = 3")); }), err::FieldNotFound);
+    // A number beyond the range of a Double is a bad literal, not the runtime's overflow.
+    EXPECT_EQ(expectError([&] { rs.Find(QStringLiteral("N > 1E999")); }), 3001);
 }
 
 TEST_P(RecordsetSuite, FilterNarrowsAndRemovingItSavesThePendingEdit)
@@ -206,6 +208,7 @@ TEST_P(RecordsetSuite, FilterNarrowsAndRemovingItSavesThePendingEdit)
     EXPECT_EQ(vt::dbtest::sqliteValue(path, QStringLiteral("SELECT OPERADOR FROM Datos WHERE N=1")).toString(),
               QStringLiteral("Marta"));
     EXPECT_EQ(expectError([&] { rs.setFilter(QStringLiteral("TURNO = ")); }), 3001);
+    EXPECT_EQ(expectError([&] { rs.setFilter(QStringLiteral("N <> 44e880")); }), 3001);
     EXPECT_TRUE(rs.Filter().isEmpty()) << "a refused filter is cleared";
     EXPECT_EQ(rs.RecordCount(), 20);
 }
