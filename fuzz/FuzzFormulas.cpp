@@ -81,6 +81,9 @@ script::Value slotValue(const QByteArray& bytes)
 } // namespace
 
 // Parts: the formula as typed; a compiled formula; the column computed.
+// The substitutions may raise the database layer's error (a reference past
+// the record's fields) or the runtime's overflow (a reference that reads as
+// a number beyond them); computing the column raises nothing.
 int Formula(const std::uint8_t* data, std::size_t size)
 {
     if (size > 2048)
@@ -102,12 +105,14 @@ int Formula(const std::uint8_t* data, std::size_t size)
                 bool hasValue = false;
                 SustituyeValores(ctx, f, expression, hasValue);
             } catch (const db::DbException&) {
+            } catch (const vb::VbError&) {
             }
             try {
                 QString substituted;
                 bool anyValue = false;
                 SustituyeReferencias(ctx, f, substituted, anyValue);
             } catch (const db::DbException&) {
+            } catch (const vb::VbError&) {
             }
             double number = 0;
             QString text;
