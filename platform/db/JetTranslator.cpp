@@ -1129,7 +1129,14 @@ public:
         std::vector<bool> desc;
         for (const OrderItem& o : s.orderBy) {
             NodeP key = o.expr;
-            // A key naming a select item's alias sorts by that item.
+            // A key by position or by a select item's alias sorts by that item.
+            if (key->kind == Node::Num) {
+                bool isIndex = false;
+                const int i = key->text.toInt(&isIndex) - 1; // Qt form: a column position in SQL text
+                if (!isIndex || i < 0 || size_t(i) >= s.items.size() || s.items[size_t(i)].expr->kind == Node::Star)
+                    return {};
+                key = s.items[size_t(i)].expr;
+            }
             if (key->kind == Node::Name && key->parts.size() == 1)
                 for (const Item& it : s.items)
                     if (!it.alias.isEmpty() && it.alias.compare(key->parts.front(), Qt::CaseInsensitive) == 0

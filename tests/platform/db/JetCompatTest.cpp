@@ -162,6 +162,8 @@ TEST_F(JetCompat, StatementsGiveJetsRowsTypesAndErrors)
         {"SELECT TOP 1 N FROM Datos ORDER BY UCase(OPERADOR), TURNO DESC", {"2", "5"}},
         {"SELECT TOP 2 N FROM Datos ORDER BY TURNO DESC, OPERADOR", {"3", "2", "5"}},
         {"SELECT TOP 2 N FROM Datos ORDER BY FECHA", {"5", "1"}},
+        {"SELECT TOP 1 N, OPERADOR AS O FROM Datos WHERE N > 1 ORDER BY O, 1 DESC", {"5|ana"}},
+        {"SELECT TOP 1 N, TURNO FROM Datos ORDER BY 2", {"1|1", "4|1"}},
         // Division by zero is JET's error; Null stays Null.
         {"SELECT X1 / 0 FROM Datos", {}, {}, err::DivisionByZero},
         {"SELECT Null / 0, 7 / 2", {"<null>|3.5"}},
