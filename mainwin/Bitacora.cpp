@@ -128,6 +128,34 @@ bool ChecaUsuario(const QString& clave, const QString& contra)
     }
 }
 
+int RechazoTeclaBitacora(const DerechosUsuarioT& derechos, bool guardadoVacio)
+{
+    if (!derechos.tiene(6))
+        return 69;
+    return derechos.tiene(5) || guardadoVacio ? 0 : 70;
+}
+
+int RechazoSupresionBitacora(const DerechosUsuarioT& derechos, bool guardadoVacio)
+{
+    return guardadoVacio || derechos.tiene(5) ? 0 : 70;
+}
+
+bool GuardaBitacoraPrincipal(db::Recordset& rs, qint32 n, const QString& texto)
+{
+    try {
+        if (!buscaFila(rs, n))
+            return false;
+        const QString guardado = TextoDeBitacora(rs.value(QStringLiteral("BITACORA")));
+        rs.setValue(QStringLiteral("BITACORA"), ValorBitacora(TextoBitacoraEditado(guardado, texto)));
+        rs.Update();
+        return true;
+    } catch (const db::DbException& e) {
+        // A note that could not be written is said, not lost in silence.
+        ReportError(QStringLiteral("VLTRMain. txtBitacora_LostFocus."), infoDe(e));
+        return false;
+    }
+}
+
 void InstalaFirmaFormulas()
 {
     FormulaSecurityHooks().FirmaValida = [](const QString& clave, const QString& contra) {

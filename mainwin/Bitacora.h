@@ -5,6 +5,7 @@
 // capture grid records a defect. Nothing is written before a close request
 // succeeds.
 
+#include "core/Seguridad.h"
 #include "platform/db/Recordset.h"
 
 #include <QColor>
@@ -41,6 +42,19 @@ bool ChecaUsuario(const QString& clave, const QString& contra);
 // the language's form. True when the row was written.
 bool GrabaAlarmaOK(db::Recordset& rs, qint32 nReg, const QString& columna, const QString& nota, bool firma,
                    const QString& usuario);
+
+// The main window's log-book box. A typed key: 0 when allowed, else the
+// item of section 0 that refuses it: 69 without right 6; 70 with right 6
+// but not 5 once the row's stored log book is not empty.
+int RechazoTeclaBitacora(const DerechosUsuarioT& derechos, bool guardadoVacio);
+// The Delete key: on a row whose stored log book is not empty it needs
+// right 5 (else 70).
+int RechazoSupresionBitacora(const DerechosUsuarioT& derechos, bool guardadoVacio);
+
+// The box's text written into row N = n of `rs` when the box loses the
+// focus: trimmed, null when empty; a signature segment stays only as the
+// stored text had it for an unchanged note. True when the row was written.
+bool GuardaBitacoraPrincipal(db::Recordset& rs, qint32 n, const QString& texto);
 
 // Gives the SGN formula's signatures the same check of the signer as the
 // log book's (installed by the program at start).

@@ -284,4 +284,31 @@ TEST_F(BitacoraForm, RightClickOpensTheDocumentUnderTheCaret)
     EXPECT_TRUE(abiertos[0].endsWith(QStringLiteral("plano-7.pdf"))) << abiertos[0].toStdString();
 }
 
+TEST_F(BitacoraForm, MainBoxRightsAndSignatures)
+{
+    const auto d = [](const char* p) { return DerechosUsuarioT::DesdeTexto(QString::fromLatin1(p), 0); };
+    EXPECT_EQ(RechazoTeclaBitacora(d("00000000000000"), true), 69);
+    EXPECT_EQ(RechazoTeclaBitacora(d("00000100000000"), true), 0);
+    EXPECT_EQ(RechazoTeclaBitacora(d("00000100000000"), false), 70);
+    EXPECT_EQ(RechazoTeclaBitacora(d("00001100000000"), false), 0);
+    EXPECT_EQ(RechazoSupresionBitacora(d("00000100000000"), false), 70);
+    EXPECT_EQ(RechazoSupresionBitacora(d("00000100000000"), true), 0);
+
+    db::Recordset rs = filas();
+    ui::TestUi ui;
+    // A signature typed into the box is not stored.
+    ASSERT_TRUE(GuardaBitacoraPrincipal(rs, 1, QStringLiteral("@DIAM fine $DIAM BOSS 01-mar-2026  00:00:00\r\n")));
+    EXPECT_EQ(bitacora(1), QStringLiteral("@DIAM fine"));
+    // The stored one stays while its note is unchanged, and goes with an edit.
+    ASSERT_TRUE(GuardaBitacoraPrincipal(rs, 3, kFila3 + QStringLiteral(" more")));
+    EXPECT_EQ(FirmadoPor(bitacora(3), QStringLiteral("DIAM")), QStringLiteral("OPER1"));
+    QString editado = bitacora(3);
+    editado.replace(QStringLiteral("burr (burr)"), QStringLiteral("no burr"));
+    ASSERT_TRUE(GuardaBitacoraPrincipal(rs, 3, editado));
+    EXPECT_EQ(FirmadoPor(bitacora(3), QStringLiteral("DIAM")), QString());
+    // An emptied box stores null.
+    ASSERT_TRUE(GuardaBitacoraPrincipal(rs, 3, QStringLiteral("  \r\n")));
+    EXPECT_TRUE(datos.OpenRecordset(QStringLiteral("SELECT BITACORA FROM Datos WHERE N = 3")).value(0).isNull());
+}
+
 } // namespace
