@@ -44,7 +44,8 @@ QString NuevoUSUCONTR(const QString& nuevaForma, const QString& anterior);
 QString ReemplazaSlot1(const QString& guardado, const QString& nuevaForma);
 
 // Another active user (not `usuario` nor anyone taking him as profile) has
-// rights 1 and 11, from his profile when he names one.
+// rights 1 and 11, from his profile when he names one. A user whose profile
+// is Null counts: he is an administrator by his own rights.
 bool ExisteOtroAdministrador(const db::Conexion& conexion, const QString& usuario);
 
 // How many users take `usuario` as their profile; 0 for an empty key.

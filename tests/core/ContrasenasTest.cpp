@@ -137,6 +137,14 @@ TEST_F(Contrasenas, AnotherAdministratorIgnoresHimselfHisDependantsAndInactiveUs
     addUser(QStringLiteral("SUPLE"), QString(), QStringLiteral("00000000000000"), QStringLiteral("ADMIN2"));
     conn.Execute(QStringLiteral("UPDATE USU SET USUSSTAT = '2' WHERE USUCLAVE = 'ADMIN2'"));
     EXPECT_TRUE(ExisteOtroAdministrador(conn, QStringLiteral("JEFE")));
+    // An administrator whose profile is Null is another administrator too:
+    // a comparison with Null alone would pass him over and keep JEFE from
+    // being changed although JEFE is not the last one.
+    conn.Execute(QStringLiteral("UPDATE USU SET USUSSTAT = '1' WHERE USUCLAVE = 'SUPLE'"));
+    EXPECT_FALSE(ExisteOtroAdministrador(conn, QStringLiteral("JEFE")));
+    addUser(QStringLiteral("SOLO"), QString(), QStringLiteral("10000000001000"));
+    conn.Execute(QStringLiteral("UPDATE USU SET USUPROFI = NULL WHERE USUCLAVE = 'SOLO'"));
+    EXPECT_TRUE(ExisteOtroAdministrador(conn, QStringLiteral("JEFE")));
     // A key that tries to widen the query is just a key.
     EXPECT_EQ(CuentaUsuariosPerfil(conn, QStringLiteral("x' or '1'='1")), 0);
 }
