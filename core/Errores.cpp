@@ -6,6 +6,11 @@
 
 namespace vt {
 
+ErrorInfo ToErrorInfo(const LayerError& error)
+{
+    return {error.number(), error.source(), error.description()};
+}
+
 QString NumberText(qint64 n)
 {
     return QString::fromStdString(std::to_string(n));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LayerError.h"
 #include "platform/ui/Ui.h"
 
 #include <QString>
@@ -14,6 +15,9 @@ struct ErrorInfo {
     QString source;
     QString description;
 };
+
+// The record of an error the runtime or the database layer raised.
+ErrorInfo ToErrorInfo(const LayerError& error);
 
 // Where the value of a connection-string key that starts at `from` ends:
 // a value in double or single quotes or in braces runs to its closing mark

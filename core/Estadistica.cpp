@@ -42,6 +42,8 @@ void MayorPrimero(double& a, double& b)
 double TextoANumero(const QString& text)
 {
     const double big = text.startsWith(QLatin1Char('-')) ? -1.797E308 : 1.797E308;
+    // A text that is no number is an expected input here (a captured value
+    // with a unit, a blank cell): its leading number, or 0, is the answer.
     try {
         return vb::CDbl(text);
     } catch (const vb::VbError& e) {
@@ -359,10 +361,9 @@ QString TextOf(const QVariant& v)
     }
 }
 
-void ReportDbError(const char* procedure, const db::DbException& e)
+void ReportDbError(const char* procedure, const LayerError& e)
 {
-    ReportError(QStringLiteral("Stat. %1.").arg(QLatin1String(procedure)),
-                ErrorInfo{e.number(), e.source(), e.description()});
+    ReportError(QStringLiteral("Stat. %1.").arg(QLatin1String(procedure)), ToErrorInfo(e));
 }
 
 } // namespace
@@ -381,7 +382,7 @@ void CuentaAtributos(db::Recordset& rows, const QString& field, double& count, d
             if (text.startsWith(QLatin1Char('A'))) ++accepted;
             else if (text.startsWith(QLatin1Char('R'))) ++rejected;
         }
-    } catch (const db::DbException& e) {
+    } catch (const LayerError& e) {
         ReportDbError("CuentaAtributos", e);
     }
 }
@@ -402,7 +403,7 @@ void TendenciaLineal(db::Recordset& rows, const QString& field, qint32 from, qin
                 if (N == to) break;
             }
         }
-    } catch (const db::DbException& e) {
+    } catch (const LayerError& e) {
         ReportDbError("TendenciaLineal", e);
     }
     TendenciaLineal(values, from, to, n, slope, intercept, r);
@@ -418,7 +419,7 @@ void IndicesCapacidad(db::Recordset& rows, const QString& field, const QString& 
             for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
                 if (const auto v = NumberOf(f.Value())) acc.add(*v);
         }
-    } catch (const db::DbException& e) {
+    } catch (const LayerError& e) {
         ReportDbError("IndicesCapacidad", e);
     }
     acc.finish(sides, upper, nominal, lower, out);
@@ -431,7 +432,7 @@ QString ValorConsulta(const db::Conexion& connection, const QString& query, cons
         rs.Open(query, connection, db::CursorType::Keyset, db::LockType::Optimistic);
         if (rs.Eof()) return field + QLatin1Char('?');
         return TextOf(rs.value(field));
-    } catch (const db::DbException& e) {
+    } catch (const LayerError& e) {
         ReportDbError("ValorConsulta", e);
     }
     return field + QLatin1Char('?');

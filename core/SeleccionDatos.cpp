@@ -196,12 +196,8 @@ qint32 GrafRen7(db::Recordset& renglones, const QString& columna, const QString&
             ini ? renglones.MoveNext() : renglones.MovePrevious();
         }
         return 0;
-    } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("Module1. GrafRen7."), {e.number(), e.source(), e.description()},
-                    QStringLiteral("\n\n"), ui::Icon::Critical);
-    } catch (const vb::VbError& e) {
-        ReportError(QStringLiteral("Module1. GrafRen7."), {e.number(), e.source(), e.description()},
-                    QStringLiteral("\n\n"), ui::Icon::Critical);
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("Module1. GrafRen7."), ToErrorInfo(e), QStringLiteral("\n\n"), ui::Icon::Critical);
     }
     return 0;
 }
@@ -228,9 +224,7 @@ void UbicaRenglones(db::Recordset& renglones, int caracteristica, qint32& ini, q
                     (inicio ? p.FechaDesde : p.FechaHasta) = f;
                 }
                 return r;
-            } catch (const db::DbException&) {
-                return 0;
-            } catch (const vb::VbError&) {
+            } catch (const LayerError&) {
                 return 0;
             }
         };
@@ -243,7 +237,13 @@ void UbicaRenglones(db::Recordset& renglones, int caracteristica, qint32& ini, q
         }
         if (renglones.Filter().size())
             renglones.setFilter(QString());
-    } catch (const db::DbException&) {
+    } catch (const LayerError&) {
+        // The positioning gives 0 on any error and shows no message of its
+        // own: the chart then finds no rows and says so. Rows found before
+        // a failure on the way out (clearing the clone's filter) are not
+        // trusted either.
+        ini = 0;
+        fin = 0;
     }
 }
 
@@ -336,14 +336,13 @@ bool IniDataProcOK(const QString& cadena, const QString& tabla, const QString& f
         s.ConAnalisis.Close();
         vb::SetMousePointer(vb::pointer::Default);
         return false;
-    } catch (const db::DbException& e) {
+    } catch (const LayerError& e) {
+        // The provider's syntax errors add a line and take the exclamation
+        // icon; any other error, the runtime's too, is critical.
         const bool sintaxis = e.number() == db::err::Syntax || e.number() == db::err::CannotConvert;
-        ReportError(QStringLiteral("Module1. IniDataProcOK%."), {e.number(), e.source(), e.description()},
+        ReportError(QStringLiteral("Module1. IniDataProcOK%."), ToErrorInfo(e),
                     QStringLiteral("\n\n") + c.sql + (sintaxis ? QStringLiteral("\n") : QString()),
                     sintaxis ? ui::Icon::Exclamation : ui::Icon::Critical);
-    } catch (const vb::VbError& e) {
-        ReportError(QStringLiteral("Module1. IniDataProcOK%."), {e.number(), e.source(), e.description()},
-                    QStringLiteral("\n\n") + c.sql, ui::Icon::Critical);
     }
     vb::SetMousePointer(vb::pointer::Default);
     return false;

@@ -62,6 +62,8 @@ double Field(const QByteArray& bytes, qint64 lineStart, int column, int width)
     try {
         return vb::Val(QString::fromLatin1(bytes.mid(at, width)));
     } catch (const vb::VbError&) {
+        // A field too large for a double reads like an empty one; the
+        // tables hold none, and the lookups must not stop a chart.
         return 0;
     }
 }

@@ -3,6 +3,7 @@
 // Types, values and helpers shared by the connection, recordset and catalog
 // of the database layer.
 
+#include "platform/LayerError.h"
 #include "platform/db/DbError.h"
 
 #include <QDateTime>
@@ -49,18 +50,10 @@ constexpr int Long = 0x80;
 
 // Errors of the layer travel as exceptions, the way ADO raises them; the
 // system's named procedures catch them.
-class DbException : public std::exception {
+class DbException : public LayerError {
 public:
-    explicit DbException(DbError e) : error_(std::move(e)), what_(error_.description.toStdString()) {}
-    const DbError& error() const { return error_; }
-    qint64 number() const { return error_.number; }
-    const QString& description() const { return error_.description; }
-    const QString& source() const { return error_.source; }
-    const char* what() const noexcept override { return what_.c_str(); }
-
-private:
-    DbError error_;
-    std::string what_;
+    explicit DbException(const DbError& e) : LayerError(e.number, e.source, e.description) {}
+    DbError error() const { return {number(), source(), description()}; }
 };
 
 [[noreturn]] void raise(const DbError& e);

@@ -5,10 +5,7 @@
 namespace vt::vb {
 
 VbError::VbError(int number, const QString& description, const QString& source)
-    : number_(number),
-      description_(description.isEmpty() ? ErrorDescription(number) : description),
-      source_(source),
-      what_((QString::number(number) + QStringLiteral(".- ") + description_).toStdString()) // Qt form: diagnostic text only
+    : LayerError(number, source, description.isEmpty() ? ErrorDescription(number) : description)
 {
 }
 

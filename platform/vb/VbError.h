@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/LayerError.h"
 
-#include <exception>
-#include <string>
+#include <QString>
 
 // The runtime errors of the original's language, raised by this layer as
 // exceptions with the same numbers, so that the system's handlers can branch
@@ -37,22 +36,14 @@ constexpr int InvalidPropertyValue = 380;
 constexpr int CancelSelected = 32755;
 } // namespace err
 
-class VbError : public std::exception {
+class VbError : public LayerError {
 public:
     // An empty description takes the runtime's own English text.
     explicit VbError(int number, const QString& description = QString(),
                      const QString& source = QString());
 
-    int number() const { return number_; }
-    const QString& description() const { return description_; }
-    const QString& source() const { return source_; }
-    const char* what() const noexcept override { return what_.c_str(); }
-
-private:
-    int number_;
-    QString description_;
-    QString source_;
-    std::string what_;
+    // The runtime's numbers are 16-bit.
+    int number() const { return static_cast<int>(LayerError::number()); }
 };
 
 // The runtime's English text of an error number ("Overflow", "File not

@@ -1,5 +1,7 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
+#include "platform/db/DbTypes.h"
+#include "platform/vb/VbError.h"
 #include "platform/ui/TestUi.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,29 @@ TEST(Errores, MessageHasHeadingSourceNumberAndDescription)
     EXPECT_EQ(ui.last().text, "Module1. OpenDBOK.\n\nMicrosoft JET Database Engine\n-2147467259.- Unspecified error");
     EXPECT_EQ(ui.last().icon, vt::ui::Icon::Exclamation);
     EXPECT_EQ(ui.last().buttons, vt::ui::Buttons::Ok);
+}
+
+// A procedure catches the errors of both layers with one handler and
+// reports them in the same form.
+TEST(Errores, OneCatchForTheRuntimeAndTheDatabaseLayer)
+{
+    auto caught = [](auto raise) {
+        try {
+            raise();
+        } catch (const vt::LayerError& e) {
+            return vt::ErrorText("Module1. Prueba.", vt::ToErrorInfo(e));
+        }
+        return QString();
+    };
+    EXPECT_EQ(caught([] { vt::vb::Raise(53, QString(), "Veltrano"); }),
+              "Module1. Prueba.\n\nVeltrano\n53.- File not found");
+    EXPECT_EQ(caught([] { vt::db::raise(3031, "Microsoft JET Database Engine", "Not a valid password."); }),
+              "Module1. Prueba.\n\nMicrosoft JET Database Engine\n3031.- Not a valid password.");
+    try {
+        vt::db::raise(3031, "JET", "Not a valid password.");
+    } catch (const vt::db::DbException& e) {
+        EXPECT_EQ(e.error().number, 3031);
+    }
 }
 
 TEST(Errores, PasswordsNeverReachTheMessage)
