@@ -173,6 +173,9 @@ TEST_F(JetCompat, StatementsGiveJetsRowsTypesAndErrors)
         {"SELECT N FROM Datos WHERE CODIGO LIKE '[b-c]3' OR OPERADOR LIKE 'a*'", {"4"}},
         // Day first where the first part is no month.
         {"SELECT N FROM Datos WHERE FECHA < #13/8/2011# AND FECHA > #8/10/2011# ORDER BY N", {"3", "4"}},
+        // The sheet search glues a row's columns with & and looks for the text.
+        {"SELECT N FROM Datos WHERE (FECHA & '|' & TURNO & '|' & OPERADOR & '|' & X1 & '|') LIKE '%08/2011 06%'", {"1"}},
+        {"SELECT N FROM Datos WHERE (OPERADOR & '|' & CODIGO & '|') LIKE '%a|%' ORDER BY N", {"1", "2", "5"}},
         // Shapes of the system's SQL that JET and the layer already agree on.
         {"SELECT Count(*) AS CUENTA, Sum(X1), Avg(X1) FROM Datos WHERE (N BETWEEN 1 AND 4) AND ([TURNO] IS NOT NULL)",
          {"4|11|3.66666666666667"}},
@@ -207,6 +210,12 @@ TEST_F(JetCompat, RenumberingThroughSelectIntoFollowsItsOrder)
     cn.Execute(QStringLiteral("ALTER TABLE R ADD COLUMN N AUTOINCREMENT"));
     const Outcome o = run(QStringLiteral("SELECT N, OPERADOR FROM R ORDER BY N"));
     EXPECT_EQ(o.rows, QStringList({"1|ana", "2|Ana", "3|ANA", "4|\u00e9bano", "5|Zoe"}));
+    // The copy back keeps the new numbers and a counter that goes on from them.
+    cn.Execute(QStringLiteral("Drop Table Datos"));
+    cn.Execute(QStringLiteral("Select [N],[Fecha],[Turno],[Operador],[Codigo],[X1] Into Datos From R"));
+    cn.Execute(QStringLiteral("INSERT INTO Datos (OPERADOR) VALUES ('nuevo')"));
+    EXPECT_EQ(run(QStringLiteral("SELECT N, OPERADOR FROM Datos ORDER BY N")).rows,
+              QStringList({"1|ana", "2|Ana", "3|ANA", "4|\u00e9bano", "5|Zoe", "6|nuevo"}));
 }
 
 TEST_F(JetCompat, ReadingTheRowJustDeletedIsTheDeletedRecordError)
