@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -166,12 +167,15 @@ void SelForm::Form_Activate()
         }
     }
     // The keys of the current selection come up selected.
+    // A key may come twice (a machine in two stations): the row is selected,
+    // never toggled off again.
     if (SeleccionMultiple* sel = seleccion()) {
         for (const QString& clave : sel->lista()) {
             for (int r = 0; r < Table1->rowCount(); ++r) {
                 if (Table1->item(r, 0)->text() == clave) {
-                    Table1->selectRow(r);
-                    orden_ << r;
+                    SeleccionaFila(r);
+                    if (!orden_.contains(r))
+                        orden_ << r;
                     break;
                 }
             }
@@ -181,10 +185,19 @@ void SelForm::Form_Activate()
     muestraCuenta();
     cmdAceptar->setFocus();
     vb::SetMousePointer(vb::pointer::Default);
-    if (Modo == u"ALL" || Modo == u"AUTO") {
-        BTodo_Click();
-        cmdAceptar_Click();
-    }
+    // The automatic choice waits until the dialog runs: accepted from the
+    // show event, a modal dialog would never leave its loop.
+    if (Modo == u"ALL" || Modo == u"AUTO")
+        QTimer::singleShot(0, this, [this] {
+            BTodo_Click();
+            cmdAceptar_Click();
+        });
+}
+
+void SelForm::SeleccionaFila(int r)
+{
+    Table1->selectionModel()->select(Table1->model()->index(r, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void SelForm::muestraCuenta()
@@ -215,7 +228,7 @@ void SelForm::BTodo_Click()
 {
     for (int r = 0; r < Table1->rowCount(); ++r)
         if (!Table1->isRowHidden(r) && !orden_.contains(r))
-            Table1->selectRow(r);
+            SeleccionaFila(r);
     muestraCuenta();
 }
 

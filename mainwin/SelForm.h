@@ -52,6 +52,7 @@ protected:
 private:
     SeleccionMultiple* seleccion();
     void muestraCuenta();
+    void SeleccionaFila(int r);
 
     QList<int> orden_;        // selected rows, in the order they were picked
     QList<int> tipos_;        // the field type of each column

@@ -1,6 +1,7 @@
 #include "mainwin/dialogs/Aviso.h"
 
 #include "core/Errores.h"
+#include "core/Globales.h"
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Strings.h"
@@ -89,7 +90,8 @@ void Aviso::Form_Load()
     QString caption = forms::Caption(0, 3, QStringLiteral("AVISO"));
     QList<FilaTex> tex;
     try {
-        tex = LeeTablaTex(ConConfig);
+        // The caller's connection, else the program's configuration one.
+        tex = LeeTablaTex(ConConfig.isOpen() ? ConConfig : Globales().ConConfig);
     } catch (const vt::db::DbException& e) {
         ReportError(QStringLiteral("Aviso. Form_Load()"), {e.number(), e.source(), e.description()});
     }

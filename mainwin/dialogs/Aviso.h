@@ -56,8 +56,9 @@ public:
     int ColAbs = 0;
     InterruptoresAviso Ver;
 
-    // Where the texts come from: the configuration connection, and the keys
-    // of characteristic ColAbs (set by the program that holds them).
+    // Where the texts come from: the configuration connection (closed: the
+    // program's own), and the keys of characteristic ColAbs (set by the
+    // program that holds them).
     vt::db::Conexion ConConfig;
     std::function<ClavesAviso(int)> ClavesDe;
 

@@ -215,3 +215,35 @@ TEST_F(Panel, AcceptWritesTheTableAndPutsThePolicyInForce)
     Globales().PoliticaSeguridad = {};
     EXPECT_EQ(CargaPoliticaSeguridad(conn, false).ABlAcIn, 3);
 }
+
+TEST_F(Panel, EnterInABoxRefusesAValueOutOfRangeAndSavesNothing)
+{
+    ui::TestUi ui;
+    SecurityPanel p;
+    p.RW = true;
+    p.TipoBD = QStringLiteral("[JET4]");
+    // No connection given: the panel writes on the configuration one.
+    Globales().ConConfig = conn;
+    p.show();
+    QApplication::setActiveWindow(&p);
+    p.txtA[1]->setFocus();
+    p.txtA[1]->clear();
+    QTest::keyClicks(p.txtA[1], QStringLiteral("20"));
+    ui.answer(ui::Answer::Ok);
+    QTest::keyClick(p.txtA[1], Qt::Key_Return);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("4"))) << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("12")));
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_TRUE(p.txtA[1]->hasFocus());
+    EXPECT_NE(db::Catalogo(conn).TableType(QStringLiteral("SEC")), QStringLiteral("TABLE"));
+
+    // Within range, Enter saves.
+    p.txtA[1]->clear();
+    QTest::keyClicks(p.txtA[1], QStringLiteral("8"));
+    QTest::keyClick(p.txtA[1], Qt::Key_Return);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(Globales().PoliticaSeguridad.ALoMiCo, 8);
+    EXPECT_EQ(CargaPoliticaSeguridad(conn, false).ALoMiCo, 8);
+    Globales().ConConfig = db::Conexion();
+}

@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "common/Modal.h"
 #include "common/TestSupport.h"
@@ -370,6 +371,7 @@ TEST_F(Picker, AcceptingNothingKeepsTheSelection)
     formats.Tipo = "FORMA";
     formats.Modo = "ALL";
     formats.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formats.isVisible(); }, 5000));
     EXPECT_EQ(vt::Seleccion().SelFormatos.lista(), QStringList({"F1", "G1"}));
 
     auto& s = vt::Seleccion();
@@ -389,10 +391,40 @@ TEST_F(Picker, UnattendedModeTakesEveryMachineStation)
     f.Tipo = "MAQUI";
     f.Modo = "AUTO";
     f.show();
-    EXPECT_FALSE(f.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
     EXPECT_EQ(keys(f), QStringList({"M1", "M1", "M2"}));
     EXPECT_EQ(f.Table1->item(1, 2)->text(), "E2");
     EXPECT_EQ(vt::Seleccion().SelMaquinas.lista(), QStringList({"M1", "M1", "M2"}));
+}
+
+TEST_F(Picker, AllModeShownModallyChoosesAndReturns)
+{
+    vt::SelForm f;
+    f.Tipo = "FORMA";
+    f.Modo = "ALL";
+    // Should the choice never come, the guard ends the loop and the test fails.
+    bool guard = false;
+    QTimer::singleShot(5000, &f, [&] {
+        guard = true;
+        f.reject();
+    });
+    EXPECT_EQ(f.exec(), QDialog::Accepted);
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(vt::Seleccion().SelFormatos.lista(), QStringList({"F1", "G1"}));
+}
+
+TEST_F(Picker, RepeatedPreselectedKeyStaysSelected)
+{
+    // M1 stands in two stations, so its key comes twice.
+    vt::Seleccion().SelMaquinas.asigna({"M1", "M1"});
+    vt::SelForm f;
+    f.Tipo = "MAQUI";
+    f.show();
+    ASSERT_EQ(keys(f), QStringList({"M1", "M1", "M2"}));
+    EXPECT_TRUE(f.Table1->selectionModel()->isRowSelected(0, {}));
+    EXPECT_EQ(f.BMCount->text(), "1");
+    f.BTodo->click();
+    EXPECT_EQ(f.BMCount->text(), "3");
 }
 
 } // namespace
