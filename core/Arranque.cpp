@@ -155,7 +155,8 @@ bool LeeCompania()
     const QString path = Conf(QStringLiteral("VTCompa.OMX"));
     QFile f;
     if (OpenUnicode(path, f) != QLatin1String("OK")) {
-        ui::MsgBox(path + QStringLiteral(" should be a Unicode file"), ui::Buttons::Ok, ui::Icon::Critical);
+        const QString falta = ArchivoUnicodeFaltante(path);
+        ui::MsgBox(falta.isEmpty() ? path + QStringLiteral(" should be a Unicode file") : falta, ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
     Globales().NombreEmpresa = vb::Trim(LineInputUnicode(f));

@@ -6,6 +6,8 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 
 namespace vt {
@@ -92,6 +94,18 @@ QString OpenUnicode(const QString& path, QFile& file)
     if (low == 0xFF && high == 0xFE)
         return QStringLiteral("OK");
     return NumberText(low + 256 * high);
+}
+
+QString ArchivoUnicodeFaltante(const QString& path)
+{
+    const QString real = files::resolve(path);
+    if (QFileInfo::exists(real))
+        return QString();
+    const QString carpeta = QFileInfo(real).absolutePath();
+    if (!QFileInfo(carpeta).isDir())
+        return QStringLiteral("The configuration folder ") + QDir::toNativeSeparators(carpeta)
+               + QStringLiteral(" does not exist.\nSet VELTRANO_HOME to the installation's folder (the one that holds OMx).");
+    return QDir::toNativeSeparators(real) + QStringLiteral(" is missing.");
 }
 
 QString LineInputUnicode(QIODevice& file)

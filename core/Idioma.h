@@ -21,6 +21,11 @@ namespace vt {
 // it could be opened; the caller closes it.
 QString OpenUnicode(const QString& path, QFile& file);
 
+// Why a UTF-16 file cannot be opened at all, naming what is missing: the
+// configuration folder (a wrong VELTRANO_HOME or program folder) or the
+// file itself; empty when the file exists.
+QString ArchivoUnicodeFaltante(const QString& path);
+
 // One line of UTF-16 LE text: code units up to a line feed or the end of
 // the file; carriage returns and the line feed are dropped. At the end of
 // the file the units read so far are the line (a lone last byte is not a

@@ -920,7 +920,8 @@ void VLTRMain::MContacto_Click()
     MensaBox& m = MensaBox::Instance();
     m.Mensaje = LangText(15, 0) + u' ' + VersionPrograma() + u'\n' + g.NombreEmpresa;
     m.Icono = 64;
-    m.Duracion = 0;
+    // Modeless and without buttons: it counts down and closes by itself.
+    m.Duracion = DuracionContacto;
     m.show();
 }
 

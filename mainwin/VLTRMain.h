@@ -37,6 +37,8 @@ public:
     std::function<bool(const ProgramaUsuario&)> Lanza;
     // How long a single entry waits before it is chosen by itself (seconds).
     double EsperaEntradaUnica = 1.0;
+    // Seconds the contact box stays on the screen.
+    double DuracionContacto = 10;
 
     // Menus and their items by the system's names ("MConfig", "MDirectorios", ...).
     QHash<QString, QMenu*> menus;

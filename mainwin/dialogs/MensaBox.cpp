@@ -166,6 +166,10 @@ void MensaBox::Form_Load()
         restantes_ = Duracion;
         lblCountDown->setText(vt::vb::CStr(restantes_));
         Timer1->start(IntervaloTick);
+    } else {
+        // No countdown: nothing to show over the strip, not a stale "0".
+        restantes_ = 0;
+        lblCountDown->clear();
     }
     Text2->move(Text1->x(), Text1->y() + 1);
     vt::vb::SetMousePointer(vt::vb::pointer::Default);

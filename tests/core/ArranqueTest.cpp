@@ -224,4 +224,16 @@ TEST_F(Arranque, CompanyFileMustBeUnicode)
     EXPECT_FALSE(LeeCompania());
     EXPECT_EQ(ui.last().text, app + QStringLiteral("OMx/VTCompa.OMX should be a Unicode file"));
     EXPECT_EQ(ui.last().icon, ui::Icon::Critical);
+
+    // Missing, it is named as missing; a missing folder names the folder.
+    ASSERT_TRUE(QFile::remove(app + QStringLiteral("OMx/VTCompa.OMX")));
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(LeeCompania());
+    EXPECT_EQ(ui.last().text, app + QStringLiteral("OMx/VTCompa.OMX is missing."));
+    ASSERT_TRUE(QDir(app + QStringLiteral("OMx")).removeRecursively());
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(LeeCompania());
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The configuration folder ") + app + QStringLiteral("OMx does not exist.")))
+        << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("VELTRANO_HOME")));
 }

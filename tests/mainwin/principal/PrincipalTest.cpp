@@ -5,6 +5,7 @@
 #include "mainwin/Contra.h"
 #include "mainwin/FrmDirec.h"
 #include "mainwin/VLTRMain.h"
+#include "mainwin/dialogs/MensaBox.h"
 #include "mainwin/dialogs/SuperListBox.h"
 #include "platform/files/Files.h"
 #include "platform/db/Recordset.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -421,4 +423,27 @@ TEST_F(Principal_, MissingUserMenuFileStopsTheLoadWithItsBox)
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("VLTRMain. Form_Load\n\n")));
     EXPECT_EQ(ui.last().icon, ui::Icon::Critical);
     EXPECT_FALSE(Globales().ConConfig.isOpen());
+}
+
+TEST_F(Principal_, ContactBoxCountsDownAndClosesItself)
+{
+    VLTRMain* w = start();
+    ASSERT_NE(w, nullptr);
+    const int tick = MensaBox::IntervaloTick;
+    MensaBox::IntervaloTick = 20;
+    w->DuracionContacto = 3;
+    w->items[QStringLiteral("MContacto")]->trigger();
+    MensaBox& m = MensaBox::Instance();
+    ASSERT_TRUE(m.isVisible());
+    EXPECT_TRUE(m.Text1->toPlainText().contains(QString::fromUtf8(sample::CompanyName)));
+    EXPECT_EQ(m.lblCountDown->text(), QStringLiteral("3"));
+    EXPECT_TRUE(QTest::qWaitFor([&m] { return m.lblCountDown->text() == QLatin1String("2"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&m] { return !m.isVisible(); }, 2000));
+    MensaBox::IntervaloTick = tick;
+    // Without a duration the strip shows no number.
+    m.Mensaje = QStringLiteral("x");
+    m.Duracion = 0;
+    m.show();
+    EXPECT_EQ(m.lblCountDown->text(), QString());
+    m.close();
 }
