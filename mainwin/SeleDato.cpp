@@ -70,6 +70,16 @@ QDateTimeEdit* picker(QWidget* parent, const char* name)
     return d;
 }
 
+// The system's empty date (0) offers today to choose from, not 30/12/1899:
+// the start of the day for a period's start, its end for a period's end.
+QDateTime FechaParaElegir(double fecha, bool fin)
+{
+    if (fecha != 0)
+        return vb::FromDate(fecha);
+    const QDate hoy = QDate::currentDate();
+    return fin ? QDateTime(hoy, QTime(23, 59, 59)) : QDateTime(hoy, QTime(0, 0));
+}
+
 QLineEdit* box(QWidget* parent, const char* name, int largo)
 {
     auto* t = new QLineEdit(parent);
@@ -257,8 +267,8 @@ void SeleDato::Form_Load()
     dtpFecF2->setVisible(SegundaFecha);
     if (SegundaFecha) {
         opFecha2->setChecked(s.SegundoPeriodo);
-        dtpFecI2->setDateTime(vb::FromDate(p.FechaDesde2));
-        dtpFecF2->setDateTime(vb::FromDate(p.FechaHasta2));
+        dtpFecI2->setDateTime(FechaParaElegir(p.FechaDesde2, false));
+        dtpFecF2->setDateTime(FechaParaElegir(p.FechaHasta2, true));
     }
 
     opDesde[qBound(0, int(p.ModoDesde), 7)]->setChecked(true);
@@ -267,8 +277,8 @@ void SeleDato::Form_Load()
 
     MnumI->setText(vb::CStr(p.MuestraDesde));
     MNumF->setText(vb::CStr(p.MuestraHasta));
-    dtpFecI->setDateTime(vb::FromDate(p.FechaDesde));
-    dtpFecF->setDateTime(vb::FromDate(p.FechaHasta));
+    dtpFecI->setDateTime(FechaParaElegir(p.FechaDesde, false));
+    dtpFecF->setDateTime(FechaParaElegir(p.FechaHasta, true));
     txtSDSg->setText(vb::CStr(p.SubgruposDesde));
     txtSHSG->setText(vb::CStr(p.SubgruposHasta));
 

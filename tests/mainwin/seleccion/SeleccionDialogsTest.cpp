@@ -160,6 +160,18 @@ TEST_F(Dialogos, CaptionsComeFromTheLanguageTable)
     EXPECT_EQ(d.bOK->text(), "OK");
 }
 
+TEST_F(Dialogos, EmptyDatesOfferToday)
+{
+    auto& p = vt::Parametros().ParamGrafica;
+    p.FechaDesde = 0;
+    p.FechaHasta = 0;
+    vt::SeleDato d;
+    d.show();
+    EXPECT_EQ(d.dtpFecI->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(d.dtpFecF->date(), QDate::currentDate());
+    EXPECT_NE(d.dtpFecI->date().year(), 1899);
+}
+
 TEST_F(Dialogos, AliasesStayWhenTheFormatUsesTheName)
 {
     auto c = vt::Globales().Caracteristicas;
