@@ -107,6 +107,7 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
         ReportError(objectName() + QStringLiteral(". Form_Load"), idioma.error, QString(), ui::Icon::Critical);
     if (idioma.endProgram())
         return termina(1);
+    forms::InstalaTraduccionQt(g.IdiomaActual);
     CargaImagen();
 
     const QString linea = LineaComandos(argumentos);

@@ -5,8 +5,12 @@
 #include "platform/vb/Screen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
 
 namespace vt::forms {
@@ -65,6 +69,33 @@ QRect ScreenTwips()
 void Beep()
 {
     QApplication::beep();
+}
+
+QString NombreLocaleIdioma(int idioma)
+{
+    static const char* const nombres[] = {"es", "en", "pt_BR", "zh_CN", "ja", "fr", "de"};
+    return idioma >= 1 && idioma <= 7 ? QLatin1String(nombres[idioma - 1]) : QStringLiteral("es");
+}
+
+bool InstalaTraduccionQt(int idioma)
+{
+    static QTranslator* actual = nullptr;
+    if (actual) {
+        QCoreApplication::removeTranslator(actual);
+        delete actual;
+        actual = nullptr;
+    }
+    if (idioma == 2)
+        return true;  // Qt speaks English of itself
+    auto* t = new QTranslator;
+    if (!t->load(QLocale(NombreLocaleIdioma(idioma)), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    actual = t;
+    return true;
 }
 
 } // namespace vt::forms

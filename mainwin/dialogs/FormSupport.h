@@ -33,4 +33,12 @@ QRect ScreenTwips();
 
 void Beep();
 
+// Qt's own texts (standard buttons, colour, page and file dialogs) in the
+// program's language 1 to 7; a language without Qt's translation keeps
+// English. Replaces what an earlier call installed. False when none loaded.
+bool InstalaTraduccionQt(int idioma);
+
+// The locale name of a language number of the program ("es", "en", ...).
+QString NombreLocaleIdioma(int idioma);
+
 } // namespace vt::forms

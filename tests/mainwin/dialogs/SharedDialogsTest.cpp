@@ -2,6 +2,7 @@
 
 #include "core/Globales.h"
 #include "mainwin/dialogs/DialConf.h"
+#include "mainwin/dialogs/FormSupport.h"
 #include "mainwin/dialogs/MensaBox.h"
 #include "mainwin/dialogs/SuperInputBox.h"
 #include "mainwin/dialogs/SuperListBox.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -205,4 +207,17 @@ TEST_F(SharedDialogs, DialConfAnswersTheChosenScopeAndStartsOnTheFirst)
     d.exec();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.Opcion, 1);
+}
+
+TEST(TraduccionQt, QtsOwnButtonsFollowTheLanguage)
+{
+    // Spanish: Qt's standard buttons read as the rest of the program.
+    ASSERT_TRUE(vt::forms::InstalaTraduccionQt(1)) << "qt6-translations-l10n (scripts/install-deps)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'), "Cancelar");
+    // English again: nothing installed.
+    EXPECT_TRUE(vt::forms::InstalaTraduccionQt(2));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(vt::forms::NombreLocaleIdioma(7), "de");
 }
