@@ -307,6 +307,8 @@ void VLTRMain::Captions()
             if (it.item >= 0)
                 items[NombreItem(it)]->setText(LangText(it.item, it.seccion));
     }
+    // Without the manual of the language the item has nothing to open.
+    items[QStringLiteral("MHelpPDF")]->setEnabled(QFileInfo::exists(files::resolve(g.RutaApp + LangText(43, 1))));
     lblOper->setText(LangText(16, 0));
     lblEsta->setText(LangText(17, 0));
     lblMaqi->setText(LangText(18, 0));

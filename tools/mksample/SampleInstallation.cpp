@@ -6,6 +6,7 @@
 #include "core/SeguridadInstalacion.h"
 #include "platform/files/Files.h"
 #include "sheet/HojasMuestra.h"
+#include "tools/mksample/SamplePictures.h"
 #include "tools/mksample/SamplePlant.h"
 
 #include <QDir>
@@ -43,29 +44,16 @@ QString randomPassword()
     return out;
 }
 
-// The map pictures of the levels: a plain floor plan, so that the labels of
-// a new installation have something to stand on until the plant draws its
-// own. Drawn without text, which would need a display's fonts.
-QString writeMapPictures(const QString& folder)
+// The user menus with one harmless example: a tool that opens the
+// installation's picture folder.
+QString writeMenu(const QString& omx, const QString& images)
 {
-    for (const char* name : {"Recepcion.JPG", "Planta.JPG", "Blank.jpg", "User.jpg"}) {
-        QImage image(800, 500, QImage::Format_RGB32);
-        image.fill(QColor(244, 244, 238));
-        if (qstrcmp(name, "Blank.jpg") != 0) {
-            QPainter painter(&image);
-            painter.setPen(QPen(QColor(120, 130, 140), 4));
-            painter.drawRect(20, 20, 760, 460);
-            painter.setPen(QPen(QColor(160, 170, 180), 2));
-            painter.setBrush(QColor(225, 230, 236));
-            for (int i = 0; i < 3; ++i)
-                painter.drawRect(60 + i * 240, 80, 200, 140);
-            painter.drawRect(60, 290, 680, 140);
-        }
-        const QString path = files::joinPath(folder, QString::fromLatin1(name));
-        if (!image.save(path, "JPG"))
-            return path + QStringLiteral(": cannot write the picture");
-    }
-    return QString();
+    const files::TextResult r = files::writeLines1252(
+        files::joinPath(omx, QStringLiteral("Menu.OMX")),
+        {QStringLiteral("[MAIN]"), QStringLiteral("[GRAPH]"), QStringLiteral("[REPORT]"), QStringLiteral("[TOOL]"),
+         QStringLiteral("\"Carpeta de imágenes / Pictures folder\", \"xdg-open ") + images + QStringLiteral("\", \"\""),
+         QStringLiteral("[RICHTEXT]"), QStringLiteral("\"\"")});
+    return r.ok ? QString() : r.error;
 }
 
 // The database entries: the images folder, the JET catalog folder and a
@@ -104,7 +92,11 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
         return tutorial + QStringLiteral(": cannot create the folder");
     if (!(error = writeDirectories(omx, app)).isEmpty())
         return error;
-    if (!(error = writeMapPictures(tutorial + QStringLiteral("Image"))).isEmpty())
+    if (!(error = WritePictures(tutorial + QStringLiteral("Image"), omx)).isEmpty())
+        return error;
+    if (!(error = WriteManual(app)).isEmpty())
+        return error;
+    if (!(error = writeMenu(omx, tutorial + QStringLiteral("Image"))).isEmpty())
         return error;
     // The program refuses to start without its chart, selection, print,
     // shift and colour files, so a new installation gets their defaults.

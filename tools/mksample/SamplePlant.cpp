@@ -1,11 +1,14 @@
 #include "tools/mksample/SamplePlant.h"
 
+#include "tools/mksample/SamplePictures.h"
+
 #include "core/Contrasenas.h"
 #include "core/Errores.h"
 #include "core/EsquemaCatalogo.h"
 #include "core/ModelosMDB.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
+#include "tools/mksample/SamplePictures.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -96,6 +99,10 @@ void setUp(db::Conexion& con, const QString& machine, const QString& product, co
             v = instrument;
         else if (c == QLatin1String("CXPAVI01"))
             v = notice;
+        else if (c == QLatin1String("CXPCOORX"))
+            v = LugarCaracteristica(characteristic).x;
+        else if (c == QLatin1String("CXPCOORY"))
+            v = LugarCaracteristica(characteristic).y;
         r << qMakePair(c, v);
     }
     insert(con, QStringLiteral("CXP"), r);
@@ -129,15 +136,16 @@ void fill(db::Conexion& con, const QString& storedPassword)
     const QString none;
     // Stations and machines.
     master(con, "EST", "E1", QStringLiteral("Línea de mecanizado"), "Machining line",
-           {{"ESTMAPA", none}, {"ESTMAQUI", QStringLiteral("TORNO1")}});
-    master(con, "EST", "E2", QStringLiteral("Línea de ensamble"), "Assembly line", {{"ESTMAPA", none}, {"ESTMAQUI", QStringLiteral("PRENSA1")}});
+           {{"ESTMAPA", QStringLiteral("Estacion_E1.jpg")}, {"ESTMAQUI", QStringLiteral("TORNO1")}});
+    master(con, "EST", "E2", QStringLiteral("Línea de ensamble"), "Assembly line",
+           {{"ESTMAPA", QStringLiteral("Estacion_E2.jpg")}, {"ESTMAQUI", QStringLiteral("PRENSA1")}});
     master(con, "MAQ", "***", QStringLiteral("Cualquier máquina"), "Any machine", {{"MAQPRODU", none}, {"MAQFORMA", none}});
     master(con, "MAQ", "TORNO1", QStringLiteral("Torno CNC 1"), "CNC lathe 1",
-           {{"MAQPRODU", QStringLiteral("EJE-100")}, {"MAQFORMA", QStringLiteral("DIMEN")}});
+           {{"MAQPRODU", QStringLiteral("EJE-100")}, {"MAQFORMA", QStringLiteral("DIMEN")}, {"MAQMAPA", QStringLiteral("Maquina_TORNO1.jpg")}});
     master(con, "MAQ", "TORNO2", QStringLiteral("Torno CNC 2"), "CNC lathe 2",
-           {{"MAQPRODU", QStringLiteral("BUJE-20")}, {"MAQFORMA", QStringLiteral("DIMEN")}});
+           {{"MAQPRODU", QStringLiteral("BUJE-20")}, {"MAQFORMA", QStringLiteral("DIMEN")}, {"MAQMAPA", QStringLiteral("Maquina_TORNO2.jpg")}});
     master(con, "MAQ", "PRENSA1", QStringLiteral("Prensa 1"), "Press 1",
-           {{"MAQPRODU", QStringLiteral("TAPA-A")}, {"MAQFORMA", QStringLiteral("INSPEC")}});
+           {{"MAQPRODU", QStringLiteral("TAPA-A")}, {"MAQFORMA", QStringLiteral("INSPEC")}, {"MAQMAPA", QStringLiteral("Maquina_PRENSA1.jpg")}});
     const struct {
         const char* station;
         const char* machine;
@@ -148,10 +156,10 @@ void fill(db::Conexion& con, const QString& storedPassword)
                             {"MXECoorX", m.x}, {"MXECoorY", m.y}, {"MxEDispo", 0}});
 
     // Products and which machine makes them.
-    master(con, "PRO", "EJE-100", QStringLiteral("Eje de 100 mm"), "100 mm shaft", {{"PROMAPA", none}});
-    master(con, "PRO", "EJE-150", QStringLiteral("Eje de 150 mm"), "150 mm shaft", {{"PROMAPA", none}});
-    master(con, "PRO", "BUJE-20", QStringLiteral("Buje de 20 mm"), "20 mm bushing", {{"PROMAPA", none}});
-    master(con, "PRO", "TAPA-A", QStringLiteral("Tapa estampada A"), "Pressed cover A", {{"PROMAPA", none}});
+    master(con, "PRO", "EJE-100", QStringLiteral("Eje de 100 mm"), "100 mm shaft", {{"PROMAPA", QStringLiteral("Producto_EJE.jpg")}});
+    master(con, "PRO", "EJE-150", QStringLiteral("Eje de 150 mm"), "150 mm shaft", {{"PROMAPA", QStringLiteral("Producto_EJE.jpg")}});
+    master(con, "PRO", "BUJE-20", QStringLiteral("Buje de 20 mm"), "20 mm bushing", {{"PROMAPA", QStringLiteral("Producto_BUJE.jpg")}});
+    master(con, "PRO", "TAPA-A", QStringLiteral("Tapa estampada A"), "Pressed cover A", {{"PROMAPA", QStringLiteral("Producto_TAPA.jpg")}});
     const struct {
         const char* machine;
         const char* product;

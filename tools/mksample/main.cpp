@@ -3,14 +3,18 @@
 // OMx folder beside this program's bin folder.
 #include "tools/mksample/SampleInstallation.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The pictures and the manual are drawn with fonts, which need a
+    // platform; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: mksample <folder>\n");
@@ -26,6 +30,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Sample installation written to %s\n", QDir(args[1]).absolutePath().toLocal8Bit().constData());
-    std::printf("Users ADMIN and OPER1 log on with the initial password %s and choose their own.\n", clave.toLocal8Bit().constData());
+    std::printf("Users ADMIN and OPER1 log on with the initial password below and then choose their own.\n");
+    std::printf("%s\n", clave.toLocal8Bit().constData());
     return 0;
 }

@@ -238,10 +238,11 @@ TEST_F(Principal_, MissingMapPicturesAreReportedAndTheListsStillFill)
     w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("ADMIN")));
     ASSERT_EQ(w->filas(Nivel::Estacion).size(), 2);
 
-    // The station's picture is "Blank.jpg"; without it the machine level
+    // Without the station's picture and "Blank.jpg" the machine level
     // reports the file, tries "Blank.jpg" once more and still lists the
     // machines.
     const QString images = dir.path() + QStringLiteral("/Tutorial/Image/");
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("Estacion_E1.jpg")));
     ASSERT_TRUE(QFile::remove(images + QStringLiteral("Blank.jpg")));
     ui.answer(ui::Answer::Ok);
     ui.answer(ui::Answer::Ok);
