@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/draw/Target.h"
+
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The charts' drawing target and primitives. Every chart draws on one
+// logical page of 640 x 480 units (origin top left, y down) on the current
+// target, DestinoGrafico: a window's picture (an image) or a slot of the
+// printer page, whose scale maps the same page onto the slot. Colours are
+// indices into Parametros().ColoresGrafica, whose meaning is fixed:
+//   0 page background, 1 heading box, 2 bands beyond the specification
+//   limits, 3 plot area, 4 control band, 5 statistics boxes, 6 rule
+//   pictograms, 7 grid, frame and ticks, 8 frame background, 9 heading
+//   text, 10 statistics text, 11 markers and bars, 12 series and curves,
+//   13 zone lines, 14 centre line and limits, 15 axis labels, 16 point
+//   labels and range lines, 19 dividing lines of multi-panel grids.
+namespace vt {
+
+constexpr double AnchoPagina = 640;
+constexpr double AltoPagina = 480;
+
+// The program-wide state of the chart drawing.
+struct EstadoGraficas {
+    draw::Target* DestinoGrafico = nullptr;
+    bool Imprimiendo = false;
+    // The source of the translucent bars (the main window's Blend picture).
+    QImage Blend;
+    // A line of more points than device columns is drawn as each column's
+    // envelope; off, every point is joined (the reference for that form).
+    bool seriesEnvelope = true;
+
+    void reset() { *this = EstadoGraficas(); }
+};
+
+EstadoGraficas& Graficas();
+
+// The current target; raises "Object variable not set" (91) when none.
+draw::Target& Destino();
+// The colour of index i of ColoresGrafica.
+qint32 ColorGrafica(int i);
+// The Blend picture (loaded from the resources on first use).
+const QImage& PinturaBlend();
+
+// Points the target at a new screen drawing: the 640 x 480 page, cleared.
+void PreparePicture(draw::Target& target);
+// The printer's slot scale of Parametros().Printer (set by InitImpre).
+void ApplyPrinterScale(draw::Target& paper);
+
+// A chart window's font members, as the report-font services keep them.
+struct FuenteReporte {
+    QString FuenteFont = QStringLiteral("Arial");
+    float FuentePtos = 8;
+    bool FuenteNegr = false;
+    bool FuenteItal = false;
+
+    bool operator==(const FuenteReporte&) const = default;
+};
+
+// Filled rectangle shaded by SombraColor (-100 darkens towards the bottom,
+// 100 lightens towards the top, 0 flat); with `contorno` a black outline.
+// On paper the fill is drawn only in colour mode ColorBG; the outline on
+// every target. Equal tops draw one line; corners may come in any order.
+void DibujaCaja(double x1, double y1, double x2, double y2, qint32 color, bool contorno);
+// The colour of the shading line at y of a box from y1 to y2 (y1 < y2).
+qint32 ColorSombreado(qint32 color, double sombra, double y, double y1, double y2);
+// Plot frame: background 8, outline 7 and ticks 7 (4 units inset).
+void DibujaMarco(int izq, int arr, int der, int aba, int divX, int divY);
+// Grid lines in colour 7, on the ticks of DibujaMarco.
+void DibujaMalla(int izq, int arr, int der, int aba, int divX, int divY);
+// Filled parallelogram through three corners (the fourth is implied); on
+// paper only in colour mode ColorBG.
+void RellenaBanda(double x1, double y1, double x2, double y2, double x3, double y3, qint32 color);
+// A round marker of `radio` device pixels on screen (0.28 x radio units on
+// paper), filled when the caller set a solid fill style.
+void DibujaCirculo(double x, double y, double radio, qint32 color);
+// Text starting at, ending at or centred on x, top at y, in ForeColor. A
+// null text only sets the position to (x, y).
+void ImprimeIzq(int x, int y, const QString& texto);
+void ImprimeDer(int x, int y, const QString& texto);
+void ImprimeCentro(int x, int y, const QString& texto);
+// The draw style of later lines; on paper also the width (the slot's
+// "Lineas" for solid lines, 1 for the others).
+void FijaEstiloLinea(int estilo);
+// The whole source stretched over the device rectangle at constant alpha.
+void MezclaTranslucida(draw::Target& destino, int izq, int arr, int ancho, int alto,
+                       const QImage& fuente, int alfa);
+// The window's chart font on a picture, scaled to its size (nominal at
+// 9195 x 6150 twips).
+void AplicaFuenteGrafica(const FuenteReporte& fuente, draw::Target& picture);
+// The font dialog for the window's chart font; false (members unchanged)
+// when cancelled.
+bool EligeFuenteGrafica(FuenteReporte& fuente);
+// The window's chart font on the printer, scaled to the slot.
+void AplicaFuenteImpresora(const FuenteReporte& fuente, draw::Target& printer);
+// The tooltips of a chart window's toolbar buttons, for the buttons named
+// in `botones` that have one: (button name, text with a blank each side).
+QList<QPair<QString, QString>> TooltipsGrafica(const QStringList& botones);
+// The print button's tooltip: the print text, the next slot of the page
+// when a page holds several charts, a blank and the printer's name.
+QString ActualbImpr();
+// Adapts ParamGrafica.PxGr to a chart's point count.
+void AjustaPxGr(qint32 n);
+
+// Half to the even neighbour, as every conversion to a whole number.
+double RedondeaPar(double x);
+
+} // namespace vt

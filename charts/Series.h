@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Data series, range lines, histogram bars and the run-rule pictograms,
+// drawn on the current target in logical units.
+//
+// The point arrays belong to the drawing: one stage's values, cells and
+// alarm words (PuntosEtapa) live for that stage, while the alarm words and
+// labels of all the points of a chart (DatosGrafica) are kept by the chart
+// window that drew them, so that a click or an alarm message in one window
+// never reads what another window drew last.
+namespace vt {
+
+// A table indexed (point 0 to n, column 0 to k) like the original's arrays;
+// an index outside raises "Subscript out of range" (9).
+template <typename T>
+class Tabla {
+public:
+    Tabla() = default;
+    Tabla(int n, int k) { Dimensiona(n, k); }
+    void Dimensiona(int n, int k)
+    {
+        n_ = n < 0 ? -1 : n;
+        k_ = k < 0 ? -1 : k;
+        items_.assign(static_cast<size_t>((n_ + 1) * (k_ + 1)), T{});
+    }
+    int puntos() const { return n_; }
+    int columnas() const { return k_; }
+    T& operator()(int i, int c) { return items_[offset(i, c)]; }
+    const T& operator()(int i, int c) const { return items_[offset(i, c)]; }
+    void Borra() { Dimensiona(-1, -1); }
+
+private:
+    size_t offset(int i, int c) const;
+    int n_ = -1;
+    int k_ = -1;
+    std::vector<T> items_;
+};
+
+[[noreturn]] void RaiseSubscript();
+
+template <typename T>
+size_t Tabla<T>::offset(int i, int c) const
+{
+    if (i < 0 || i > n_ || c < 0 || c > k_)
+        RaiseSubscript();
+    return static_cast<size_t>(i * (k_ + 1) + c);
+}
+
+// One stage's arrays: values, cell numbers and alarm words of points 1 to
+// n in columns 1 to k (row and column 0 unused).
+struct PuntosEtapa {
+    Tabla<double> ValoresPunto;
+    Tabla<double> PosicionesPunto;
+    Tabla<qint32> AlarmasEtapa;
+
+    // Dimensions all three for n points and k columns, zeroed.
+    void Dimensiona(int n, int k);
+    // Every column's cell number of point i set to i.
+    void NumeraPosiciones();
+};
+
+// The alarm words (point 0 to N, panel 0 to P) and x labels of one chart
+// window, kept after its drawing for its point tools and alarm messages.
+struct DatosGrafica {
+    Tabla<qint32> AlarmasGrafica;
+    QStringList EtiquetasX;
+
+    // Copies column `columna` of the stage's alarm words to panel `panel`:
+    // the stage's j-th of `n` points goes to point puntosHastaAhora - n + j.
+    // Only while option Alrm is "S".
+    void CopiaAlarmasEtapa(const PuntosEtapa& etapa, int columna, int panel,
+                           int puntosHastaAhora, int n);
+};
+
+// The alarm bits that have a pictogram, lowest first.
+constexpr qint32 BitsPictograma[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
+constexpr qint32 BitEspSuperior = 0x8000;
+constexpr qint32 BitEspInferior = 0x10000;
+
+// The marker radius in device pixels for the pixels available per point.
+double RadioMarcador(double pixelesPorPunto);
+
+// Styles: 0 line, -1 steps, 2 and 3 translucent bars to the top / bottom
+// (screen only), 4 and 5 shaded boxes to the top / bottom. With `marcas`
+// each point gets a circle, or the pictogram of its lowest alarm bit.
+void DibujaSerie(const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba, qint32 n,
+                 int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
+                 int primero);
+// Where a series puts point i of a column (the cell centre and the height).
+QPointF PosicionPunto(const PuntosEtapa& p, int i, int columna, int izq, int arr, int der, int aba,
+                      qint32 n, int extra, double maximo, double minimo);
+// A vertical line per point between two columns; end marks: 1 a tick,
+// 2 an X, other none.
+void DibujaRangos(const PuntosEtapa& p, int columna1, int columna2, int izq, int arr, int der,
+                  int aba, qint32 n, int extra, double maximo, double minimo, int indiceColor,
+                  int marcaFinal, int primero);
+// Histogram bars of the first `clases` frequencies, colour 11, outlined.
+void DibujaBarras(const QList<double>& frecuencias, int izq, int arr, int der, int aba, int clases);
+// A side histogram of 2m + 1 classes (class 0 at the bottom) growing right
+// from x = izq over the span between y1 and y2, a little widened.
+void DibujaBarrasLaterales(const QList<double>& frecuencias, int izq, int y1, int der, int y2, int m);
+// One rule pictogram at (x, y) of the target's scale.
+void DibujaPictograma(double x, double y, qint32 bit, double tamano);
+// The direction string of a pictogram and its fill points relative to the
+// centre; an empty string for a bit without one.
+QString RumboPictograma(qint32 bit);
+QList<QPointF> PuntosRelleno(qint32 bit);
+// A closed outline from a direction string of 5-character commands
+// (heading, count, separator), one count 640 x scale units across and
+// 480 x scale down; returns the outline's corners from the pen-down point.
+QList<QPointF> TrazaRumbos(double x, double y, const QString& rumbos, double escala);
+// Text with one Greek letter (given as its letter of the "Symbol" font,
+// "s" for sigma) between two texts.
+void ImprimeSimboloIzq(int x, int y, const QString& antes, const QString& letra, const QString& despues);
+void ImprimeSimboloDer(int x, int y, const QString& antes, const QString& letra, const QString& despues);
+void ImprimeSimboloCentro(int x, int y, const QString& antes, const QString& letra, const QString& despues);
+// The Unicode Greek letter of a "Symbol" font letter.
+QString LetraGriega(const QString& letra);
+
+} // namespace vt

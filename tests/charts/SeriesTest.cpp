@@ -1,0 +1,203 @@
+#include "ChartsFixture.h"
+
+#include "platform/vb/Convert.h"
+#include "platform/vb/VbError.h"
+
+#include <cmath>
+
+using namespace vt;
+using namespace vt::test;
+using draw::Kind;
+
+using Series = ChartsFixture;
+
+TEST_F(Series, NoPointsWithMarkersDrawsNothing)
+{
+    PuntosEtapa p = Etapa({});
+    DibujaSerie(p, 1, 60, 40, 560, 440, 0, 0, 10, 0, 12, 1, 0, 1);
+    EXPECT_TRUE(image->recorded().isEmpty());
+    EXPECT_DOUBLE_EQ(RadioMarcador(0), 1);
+    EXPECT_EQ(image->FillStyle, draw::fill::Transparent);
+}
+
+TEST_F(Series, MarkerOfTheLowestAlarmBit)
+{
+    struct Case {
+        qint32 alarma;
+        qint32 pictograma; // 0: the ordinary circle; -1: no marker
+    };
+    for (const Case k : {Case{0, 0}, Case{0x8000, 0}, Case{0x10000, 0}, Case{0x20 | 0x8000, 0x20},
+                         Case{8 | 1, 1}, Case{4096 | 8192, 4096}, Case{0x4000, -1}}) {
+        picture(640, 480);
+        PuntosEtapa p = Etapa({5}, {k.alarma});
+        DibujaSerie(p, 1, 60, 40, 560, 440, 1, 0, 10, 0, 12, 1, 0, 1);
+        const auto circles = of(Kind::Circle);
+        const auto polys = of(Kind::Polygon);
+        if (k.pictograma == 0) {
+            EXPECT_EQ(circles.size(), 1) << k.alarma;
+            EXPECT_TRUE(polys.isEmpty()) << k.alarma;
+        } else if (k.pictograma < 0) {
+            EXPECT_TRUE(circles.isEmpty() && polys.isEmpty()) << k.alarma;
+        } else {
+            ASSERT_EQ(polys.size(), 1) << k.alarma;
+            EXPECT_TRUE(circles.isEmpty());
+            // The outline of that bit's direction string, from the point.
+            picture(640, 480);
+            image->setPixelScale();
+            const QList<QPointF> want = TrazaRumbos(310, 240, RumboPictograma(k.pictograma), 5.0 / 2800 *
+                                                    (k.pictograma == 4096 ? 0.9 : 1));
+            EXPECT_EQ(polys[0].points, want) << k.alarma;
+        }
+    }
+    // Without the alarm option every point is a circle.
+    picture(640, 480);
+    Parametros().ParamGrafica.Alrm = "N";
+    PuntosEtapa p = Etapa({5}, {1});
+    DibujaSerie(p, 1, 60, 40, 560, 440, 1, 0, 10, 0, 12, 1, 0, 1);
+    EXPECT_EQ(of(Kind::Circle).size(), 1);
+}
+
+TEST_F(Series, EveryPictogramIsClosedAndFilledAtItsFillPoints)
+{
+    for (qint32 bit : BitsPictograma) {
+        picture(640, 480);
+        DibujaPictograma(320, 240, bit, 5.0 / 2800);
+        const auto lines = of(Kind::Line);
+        ASSERT_FALSE(lines.isEmpty()) << bit;
+        const auto polys = of(Kind::Polygon);
+        ASSERT_EQ(polys.size(), 1);
+        EXPECT_EQ(lines.back().points[1], polys[0].points.front()) << "closed, bit " << bit;
+        for (const draw::Primitive& l : lines)
+            EXPECT_EQ(l.color, draw::Rgb(2, 1, 3));
+        image->setPixelScale();
+        for (const QPointF& f : PuntosRelleno(bit))
+            EXPECT_EQ(image->Point(320 + f.x(), 240 + f.y()), c(6)) << "bit " << bit;
+        image->setUserScale();
+    }
+    picture(640, 480);
+    DibujaPictograma(320, 240, 0x4000, 5.0 / 2800);
+    EXPECT_TRUE(of(Kind::Polygon).isEmpty());
+}
+
+TEST_F(Series, UnknownHeadingKeepsPositionAndPen)
+{
+    image->setPixelScale();
+    const QList<QPointF> o = TrazaRumbos(100, 100, "E 2  PD   ZZ9  S 4  PU   W 9  ", 1.0 / 640);
+    // E 2 moves 2 across, the unknown heading neither moves nor lifts the pen.
+    EXPECT_EQ(o, (QList<QPointF>{{102, 100}, {102, 103}}));
+    const auto lines = of(Kind::Line);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].points, (QList<QPointF>{{102, 100}, {102, 103}}));
+    EXPECT_EQ(lines[1].points, (QList<QPointF>{{93, 103}, {102, 100}})) << "closing line";
+}
+
+TEST_F(Series, OnePointStepSeriesCrossesItsCell)
+{
+    PuntosEtapa p = Etapa({5});
+    DibujaSerie(p, 1, 100, 40, 300, 440, 1, 1, 10, 0, 12, 0, -1, 1);
+    const auto lines = of(Kind::Line);
+    ASSERT_EQ(lines.size(), 2);
+    // Cell width 100: from the left edge up to the value, then to the right edge.
+    EXPECT_EQ(lines[0].points, (QList<QPointF>{{100, 240}, {100, 240}}));
+    EXPECT_EQ(lines[1].points, (QList<QPointF>{{100, 240}, {200, 240}}));
+}
+
+TEST_F(Series, FlatRangePutsEveryPointOnTheBottomEdge)
+{
+    PuntosEtapa p = Etapa({3, 3, 3});
+    DibujaSerie(p, 1, 100, 40, 400, 440, 3, 0, 3, 3, 12, 0, 0, 1);
+    for (const draw::Primitive& l : of(Kind::Line))
+        EXPECT_DOUBLE_EQ(l.points[1].y(), 440);
+}
+
+TEST_F(Series, ShadedBoxStylesLeaveNoGapAtFractionalCells)
+{
+    for (int estilo : {4, 5}) {
+        for (int s : {0, -50}) {
+            picture(1280, 960);
+            Parametros().SombraColor = s;
+            image->clearRecord();
+            PuntosEtapa p = Etapa({2, 7, 4, 9, 1, 6, 3});
+            DibujaSerie(p, 1, 61, 40, 561, 440, 7, 2, 10, 0, 2, 0, estilo, 1);
+            // Cell width 500 / 9; the boxes reach the plot's edge together.
+            const QImage& img = image->image();
+            const int row = estilo == 4 ? 40 : 438; // inside every box
+            const int from = static_cast<int>(image->toDevice(62, 0).x());
+            const int to = static_cast<int>(image->toDevice(61 + 7 * 500.0 / 9 - 1, 0).x());
+            for (int x = from; x <= to; ++x)
+                ASSERT_NE(QColor(img.pixel(x, row * 2)), QColor(Qt::white))
+                    << "style " << estilo << " shading " << s << " x " << x;
+        }
+    }
+}
+
+TEST_F(Series, AllZeroHistogramDrawsNoBars)
+{
+    DibujaBarras({0, 0, 0, 0}, 100, 100, 500, 400, 4);
+    EXPECT_TRUE(image->recorded().isEmpty());
+    DibujaBarras({1, 0, 2, 0}, 100, 100, 420, 400, 4);
+    const auto boxes = of(Kind::FilledBox);
+    ASSERT_EQ(boxes.size(), 2);
+    // Gap 1 + Int(320 / 320) = 2 on each side; the fullest class reaches top + 4.
+    EXPECT_EQ(boxes[1].points, (QList<QPointF>{{262, 104}, {338, 397}}));
+    EXPECT_EQ(boxes[0].points[0].y(), vb::Int(104 + 296 * 0.5));
+    EXPECT_EQ(of(Kind::Box).size(), 2);
+}
+
+TEST_F(Series, SideHistogramGrowsRightFromTheLeftEdge)
+{
+    DibujaBarrasLaterales({0, 1, 4, 2, 0}, 500, 100, 600, 400, 2);
+    const auto boxes = of(Kind::FilledBox);
+    ASSERT_EQ(boxes.size(), 3);
+    for (const draw::Primitive& b : boxes)
+        EXPECT_EQ(b.points[0].x(), 500);
+    EXPECT_EQ(boxes[1].points[1].x(), 600) << "the fullest class spans the width";
+    // Class 0 is at the bottom: class 2's box lies above class 1's.
+    EXPECT_LT(boxes[1].points[0].y(), boxes[0].points[0].y());
+}
+
+TEST_F(Series, RangesDrawEndMarks)
+{
+    PuntosEtapa p;
+    p.Dimensiona(1, 2);
+    p.NumeraPosiciones();
+    p.ValoresPunto(1, 1) = 8;
+    p.ValoresPunto(1, 2) = 2;
+    DibujaRangos(p, 1, 2, 100, 40, 200, 440, 1, 0, 10, 0, 16, 2, 1);
+    const auto lines = of(Kind::Line);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0].points, (QList<QPointF>{{150, 120}, {150, 360}}));
+    EXPECT_EQ(lines[1].points, (QList<QPointF>{{147, 115}, {153, 125}}));
+    EXPECT_EQ(lines[0].color, c(16));
+}
+
+TEST_F(Series, GreekLetterInTheCurrentFont)
+{
+    image->setFontName("DejaVu Sans");
+    ImprimeSimboloDer(300, 10, "+3", "s", "");
+    const auto t = of(Kind::Text);
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_EQ(t[1].text, QString::fromUtf8("σ"));
+    EXPECT_EQ(t[1].fontName, "DejaVu Sans");
+    EXPECT_NEAR(t[0].points[0].x() + image->TextWidth("+3") + image->TextWidth(QString::fromUtf8("σ")), 300, 1e-9);
+}
+
+TEST_F(Series, EachWindowKeepsItsOwnAlarmWords)
+{
+    DatosGrafica a;
+    DatosGrafica b;
+    a.AlarmasGrafica.Dimensiona(10, 2);
+    b.AlarmasGrafica.Dimensiona(10, 2);
+    b.AlarmasGrafica(7, 1) = 0x20;
+    PuntosEtapa etapa = Etapa({1, 2, 3}, {0, 4, 1});
+    // The second stage of window A: points 8 to 10.
+    a.CopiaAlarmasEtapa(etapa, 1, 1, 10, 3);
+    EXPECT_EQ(a.AlarmasGrafica(9, 1), 4);
+    EXPECT_EQ(a.AlarmasGrafica(10, 1), 1);
+    EXPECT_EQ(b.AlarmasGrafica(7, 1), 0x20);
+    EXPECT_EQ(b.AlarmasGrafica(9, 1), 0) << "another window's drawing leaves this one's alarms";
+    EXPECT_THROW(a.CopiaAlarmasEtapa(etapa, 1, 1, 12, 3), vb::VbError);
+    Parametros().ParamGrafica.Alrm = "N";
+    b.CopiaAlarmasEtapa(etapa, 1, 1, 10, 3);
+    EXPECT_EQ(b.AlarmasGrafica(10, 1), 0);
+}
