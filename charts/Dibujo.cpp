@@ -312,8 +312,8 @@ QString ActualbImpr()
         // The next chart starts a sheet when the last one filled the page;
         // otherwise the slot is written as Str writes it, after a blank.
         const QString posicion = pi.Posicion == pi.NGraficas ? QStringLiteral("1")
-                                                              : QLatin1Char(' ') + QString::number(pi.Posicion + 1);
-        texto += posicion + QLatin1Char('/') + QString::number(pi.NGraficas);
+                                                              : QLatin1Char(' ') + vb::CStr(pi.Posicion + 1.0);
+        texto += posicion + QLatin1Char('/') + vb::CStr(static_cast<double>(pi.NGraficas));
     }
     return texto + QLatin1Char(' ') + Parametros().Printer.Nombre;
 }
