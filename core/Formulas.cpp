@@ -96,7 +96,9 @@ public:
     {
         try {
             rs_.setBookmark(mark_);
-        } catch (...) {
+        } catch (const LayerError&) {
+            // The kept row was deleted meanwhile: the cursor stays where it
+            // is, and a destructor must not throw.
         }
     }
     KeepPosition(const KeepPosition&) = delete;
@@ -301,7 +303,9 @@ double WorkingDays(const QString& substituted)
         if (w1 == 7) r += 1;
         if (w2 == 7) r -= 1;
         return r;
-    } catch (...) {
+    } catch (const LayerError&) {
+        // A cell that holds no date yet (the row is still being captured)
+        // gives 0 working days, without a message per row.
         return 0;
     }
 }
@@ -374,13 +378,11 @@ bool CalcChecked(const FormulaContext& ctx, const QString& compiled, const QStri
     try {
         CalcBody(ctx, compiled, substituted, number, text);
         return true;
-    } catch (const vb::VbError& e) {
+    } catch (const LayerError& e) {
         if (e.number() == vb::err::TypeMismatch) return true;
         // The runtime's own errors come from the program itself.
         const QString source = e.source().isEmpty() ? Globales().NombreSistema : e.source();
         ShowCalcError(compiled, substituted, {e.number(), source, e.description()});
-    } catch (const db::DbException& e) {
-        ShowCalcError(compiled, substituted, {e.number(), e.source(), e.description()});
     }
     return false;
 }
@@ -592,8 +594,9 @@ Fast FastEvaluate(const FormulaContext& ctx, const QString& compiled, double& nu
         number = n;
         text = t;
         return Fast::Done;
-    } catch (...) {
-        // Errors are reported from the text, as the user wrote it.
+    } catch (const LayerError&) {
+        // Errors are reported from the text, as the user wrote it: the
+        // general evaluation runs it again and shows its message.
         return Fast::Fallback;
     }
 }
@@ -723,7 +726,9 @@ QString CalcIncremento(const FormulaContext& ctx, const QString& compiled, const
             return AdvanceCode(previous, quint64(std::ceil(step)));
         }
         return vb::CStr(vb::CheckOverflow(TextoANumero(previous) + step));
-    } catch (...) {
+    } catch (const LayerError&) {
+        // A counter that cannot go on (an overflow, the previous row gone)
+        // leaves the column empty for the user to fill, without a message.
         return QString();
     }
 }
@@ -752,7 +757,8 @@ QString CalcSecuencia(const FormulaContext& ctx, const QString& compiled)
         const qsizetype next = at + previous.size() + 1;
         if (next > items.size()) return first;
         return vb::Mid(items, next, vb::InStr(next, items, QStringLiteral(",")) - next);
-    } catch (...) {
+    } catch (const LayerError&) {
+        // As a counter that cannot go on: the column stays empty.
         return QString();
     }
 }
@@ -815,7 +821,9 @@ QString ValoresAnteriores(const FormulaContext& ctx, int c, int k)
             rs.MoveNext();
         }
         return parts.join(QLatin1Char(','));
-    } catch (...) {
+    } catch (const LayerError&) {
+        // Rows that cannot be read give no values, rather than a message
+        // for every row recalculated.
         return QString();
     }
 }
@@ -874,9 +882,7 @@ bool ComputeColumn(FormulaContext& ctx, int c, const QString& compiled, int edit
     // current record) is reported like any other failure of the formula.
     try {
         return ComputeUnchecked(ctx, c, compiled, edited, number, text);
-    } catch (const db::DbException& e) {
-        ShowCalcError(compiled, QString(), {e.number(), e.source(), e.description()});
-    } catch (const vb::VbError& e) {
+    } catch (const LayerError& e) {
         ShowCalcError(compiled, QString(), {e.number(), e.source(), e.description()});
     }
     return false;
