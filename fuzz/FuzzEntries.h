@@ -45,5 +45,6 @@ int VTViewer(const std::uint8_t* data, std::size_t size);
 int ColoresV(const std::uint8_t* data, std::size_t size);
 int ConfItems(const std::uint8_t* data, std::size_t size);
 int HojaAntigua(const std::uint8_t* data, std::size_t size);
+int Bitacora(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

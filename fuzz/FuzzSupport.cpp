@@ -34,6 +34,7 @@ const Target kTargets[] = {
     {"coloresv", ColoresV},
     {"conf_items", ConfItems},
     {"hoja_antigua", HojaAntigua},
+    {"bitacora", Bitacora},
 };
 
 } // namespace
