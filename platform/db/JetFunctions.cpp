@@ -487,6 +487,16 @@ void fnNum(sqlite3_context* c, int, sqlite3_value** a)
     resultNumber(c, vb::CDbl(s));
 }
 
+// A text compared with a value bound at run time: as a number when that
+// value is one (see fnNum), else the text itself.
+void fnNumFor(sqlite3_context* c, int argc, sqlite3_value** a)
+{
+    const int other = sqlite3_value_type(a[1]);
+    if (other == SQLITE_INTEGER || other == SQLITE_FLOAT)
+        return fnNum(c, argc, a);
+    sqlite3_result_value(c, a[0]);
+}
+
 void fnIsDate(sqlite3_context* c, int, sqlite3_value** a)
 {
     if (sqlite3_value_type(a[0]) != SQLITE_TEXT)
@@ -820,6 +830,7 @@ void installFunctions(sqlite3* db)
         {"jisnull", 1, guarded<fnIsNull>, true},
         {"isnumeric", 1, guarded<fnIsNumeric>, true},
         {"jnum", 1, guarded<fnNum>, true},
+        {"jnumfor", 2, guarded<fnNumFor>, true},
         {"isdate", 1, guarded<fnIsDate>, true},
         {"jformat", 1, guarded<fnFormat>, true},
         {"jformat", 2, guarded<fnFormat>, true},

@@ -983,6 +983,7 @@ public:
         if (compare) {
             const Node& x = *n->args[0];
             const Node& y = *n->args[1];
+            const Node::Kind kx = ka, ky = kb;
             // A text column against a number is JET's type mismatch.
             if ((ka == Node::Name && isNumberLiteral(y) && isTextType(columnType(x)))
                 || (kb == Node::Name && isNumberLiteral(x) && isTextType(columnType(y))))
@@ -994,6 +995,14 @@ public:
                 return QStringLiteral("(jnum(") + a + QStringLiteral(") ") + op + u' ' + b + u')';
             if (isTextResult(y) && isNumberLiteral(x))
                 return u'(' + a + u' ' + op + QStringLiteral(" jnum(") + b + QStringLiteral("))");
+            // Against a parameter the bound value tells (it is written twice,
+            // which its number allows).
+            if (isTextResult(x) && ky == Node::Param)
+                return QStringLiteral("(jnumfor(") + a + QStringLiteral(", ") + b + QStringLiteral(") COLLATE JETTEXT ") + op
+                    + u' ' + b + u')';
+            if (isTextResult(y) && kx == Node::Param)
+                return u'(' + a + u' ' + op + QStringLiteral(" (jnumfor(") + b + QStringLiteral(", ") + a
+                    + QStringLiteral(") COLLATE JETTEXT))");
         }
         if (compare && (ka == Node::Name || kb == Node::Name)) {
             const QString da = asDateFor(n->args[1], n->args[0], a);

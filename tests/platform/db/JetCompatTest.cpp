@@ -128,6 +128,8 @@ TEST_F(JetCompat, StatementsGiveJetsRowsTypesAndErrors)
         {"SELECT N FROM Datos WHERE mid([TURNO],1,16)=1 ORDER BY N", {"1", "4"}},
         {"SELECT N FROM Datos WHERE 2 = Left(TURNO, 1) ORDER BY N", {"2", "5"}},
         {"SELECT N FROM Datos WHERE mid(OPERADOR,1,3)=1", {}},
+        {"SELECT N FROM Datos WHERE mid([TURNO],1,16) = ? ORDER BY N", {"2", "5"}, {}, 0, {2}},
+        {"SELECT N FROM Datos WHERE ? < Left(OPERADOR, 2) & '' ORDER BY N", {"4"}, {}, 0, {QStringLiteral("Y")}},
         // A text column against a number is a type mismatch.
         {"SELECT N FROM Datos WHERE OPERADOR = 1", {}, {}, err::CannotConvert},
         {"SELECT N FROM Datos WHERE -1 < CODIGO", {}, {}, err::CannotConvert},
