@@ -53,7 +53,7 @@ protected:
         Globales().reset();
         EstadoGlobal& g = Globales();
         g.TipoBD = tipobd::Jet;
-        g.ClaveBD = QStringLiteral("u#clave");
+        g.ClaveBD = clave;
         g.RutaApp = dir.path() + u'/';
         g.CarpetaHojas = dir.path() + QStringLiteral("/Hojas/");
         ASSERT_TRUE(CreaMDBBasica(g.RutaApp + QStringLiteral("MDBBASICA.MDB")).isEmpty());
@@ -97,6 +97,7 @@ protected:
         return out;
     }
 
+    QString clave = QStringLiteral("u#clave");
     QTemporaryDir dir;
     const QList<ColumnaHoja> propias{{QStringLiteral("A"), QStringLiteral("V"), 9}, {QStringLiteral("B"), QStringLiteral("V"), 9}};
 };
@@ -166,3 +167,19 @@ TEST_F(UnionJet, RebuildKeepsABackupOfTheSheetFirst)
 }
 
 } // namespace
+
+// The password reaches the union's build inside the sources' connect texts:
+// quotes, brackets, braces and semicolons in it stay part of it.
+class UnionJetClaveRara : public UnionJet {
+public:
+    UnionJetClaveRara() { clave = QStringLiteral("u]n;i'o{n}"); }
+};
+
+TEST_F(UnionJetClaveRara, JoinsTheSourcesWithThePassword)
+{
+    ui::TestUi ui;
+    ui.answer(ui::Answer::Yes);
+    VistaUnion(TextosDeUnion(kEjemplo), propias);
+    EXPECT_EQ(datos().size(), 4 + 3 + 2);
+    EXPECT_FALSE(test::readAll(RutaHojaActual()).contains("n;i'o")) << "no password kept in the sheet";
+}
