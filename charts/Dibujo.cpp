@@ -10,6 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+// The resources of a static library are registered by hand.
+static void InitChartResources()
+{
+    Q_INIT_RESOURCE(Charts);
+}
+
 namespace vt {
 
 EstadoGraficas& Graficas()
@@ -34,8 +40,10 @@ qint32 ColorGrafica(int i)
 const QImage& PinturaBlend()
 {
     QImage& blend = Graficas().Blend;
-    if (blend.isNull())
+    if (blend.isNull()) {
+        InitChartResources();
         blend.load(QStringLiteral(":/charts/Blend.ppm"));
+    }
     return blend;
 }
 
