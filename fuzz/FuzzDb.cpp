@@ -113,12 +113,14 @@ int Criteria(const std::uint8_t* data, std::size_t size)
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             (void)rs.value(0);
     } catch (const db::DbException&) {
+        // Refused criteria (3001, 3265): the parser's answer to bad text.
     }
     try {
         rs.setFilter(QString());
         rs.MoveFirst();
         rs.Find(text);
     } catch (const db::DbException&) {
+        // As above.
     }
     return 0;
 }

@@ -73,6 +73,7 @@ script::Value slotValue(const QByteArray& bytes)
         try {
             return script::Value::Number(vb::CDbl(s));
         } catch (const vb::VbError&) {
+            // Beyond a Double: the slot gets the text instead.
         }
     }
     return script::Value::String(s);
@@ -105,6 +106,7 @@ int Formula(const std::uint8_t* data, std::size_t size)
                 bool hasValue = false;
                 SustituyeValores(ctx, f, expression, hasValue);
             } catch (const db::DbException&) {
+                // The substitutions' own errors (see above).
             } catch (const vb::VbError&) {
             }
             try {
@@ -112,6 +114,7 @@ int Formula(const std::uint8_t* data, std::size_t size)
                 bool anyValue = false;
                 SustituyeReferencias(ctx, f, substituted, anyValue);
             } catch (const db::DbException&) {
+                // The substitutions' own errors (see above).
             } catch (const vb::VbError&) {
             }
             double number = 0;
@@ -138,10 +141,12 @@ int Script(const std::uint8_t* data, std::size_t size)
         const script::Value v = e.Evaluate(values);
         (void)v.toText();
     } catch (const vb::VbError&) {
+        // Compilation and runtime errors are the evaluator's answer.
     }
     try {
         (void)script::Eval(text);
     } catch (const vb::VbError&) {
+        // As above.
     }
     return 0;
 }

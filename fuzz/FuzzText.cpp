@@ -21,6 +21,8 @@ namespace vt::fuzz {
 
 namespace {
 
+// Runs `f`, for which the runtime's errors are the documented answer to bad
+// input; anything else escapes and is a fault.
 template <typename F>
 void runtime(F&& f)
 {
