@@ -12,8 +12,6 @@
 #include "platform/db/Recordset.h"
 #include "platform/vb/VbError.h"
 
-#include <QFile>
-
 #include <sqlite3.h>
 
 #include <memory>
@@ -94,12 +92,7 @@ int Filtro(const std::uint8_t* data, std::size_t size)
 int Criteria(const std::uint8_t* data, std::size_t size)
 {
     static db::Recordset rs = [] {
-        const QString path = Scratch() + QStringLiteral("criteria.mdb");
-        QFile::remove(path);
-        db::Conexion::CreateJetDatabase(path);
-        db::Conexion c;
-        c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-               + QStringLiteral(";Jet OLEDB:Database Password=;"));
+        db::Conexion c = NewScratchDatabase(QStringLiteral("criteria.mdb"));
         c.Execute(QStringLiteral("CREATE TABLE T (N INTEGER, FECHA DATETIME, TXT TEXT(20), X DOUBLE, B BIT)"));
         c.Execute(QStringLiteral("INSERT INTO T VALUES (1, #2024-03-04 06:30:00#, 'ab', 1.5, True)"));
         c.Execute(QStringLiteral("INSERT INTO T VALUES (2, NULL, 'Zy%', -2, False)"));

@@ -14,7 +14,6 @@
 #include "platform/vb/VbError.h"
 
 #include <QDateTime>
-#include <QFile>
 
 namespace vt::fuzz {
 
@@ -26,12 +25,7 @@ FormulaContext& sheet()
 {
     static FormulaContext ctx = [] {
         FormulaContext c;
-        const QString path = Scratch() + QStringLiteral("formula.mdb");
-        QFile::remove(path);
-        db::Conexion::CreateJetDatabase(path);
-        db::Conexion conn;
-        conn.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-                  + QStringLiteral(";Jet OLEDB:Database Password=;"));
+        db::Conexion conn = NewScratchDatabase(QStringLiteral("formula.mdb"));
         conn.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER, FECHA DATETIME, TURNO TEXT(1), OPERADOR TEXT(8), "
                                     "BITACORA MEMO, FLAGS TEXT(5), C1 DOUBLE, C2 DOUBLE, C3 TEXT(30), C4 TEXT(30))"));
         conn.Execute(QStringLiteral("CREATE TABLE USU (USUCLAVE TEXT(8), USUCONTR TEXT(240))"));

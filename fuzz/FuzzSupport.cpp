@@ -91,6 +91,17 @@ QString Scratch()
     return dir.path() + QLatin1Char('/');
 }
 
+db::Conexion NewScratchDatabase(const QString& name)
+{
+    const QString path = Scratch() + name;
+    QFile::remove(path);
+    db::Conexion::CreateJetDatabase(path);
+    db::Conexion c;
+    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
+           + QStringLiteral(";Jet OLEDB:Database Password=;"));
+    return c;
+}
+
 QString WriteScratch(const QString& name, const QByteArray& bytes)
 {
     const QString path = Scratch() + name;

@@ -2,6 +2,8 @@
 
 // Helpers shared by the fuzz entries.
 
+#include "platform/db/Conexion.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,6 +22,9 @@ QList<QByteArray> Parts(const std::uint8_t* data, std::size_t size, int max);
 
 // A folder of this process for the files the entries write, ending in "/".
 QString Scratch();
+
+// A new, empty JET database Scratch() + name, opened.
+db::Conexion NewScratchDatabase(const QString& name);
 
 // Writes `bytes` to Scratch() + name (creating its folders) and returns the path.
 QString WriteScratch(const QString& name, const QByteArray& bytes);
