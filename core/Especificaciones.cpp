@@ -298,13 +298,8 @@ QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistE
                     hist.agrega(i, *it);
             }
         }
-    } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("Module1. LeeTablaSpecs."), {e.number(), e.source(), e.description()}, QString(),
-                    ui::Icon::Critical);
-        return sinHistoria;
-    } catch (const vb::VbError& e) {
-        ReportError(QStringLiteral("Module1. LeeTablaSpecs."), {e.number(), e.source(), e.description()}, QString(),
-                    ui::Icon::Critical);
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("Module1. LeeTablaSpecs."), ToErrorInfo(e), QString(), ui::Icon::Critical);
         return sinHistoria;
     }
     if (mostrar && !sinHistoria.isEmpty()) {

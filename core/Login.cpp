@@ -76,16 +76,6 @@ QString consultaMostrada(const QString& inicio, const QString& clave)
     return inicio + QLatin1Char('\'') + clave + QLatin1Char('\'');
 }
 
-ErrorInfo infoDe(const db::DbException& e)
-{
-    return {e.number(), e.source(), e.description()};
-}
-
-ErrorInfo infoDe(const vb::VbError& e)
-{
-    return {e.number(), e.source(), e.description()};
-}
-
 // Whole minutes of a policy have passed since `desde`: elapsed seconds
 // against 60 per minute, so a lock set at 09:00:50 is not over at 09:01:00.
 bool minutosCumplidos(double desde, double minutos)
@@ -260,7 +250,7 @@ CargaContra ContraFormLoad(const db::Conexion& conexion, SesionContra& s)
             return CargaContra::Rechazada;
         }
     } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("Contra. Form_Load."), infoDe(e), QString(), ui::Icon::Critical);
+        ReportError(QStringLiteral("Contra. Form_Load."), ToErrorInfo(e), QString(), ui::Icon::Critical);
         s.Cancelar = true;
         return CargaContra::Rechazada;
     }
@@ -317,10 +307,8 @@ Aceptar ContraAceptar(const db::Conexion& conexion, SesionContra& s, const QStri
         s.Hash = nuevoGuardado;
         s.Begin = vb::Today();
         return Aceptar::Aceptado;
-    } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("Contra. bAceptar_Click."), infoDe(e), QString(), ui::Icon::Critical);
-    } catch (const vb::VbError& e) {
-        ReportError(QStringLiteral("Contra. bAceptar_Click."), infoDe(e), QString(), ui::Icon::Critical);
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("Contra. bAceptar_Click."), ToErrorInfo(e), QString(), ui::Icon::Critical);
     }
     return Aceptar::Sigue;
 }
@@ -414,11 +402,11 @@ ResultadoLogin EligeUsuario(const db::Conexion& conexion, const QString& claveLi
                    + (vb::UCase(g.TipoBD) == QLatin1String("[JET4]") || g.TipoBD.isEmpty()
                           ? QStringLiteral("Veltrano.MDB\n") + LangText(15, 4)
                           : g.TipoBD + QStringLiteral("\n") + LangText(20, 4));
-        ReportError(QStringLiteral("VLTRMain. ComboOper_Close."), infoDe(e), tail, ui::Icon::Critical);
+        ReportError(QStringLiteral("VLTRMain. ComboOper_Close."), ToErrorInfo(e), tail, ui::Icon::Critical);
         res.ok = false;
     } catch (const vb::VbError& e) {
         if (e.number() != vb::err::InvalidUseOfNull)
-            ReportError(QStringLiteral("VLTRMain. ComboOper_Close."), infoDe(e), QString(), ui::Icon::Critical);
+            ReportError(QStringLiteral("VLTRMain. ComboOper_Close."), ToErrorInfo(e), QString(), ui::Icon::Critical);
         res.ok = false;
     }
     return res;
