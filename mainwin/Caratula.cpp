@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,6 +86,10 @@ void Caratula::CargaImagen()
                         + g.NombreEmpresa.toHtmlEscaped() + QStringLiteral("</p>"));
         resize(forms::Px(6000), forms::Px(3000));
     }
+    // A cover stands in the middle of the screen, wherever a window
+    // manager would put a new window.
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 bool Caratula::Form_Load(const QStringList& argumentos, int* estado)

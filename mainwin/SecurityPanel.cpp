@@ -306,8 +306,9 @@ void SecurityPanel::bAceptar_Click()
     // 20 locks out every user).
     if (const int i = CajaFueraDeRango()) {
         const RangoItem r = RangoDeItem(QLatin1String(kCajas[i]));
-        const QString caption = vb::Trim(lblDer[i]->text().isEmpty() ? lblIzq[i]->text()
-                                                                     : lblIzq[i]->text() + QStringLiteral(" … ") + lblDer[i]->text());
+        const QString caption = lblDer[i]->text().isEmpty()
+                                    ? vb::Trim(lblIzq[i]->text())
+                                    : vb::Trim(lblIzq[i]->text()) + QStringLiteral(" … ") + vb::Trim(lblDer[i]->text());
         ui::MsgBox(Caption(40, 8, QStringLiteral("The value of \"%1\" must lie between %2 and %3.")).replace(QStringLiteral("%1"), caption).replace(QStringLiteral("%2"), vb::CStr(r.min))
                        .replace(QStringLiteral("%3"), vb::CStr(r.max)),
                    ui::Buttons::Ok, ui::Icon::Exclamation, windowTitle());

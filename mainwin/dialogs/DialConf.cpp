@@ -50,7 +50,6 @@ DialConf::DialConf(QWidget* parent)
     botones->addStretch();
     botones->addWidget(cmdAplicar);
     lay->addLayout(botones);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
     connect(cmdAplicar, &QPushButton::clicked, this, &DialConf::cmdAplicar_Click);
     Form_Load();
 }
@@ -92,6 +91,8 @@ void DialConf::Form_Load()
 void DialConf::showEvent(QShowEvent* e)
 {
     Form_Load();
+    // The form's own size, larger when the texts of the language need it.
+    setFixedSize(sizeHint().expandedTo(QSize(forms::Px(4860), forms::Px(3195))));
     QDialog::showEvent(e);
 }
 
