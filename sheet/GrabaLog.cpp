@@ -46,9 +46,13 @@ bool esServidor(const QString& tipo)
 }
 
 // ConDatos, opened on CadenaDatos when closed (with OpenDBOK's messages).
+// A connection left open on another sheet is closed first: the trail of
+// one sheet never goes into another's.
 db::Conexion* conDatos()
 {
     EstadoGlobal& g = Globales();
+    if (g.ConDatos.isOpen() && g.ConDatos.ConnectionString() != g.CadenaDatos)
+        g.ConDatos.Close();
     if (!g.ConDatos.isOpen() && !OpenDBOK(g.CadenaDatos, g.ConDatos, true))
         return nullptr;
     return &g.ConDatos;

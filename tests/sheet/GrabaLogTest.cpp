@@ -224,6 +224,20 @@ TEST_F(Trail, MissingLogIsCreatedAndAMissingDataTableLogsNothing)
     EXPECT_TRUE(ui.shown().isEmpty());
 }
 
+TEST_F(Trail, TheTrailFollowsTheOpenSheet)
+{
+    ui::TestUi ui;
+    GrabaLog(QStringLiteral("on the first sheet"));
+    const QString primera = Globales().CadenaDatos;
+    usaOdbc();  // another sheet becomes the open one
+    GrabaLog(QStringLiteral("on the second sheet"));
+    EXPECT_EQ(cuenta(Globales().TablaLog), 1);
+    Globales().CadenaDatos = primera;
+    Globales().TipoBD = tipobd::Jet;
+    Globales().TablaLog = QStringLiteral("Log");
+    EXPECT_EQ(cuenta(QStringLiteral("Log")), 1);
+}
+
 TEST_F(Trail, FailedWriteNamesTheMissingRazonAndMasksThePassword)
 {
     {
