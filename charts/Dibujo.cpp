@@ -77,29 +77,12 @@ bool RellenaEnPapel()
     return Parametros().ParamImpresion.ColorBG != 0;
 }
 
-int Componente(double v)
+inline int Componente(double v)
 {
-    return std::clamp(static_cast<int>(RedondeaPar(v)), 0, 255);
+    return std::clamp(static_cast<int>(std::nearbyint(v)), 0, 255);
 }
 
 } // namespace
-
-qint32 ColorSombreado(qint32 color, double s, double y, double y1, double y2)
-{
-    const int r = color & 0xFF;
-    const int g = (color >> 8) & 0xFF;
-    const int b = (color >> 16) & 0xFF;
-    if (s < 0) {
-        const double f = 1 + s / 100 + DivSegura((y2 - y) * (std::abs(s) / 100), y2 - y1);
-        return draw::Rgb(Componente(r * f), Componente(g * f), Componente(b * f));
-    }
-    if (s > 0) {
-        const double f = 1 - s / 100 + DivSegura((y - y1) * (s / 100), y2 - y1);
-        return draw::Rgb(Componente(255 - (255 - r) * f), Componente(255 - (255 - g) * f),
-                         Componente(255 - (255 - b) * f));
-    }
-    return color;
-}
 
 void DibujaCaja(double x1, double y1, double x2, double y2, qint32 color, bool contorno)
 {
@@ -117,8 +100,24 @@ void DibujaCaja(double x1, double y1, double x2, double y2, qint32 color, bool c
                 t.FilledBox(x1, a, x2, b, color);
             } else {
                 // The lines 0.1 unit apart of the shading, one fill per row.
-                t.ShadedBox(std::min(x1, x2), a, std::max(x1, x2), b, 0.1,
-                            [&](double y) { return ColorSombreado(color, s, y, a, b); });
+                // Each line's colour: the full colour at the top (darkening) or the
+                // bottom (lightening), factors worked out once for all rows.
+                const double r = color & 0xFF;
+                const double g = (color >> 8) & 0xFF;
+                const double bl = (color >> 16) & 0xFF;
+                const double paso = std::abs(s) / 100 / (b - a);
+                if (s < 0) {
+                    t.ShadedBox(std::min(x1, x2), a, std::max(x1, x2), b, 0.1, [=](double y) {
+                        const double f = 1 + s / 100 + (b - y) * paso;
+                        return draw::Rgb(Componente(r * f), Componente(g * f), Componente(bl * f));
+                    });
+                } else {
+                    t.ShadedBox(std::min(x1, x2), a, std::max(x1, x2), b, 0.1, [=](double y) {
+                        const double f = 1 - s / 100 + (y - a) * paso;
+                        return draw::Rgb(Componente(255 - (255 - r) * f), Componente(255 - (255 - g) * f),
+                                         Componente(255 - (255 - bl) * f));
+                    });
+                }
             }
         }
     }

@@ -66,8 +66,6 @@ struct FuenteReporte {
 // On paper the fill is drawn only in colour mode ColorBG; the outline on
 // every target. Equal tops draw one line; corners may come in any order.
 void DibujaCaja(double x1, double y1, double x2, double y2, qint32 color, bool contorno);
-// The colour of the shading line at y of a box from y1 to y2 (y1 < y2).
-qint32 ColorSombreado(qint32 color, double sombra, double y, double y1, double y2);
 // Plot frame: background 8, outline 7 and ticks 7 (4 units inset).
 void DibujaMarco(int izq, int arr, int der, int aba, int divX, int divY);
 // Grid lines in colour 7, on the ticks of DibujaMarco.

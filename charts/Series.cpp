@@ -67,7 +67,9 @@ struct Geometria {
 
     double y(double v) const
     {
-        const double f = DivSegura(v - minimo, maximo - minimo);
+        // DivSegura, inline: a line of a million points calls it for each.
+        const double rango = maximo - minimo;
+        const double f = rango == 0 || v == minimo ? 0 : (v - minimo) / rango;
         return arr + (aba - arr) * (1 - f);
     }
 };
@@ -135,7 +137,22 @@ struct Columna {
     double yMax = 0;
     double yPrimero = 0;
     double yUltimo = 0;
-    std::vector<int> marcas;
+    // The device rows holding a marker, and their range.
+    std::vector<char> marcas;
+    int desde = 0;
+    int hasta = -1;
+    void marca(int y)
+    {
+        if (y < 0 || y >= static_cast<int>(marcas.size()))
+            return;
+        marcas[static_cast<size_t>(y)] = 1;
+        if (hasta < desde) {
+            desde = hasta = y;
+        } else {
+            desde = std::min(desde, y);
+            hasta = std::max(hasta, y);
+        }
+    }
 };
 
 // A line of more points than device columns: each column's envelope and
@@ -164,6 +181,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     double xPrevio = 0;
     double yPrevio = 0;
     Columna col;
+    col.marcas.assign(static_cast<size_t>(t.pixelHeight()), 0);
     const int rr = std::max(0, static_cast<int>(std::floor(radio)));
     auto cierra = [&]() {
         if (hay) {
@@ -173,24 +191,32 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
         xPrevio = col.x;
         yPrevio = col.yUltimo;
         hay = true;
-        if (!marcas || col.marcas.empty())
+        if (!marcas || col.hasta < col.desde)
             return;
-        std::sort(col.marcas.begin(), col.marcas.end());
-        col.marcas.erase(std::unique(col.marcas.begin(), col.marcas.end()), col.marcas.end());
         t.FillStyle = draw::fill::Solid;
         t.FillColor = c11;
-        size_t a = 0;
-        while (a < col.marcas.size()) {
-            size_t b = a;
-            while (b + 1 < col.marcas.size() && col.marcas[b + 1] - col.marcas[b] <= 2 * rr + 1)
-                ++b;
-            t.Circle(col.x, col.marcas[a], radio, c11);
-            if (b != a) {
-                t.FilledBox(col.x - rr, col.marcas[a], col.x + rr, col.marcas[b], c11);
-                t.Circle(col.x, col.marcas[b], radio, c11);
+        // Runs of markers whose circles touch become one capsule.
+        int a = col.desde;
+        while (a <= col.hasta) {
+            int b = a;
+            int y = a + 1;
+            while (y <= col.hasta && y - b <= 2 * rr + 1) {
+                if (col.marcas[static_cast<size_t>(y)])
+                    b = y;
+                ++y;
             }
-            a = b + 1;
+            t.Circle(col.x, a, radio, c11);
+            if (b != a) {
+                t.FilledBox(col.x - rr, a, col.x + rr, b, c11);
+                t.Circle(col.x, b, radio, c11);
+            }
+            std::fill(col.marcas.begin() + a, col.marcas.begin() + b + 1, 0);
+            a = y;
+            while (a <= col.hasta && !col.marcas[static_cast<size_t>(a)])
+                ++a;
         }
+        col.desde = 0;
+        col.hasta = -1;
     };
     for (qint32 i = primero; i <= n; ++i) {
         const double xl = RedondeaPar(g.izq + g.w * (p.PosicionesPunto(i, columna) - 0.5));
@@ -202,7 +228,6 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
                 cierra();
             col.x = px;
             col.yMin = col.yMax = col.yPrimero = py;
-            col.marcas.clear();
         }
         col.yMin = std::min(col.yMin, py);
         col.yMax = std::max(col.yMax, py);
@@ -210,7 +235,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
         if (marcas) {
             qint32 bit = 0;
             switch (MarcaDe(p.AlarmasEtapa(i, columna), alarmas, bit)) {
-            case Marca::Circulo: col.marcas.push_back(static_cast<int>(py)); break;
+            case Marca::Circulo: col.marca(static_cast<int>(py)); break;
             case Marca::Pictograma: pictogramas.push_back({xl, yl, bit}); break;
             case Marca::Ninguna: break;
             }

@@ -348,6 +348,8 @@ void Target::ShadedBox(double x1, double y1, double x2, double y2, double step,
         return;
     const QRect r = deviceRect(x1, y1, x2, y2);
     const double lastLine = std::floor((y2 - y1) / step + 1e-9);
+    int runTop = r.top();
+    qint32 runColour = 0;
     for (int row = r.top(); row <= r.bottom(); ++row) {
         // The lines that land on this row are those whose device y rounds
         // to it; the last of them is the one left visible.
@@ -355,8 +357,15 @@ void Target::ShadedBox(double x1, double y1, double x2, double y2, double step,
         double k = std::floor((yEnd - y1) / step - 1e-9);
         k = std::clamp(k, 0.0, lastLine);
         const double y = row == r.bottom() ? y2 : y1 + k * step;
-        painter_->fillRect(QRect(r.left(), row, r.width(), 1), ToQColor(colourAt(y)));
+        const qint32 c = colourAt(y);
+        // Neighbouring rows of one colour are filled together.
+        if (row > runTop && c != runColour) {
+            painter_->fillRect(QRect(r.left(), runTop, r.width(), row - runTop), ToQColor(runColour));
+            runTop = row;
+        }
+        runColour = c;
     }
+    painter_->fillRect(QRect(r.left(), runTop, r.width(), r.bottom() + 1 - runTop), ToQColor(runColour));
 }
 
 void Target::Blend(const QImage& source, const QRect& devicePixels, int alpha)
