@@ -1,5 +1,6 @@
 #include "core/Formulas.h"
 
+#include "core/CamposHoja.h"
 #include "core/Contrasenas.h"
 
 #include "core/Caracteristicas.h"
@@ -153,7 +154,7 @@ bool GroupComplete(const FormulaContext& ctx, int c, int k)
         if (!fc) continue;
         const QString head = vb::UCase(vb::Left(fc->Formula, 4));
         if (head != QLatin1String("INC(") && head != QLatin1String("SEQ(")) continue;
-        const QVariant v = rs.value(5 + j);
+        const QVariant v = rs.value(CampoCaracteristica(j));
         if (v.isNull()) break;
         return TextoANumero(CellText(v)) == k;
     }
@@ -470,7 +471,7 @@ void WriteReferences(const FormulaContext& ctx, const QString& compiled, QString
         }
         const int r = RefNumber(compiled, i);
         i += 3;
-        const CellForm f = FormOfCell(ctx, r, FieldText(ctx.Datos, 5 + r));
+        const CellForm f = FormOfCell(ctx, r, FieldText(ctx.Datos, CampoCaracteristica(r)));
         anyValue = anyValue || f.kind != CellForm::Blank;
         substituted += f.text;
     }
@@ -526,7 +527,7 @@ enum class Fast { Done, Blank, Fallback };
 // The value a reference's substitution would write, without writing it.
 bool ReferenceValue(const FormulaContext& ctx, int r, bool signAllowed, Value& out, bool& anyValue)
 {
-    const QVariant cell = ctx.Datos.value(5 + r);
+    const QVariant cell = ctx.Datos.value(CampoCaracteristica(r));
     if (r > 0 && cell.typeId() == QMetaType::Double && !cell.isNull()) {
         // A stored number goes into the text in its general form, which is
         // always numeric: read that form back without building the text.
@@ -708,7 +709,7 @@ QString CalcIncremento(const FormulaContext& ctx, const QString& compiled, const
 {
     try {
         db::Recordset rs = ctx.Datos;
-        const int col = 5 + ctx.ColActual;
+        const int col = CampoCaracteristica(ctx.ColActual);
         const QString current = vb::Trim(FieldText(rs, col));
         if (rs.AbsolutePosition() <= 1 || current.endsWith(QLatin1Char('*'))) return current;
         QString previous;
@@ -737,7 +738,7 @@ QString CalcSecuencia(const FormulaContext& ctx, const QString& compiled)
 {
     try {
         db::Recordset rs = ctx.Datos;
-        const int col = 5 + ctx.ColActual;
+        const int col = CampoCaracteristica(ctx.ColActual);
         const QString list = ValueList(compiled);
         const qsizetype firstComma = compiled.indexOf(QLatin1Char(','));
         const QString first = firstComma < 0 ? QString() : compiled.mid(4, firstComma - 4);
@@ -817,7 +818,7 @@ QString ValoresAnteriores(const FormulaContext& ctx, int c, int k)
         }
         QStringList parts;
         for (int i = 0; i <= back; ++i) {
-            parts << ComaAPunto(vb::Trim(FieldText(rs, 5 + c)));
+            parts << ComaAPunto(vb::Trim(FieldText(rs, CampoCaracteristica(c))));
             rs.MoveNext();
         }
         return parts.join(QLatin1Char(','));
@@ -869,7 +870,7 @@ bool ComputeUnchecked(FormulaContext& ctx, int c, const QString& compiled, int e
     SustituyeReferencias(ctx, compiled, substituted, anyValue);
     if (!anyValue) return false;
     if (prefix == QLatin1String("SGN")
-        && vb::Trim(FieldText(ctx.Datos, 5 + c)) == QStringLiteral("OK ") + SignatureKey(substituted))
+        && vb::Trim(FieldText(ctx.Datos, CampoCaracteristica(c))) == QStringLiteral("OK ") + SignatureKey(substituted))
         return false;
     return CalcChecked(ctx, compiled, substituted, number, text);
 }

@@ -1,5 +1,6 @@
 #include "core/SeleccionDatos.h"
 
+#include "core/CamposHoja.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Filtros.h"
@@ -214,7 +215,7 @@ void UbicaRenglones(db::Recordset& renglones, int caracteristica, qint32& ini, q
         const auto& car = Globales().Caracteristicas;
         const int tam = caracteristica >= 0 && caracteristica < car.size() ? car[caracteristica].TamSubgrupo : 1;
         db::Recordset cursor = s.HojaDatos.isOpen() ? s.HojaDatos : renglones;
-        Buscador b{renglones, cursor, 5 + caracteristica, tam};
+        Buscador b{renglones, cursor, CampoCaracteristica(caracteristica), tam};
         // Every search gives 0 on an error of its own.
         auto busca = [&](int modo, bool inicio, qint32 desde5) -> qint32 {
             try {

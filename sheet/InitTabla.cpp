@@ -1,5 +1,6 @@
 #include "sheet/InitTabla.h"
 
+#include "core/CamposHoja.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/db/Recordset.h"
@@ -13,8 +14,6 @@ namespace {
 // The stages an error message names.
 enum Etapa { ReinicioRejilla = 4, SplitsQuitados = 6, ColumnasReservadasEtapa = 15, ColumnasCar = 23, SplitsColores = 37 };
 
-// Characteristic c is field 5 + c of the sheet's query.
-constexpr int ColumnaDe(int c) { return 5 + c; }
 
 } // namespace
 
@@ -92,9 +91,9 @@ void InitTabla(grid::TDBGrid& grid, const ArregloCaracteristicas& car, OpcionesT
         etapa = ColumnasCar;
         int enUso = 0;
         const int num = int(car.size()) - 1;
-        for (int i = 1; i <= num && ColumnaDe(i) < columnas; ++i) {
+        for (int i = 1; i <= num && CampoCaracteristica(i) < columnas; ++i) {
             const RegCaracteristica& c = car[i];
-            grid::GridColumn& col = grid.column(ColumnaDe(i));
+            grid::GridColumn& col = grid.column(CampoCaracteristica(i));
             col.caption = c.Descripciones[std::size_t(std::clamp(op.idioma, 1, 7))];
             col.widthTwips = AnchoColumnaCaracteristica(c.AnchoColumna);
             col.dropDown = 0;
@@ -144,13 +143,13 @@ void InitTabla(grid::TDBGrid& grid, const ArregloCaracteristicas& car, OpcionesT
         }
         // PesoPromedio hides the columns whose set E is the "not measured"
         // pair (1, -1) or (0, 0), except the order and operator data.
-        for (int i = 1; i <= num && ColumnaDe(i) < columnas; ++i) {
+        for (int i = 1; i <= num && CampoCaracteristica(i) < columnas; ++i) {
             const RegCaracteristica& c = car[i];
             const QString clave = c.ClaveCar.toUpper();
             const bool reservada = clave == QLatin1String("PEDIDO") || clave == QLatin1String("HORAAC")
                 || clave == QLatin1String("OPERAD") || clave == QLatin1String("MAQCORT");
             const bool sinMedida = (c.EspSup == 1 && c.EspInf == -1) || (c.EspSup == 0 && c.EspInf == 0);
-            grid.column(ColumnaDe(i)).visible = !(op.pesoPromedio && !reservada && sinMedida);
+            grid.column(CampoCaracteristica(i)).visible = !(op.pesoPromedio && !reservada && sinMedida);
         }
         grid.columnsChanged();
         if (grid.splitCount() > 1)
