@@ -48,6 +48,10 @@ struct EstadoSeleccion {
     // The framed list "_KEY?" of the chosen characteristics.
     QString CaractSelec;
     bool SaltaRedibujo = false;
+    // Moves with every write to the open sheet (grid, sheet tools,
+    // imports, recalculation) and with every opening: chart windows keep
+    // their rows until it moves.
+    quint64 CambiosHoja = 0;
 
     SeleccionMultiple SelMaquinas;
     SeleccionMultiple SelProductos;

@@ -21,6 +21,7 @@
 #include "mainwin/dialogs/MensaBox.h"
 #include "platform/db/DbTypes.h"
 #include "platform/files/Files.h"
+#include "platform/grid/TDBGrid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
@@ -182,7 +183,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     Foto->setScaledContents(true);
     Foto->setFrameShape(QFrame::Box);
     Foto->hide();
-    Table2 = new QTableView(central);
+    Table2 = new grid::TDBGrid(central);
     Table2->setObjectName(QStringLiteral("Table2"));
     txtBitacora = new QTextEdit(central);
     Frame2 = new QFrame(central);
@@ -209,6 +210,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     for (int n = 0; n < 5; ++n)
         connect(combo(Nivel(n)), &QComboBox::activated, this, [this, n](int fila) { Elige(Nivel(n), fila); });
     CreaMenus();
+    ConectaHoja();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();
@@ -805,6 +807,7 @@ void VLTRMain::Elige(Nivel n, int fila)
         const NombresHoja h = NombresHojaDe(g.FormatoActual, g.MaquinaActual, g.ProductoActual);
         statusBar()->showMessage(LangText(20, 0) + QStringLiteral(": ") + r.texto() + QStringLiteral("   ")
                                  + (h.base.isEmpty() ? h.datos : h.base));
+        AbrirHojaDatos();
         return;
     } else {
         QString mensaje;

@@ -6,6 +6,8 @@
 #include "core/ListasSeleccion.h"
 #include "core/Login.h"
 #include "core/MenuUsuario.h"
+#include "mainwin/AbrirHoja.h"
+#include "platform/grid/DataControl.h"
 
 #include <QHash>
 #include <QList>
@@ -13,6 +15,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -22,8 +25,13 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTextEdit;
+class QTimer;
 
 namespace vt {
+
+namespace grid {
+class TDBGrid;
+}
 
 class VLTRMain : public QMainWindow {
     Q_OBJECT
@@ -48,7 +56,7 @@ public:
 
     QLabel *lblOper, *lblEsta, *lblMaqi, *lblPart, *lblForm, *lblCara, *lblBita;
     QComboBox *ComboOper, *ComboEsta, *ComboMaqi, *ComboPart, *ComboForm, *ComboCara;
-    QTableView* Table2;
+    grid::TDBGrid* Table2;
     QTextEdit* txtBitacora;
     QFrame* Frame2;
     QPushButton *cmdConf, *cmdVisual;
@@ -90,6 +98,31 @@ public:
     void ComandoUsuario_Click(const QString& seccion, int indice);
     ContextoComando Contexto() const;
 
+    // The open data sheet (VLTRMainHoja.cpp).
+    void AbrirHojaDatos();
+    void InitTabla();
+    void MOrdenar_Click();
+    void MAuditoria_Click();
+    void MFixCar1_Click();
+    // Filled by the footer, timers and chart dispatch; empty until then.
+    void ActualizaG(const QString& cuales);
+    void MosaicoVentanas();
+    void PlanUpdate();
+    void Table2_RowColChange(int lastRow, int lastCol);
+    void Timer1_Timer();
+    void Timer2_Timer();
+    grid::DataControl Data2;
+    grid::DataControl Adodc1;
+    QTimer *Timer1, *Timer2;
+    std::unique_ptr<InstrumentPorts> Puertos;
+    PerfilClienteT PerfilCliente;
+    int CaracteristicasFijas = 1;
+    bool RefrescoMonitorPendiente = false;
+    bool RefrescandoMonitor = false;
+    // The pause after the grid's layout, so that it is painted before the
+    // ports and charts start; tests set it to 0.
+    double EsperaTrasTabla = 0.9;
+
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;
 
@@ -101,6 +134,7 @@ protected:
 
 private:
     void CreaMenus();
+    void ConectaHoja();
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);
     void Enlaza(Nivel n);

@@ -7,6 +7,7 @@
 #include "mainwin/VLTRMain.h"
 #include "mainwin/dialogs/MensaBox.h"
 #include "mainwin/dialogs/SuperListBox.h"
+#include "platform/grid/TDBGrid.h"
 #include "platform/files/Files.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
@@ -100,8 +101,10 @@ protected:
         EXPECT_EQ(cover->Timer1->interval(), 4000);
         QTest::keyClick(cover, Qt::Key_Space);
         VLTRMain* w = cover->principal();
-        if (w)
+        if (w) {
             w->EsperaEntradaUnica = 0.01;
+            w->EsperaTrasTabla = 0;
+        }
         return w;
     }
     QString lastOff(const QString& user)
@@ -194,6 +197,7 @@ TEST_F(Principal_, OperatorLogsOnAndWalksTheChainToAFormat)
     w->Elige(Nivel::Formato, dimen);
     EXPECT_EQ(Globales().FormatoActual.trimmed(), QStringLiteral("DIMEN"));  // Qt form: test comparison
     EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("DIMEN")));
+    EXPECT_TRUE(w->Table2->isVisible()) << "the format's sheet opens in the grid";
 
     // Going back up disables what lies below.
     w->Llena(Nivel::Maquina);

@@ -60,6 +60,8 @@ protected:
     {
         Globales().reset();
         Principal().reset();
+        // The timed message box closes itself, as in the program.
+        InstalaMensaBox();
         cover = new Caratula;
         int estado = -1;
         EXPECT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));

@@ -1,0 +1,249 @@
+// Opening the sample plant's sheets in the main window, offscreen.
+
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "mainwin/Caratula.h"
+#include "mainwin/Contra.h"
+#include "mainwin/VLTRMain.h"
+#include "platform/db/Recordset.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/ui/TestUi.h"
+#include "platform/vb/Strings.h"
+#include "tools/mksample/SampleInstallation.h"
+
+#include "common/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+// Answers the operator's password dialog: the installation's password,
+// then the forced change.
+void whenContraShown()
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
+        QTest::mouseClick(d->bAceptar, Qt::LeftButton);
+        if (d->isVisible() && d->chkCambiar->isChecked()) {
+            QTest::keyClicks(d->txtNew, QStringLiteral("Turno1ok"));
+            QTest::keyClicks(d->txtRepeat, QStringLiteral("Turno1ok"));
+            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
+        }
+    });
+    timer->start();
+}
+
+int indexOf(const QList<FilaLista>& rows, const QString& key)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (vb::Trim(rows[i].clave) == key)
+            return i;
+    return -1;
+}
+
+class Hoja : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globales().reset();
+        Seleccion().reset();
+        Principal().reset();
+        ASSERT_EQ(sample::WriteInstallation(dir.path(), test::buildPath(QStringLiteral("OMx")), QStringLiteral("~~")),
+                  QString());
+        qputenv("VELTRANO_HOME", dir.path().toUtf8());
+        Globales().MensaBox = [this](const QString& t, ui::Icon, double) { timed << t; };
+        cover = new Caratula;
+        int estado = -1;
+        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
+        QTest::keyClick(cover, Qt::Key_Space);
+        w = cover->principal();
+        ASSERT_NE(w, nullptr);
+        w->EsperaEntradaUnica = 0.01;
+        w->EsperaTrasTabla = 0;
+    }
+    void TearDown() override
+    {
+        if (cover && cover->principal())
+            delete cover->principal();
+        delete cover;
+        LiberaCopiaActiva();
+        Globales().ConConfig.Close();
+        Globales().reset();
+        Seleccion().reset();
+        qunsetenv("VELTRANO_HOME");
+    }
+    // Walks the chain down to the product; the format is chosen by the test.
+    void chain(const QString& product = QStringLiteral("EJE-100"))
+    {
+        w->Llena(Nivel::Usuario);
+        whenContraShown();
+        w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
+        w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+        w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), product));
+    }
+    void open(const QString& format = QStringLiteral("DIMEN"))
+    {
+        const int i = indexOf(w->filas(Nivel::Formato), format);
+        ASSERT_GE(i, 0) << format.toStdString();
+        w->Elige(Nivel::Formato, i);
+    }
+    void writeConf(const QString& name, const QByteArray& text)
+    {
+        test::writeAll(Globales().RutaConf + name, text);
+    }
+
+    QTemporaryDir dir;
+    ui::TestUi ui;
+    QStringList timed;
+    Caratula* cover = nullptr;
+    VLTRMain* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(Hoja, ChoosingAFormatOpensItsSheetInTheGrid)
+{
+    chain();
+    open();
+    ASSERT_TRUE(w->Table2->isVisible());
+    const qint64 rows = w->Data2.Recordset().RecordCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(Seleccion().HojaDatos.isSameCursor(w->Data2.Recordset()));
+    EXPECT_EQ(w->Data2.Recordset().cursorType(), db::CursorType::Keyset);
+    EXPECT_EQ(w->Table2->Row(), int(rows)) << "on the new-row line";
+    EXPECT_EQ(w->Table2->Col(), 6);
+    EXPECT_EQ(w->Table2->splitCount(), 2);
+    EXPECT_EQ(w->Table2->split(0)->mask(), QStringLiteral("111100"));
+    EXPECT_EQ(w->ComboCara->count(), 4);
+    EXPECT_TRUE(w->ComboCara->itemText(0).startsWith(QLatin1String("DIAM"))) << w->ComboCara->itemText(0).toStdString();
+    EXPECT_FALSE(w->Mapa->isVisible());
+    EXPECT_TRUE(w->txtBitacora->isVisible());
+    EXPECT_FALSE(w->Ocupado);
+    EXPECT_TRUE(w->ComboForm->isEnabled());
+    EXPECT_TRUE(w->Timer2->isActive());
+    EXPECT_EQ(static_cast<RecordingPorts*>(w->Puertos.get())->calls, QStringList{QStringLiteral("closeAll")});
+    // The session rows remember the choice.
+    db::Recordset maq = Globales().ConConfig.OpenRecordset(
+        QStringLiteral("Select MaqFORMA from MAQ where MAQCLAVE=?"), db::CursorType::Static, db::LockType::ReadOnly,
+        {QStringLiteral("TORNO1")});
+    EXPECT_EQ(vb::Trim(maq.value(0).toString()), QStringLiteral("DIMEN"));
+
+    // A write through the grid moves the sheet's change counter.
+    const quint64 before = Seleccion().CambiosHoja;
+    ASSERT_TRUE(w->Table2->commitCell(0, 3, QStringLiteral("PRUEBA")));
+    EXPECT_EQ(Seleccion().CambiosHoja, before + 1);
+
+    // Freezing two characteristics gives three splits; four of four clears the mark.
+    QAction* fix = w->items.value(QStringLiteral("MFixCar1"));
+    ASSERT_NE(fix, nullptr);
+    w->CaracteristicasFijas = 2;
+    fix->setChecked(true);
+    w->MFixCar1_Click();
+    EXPECT_EQ(w->Table2->splitCount(), 3);
+    w->CaracteristicasFijas = 4;
+    w->MFixCar1_Click();
+    EXPECT_FALSE(fix->isChecked());
+    EXPECT_EQ(w->Table2->splitCount(), 2);
+}
+
+TEST_F(Hoja, StarredMachineOrProductAndAFormatWithoutColumnsChangeNothing)
+{
+    chain();
+    open();
+    const db::Recordset first = w->Data2.Recordset();
+    Globales().ProductoActual = QStringLiteral("***");
+    ui.answer(ui::Answer::Ok);
+    open();
+    EXPECT_TRUE(w->Data2.Recordset().isSameCursor(first));
+    Globales().ProductoActual = QStringLiteral("EJE-100");
+
+    // A format whose columns were all taken away keeps the previous grid.
+    Globales().ConConfig.Execute(QStringLiteral("Delete from CXF where CXFFORMA=?"), {QStringLiteral("INSPEC")});
+    timed.clear();
+    open(QStringLiteral("INSPEC"));
+    ASSERT_EQ(timed.size(), 1);
+    EXPECT_TRUE(timed[0].contains(QLatin1String("INSPEC"))) << timed[0].toStdString();
+    EXPECT_TRUE(w->Data2.Recordset().isSameCursor(first));
+    EXPECT_EQ(Globales().NumCaracteristicas, 4);
+    EXPECT_TRUE(w->Table2->isVisible());
+    EXPECT_FALSE(w->Ocupado);
+}
+
+TEST_F(Hoja, LastRowsLimitsTheRowsAndAnItemNotUnderstoodIsSaidOnce)
+{
+    chain();
+    open();
+    const qint64 all = w->Data2.Recordset().RecordCount();
+    ASSERT_GT(all, 5);
+    writeConf(QStringLiteral("LastRows.omx"), "5\r\n");
+    open();
+    EXPECT_EQ(w->Data2.Recordset().RecordCount(), 5);
+    w->Data2.Recordset().MoveLast();
+    const QDateTime last = w->Data2.Recordset().value(QStringLiteral("FECHA")).toDateTime();
+    writeConf(QStringLiteral("LastRows.omx"), "diez,3\r\n");
+    ui.answer(ui::Answer::Ok);
+    open();
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].contains(QLatin1String("\"diez\"")));
+    EXPECT_EQ(w->Data2.Recordset().RecordCount(), all) << "every row";
+    writeConf(QStringLiteral("LastRows.omx"), last.date().toString(Qt::ISODate).toUtf8());
+    open();
+    EXPECT_GE(w->Data2.Recordset().RecordCount(), 1);
+    EXPECT_LT(w->Data2.Recordset().RecordCount(), all);
+}
+
+TEST_F(Hoja, AnErrorOfAStepIsShownWithTheStepsName)
+{
+    chain();
+    // An engine error the layer can only call unspecified, in "Sesion".
+    db::Conexion c;
+    c.Open(Globales().CadenaConfig);
+    c.Execute(QStringLiteral("CREATE TRIGGER NoCambia BEFORE UPDATE ON MAQ BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    c.Close();
+    ui.answer(ui::Answer::Ok);
+    open();
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QLatin1String("VLTRMain!ComboForm_Close.\nDoing Sesion")))
+        << ui.messages()[0].toStdString();
+    EXPECT_TRUE(ui.messages()[0].contains(QLatin1String("bloqueada")));
+    EXPECT_FALSE(w->Ocupado);
+    EXPECT_TRUE(w->ComboForm->isEnabled());
+}
+
+TEST_F(Hoja, RenumberingEndsOnTheLastRow)
+{
+    chain();
+    open();
+    db::Conexion c;
+    c.Open(Globales().CadenaDatos);
+    c.Execute(QStringLiteral("Update ") + Globales().TablaDatos + QStringLiteral(" set N = N + 1000 where N = 1"));
+    c.Close();
+    w->MOrdenar_Click();
+    db::Recordset& rs = w->Data2.Recordset();
+    EXPECT_EQ(w->Table2->Row(), int(rs.RecordCount()) - 1);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 1);
+}
