@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace vt {
 
 using forms::PlaceTwips;
@@ -53,7 +55,12 @@ void SuperInputBox::Form_Load()
 {
     const QRectF g = PlaceSuperForm(this, Title, XPos, YPos, Altura, ColorFondo);
     Label1->setText(Prompt);
-    PlaceTwips(Text1, 150, g.height() - 900, 5595, 330);
+    // The input keeps below the Cancel button on a low box, and the box
+    // grows to hold it.
+    const double arriba = std::max(g.height() - 900, 645.0 + 375 + 60);
+    PlaceTwips(Text1, 150, arriba, 5595, 330);
+    if (Text1->geometry().bottom() + forms::Px(120) > height())
+        setFixedHeight(Text1->geometry().bottom() + forms::Px(120));
     Text1->setText(Default);
     if (PasswordChar.isEmpty()) {
         Text1->setEchoMode(QLineEdit::Normal);
