@@ -60,11 +60,6 @@ void ApplyPrinterScale(draw::Target& paper)
     paper.DrawWidth = p.DrawWidth;
 }
 
-double RedondeaPar(double x)
-{
-    return std::nearbyint(x);
-}
-
 namespace {
 
 bool EnPapel()
@@ -79,7 +74,7 @@ bool RellenaEnPapel()
 
 inline int Componente(double v)
 {
-    return std::clamp(static_cast<int>(std::nearbyint(v)), 0, 255);
+    return std::clamp(static_cast<int>(RedondeaPar(v)), 0, 255);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/draw/Target.h"
 
 #include <QImage>
+
+#include <cmath>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -104,7 +106,17 @@ QString ActualbImpr();
 // Adapts ParamGrafica.PxGr to a chart's point count.
 void AjustaPxGr(qint32 n);
 
-// Half to the even neighbour, as every conversion to a whole number.
-double RedondeaPar(double x);
+// Half to the even neighbour, as every conversion to a whole number. Adding
+// and taking away 1.5 x 2^52 leaves x rounded by the floating-point unit's
+// default mode (to nearest, halves to even) without a library call, which
+// a line of a million points notices.
+inline double RedondeaPar(double x)
+{
+    constexpr double magia = 6755399441055744.0;
+    if (!(std::abs(x) < 1e15))
+        return std::nearbyint(x);
+    const double r = (x + magia) - magia;
+    return r == 0 ? std::copysign(0.0, x) : r;
+}
 
 } // namespace vt

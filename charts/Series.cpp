@@ -195,7 +195,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
             return;
         t.FillStyle = draw::fill::Solid;
         t.FillColor = c11;
-        // Runs of markers whose circles touch become one capsule.
+        // Runs of markers whose circles touch are drawn together.
         int a = col.desde;
         while (a <= col.hasta) {
             int b = a;
@@ -205,11 +205,12 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
                     b = y;
                 ++y;
             }
-            t.Circle(col.x, a, radio, c11);
-            if (b != a) {
-                t.FilledBox(col.x - rr, a, col.x + rr, b, c11);
-                t.Circle(col.x, b, radio, c11);
-            }
+            // A run is its circles' extent as one box (within a pixel of
+            // them); a lone marker stays a circle.
+            if (b != a)
+                t.FilledBox(col.x - rr, a - rr, col.x + rr, b + rr, c11);
+            else
+                t.Circle(col.x, a, radio, c11);
             std::fill(col.marcas.begin() + a, col.marcas.begin() + b + 1, 0);
             a = y;
             while (a <= col.hasta && !col.marcas[static_cast<size_t>(a)])
