@@ -234,6 +234,15 @@ TEST_F(Dibujo, ChartFontFollowsThePictureAndTheDialog)
     EXPECT_NEAR(image->fontSize(), 20, 0.01);
     EXPECT_TRUE(image->fontBold());
 
+    // On paper the font follows the slot: a slot 45 % wide and 40 % high
+    // of a 612 x 792 point page (12240 x 15840 twips).
+    QTemporaryDir dir;
+    draw::PaperTarget paper(dir.filePath("f.pdf"), false, 72);
+    paper.setScale(0, 0, 64000.0 / 45, 48000.0 / 40);
+    AplicaFuenteImpresora(f, paper);
+    EXPECT_EQ(paper.fontName(), "DejaVu Sans");
+    EXPECT_NEAR(paper.fontSize(), 10 * std::min(12240.0 / 9195 * 0.45, 15840.0 / 6150 * 0.40), 0.01);
+
     ui::TestUi ui;
     ui.answerFont(ui::Font{"DejaVu Serif", 12, false, true});
     EXPECT_TRUE(EligeFuenteGrafica(f));
