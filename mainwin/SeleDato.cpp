@@ -92,6 +92,8 @@ QComboBox* combo(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
+    // As wide as its longest entry ("Mismo periodo-99"), never cut.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
 }
 
@@ -303,6 +305,9 @@ void SeleDato::Form_Load()
     }
     cboSDC2->setCurrentIndex(qBound(0, int(p.UnidadDesde), 5));
     cboSHC2->setCurrentIndex(qBound(0, int(p.UnidadHasta), 5));
+    // The entries came after the layout: the boxes take their width now.
+    for (QComboBox* c : {cboSDC1, cboSHC1, cboSDC2, cboSHC2})
+        c->setMinimumWidth(c->sizeHint().width());
 
     txtFiltro->setText(vb::Trim(Filtro));
 
