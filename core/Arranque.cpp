@@ -235,7 +235,7 @@ void LiberaCopiaActiva()
 
 bool PermiteConfiguracion(const DerechosUsuarioT& d)
 {
-    return d.tiene(1) && d.tiene(11);
+    return d.tiene(Derecho::Configurar) && d.tiene(Derecho::Seguridad);
 }
 
 ResultadoArranque Arranca(const QString& lineaComandos, const PreguntasArranque& preguntas, const QString& formulario)

@@ -27,9 +27,9 @@ bool contieneAlguno(const QString& texto, const QString& conjunto)
     return false;
 }
 
-bool tieneDerecho(const QString& poder, int posicion)
+bool tieneDerecho(const QString& poder, Derecho d)
 {
-    return vb::Mid(poder, posicion, 1) == QLatin1String("1");
+    return vb::Mid(poder, static_cast<int>(d), 1) == QLatin1String("1");
 }
 
 } // namespace
@@ -156,7 +156,7 @@ bool ExisteOtroAdministrador(const db::Conexion& conexion, const QString& usuari
         const QString poder = vb::Trim(rs.value(QStringLiteral("USUPROFI")).toString()).isEmpty()
                                   ? rs.value(QStringLiteral("USUPODER")).toString()
                                   : rs.value(QStringLiteral("USUPODER1")).toString();
-        if (tieneDerecho(poder, 1) && tieneDerecho(poder, 11))
+        if (tieneDerecho(poder, Derecho::Configurar) && tieneDerecho(poder, Derecho::Seguridad))
             return true;
         rs.MoveNext();
     }

@@ -20,13 +20,13 @@ DerechosUsuarioT DerechosUsuarioT::DesdeTexto(const QString& poder, double twMod
 MenusUsuario MenusDeDerechos(const DerechosUsuarioT& d)
 {
     MenusUsuario m;
-    m.MDataBase = d.tiene(1);
-    m.MDirectorios = d.tiene(1) || d.tiene(2);
-    m.MImpre = d.tiene(10);
-    m.MMapa = d.tiene(12);
-    m.MTurnos = m.MColorCode = m.MIdioma = d.tiene(1);
+    m.MDataBase = d.tiene(Derecho::Configurar);
+    m.MDirectorios = d.tiene(Derecho::Configurar) || d.tiene(Derecho::Varios);
+    m.MImpre = d.tiene(Derecho::Imprimir);
+    m.MMapa = d.tiene(Derecho::Mapa);
+    m.MTurnos = m.MColorCode = m.MIdioma = d.tiene(Derecho::Configurar);
     m.MConfig = m.MDataBase || m.MDirectorios || m.MImpre || m.MMapa || m.MTurnos || m.MColorCode || m.MIdioma;
-    m.MVarios = d.tiene(2);
+    m.MVarios = d.tiene(Derecho::Varios);
     return m;
 }
 

@@ -53,6 +53,24 @@ struct PoliticaSeguridadT {
     bool operator==(const PoliticaSeguridadT&) const = default;
 };
 
+// The rights by their position in the 14-character rights text USUPODER
+// (position 7 is not used).
+enum class Derecho {
+    Configurar = 1,         // configuration menus, the sheet's configuration button
+    Varios = 2,             // the menus "Directorios" and "Varios"
+    DatosHoja = 3,          // the menu "Datos" of an open sheet
+    Recorrer = 4,           // moving through the saved rows of the grid
+    Modificar = 5,          // deleting rows, changing saved values at any time
+    Capturar = 6,           // typing in the grid, inserting, pasting, importing
+    ConfigurarGrafica = 8,  // the configuration button of the chart windows
+    Monitor = 9,            // monitor mode
+    Imprimir = 10,          // printing
+    Seguridad = 11,         // the security policy; never locked
+    Mapa = 12,              // the plant-map menu
+    Supervisar = 13,        // signs notes of any product's log book
+    SeleccionGrafica = 14,  // the data-selection button of the chart windows
+};
+
 // The rights of the logged-on user: positions 1 to 14 of the effective
 // rights text (position 7 is never read and stays false) and the minutes a
 // user without right 5 may still change a saved value.
@@ -60,9 +78,12 @@ struct DerechosUsuarioT {
     std::array<bool, 15> derecho{};   // index 1..14
     double UsuTWMod = 0;
 
-    bool tiene(int posicion) const { return posicion >= 1 && posicion <= 14 && derecho[static_cast<std::size_t>(posicion)]; }
-    // Right 1 together with right 11.
-    bool esAdministrador() const { return tiene(1) && tiene(11); }
+    bool tiene(Derecho d) const
+    {
+        const int posicion = static_cast<int>(d);
+        return posicion >= 1 && posicion <= 14 && derecho[static_cast<std::size_t>(posicion)];
+    }
+    bool esAdministrador() const { return tiene(Derecho::Configurar) && tiene(Derecho::Seguridad); }
 
     // "1" at a position grants it; a position past the end does not.
     static DerechosUsuarioT DesdeTexto(const QString& poder, double twMod);

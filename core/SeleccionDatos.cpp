@@ -311,7 +311,7 @@ bool IniDataProcOK(const QString& cadena, const QString& tabla, const QString& f
 {
     auto& g = Globales();
     auto& s = Seleccion();
-    if (cuenta > 0 && primera + cuenta - 1 >= g.Caracteristicas.size() && !g.DerechosUsuario.tiene(9)) {
+    if (cuenta > 0 && primera + cuenta - 1 >= g.Caracteristicas.size() && !g.DerechosUsuario.tiene(Derecho::Monitor)) {
         const QString texto = LangText(39, 27) + QStringLiteral(" (") + vb::CStr(cuenta) + u')';
         if (g.MensaBox)
             g.MensaBox(texto, ui::Icon::Information, 2.5);

@@ -79,11 +79,11 @@ FuenteHoja FuenteHojaDatos(const QString& columnas, const QString& tabla, const 
 QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e)
 {
     const DerechosUsuarioT& d = e.derechos;
-    const bool monitor = d.tiene(derecho::Monitor);
+    const bool monitor = d.tiene(Derecho::Monitor);
     const bool noUnion = !e.esUnion;
     QHash<QString, bool> h;
-    h.insert(QStringLiteral("cmdConf"), d.tiene(derecho::Configurar));
-    h.insert(QStringLiteral("cmdVisual"), noUnion && d.tiene(derecho::Capturar) && !monitor);
+    h.insert(QStringLiteral("cmdConf"), d.tiene(Derecho::Configurar));
+    h.insert(QStringLiteral("cmdVisual"), noUnion && d.tiene(Derecho::Capturar) && !monitor);
     h.insert(QStringLiteral("MReportes"), true);
     const char* reportes[] = {"MRHoja",    "MXSR",        "MCert",        "MRPareto",       "MBitacoras",
                               "MDefectos", "MRHabilidad", "MRAuditoria", "MRCumplimiento", "MREstabilidad"};
@@ -97,13 +97,13 @@ QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e)
     }
     h.insert(QStringLiteral("MRenglon"), true);
     h.insert(QStringLiteral("MInfo"), true);
-    h.insert(QStringLiteral("MBorrar"), noUnion && d.tiene(derecho::Borrar));
-    h.insert(QStringLiteral("MInsertar"), !e.noInsertRows && noUnion && d.tiene(derecho::Capturar));
+    h.insert(QStringLiteral("MBorrar"), noUnion && d.tiene(Derecho::Modificar));
+    h.insert(QStringLiteral("MInsertar"), !e.noInsertRows && noUnion && d.tiene(Derecho::Capturar));
     h.insert(QStringLiteral("MOrdenar"), noUnion && e.rDeReRe == 0);
-    h.insert(QStringLiteral("MDatos"), d.tiene(derecho::Datos));
+    h.insert(QStringLiteral("MDatos"), d.tiene(Derecho::DatosHoja));
     for (const char* m : {"MImpPorta", "MCopiar", "MImpCSV"})
-        h.insert(QLatin1String(m), noUnion && d.tiene(derecho::Capturar));
-    h.insert(QStringLiteral("MImpArch"), noUnion && d.tiene(derecho::Capturar) && e.tipoBD == QLatin1String("[JET4]"));
+        h.insert(QLatin1String(m), noUnion && d.tiene(Derecho::Capturar));
+    h.insert(QStringLiteral("MImpArch"), noUnion && d.tiene(Derecho::Capturar) && e.tipoBD == QLatin1String("[JET4]"));
     return h;
 }
 

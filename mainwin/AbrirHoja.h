@@ -16,14 +16,6 @@
 
 namespace vt {
 
-// The user rights the sheet's menus depend on (positions of DerechosUsuario).
-namespace derecho {
-constexpr int Configurar = 1;
-constexpr int Datos = 3;
-constexpr int Borrar = 5;
-constexpr int Capturar = 6;
-constexpr int Monitor = 9;
-} // namespace derecho
 
 // The first comma-separated item of LastRows.omx in the configuration
 // folder itself (a user's copy is never read); none when the file is absent.

@@ -130,14 +130,14 @@ bool ChecaUsuario(const QString& clave, const QString& contra)
 
 int RechazoTeclaBitacora(const DerechosUsuarioT& derechos, bool guardadoVacio)
 {
-    if (!derechos.tiene(6))
+    if (!derechos.tiene(Derecho::Capturar))
         return 69;
-    return derechos.tiene(5) || guardadoVacio ? 0 : 70;
+    return derechos.tiene(Derecho::Modificar) || guardadoVacio ? 0 : 70;
 }
 
 int RechazoSupresionBitacora(const DerechosUsuarioT& derechos, bool guardadoVacio)
 {
-    return guardadoVacio || derechos.tiene(5) ? 0 : 70;
+    return guardadoVacio || derechos.tiene(Derecho::Modificar) ? 0 : 70;
 }
 
 bool GuardaBitacoraPrincipal(db::Recordset& rs, qint32 n, const QString& texto)

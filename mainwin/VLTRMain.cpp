@@ -394,7 +394,7 @@ void VLTRMain::Form_Resize()
         return;
     const EstadoGlobal& g = Globales();
     const double W = forms::Twips(width()), H = forms::Twips(height());
-    const bool monitor = g.DerechosUsuario.tiene(9);
+    const bool monitor = g.DerechosUsuario.tiene(Derecho::Monitor);
     const DisenoPrincipal d = CalculaDiseno(W, H, monitor, g.UsuGrafi);
     if (d.agrandar) {
         resize(forms::Px(d.ancho), forms::Px(d.alto));
@@ -715,7 +715,7 @@ void VLTRMain::Llena(Nivel n)
     }
     if (f.size() == 1) {
         c->setCurrentIndex(0);
-        if (n != Nivel::Usuario && !g.DerechosUsuario.tiene(12) && !g.DerechosUsuario.tiene(13)) {
+        if (n != Nivel::Usuario && !g.DerechosUsuario.tiene(Derecho::Mapa) && !g.DerechosUsuario.tiene(Derecho::Supervisar)) {
             EsperaSegundos(EsperaEntradaUnica);
             Elige(n, 0);
         }
@@ -954,7 +954,7 @@ void VLTRMain::MDirectorios_Click()
 void VLTRMain::MSecurity_Click()
 {
     SecurityPanel p(this);
-    p.RW = Globales().DerechosUsuario.tiene(11);
+    p.RW = Globales().DerechosUsuario.tiene(Derecho::Seguridad);
     p.Conexion = Globales().ConConfig;
     p.exec();
 }

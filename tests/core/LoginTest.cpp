@@ -79,7 +79,7 @@ TEST_F(Login, AUserWithoutPasswordLogsOnAtOnceWithHisRights)
     EXPECT_EQ(g.DerechosUsuario.UsuTWMod, 30);
     // Position 7 is never read.
     for (int i = 1; i <= 14; ++i)
-        EXPECT_EQ(g.DerechosUsuario.tiene(i), i == 2 || i == 6 || i == 9) << i;
+        EXPECT_EQ(g.DerechosUsuario.tiene(static_cast<Derecho>(i)), i == 2 || i == 6 || i == 9) << i;
     EXPECT_EQ(column(QStringLiteral("OPER"), QStringLiteral("UsuLstOn")).toString(), QStringLiteral("26/03/10 09:00:00"));
     const MenusUsuario m = MenusDeDerechos(g.DerechosUsuario);
     EXPECT_TRUE(m.MDirectorios && m.MVarios && m.MConfig);
@@ -94,16 +94,16 @@ TEST_F(Login, RightsComeFromTheProfileOrStayHisOwnWhenItIsMissing)
     const ResultadoLogin ana = entra(QStringLiteral("ANA"), {});
     EXPECT_TRUE(ana.ok);
     EXPECT_EQ(ana.textoLista, QStringLiteral("ANA  Usuario ANA (PERFIL)"));
-    EXPECT_TRUE(Globales().DerechosUsuario.tiene(10));
-    EXPECT_FALSE(Globales().DerechosUsuario.tiene(1));
+    EXPECT_TRUE(Globales().DerechosUsuario.tiene(Derecho::Imprimir));
+    EXPECT_FALSE(Globales().DerechosUsuario.tiene(Derecho::Configurar));
     EXPECT_TRUE(MenusDeDerechos(Globales().DerechosUsuario).MImpre);
 
     ui.answer(ui::Answer::Ok);
     EXPECT_TRUE(entra(QStringLiteral("LUIS"), {}).ok);
     EXPECT_EQ(ui.last().text, QStringLiteral("Select * from USU where USUCLAVE='NADIE'\nUser Profile Not Found"));
     EXPECT_EQ(ui.last().icon, ui::Icon::Exclamation);
-    EXPECT_TRUE(Globales().DerechosUsuario.tiene(1));
-    EXPECT_FALSE(Globales().DerechosUsuario.tiene(10));
+    EXPECT_TRUE(Globales().DerechosUsuario.tiene(Derecho::Configurar));
+    EXPECT_FALSE(Globales().DerechosUsuario.tiene(Derecho::Imprimir));
 
     ui.answer(ui::Answer::Ok);
     EXPECT_FALSE(entra(QStringLiteral("x' or ''='"), {}).ok);

@@ -70,7 +70,7 @@ TEST_F(LoginForms, ARightPasswordLogsOn)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(Globales().UsuarioActual, QStringLiteral("OPER"));
-    EXPECT_TRUE(Globales().DerechosUsuario.tiene(6));
+    EXPECT_TRUE(Globales().DerechosUsuario.tiene(Derecho::Capturar));
 }
 
 TEST_F(LoginForms, AWrongPasswordCountsAndTypingRevealsNothing)

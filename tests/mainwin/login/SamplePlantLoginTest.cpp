@@ -89,8 +89,8 @@ TEST_F(SamplePlantLogin, TheOperatorChangesTheInitialPasswordThenLogsOnWithHisOw
     });
     ASSERT_TRUE(entra(QStringLiteral("OPER1")).ok);
     const DerechosUsuarioT& d = Globales().DerechosUsuario;
-    EXPECT_TRUE(d.tiene(4) && d.tiene(6) && d.tiene(10) && d.tiene(14));
-    EXPECT_FALSE(d.tiene(1) || d.tiene(11));
+    EXPECT_TRUE(d.tiene(Derecho::Recorrer) && d.tiene(Derecho::Capturar) && d.tiene(Derecho::Imprimir) && d.tiene(Derecho::SeleccionGrafica));
+    EXPECT_FALSE(d.tiene(Derecho::Configurar) || d.tiene(Derecho::Seguridad));
     EXPECT_EQ(Globales().EstacionActual, QStringLiteral("E1"));
 
     db::Recordset rs;
