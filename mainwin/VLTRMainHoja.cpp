@@ -307,7 +307,7 @@ void VLTRMain::AbrirHojaDatos()
         g.ConConfig.Execute(QStringLiteral("Update MAQ set MaqPRODU=?, MaqFORMA=? where MAQCLAVE=?"),
                             {g.ProductoActual, g.FormatoActual, vb::Trim(g.MaquinaActual)});
 
-        const bool monitor = g.DerechosUsuario.tiene(derecho::Monitor);
+        const bool monitor = g.DerechosUsuario.tiene(Derecho::Monitor);
         if (monitor)
             RefrescoMonitorPendiente = true;
         Table2->setRecordset(Data2.Recordset());
