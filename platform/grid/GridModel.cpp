@@ -31,6 +31,20 @@ void GridModel::setRecordset(const db::Recordset& rs)
     endResetModel();
 }
 
+void GridModel::resetColumns()
+{
+    if (!rs_.isOpen() || rs_.FieldCount() != columns_.size()) {
+        setRecordset(rs_);
+        return;
+    }
+    for (int i = 0; i < columns_.size(); ++i) {
+        GridColumn c;
+        c.caption = fieldNames_[i];
+        columns_[i] = c;
+    }
+    columnsChanged();
+}
+
 void GridModel::refresh()
 {
     beginResetModel();

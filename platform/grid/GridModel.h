@@ -38,6 +38,9 @@ public:
     void setRecordset(const db::Recordset& rs);
     const db::Recordset& recordset() const { return rs_; }
     bool hasRecordset() const { return rs_.isOpen(); }
+    // The columns take the recordset's fields again with default settings;
+    // the rows stay as they are (no reset when the fields are the same).
+    void resetColumns();
     // The rows changed under the model: counts and cells are read again.
     void refresh();
 

@@ -198,7 +198,7 @@ void TDBGrid::Refresh()
 
 void TDBGrid::ResetColumns()
 {
-    model_->setRecordset(model_->recordset());
+    model_->resetColumns();
     columnsChanged();
 }
 
@@ -206,6 +206,22 @@ GridSplit* TDBGrid::addSplit()
 {
     if (splits_.size() >= 3)
         return nullptr;
+    // A split removed before comes back: a new view over a sheet of a
+    // million rows would lay out all its row headers again.
+    if (!spare_.empty()) {
+        GridSplit* s = spare_.back();
+        spare_.pop_back();
+        s->setMask(QString());
+        s->masked_ = false;
+        s->index_ = int(splits_.size());
+        s->setLocked(false);
+        s->setRecordSelectors(false);
+        splits_.push_back(s);
+        panes_->addWidget(s);
+        s->show();
+        layoutSplits();
+        return s;
+    }
     auto* s = new GridSplit(this, int(splits_.size()));
     s->setSelectionModel(selection_);
     if (!splits_.empty()) {
@@ -238,8 +254,8 @@ void TDBGrid::removeSplit(int i)
     GridSplit* s = splits_[std::size_t(i)];
     splits_.erase(splits_.begin() + i);
     panes_->removeWidget(s);
-    s->deleteLater();
     s->hide();
+    spare_.push_back(s);
     layoutSplits();
 }
 

@@ -53,6 +53,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
+    friend class TDBGrid;
     TDBGrid* grid_;
     int index_;
     QString mask_;
@@ -173,6 +174,7 @@ private:
     QList<QLineEdit*> filterBoxes_;
     bool filterBar_ = false;
     std::vector<GridSplit*> splits_;
+    std::vector<GridSplit*> spare_;
     std::vector<TDBDropDown*> dropDowns_;
     int currentSplit_ = 0;
     bool reverting_ = false;

@@ -1,0 +1,187 @@
+// Opening a sheet of 1,000,000 rows against one of 10,000 through
+// AbrirHojaDatos, each in a fresh child process on the offscreen platform:
+// the time from the format choice to the end of the grid's first paint, and
+// the resident memory after the open.
+
+#include "core/ConexionBD.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "mainwin/Caratula.h"
+#include "mainwin/Contra.h"
+#include "mainwin/VLTRMain.h"
+#include "platform/db/Conexion.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/vb/Strings.h"
+#include "sheet/HojaDatos.h"
+#include "tools/mksample/SampleInstallation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+int indexOf(const QList<vt::FilaLista>& rows, const QString& key)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (vt::vb::Trim(rows[i].clave) == key)
+            return i;
+    return -1;
+}
+
+// The child: an installation with a sheet of `rows` rows, opened once.
+int child(qint64 rows)
+{
+    using namespace vt;
+    QTemporaryDir dir;
+    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty())
+        return 2;
+    qputenv("VELTRANO_HOME", dir.path().toUtf8());
+    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+    auto* cover = new Caratula;
+    int estado = -1;
+    if (!cover->Form_Load({QStringLiteral("Veltrano")}, &estado))
+        return 3;
+    QTest::keyClick(cover, Qt::Key_Space);
+    VLTRMain* w = cover->principal();
+    if (!w)
+        return 4;
+    w->EsperaEntradaUnica = 0.01;
+    w->EsperaTrasTabla = 0;
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        timer->stop();
+        QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
+        QTest::mouseClick(d->bAceptar, Qt::LeftButton);
+        if (d->isVisible() && d->chkCambiar->isChecked()) {
+            QTest::keyClicks(d->txtNew, QStringLiteral("Turno1ok"));
+            QTest::keyClicks(d->txtRepeat, QStringLiteral("Turno1ok"));
+            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
+        }
+    });
+    timer->start();
+    w->Llena(Nivel::Usuario);
+    w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
+    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    const int formato = indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN"));
+    if (formato < 0)
+        return 5;
+    // The sheet grows to the size measured by doubling its own rows.
+    {
+        const NombresHoja h = NombresHojaDe(QStringLiteral("DIMEN"), QStringLiteral("TORNO1"), QStringLiteral("EJE-100"));
+        db::Conexion c;
+        c.Open(ConnStr(Globales().CarpetaHojas + h.base));
+        const QString cols = QStringLiteral("FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS, ACABADO");
+        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
+        for (qint64 n = c.OpenRecordset(QStringLiteral("SELECT count(*) FROM Datos")).value(0).toLongLong(); n < rows;
+             n *= 2)
+            c.Execute(QStringLiteral("INSERT INTO Datos (") + cols + QStringLiteral(") SELECT ") + cols
+                      + QStringLiteral(" FROM Datos"));
+        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
+        c.Close();
+    }
+    w->show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    w->Elige(Nivel::Formato, formato);
+    // The grid's first paint, done now rather than when the loop gets to it.
+    w->Table2->grab();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const qint64 shown = w->Data2.Recordset().RecordCount();
+    std::printf("%lld %.3f %.3f\n", static_cast<long long>(shown), ms, residentMB());
+    std::fflush(stdout);
+    std::_Exit(0); // the figures are out; tearing down a million-row window measures nothing
+}
+
+struct Figures {
+    qint64 rows = 0;
+    double ms = 0;
+    double mb = 0;
+};
+
+Figures runChild(const QString& self, qint64 rows)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(self, {QStringLiteral("--child"), QString::number(rows)});
+    p.waitForFinished(600000);
+    Figures f;
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() == 3) {
+        f.rows = parts[0].toLongLong();
+        f.ms = parts[1].toDouble();
+        f.mb = parts[2].toDouble();
+    } else {
+        std::fprintf(stderr, "child for %lld rows failed (exit %d): %s\n", static_cast<long long>(rows), p.exitCode(),
+                     p.readAllStandardError().constData());
+    }
+    return f;
+}
+
+Figures gSmall, gLarge;
+
+void BM_AbrirHojaDatos(benchmark::State& state, const QString& self, qint64 rows, Figures* out)
+{
+    for (auto _ : state)
+        *out = runChild(self, rows);
+    state.counters["open_ms"] = out->ms;
+    state.counters["rss_MB"] = out->mb;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
+        QApplication app(argc, argv);
+        return child(std::atoll(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    benchmark::RegisterBenchmark("AbrirHojaDatos/10000", BM_AbrirHojaDatos, self, qint64(10000), &gSmall)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AbrirHojaDatos/1000000", BM_AbrirHojaDatos, self, qint64(1000000), &gLarge)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("open of %lld rows: %.1f ms, resident %.1f MB\n", static_cast<long long>(gSmall.rows), gSmall.ms, gSmall.mb);
+    std::printf("open of %lld rows: %.1f ms, resident %.1f MB\n", static_cast<long long>(gLarge.rows), gLarge.ms, gLarge.mb);
+    const double ratio = gSmall.ms > 0 ? gLarge.ms / gSmall.ms : 0;
+    std::printf("open time 1000000 / 10000 rows: %.2f (target <= 3)\n", ratio);
+    std::printf("resident memory 1000000 - 10000 rows: %.1f MB (target <= 64)\n", gLarge.mb - gSmall.mb);
+    return 0;
+}
