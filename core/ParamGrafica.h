@@ -45,6 +45,26 @@ using TablaReglas = std::array<qint16, TamanoReglas>;
 // The stored indexes in file order: rule 1 to 12, each with groups 1 to 4.
 QList<int> IndicesReglas();
 
+// How the first (ModoDesde) and the last (ModoHasta) sample of a data
+// selection are found; the values are those SeleData.OMX stores.
+struct ModoSeleccion {
+    enum : qint16 {
+        Muestra = 0,         // by row number N
+        Fecha = 1,           // by date and time
+        PrimerValor = 2,     // the first (last) row where the column has a value
+        Cursor = 3,          // the grid's current row
+        SubgrupoCursor = 4,  // the ends of the cursor's subgroup
+        Subgrupos = 5,       // a number of subgroups back (forward)
+        Periodo = 6,         // calendar periods around the cursor's
+        MismoValor = 7,      // the rows sharing a column's value with the cursor
+    };
+};
+
+// The period unit of ModoSeleccion::Periodo (UnidadDesde, UnidadHasta).
+struct UnidadPeriodo {
+    enum : qint16 { Minuto = 0, Hora = 1, Dia = 2, Semana = 3, Mes = 4, Anio = 5 };
+};
+
 struct ParamGraficaT {
     // GrafParm.OMX; the initial values are those of a new installation.
     QString Limi = QStringLiteral("E");
@@ -93,7 +113,7 @@ struct ParamGraficaT {
     // SeleData.OMX: the data selection. Dates are date serials.
     QString FiltroSel;
     QString ColumnasSel;
-    qint16 ModoDesde = 0;
+    qint16 ModoDesde = 0;   // ModoSeleccion
     qint32 MuestraDesde = 1;
     double FechaDesde = 0;
     double FechaDesde2 = 0;
@@ -101,7 +121,7 @@ struct ParamGraficaT {
     qint32 SubgruposDesde = 0;
     qint16 CantidadDesde = 0;
     qint16 UnidadDesde = 0;
-    qint16 ModoHasta = 0;
+    qint16 ModoHasta = 0;   // ModoSeleccion
     qint32 MuestraHasta = 1;
     double FechaHasta = 0;
     double FechaHasta2 = 0;

@@ -91,26 +91,26 @@ struct Buscador {
         auto& p = Parametros().ParamGrafica;
         auto& s = Seleccion();
         switch (modo) {
-        case 0:
+        case ModoSeleccion::Muestra:
             if (inicio)
                 rs.Find(QStringLiteral("N >= ") + vb::CStr(p.MuestraDesde), 0, SearchDirection::Forward, bm::First);
             else
                 rs.Find(QStringLiteral("N <= ") + vb::CStr(p.MuestraHasta), 0, SearchDirection::Backward, bm::Last);
             return encontrado();
-        case 1:
+        case ModoSeleccion::Fecha:
             if (inicio)
                 rs.Find(QStringLiteral("FECHA >= ") + literalFind(p.FechaDesde), 0, SearchDirection::Forward, bm::First);
             else
                 rs.Find(QStringLiteral("FECHA <= ") + literalFind(p.FechaHasta), 0, SearchDirection::Backward, bm::Last);
             return encontrado();
-        case 2:
+        case ModoSeleccion::PrimerValor:
             inicio ? rs.MoveFirst() : rs.MoveLast();
             while (!rs.Eof() && !rs.Bof() && !tieneValor(rs, campo))
                 inicio ? rs.MoveNext() : rs.MovePrevious();
             return encontrado();
-        case 3:
+        case ModoSeleccion::Cursor:
             return alCursor() ? nActual(rs) : 0;
-        case 4: {
+        case ModoSeleccion::SubgrupoCursor: {
             if (!alCursor())
                 return 0;
             const qint32 a = nActual(rs);
@@ -127,11 +127,11 @@ struct Buscador {
                 rs.Move(-(atras + 1));
             return encontrado();
         }
-        case 5: {
+        case ModoSeleccion::Subgrupos: {
             const qint64 meta = qint64(inicio ? p.SubgruposDesde : p.SubgruposHasta) * qMax(tamano, 1);
             return cuenta(desde5, qMax<qint64>(meta, 1), !inicio);
         }
-        case 6: {
+        case ModoSeleccion::Periodo: {
             if (!alCursor())
                 return 0;
             const double t = fechaActual(rs);
@@ -144,7 +144,7 @@ struct Buscador {
             }
             return encontrado();
         }
-        case 7: {
+        case ModoSeleccion::MismoValor: {
             if (cursor.Eof() || cursor.Bof())
                 return 0;
             const QString col = inicio ? p.ColumnaDesde : p.ColumnaHasta;
@@ -164,17 +164,17 @@ public:
     {
         const int y = vb::Year(t), m = vb::Month(t), d = vb::Day(t);
         switch (unidad) {
-        case 0:
+        case UnidadPeriodo::Minuto:
             return vb::DateSerial(y, m, d) + vb::TimeSerial(vb::Hour(t), vb::Minute(t) + cantidad, 0);
-        case 1:
+        case UnidadPeriodo::Hora:
             return vb::DateSerial(y, m, d) + vb::TimeSerial(vb::Hour(t) + cantidad, 0, 0);
-        case 2:
+        case UnidadPeriodo::Dia:
             return vb::DateSerial(y, m, d + cantidad);
-        case 3: {
+        case UnidadPeriodo::Semana: {
             const int desdeLunes = (vb::Weekday(t) + 5) % 7;
             return vb::DateSerial(y, m, d - desdeLunes + 7 * cantidad);
         }
-        case 4:
+        case UnidadPeriodo::Mes:
             return vb::DateSerial(y, m + cantidad, 1);
         default:
             return vb::DateSerial(y + cantidad, 1, 1);
@@ -220,7 +220,7 @@ void UbicaRenglones(db::Recordset& renglones, int caracteristica, qint32& ini, q
         auto busca = [&](int modo, bool inicio, qint32 desde5) -> qint32 {
             try {
                 const qint32 r = b.busca(modo, inicio, desde5);
-                if (r > 0 && modo != 1 && modo != 7) {
+                if (r > 0 && modo != ModoSeleccion::Fecha && modo != ModoSeleccion::MismoValor) {
                     const double f = fechaActual(renglones);
                     (inicio ? p.FechaDesde : p.FechaHasta) = f;
                 }
@@ -229,12 +229,12 @@ void UbicaRenglones(db::Recordset& renglones, int caracteristica, qint32& ini, q
                 return 0;
             }
         };
-        if (p.ModoDesde != 5) {
+        if (p.ModoDesde != ModoSeleccion::Subgrupos) {
             ini = busca(p.ModoDesde, true, 0);
             fin = busca(p.ModoHasta, false, ini);
         } else {
-            fin = busca(p.ModoHasta, false, p.ModoHasta == 5 ? nActual(cursor) : 0);
-            ini = busca(5, true, fin);
+            fin = busca(p.ModoHasta, false, p.ModoHasta == ModoSeleccion::Subgrupos ? nActual(cursor) : 0);
+            ini = busca(ModoSeleccion::Subgrupos, true, fin);
         }
         if (renglones.Filter().size())
             renglones.setFilter(QString());
@@ -288,9 +288,9 @@ ConsultaAnalisisT ConsultaAnalisis(const QString& tabla, const QString& filtro, 
     QString sql = que == u"*" ? QStringLiteral("Select ") + columnas
                               : QStringLiteral("Select N,FECHA,TURNO,OPERADOR,BITACORA,") + que;
     sql += QStringLiteral(" from ") + tabla;
-    QString rango = p.ModoDesde != 0 && p.ModoDesde != 7 ? QStringLiteral("((Fecha >= ") + literalSQL(p.FechaDesde)
+    QString rango = p.ModoDesde != ModoSeleccion::Muestra && p.ModoDesde != ModoSeleccion::MismoValor ? QStringLiteral("((Fecha >= ") + literalSQL(p.FechaDesde)
                                                          : QStringLiteral("((N >= ") + vb::CStr(s.RenglonIni);
-    rango += p.ModoHasta != 0 && p.ModoHasta != 7 ? QStringLiteral(") and (Fecha <= ") + literalSQL(p.FechaHasta)
+    rango += p.ModoHasta != ModoSeleccion::Muestra && p.ModoHasta != ModoSeleccion::MismoValor ? QStringLiteral(") and (Fecha <= ") + literalSQL(p.FechaHasta)
                                                   : QStringLiteral(") and (N <= ") + vb::CStr(s.RenglonFin);
     rango += QStringLiteral("))");
     if (s.SegundoPeriodo)
