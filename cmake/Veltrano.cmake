@@ -12,12 +12,16 @@ function(vt_add_subdirs)
   endforeach()
 endfunction()
 
-# vt_library(name [LIBS ...]): a static library of every .cpp/.h in the
-# calling folder (not its subfolders).
+# vt_library(name [LIBS ...] [EXCLUDE files...]): a static library of every
+# .cpp/.h in the calling folder (not its subfolders) but the excluded ones,
+# which a smaller library of the same folder holds.
 function(vt_library name)
-  cmake_parse_arguments(A "" "" "LIBS;EXTRA" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;EXTRA;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(f IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   add_library(${name} STATIC ${srcs} ${A_EXTRA})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})

@@ -209,11 +209,12 @@ qint64 VbFile::Lof() const
     return d->file.size();
 }
 
-QString VbFile::InputItem()
+namespace {
+
+// Input # and Line Input over bytes read whole, shared by files and memory
+// buffers so that both cut items and lines the same way.
+QString ReadItem(const QByteArray& b, qint64& i)
 {
-    requireMode(OpenMode::Input);
-    const QByteArray& b = d->data;
-    qint64& i = d->pos;
     while (i < b.size() && (b[i] == ' ' || b[i] == '\t'))
         ++i;
     if (i >= b.size())
@@ -251,13 +252,8 @@ QString VbFile::InputItem()
     return cp1252::decode(item);
 }
 
-double VbFile::InputNumber() { return Val(InputItem()); }
-
-QString VbFile::LineInput()
+QString ReadLine(const QByteArray& b, qint64& i)
 {
-    requireMode(OpenMode::Input);
-    const QByteArray& b = d->data;
-    qint64& i = d->pos;
     if (i >= b.size())
         Raise(err::InputPastEnd);
     // Decided: only CR (or CR LF) ends a line; a lone LF stays in the text,
@@ -273,6 +269,32 @@ QString VbFile::LineInput()
     }
     return cp1252::decode(line);
 }
+
+} // namespace
+
+QString VbFile::InputItem()
+{
+    requireMode(OpenMode::Input);
+    return ReadItem(d->data, d->pos);
+}
+
+double VbFile::InputNumber() { return Val(InputItem()); }
+
+QString VbFile::LineInput()
+{
+    requireMode(OpenMode::Input);
+    return ReadLine(d->data, d->pos);
+}
+
+// ---- InputBuffer -----------------------------------------------------------------
+
+InputBuffer::InputBuffer(const QString& text) : data_(cp1252::encode(text)) {}
+
+bool InputBuffer::Eof() const { return pos_ >= data_.size(); }
+
+QString InputBuffer::InputItem() { return ReadItem(data_, pos_); }
+
+QString InputBuffer::LineInput() { return ReadLine(data_, pos_); }
 
 void VbFile::Write(const QList<WriteItem>& items)
 {

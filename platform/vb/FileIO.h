@@ -90,6 +90,22 @@ private:
     void requireMode(OpenMode a) const { requireMode(a, a); }
 };
 
+// Input # and Line Input over a text held in memory, read exactly as the
+// same text written to a Windows-1252 file would be: for texts that the
+// system once passed through a scratch file only to read them back.
+class InputBuffer {
+public:
+    explicit InputBuffer(const QString& text);
+    bool Eof() const;
+    // As VbFile::InputItem and VbFile::LineInput; 62 past the end.
+    QString InputItem();
+    QString LineInput();
+
+private:
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
+
 // A number as Print # writes it: a blank for the sign of a non-negative
 // number, the locale's decimal separator, and a trailing blank.
 QString PrintForm(double number);
