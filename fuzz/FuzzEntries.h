@@ -46,5 +46,7 @@ int ColoresV(const std::uint8_t* data, std::size_t size);
 int ConfItems(const std::uint8_t* data, std::size_t size);
 int HojaAntigua(const std::uint8_t* data, std::size_t size);
 int Bitacora(const std::uint8_t* data, std::size_t size);
+int Tramas(const std::uint8_t* data, std::size_t size);
+int PlantillaTid(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -35,6 +35,8 @@ const Target kTargets[] = {
     {"conf_items", ConfItems},
     {"hoja_antigua", HojaAntigua},
     {"bitacora", Bitacora},
+    {"tramas", Tramas},
+    {"plantilla_tid", PlantillaTid},
 };
 
 } // namespace

@@ -81,6 +81,27 @@ TEST_F(Files, LineInputEndsAtCarriageReturn)
     EXPECT_EQ(ErrorOf([&] { f.LineInput(); }), err::InputPastEnd);
 }
 
+TEST_F(Files, MemoryBufferReadsItemsAndLinesAsTheFileDoes)
+{
+    const QByteArray bytes("  abc  ,\"q,1\" junk,C:\\a,b\r\n0.5\n  .5  \r\n\xE1,\"open");
+    WriteBytes(P("m.txt"), bytes);
+    for (int lineEvery : {0, 3}) {
+        VbFile f;
+        f.Open(P("m.txt"), OpenMode::Input);
+        InputBuffer m(QString::fromLatin1(bytes));
+        for (int k = 1; !f.Eof(); ++k) {
+            ASSERT_FALSE(m.Eof());
+            if (lineEvery && k % lineEvery == 0)
+                EXPECT_EQ(m.LineInput(), f.LineInput()) << k;
+            else
+                EXPECT_EQ(m.InputItem(), f.InputItem()) << k;
+        }
+        EXPECT_TRUE(m.Eof());
+        EXPECT_EQ(ErrorOf([&] { m.InputItem(); }), err::InputPastEnd);
+        EXPECT_EQ(ErrorOf([&] { m.LineInput(); }), err::InputPastEnd);
+    }
+}
+
 TEST_F(Files, PrintWritesLinesAndKeepsTheLineOnSemicolon)
 {
     VbFile f;
