@@ -6,6 +6,7 @@
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/draw/Target.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -121,8 +122,8 @@ Weco::Weco(QWidget* parent)
         chkRule[i]->setGeometry(100, y, 440, 21);
         connect(chkRule[i], &QCheckBox::clicked, this, [this, i] { chkRule_Click(i); });
         if (i <= 2) {
-            txtRuleN1[i]->setText(QString::number(i));
-            txtRuleM1[i]->setText(QString::number(i == 1 ? 1 : 3));
+            txtRuleN1[i]->setText(vb::CStr(i));
+            txtRuleM1[i]->setText(vb::CStr(i == 1 ? 1 : 3));
             txtRuleN1[i]->setReadOnly(true);
             txtRuleM1[i]->setReadOnly(true);
             txtRuleN1[i]->setEnabled(false);
@@ -208,8 +209,8 @@ void Weco::cargaGrupo()
     for (int i = 1; i <= 12; ++i) {
         const int k = GrupoReglas::Indice(g, i);
         if (i >= 3) {
-            txtRuleN1[i]->setText(QString::number(p.ReglasN[k]));
-            txtRuleM1[i]->setText(QString::number(p.ReglasM[k]));
+            txtRuleN1[i]->setText(vb::CStr(p.ReglasN[k]));
+            txtRuleM1[i]->setText(vb::CStr(p.ReglasM[k]));
         }
         chkRule[i]->setChecked(p.ReglasActivas[k] == 1);
     }
@@ -246,14 +247,14 @@ void Weco::cambiaTamano(int i, bool esM)
     QLineEdit* caja = esM ? txtRuleM1[i] : txtRuleN1[i];
     const int k = GrupoReglas::Indice(grupo(), i);
     const qint16 guardado = (esM ? p.ReglasM : p.ReglasN)[k];
-    if (caja->text() == QString::number(guardado))
+    if (caja->text() == vb::CStr(guardado))
         return;
     if (!GuardaTamanoRegla(p, grupo(), i, esM, caja->text())) {
-        caja->setText(QString::number(guardado));
+        caja->setText(vb::CStr(guardado));
         ui::MsgBox(forms::Caption(60, Seccion,
                                   QStringLiteral("Regla %1: N y M son números enteros de 1 a 99, "
                                                  "con N menor o igual que M."))
-                       .replace(QStringLiteral("%1"), QString::number(i)),
+                       .replace(QStringLiteral("%1"), vb::CStr(i)),
                    ui::Buttons::Ok, ui::Icon::Exclamation, windowTitle());
     }
 }
