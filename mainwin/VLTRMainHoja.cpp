@@ -358,6 +358,11 @@ void VLTRMain::AbrirHojaDatos()
             }
         }
 
+        // The sheet's own views answer on an open sheet.
+        for (const char* m : {"MAuditoria", "MFixCar1"})
+            if (QAction* a = items.value(QLatin1String(m)))
+                a->setEnabled(true);
+
         Puertos->closeAll();
         Table2->setEnabled(true);
         Table2->show();
@@ -443,8 +448,18 @@ void VLTRMain::MAuditoria_Click()
 
 void VLTRMain::MFixCar1_Click()
 {
+    QAction* fijar = items.value(QStringLiteral("MFixCar1"));
     if (!Table2->isVisible())
         return;
+    if (fijar && fijar->isChecked()) {
+        // How many characteristics stay in view; a cancelled box freezes none.
+        const QString n = ui::InputBox(LangText(302, 0), fijar->text(), vb::CStr(double(CaracteristicasFijas)));
+        if (vb::Trim(n).isEmpty() || vb::Val(n) < 1) {
+            fijar->setChecked(false);
+            return;
+        }
+        CaracteristicasFijas = int(std::min(vb::Val(n), 255.0));
+    }
     AbrirHojaDatos();
 }
 

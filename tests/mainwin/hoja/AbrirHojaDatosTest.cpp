@@ -159,14 +159,20 @@ TEST_F(Hoja, ChoosingAFormatOpensItsSheetInTheGrid)
     // Freezing two characteristics gives three splits; four of four clears the mark.
     QAction* fix = w->items.value(QStringLiteral("MFixCar1"));
     ASSERT_NE(fix, nullptr);
-    w->CaracteristicasFijas = 2;
     fix->setChecked(true);
+    ui.answerInput(QStringLiteral("2"));
     w->MFixCar1_Click();
-    EXPECT_EQ(w->Table2->splitCount(), 3);
-    w->CaracteristicasFijas = 4;
+    EXPECT_EQ(w->CaracteristicasFijas, 2);
+    ASSERT_EQ(w->Table2->splitCount(), 3);
+    EXPECT_TRUE(w->Table2->split(1)->showsColumn(7) && !w->Table2->split(1)->showsColumn(8));
+    ui.answerInput(QStringLiteral("4"));
     w->MFixCar1_Click();
     EXPECT_FALSE(fix->isChecked());
     EXPECT_EQ(w->Table2->splitCount(), 2);
+    fix->setChecked(true);
+    ui.cancelInput();
+    w->MFixCar1_Click();
+    EXPECT_FALSE(fix->isChecked()) << "a cancelled count freezes nothing";
 }
 
 TEST_F(Hoja, StarredMachineOrProductAndAFormatWithoutColumnsChangeNothing)
