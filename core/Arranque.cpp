@@ -13,6 +13,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -173,7 +174,7 @@ bool ReiniciaSiNuevo(ErrorInfo* error)
             Falla(53, QStringLiteral("File not found: ") + pathInit);
         if (PrimerItem(lineas.value(0)) != QLatin1String("<NEW>"))
             return true;
-        vb::SetMousePointer(11);
+        vb::SetMousePointer(vb::pointer::Hourglass);
         const double ahora = vb::Now();
         const QString sello = vb::FormatDate(ahora, QStringLiteral("yymmdd_hhnnss"));
         const QString direc = Conf(QStringLiteral("VTDIREC.OMX"));
@@ -191,10 +192,10 @@ bool ReiniciaSiNuevo(ErrorInfo* error)
         init << nuevoDirec << QStringLiteral("QARDIREC.OMX initialized to") << nuevoQar
              << QStringLiteral("To reset, place a <NEW> tag on the first line.");
         Escribe(pathInit, init);
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         return true;
     } catch (const ErrorArranque& e) {
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         if (error)
             *error = e.info;
         return false;
@@ -321,7 +322,7 @@ ResultadoArranque Arranca(const QString& lineaComandos, const PreguntasArranque&
                     break;
                 }
         }
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
 
         if (OtraCopiaActiva(g.RutaApp)
             && ui::MsgBox(LangText(75, 0), ui::Buttons::OkCancel, ui::Icon::Exclamation, QString(), 2) == ui::Answer::Cancel)
@@ -336,9 +337,11 @@ ResultadoArranque Arranca(const QString& lineaComandos, const PreguntasArranque&
             r.fin = FinArranque::Principal;
         return r;
     } catch (const ErrorArranque& e) {
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         QString tail;
-        if (e.info.number == 52 || e.info.number == 53 || e.info.number == 64 || e.info.number == 71 || e.info.number == 76)
+        if (e.info.number == vb::err::BadFileNameOrNumber || e.info.number == vb::err::FileNotFound
+            || e.info.number == vb::err::BadFileName || e.info.number == vb::err::DiskNotReady
+            || e.info.number == vb::err::PathNotFound)
             tail = u'\n' + LineasCatalogo();
         ui::MsgBox(formulario + QStringLiteral(". Form_Load\n") + e.info.source + u'\n' + NumberText(e.info.number)
                        + QStringLiteral(".- ") + MaskPasswords(e.info.description) + tail,

@@ -178,7 +178,7 @@ bool GrabaAlarmaOK(db::Recordset& rs, qint32 nReg, const QString& columna, const
         rs.Update();
         return true;
     } catch (const db::DbException& e) {
-        if (e.number() != 3704)
+        if (e.number() != db::err::ObjectClosed)
             ReportError(QStringLiteral("Bitacora. GrabaAlarmaOK%."), infoDe(e));
         return false;
     }
@@ -281,7 +281,7 @@ void Bitacora::Form_Load()
         if (BDataProc.isOpen() && buscaFila(BDataProc, nReg))
             guardado = TextoDeBitacora(BDataProc.value(QStringLiteral("BITACORA")));
     } catch (const db::DbException& e) {
-        if (e.number() != 3704)
+        if (e.number() != db::err::ObjectClosed)
             ReportError(windowTitle() + QStringLiteral(". FirmadoPor$."), infoDe(e));
     }
     const QString col = Columna();

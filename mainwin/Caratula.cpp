@@ -98,11 +98,11 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
     const auto termina = [estado](int s) {
         if (estado)
             *estado = s;
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         return false;
     };
     show();
-    vb::SetMousePointer(11);
+    vb::SetMousePointer(vb::pointer::Hourglass);
     InitProgramFolders();
     g.NombreSistema = QStringLiteral("Veltrano");
     if (!LeeCompania())
@@ -119,7 +119,7 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
     const ResultadoArranque r = Arranca(linea, PreguntasArranque{MenuBD}, objectName());
     if (r.fin == FinArranque::Termina)
         return termina(r.estado);
-    vb::SetMousePointer(0);
+    vb::SetMousePointer(vb::pointer::Default);
     Timer1->start(4000);
     if (r.fin == FinArranque::Configuracion) {
         Timer1->stop();

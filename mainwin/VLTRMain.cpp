@@ -687,27 +687,27 @@ void VLTRMain::Llena(Nivel n)
     Resalta(lblCara, false);
     static const char* const tags[] = {"USU", "EXU", "MXE", "PXM", "CXP"};
     Mapa->setProperty("Tag", QLatin1String(tags[int(n)]));
-    vb::SetMousePointer(11);
+    vb::SetMousePointer(vb::pointer::Hourglass);
     if (!LlenaMapa(n)) {
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         return;
     }
     QList<FilaLista>& f = filas_[int(n)];
     try {
         f = LeeLista(g.ConConfig, n);
     } catch (const db::DbException& e) {
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         static const char* const donde[] = {". ComboOper_GotFocus.", ". ComboEsta_GotFocus.", ". ComboMaqi_GotFocus.",
                                             ". ComboPart_GotFocus.", ". ComboForm_GotFocus."};
         const QString tail = ExplicaErrorLista(n, e.number());
-        if (n == Nivel::Formato && (e.number() == 3704 || e.number() == db::err::Unspecified))
+        if (n == Nivel::Formato && (e.number() == db::err::ObjectClosed || e.number() == db::err::Unspecified))
             return;  // the catalog went away under the list: nothing to explain
         ReportError(objectName() + QLatin1String(donde[int(n)]), ErrorInfo{e.number(), e.source(), e.description()}, tail,
                     ui::Icon::Critical);
         return;
     }
     Enlaza(n);
-    vb::SetMousePointer(0);
+    vb::SetMousePointer(vb::pointer::Default);
     DespliegaLista(c);
     if (f.isEmpty()) {
         ui::MsgBox(MensajeListaVacia(n), ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -828,7 +828,7 @@ void VLTRMain::Elige(Nivel n, int fila)
         if (e != Eleccion::Hecha)
             return;
         if (n == Nivel::Estacion)
-            vb::SetMousePointer(0);
+            vb::SetMousePointer(vb::pointer::Default);
     }
     const Nivel siguiente = Nivel(int(n) + 1);
     combo(siguiente)->setEnabled(true);

@@ -149,7 +149,7 @@ void VLTRMain::AbrirHojaDatos()
     // Every way out of the opening gives the lists back to the operator.
     auto termina = [this] {
         CombosEnable(true);
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         Ocupado = false;
     };
     try {
@@ -168,7 +168,7 @@ void VLTRMain::AbrirHojaDatos()
         } else {
             g.FormatoActual = f[fila].clave;
         }
-        vb::SetMousePointer(11);
+        vb::SetMousePointer(vb::pointer::Hourglass);
         std::array<QString, 8> desc;
         LeeFormato(g.FormatoActual, desc);
         if (desc[1] == QLatin1String("*Not Found*")) {
@@ -184,7 +184,7 @@ void VLTRMain::AbrirHojaDatos()
             CombosEnable(true);
             Resalta(lblForm, true);
             ComboForm->setFocus();
-            vb::SetMousePointer(0);
+            vb::SetMousePointer(vb::pointer::Default);
             Ocupado = false;
             return;
         }
@@ -408,7 +408,7 @@ void VLTRMain::AbrirHojaDatos()
         QString titulo;
         const QString cola = colaError(ex.number(), &icono, &titulo, ultimoSql);
         ReportError(donde + paso, ErrorInfo{ex.number(), ex.source(), ex.description()}, cola, icono);
-        if (ex.number() == -2147217911)
+        if (ex.number() == db::err::PermissionDenied)
             close();
     } catch (const vb::VbError& ex) {
         termina();
@@ -474,7 +474,7 @@ void VLTRMain::MOrdenar_Click()
                           ui::Buttons::OkCancel, ui::Icon::Exclamation, QString(), 2)
                 != ui::Answer::Ok)
             return;
-        vb::SetMousePointer(11);
+        vb::SetMousePointer(vb::pointer::Hourglass);
         Data2.Refresh();
         Table2->setRecordset(Data2.Recordset());
         if (sybase) {
@@ -501,9 +501,9 @@ void VLTRMain::MOrdenar_Click()
                        ui::Icon::Exclamation);
             AbrirHojaDatos();
         }
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
     } catch (const db::DbException& ex) {
-        vb::SetMousePointer(0);
+        vb::SetMousePointer(vb::pointer::Default);
         ReportError(objectName() + QStringLiteral(". MOrdenar_Click."), ErrorInfo{ex.number(), ex.source(), ex.description()},
                     QStringLiteral("\n"), ui::Icon::Exclamation);
     }

@@ -38,6 +38,7 @@ constexpr qint64 RowChanged = -2147217864;
 constexpr qint64 Reentrancy = -2147217888;
 constexpr qint64 FieldNotFound = 3265;
 constexpr qint64 NoCurrentRow = 3021;
+constexpr qint64 ObjectClosed = 3704;
 constexpr qint64 RecordDeleted = 3167;
 constexpr qint64 Locked = 3186;
 constexpr qint64 TableInUse = 3211;
