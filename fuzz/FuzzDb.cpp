@@ -9,6 +9,7 @@
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/JetSql.h"
+#include "platform/db/KeysetCursor.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/VbError.h"
 
@@ -86,6 +87,32 @@ int Filtro(const std::uint8_t* data, std::size_t size)
     const QString filtro = Text(data, size);
     for (const QString& tipo : {tipobd::Jet, tipobd::SqlServer, tipobd::MsOleDbSql, tipobd::Sybase, tipobd::Informix})
         (void)AnalizaFiltro(filtro, columnas, tipo);
+    return 0;
+}
+
+int KeysetSql(const std::uint8_t* data, std::size_t size)
+{
+    static db::Conexion c = [] {
+        db::Conexion con = NewScratchDatabase(QStringLiteral("keyset.mdb"));
+        con.Execute(QStringLiteral("CREATE TABLE T (N COUNTER PRIMARY KEY, FECHA DATETIME, TXT TEXT(20), X DOUBLE)"));
+        for (int i = 0; i < 7; ++i)
+            con.Execute(QStringLiteral("INSERT INTO T (FECHA, TXT, X) VALUES (#2024-03-04 06:30:00#, 'ab', 1.5)"));
+        db::KeysetRows::setPaging(3, 2);
+        return con;
+    }();
+    const QString text = Text(data, size);
+    db::KeysetQuery q;
+    if (!db::splitKeysetQuery(text, &q))
+        return 0;
+    try {
+        db::Recordset rs;
+        rs.Open(text, c, db::CursorType::Keyset, db::LockType::ReadOnly);
+        for (int i = 0; i < 8 && !rs.Eof(); ++i, rs.MoveNext())
+            for (int f = 0; f < rs.FieldCount(); ++f)
+                (void)rs.value(f);
+    } catch (const db::DbException&) {
+        // A query the engine refuses is the layer's own error.
+    }
     return 0;
 }
 

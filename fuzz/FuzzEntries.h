@@ -31,6 +31,8 @@ void Init();
 int JetSql(const std::uint8_t* data, std::size_t size);
 int Filtro(const std::uint8_t* data, std::size_t size);
 int Criteria(const std::uint8_t* data, std::size_t size);
+// A query opened on the keyset cursor (split, keys read, rows paged).
+int KeysetSql(const std::uint8_t* data, std::size_t size);
 int Formula(const std::uint8_t* data, std::size_t size);
 int Script(const std::uint8_t* data, std::size_t size);
 int VbConvert(const std::uint8_t* data, std::size_t size);

@@ -20,6 +20,7 @@ const Target kTargets[] = {
     {"jet_sql", JetSql},
     {"filtro", Filtro},
     {"criteria", Criteria},
+    {"keyset_sql", KeysetSql},
     {"formula", Formula},
     {"script", Script},
     {"vb_convert", VbConvert},
