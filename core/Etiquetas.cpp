@@ -46,4 +46,24 @@ QString QuitaControles(const QString& texto)
     return out;
 }
 
+QString AjustaRenglones(const QString& texto, int ancho)
+{
+    if (ancho <= 0 || texto.size() <= ancho)
+        return texto;
+    QString s = texto;
+    // p is the last position of a slice (0-based); a blank at the slice's
+    // first position does not count, as that would move the word nowhere.
+    for (qsizetype p = ancho - 1; p < s.size(); p += ancho) {
+        if (s.at(p) == QLatin1Char(' '))
+            continue;
+        const qsizetype primero = p - ancho + 1;
+        qsizetype q = p - 1;
+        while (q > primero && s.at(q) != QLatin1Char(' '))
+            --q;
+        if (q > primero)
+            s.insert(q + 1, QString(p - q, QLatin1Char(' ')));
+    }
+    return s;
+}
+
 } // namespace vt

@@ -22,4 +22,10 @@ QString EntreComillas(const QString& texto);
 // those of Windows-1252; a character the code page lacks stays.
 QString QuitaControles(const QString& texto);
 
+// The text padded with blanks so that cutting it every `ancho` characters
+// splits no word: a word that would cross the end of a slice moves to the
+// next one. A word as long as a slice is cut; a text of `ancho`
+// characters or fewer is returned as it is.
+QString AjustaRenglones(const QString& texto, int ancho);
+
 } // namespace vt

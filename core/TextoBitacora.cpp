@@ -9,6 +9,8 @@ namespace vt {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// A last part (no "@" after it) that would start this far in is not read.
+constexpr qsizetype kLargoParte = 1000;
 
 // The parts of a log book are separated by blanks or line breaks, so its
 // edges lose both.
@@ -27,21 +29,9 @@ bool esInicioParte(QChar c)
     return c == QLatin1Char('@') || c == QLatin1Char('$') || c == QLatin1Char('*');
 }
 
-// The first `marca` + name (any case) at or after `desde` that is not the
-// start of a longer name; -1 when none.
 qsizetype buscaEtiqueta(const QString& texto, QChar marca, const QString& columna, qsizetype desde = 0)
 {
-    const QString etiqueta = marca + vb::Trim(columna);
-    if (vb::Trim(columna).isEmpty())
-        return -1;
-    qsizetype p = desde;
-    while ((p = texto.indexOf(etiqueta, p, Qt::CaseInsensitive)) >= 0) {
-        const qsizetype fin = p + etiqueta.size();
-        if (fin >= texto.size() || !esCaracterNombre(texto.at(fin)))
-            return p;
-        p = fin;
-    }
-    return -1;
+    return BuscaEtiquetaColumna(texto, marca, columna, desde);
 }
 
 qsizetype siguienteParte(const QString& texto, qsizetype desde)
@@ -136,6 +126,29 @@ QString agrega(const QString& texto, const QString& parte)
 
 } // namespace
 
+qsizetype BuscaEtiquetaColumna(const QString& texto, QChar marca, const QString& columna, qsizetype desde)
+{
+    // The name is looked for on its own (no tag string is built), then the
+    // character before it must be the mark: this runs once per note of
+    // every drawn point.
+    const QStringView nombre = QStringView(columna).trimmed();
+    if (nombre.isEmpty())
+        return -1;
+    qsizetype p = std::max<qsizetype>(desde, 0) + 1;
+    while ((p = QStringView(texto).indexOf(nombre, p, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype fin = p + nombre.size();
+        if (texto.at(p - 1) == marca && (fin >= texto.size() || !esCaracterNombre(texto.at(fin))))
+            return p - 1;
+        p = p + 1;
+    }
+    return -1;
+}
+
+bool TieneMarcaEtapa(const QString& texto, const QString& columna)
+{
+    return BuscaEtiquetaColumna(texto, QLatin1Char('*'), columna) >= 0;
+}
+
 QString SinFirmasNiMarcas(const QString& texto)
 {
     QString t = texto;
@@ -164,6 +177,8 @@ QString TextoBitacoraColumna(const QString& texto, const QString& columna)
     if (inicio >= limpio.size())
         return QString();
     const qsizetype fin = limpio.indexOf(QLatin1Char('@'), inicio);
+    if (fin < 0 && inicio >= kLargoParte)
+        return QString();
     return recorta(limpio.mid(inicio, fin < 0 ? -1 : fin - inicio));
 }
 

@@ -11,6 +11,16 @@
 
 namespace vt {
 
+// The one matcher of a column's tag ("@" + name), stage mark ("*" + name)
+// or signature ("$" + name) in a log book, a tool or an alarm text: the
+// first `marca` + the trimmed name, in any case, at or after `desde`,
+// whose next character is not a letter, digit or "_" (so DIA is not found
+// in "@DIAM"); -1 when none or when the name is blank.
+qsizetype BuscaEtiquetaColumna(const QString& texto, QChar marca, const QString& columna, qsizetype desde = 0);
+
+// True when the text holds the stage mark "*" + name of the column.
+bool TieneMarcaEtapa(const QString& texto, const QString& columna);
+
 // The text with every signature and stage-marker segment removed: from
 // its "$" or "*" up to, not including, the next "@".
 QString SinFirmasNiMarcas(const QString& texto);
@@ -18,7 +28,8 @@ QString SinFirmasNiMarcas(const QString& texto);
 // The note of `columna` as shown and edited: signatures and markers
 // removed, then the text after "@" + name and its separator up to the next
 // "@", trimmed. A column without a note gets the general text (everything
-// before the first "@").
+// before the first "@"). A part that would start past the first 1000
+// characters with no later "@" reads as empty.
 QString TextoBitacoraColumna(const QString& texto, const QString& columna);
 
 // True when the text holds a note "@" + name for the column.

@@ -27,3 +27,22 @@ TEST(Etiquetas, QuotesAndOneLineText)
     EXPECT_EQ(vt::QuitaControles(QString::fromUtf8("a\tb\x01\x1f\n\xC3\xBF|\xC3\xB1\xE2\x82\xAC\xE4\xB8\xAD")),
               QString::fromUtf8("ab |ñ€中"));  // ÿ is code 255
 }
+
+TEST(Etiquetas, AjustaRenglonesMovesCrossingWordsToTheNextSlice)
+{
+    struct Caso {
+        const char* texto;
+        int ancho;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"aaa bbb ccc", 5, "aaa  bbb  ccc"},
+        {"abcd", 4, "abcd"},          // not longer than the width
+        {"abcdefghij k", 5, "abcdefghij k"}, // a word as long as a slice is cut
+        {"ab cdefgh", 3, "ab cdefgh"},      // a blank only at a slice's first position
+        {"ab cd", 4, "ab  cd"},            // the word ending on the slice's last position moves too
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(vt::AjustaRenglones(QString::fromLatin1(c.texto), c.ancho), QString::fromLatin1(c.esperado))
+            << c.texto;
+}

@@ -118,3 +118,41 @@ TEST(TextoBitacora, EmptyTextIsNull)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextoBitacora, TagsAndMarksMatchOnlyWholeNames)
+{
+    const QString t = QStringLiteral("@DIAM 12 (bump) *DIAM @DIA_X 3 @PESO 7");
+    struct Caso {
+        QChar marca;
+        const char* columna;
+        qsizetype esperado;
+    };
+    const Caso casos[] = {
+        {QLatin1Char('@'), "DIA", -1}, {QLatin1Char('@'), "diam", 0},  {QLatin1Char('*'), "DIA", -1},
+        {QLatin1Char('*'), "DIAM", 16}, {QLatin1Char('@'), "DIA_X", 22}, {QLatin1Char('@'), "PESO", 31},
+        {QLatin1Char('@'), " ", -1},    {QLatin1Char('$'), "DIAM", -1},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(BuscaEtiquetaColumna(t, c.marca, QString::fromLatin1(c.columna)), c.esperado) << c.columna;
+    EXPECT_EQ(BuscaEtiquetaColumna(QStringLiteral("x @DIA"), QLatin1Char('@'), QStringLiteral("DIA")), 2);
+    EXPECT_EQ(BuscaEtiquetaColumna(QStringLiteral("DIA @DIA"), QLatin1Char('@'), QStringLiteral("DIA")), 4);
+    EXPECT_TRUE(TieneMarcaEtapa(t, QStringLiteral("DIAM")));
+    EXPECT_FALSE(TieneMarcaEtapa(t, QStringLiteral("DIA")));
+    // A DIAM note is not DIA's: DIA reads the general text.
+    EXPECT_EQ(TextoBitacoraColumna(t, QStringLiteral("DIA")), QString());
+}
+
+TEST(TextoBitacora, ALastPartStartingPastTheFirstThousandCharactersReadsEmpty)
+{
+    const QString relleno(990, QLatin1Char('x'));
+    EXPECT_EQ(TextoBitacoraColumna(relleno + QStringLiteral(" @DIAM near"), QStringLiteral("DIAM")),
+              QStringLiteral("near"));
+    const QString lejos(1000, QLatin1Char('x'));
+    EXPECT_EQ(TextoBitacoraColumna(lejos + QStringLiteral(" @DIAM far"), QStringLiteral("DIAM")), QString());
+    EXPECT_EQ(TextoBitacoraColumna(lejos + QStringLiteral(" @DIAM far @PESO 1"), QStringLiteral("DIAM")),
+              QStringLiteral("far"));
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "charts/NotasBitacora.h"
+
+#include "core/Etiquetas.h"
+
+namespace vt {
+
+namespace {
+
+constexpr qsizetype kLargoParte = 1000;
+constexpr int kAnchoCampo = 40;
+
+} // namespace
+
+QString NotaBitacoraColumna(const QString& texto, const QString& columna)
+{
+    const QString limpio = QuitaFirmas(texto).trimmed();
+    const qsizetype p = BuscaEtiquetaColumna(limpio, QLatin1Char('@'), columna);
+    const qsizetype inicio = p < 0 ? 0 : p + 1;
+    const qsizetype finParte = limpio.indexOf(QLatin1Char('@'), inicio);
+    const qsizetype limite = finParte < 0 ? std::min(limpio.size(), kLargoParte) : finParte;
+    const qsizetype abre = limpio.indexOf(QLatin1Char('('), inicio);
+    if (abre < 0 || abre >= limite)
+        return QString();
+    const qsizetype fin = finParte < 0 ? limpio.size() : finParte;
+    QString nota;
+    bool dentro = true;
+    for (qsizetype i = abre + 1; i < fin; ++i) {
+        const QChar c = limpio.at(i);
+        if (c == QLatin1Char(')'))
+            dentro = false;
+        else if (c == QLatin1Char('(') && !dentro)
+            dentro = true;
+        else if (dentro)
+            nota.append(c);
+    }
+    return nota;
+}
+
+QString NotaBitacoraCampo(const QString& texto, const QString& columna)
+{
+    const QString parte = AjustaRenglones(QuitaControles(TextoBitacoraColumna(texto, columna)).trimmed(), kAnchoCampo);
+    if (parte.isEmpty())
+        return QString();
+    QString campo;
+    for (qsizetype i = 0; i < parte.size(); i += kAnchoCampo) {
+        const QString trozo = parte.mid(i, kAnchoCampo).trimmed();
+        if (i == 0 || !trozo.isEmpty())
+            campo += QLatin1Char('\t') + trozo + QStringLiteral("\r\n");
+    }
+    return campo;
+}
+
+} // namespace vt
