@@ -7,6 +7,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 
 #include <QDateTime>
@@ -65,8 +66,6 @@ QDateTime fecha(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return {};
-    if (v.typeId() == QMetaType::Double)
-        return vb::FromDate(v.toDouble());
     return v.toDateTime();
 }
 
@@ -138,7 +137,7 @@ QString EtiquetaEjeX(const QString& tipo, const QString& patron, const FilaEtiqu
     if (tipo == QLatin1String("A"))
         return valor(fila.N);
     if (tipo == QLatin1String("R"))
-        return QString::number(punto);
+        return vb::CStr(punto);
     if (tipo == QLatin1String("C"))
         return valor(fila.Columna);
     if (tipo != QLatin1String("F"))
@@ -146,7 +145,7 @@ QString EtiquetaEjeX(const QString& tipo, const QString& patron, const FilaEtiqu
     const QDateTime f = fecha(fila.Fecha);
     const double d = f.isValid() ? vb::ToDate(f) : 0;
     QString etiqueta;
-    for (const QChar c : patron.trimmed()) {
+    for (const QChar c : vb::Trim(patron)) {
         const char16_t u = c.unicode();
         const bool conFecha = QStringLiteral("AYMWDHms").contains(c);
         if (conFecha && !f.isValid())
@@ -157,20 +156,20 @@ QString EtiquetaEjeX(const QString& tipo, const QString& patron, const FilaEtiqu
             etiqueta += QStringLiteral("%1").arg(vb::Year(d) % 100, 2, 10, QLatin1Char('0'));
             break;
         case u'M':
-            etiqueta += QString::number(vb::Month(d));
+            etiqueta += vb::CStr(vb::Month(d));
             break;
         case u'W':
-            etiqueta += QString::number(vb::WeekOfYear(d));
+            etiqueta += vb::CStr(vb::WeekOfYear(d));
             break;
         case u'D':
-            etiqueta += QString::number(vb::Day(d));
+            etiqueta += vb::CStr(vb::Day(d));
             break;
         case u'T':
         case u'S':
             etiqueta += valor(fila.Turno);
             break;
         case u'H':
-            etiqueta += QString::number(vb::Hour(d));
+            etiqueta += vb::CStr(vb::Hour(d));
             break;
         case u'm':
             etiqueta += QStringLiteral("%1").arg(vb::Minute(d), 2, 10, QLatin1Char('0'));

@@ -1,6 +1,7 @@
 #include "charts/NotasBitacora.h"
 
 #include "core/Etiquetas.h"
+#include "platform/vb/Strings.h"
 
 namespace vt {
 
@@ -13,7 +14,7 @@ constexpr int kAnchoCampo = 40;
 
 QString NotaBitacoraColumna(const QString& texto, const QString& columna)
 {
-    const QString limpio = QuitaFirmas(texto).trimmed();
+    const QString limpio = vb::Trim(QuitaFirmas(texto));
     const qsizetype p = BuscaEtiquetaColumna(limpio, QLatin1Char('@'), columna);
     const qsizetype inicio = p < 0 ? 0 : p + 1;
     const qsizetype finParte = limpio.indexOf(QLatin1Char('@'), inicio);
@@ -38,12 +39,12 @@ QString NotaBitacoraColumna(const QString& texto, const QString& columna)
 
 QString NotaBitacoraCampo(const QString& texto, const QString& columna)
 {
-    const QString parte = AjustaRenglones(QuitaControles(TextoBitacoraColumna(texto, columna)).trimmed(), kAnchoCampo);
+    const QString parte = AjustaRenglones(vb::Trim(QuitaControles(TextoBitacoraColumna(texto, columna))), kAnchoCampo);
     if (parte.isEmpty())
         return QString();
     QString campo;
     for (qsizetype i = 0; i < parte.size(); i += kAnchoCampo) {
-        const QString trozo = parte.mid(i, kAnchoCampo).trimmed();
+        const QString trozo = vb::Trim(parte.mid(i, kAnchoCampo));
         if (i == 0 || !trozo.isEmpty())
             campo += QLatin1Char('\t') + trozo + QStringLiteral("\r\n");
     }

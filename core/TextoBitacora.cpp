@@ -131,7 +131,7 @@ qsizetype BuscaEtiquetaColumna(const QString& texto, QChar marca, const QString&
     // The name is looked for on its own (no tag string is built), then the
     // character before it must be the mark: this runs once per note of
     // every drawn point.
-    const QStringView nombre = QStringView(columna).trimmed();
+    const QStringView nombre = QStringView(columna).trimmed();  // Qt form: a view, no copy of the name per search
     if (nombre.isEmpty())
         return -1;
     qsizetype p = std::max<qsizetype>(desde, 0) + 1;
