@@ -180,6 +180,23 @@ qint32 TLoadNumber(const QString& f, int p)
     return qint32(TLoadArmaDato(f, p).toUInt(nullptr, 16));
 }
 
+// The multiplexers' input (1 to 4) from the sign that carries it: "0", "1",
+// "3"; "4", "5", "7"; "8", "9" and `third`; "<", "=", "?". 0 for any other.
+int InputOfSign(const QString& d, const QString& third)
+{
+    if (d.size() != 1)
+        return 0;
+    if (QStringLiteral("013").contains(d))
+        return 1;
+    if (QStringLiteral("457").contains(d))
+        return 2;
+    if ((QStringLiteral("89") + third).contains(d))
+        return 3;
+    if (QStringLiteral("<=?").contains(d))
+        return 4;
+    return 0;
+}
+
 // The MIG-1 channel from characters 3 and 7.
 QString Mig1Channel(const QString& f)
 {
@@ -196,17 +213,7 @@ QString Mig1Channel(const QString& f)
     } else {
         return QStringLiteral("00");
     }
-    int e = 0;
-    if (d.size() == 1) {
-        if (QStringLiteral("013").contains(d))
-            e = 1;
-        else if (QStringLiteral("457").contains(d))
-            e = 2;
-        else if ((QStringLiteral("89") + third).contains(d))
-            e = 3;
-        else if (QStringLiteral("<=?").contains(d))
-            e = 4;
-    }
+    const int e = InputOfSign(d, third);
     return e == 0 ? QStringLiteral("00") : TwoDigits(base + e);
 }
 
@@ -229,17 +236,7 @@ QString Mux40Channel(const QString& f)
     if (group == 0)
         return QStringLiteral("00");
     if (c != u"0") {
-        int e = 0;
-        if (d.size() == 1) {
-            if (QStringLiteral("013").contains(d))
-                e = 1;
-            else if (QStringLiteral("457").contains(d))
-                e = 2;
-            else if (QStringLiteral("89;").contains(d))
-                e = 3;
-            else if (QStringLiteral("<=?").contains(d))
-                e = 4;
-        }
+        const int e = InputOfSign(d, QStringLiteral(";"));
         // "A" to "C" continue the digits' series: 72, 80 and 88.
         return TwoDigits(8.0 * (group - 1) + 4 * b + e);
     }
