@@ -64,6 +64,16 @@ int Tramas(const std::uint8_t* data, std::size_t size)
         };
         CheckDestinations(LeeDirecto(frame, 4, ctx), ctx);
     }
+    // The same bytes as a receive buffer cut into frames at line feeds:
+    // every cut takes the buffer's head away.
+    QString buffer = cp1252::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    for (;;) {
+        const qsizetype before = buffer.size();
+        if (TraeSD(buffer, 10, QStringLiteral("DXD")) == QLatin1String(kSinTerminador))
+            break;
+        if (buffer.size() >= before)
+            std::abort();
+    }
     return 0;
 }
 

@@ -788,6 +788,30 @@ QStringList ClavesTramas()
     return keys;
 }
 
+QString TraeSD(QString& buffer, int terminador, const QString& equipo)
+{
+    const QString key = vb::Trim(equipo);
+    if (key == u"TLOAD" || key == u"BK725H" || key == u"BK725T") {
+        QString frame;
+        frame.swap(buffer);
+        return frame;
+    }
+    QString frame;
+    for (qsizetype i = 0; i < buffer.size(); ++i) {
+        const QChar ch = buffer.at(i);
+        const int code = Code(ch);
+        if (code == terminador) {
+            buffer.remove(0, i + 1);
+            return frame;
+        }
+        if (code > 31 || code == 27)
+            frame += ch;
+        else if (code == 9)
+            frame += u' ';
+    }
+    return QString::fromLatin1(kSinTerminador);
+}
+
 QString TLoadArmaDato(const QString& trama, int p)
 {
     QString hex;

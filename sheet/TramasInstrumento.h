@@ -100,6 +100,14 @@ AccionesTrama LeeDirecto(const QString& trama, int puerto, ContextoTrama& contex
 // The keys that have a rule of their own, ignored keys included.
 QStringList ClavesTramas();
 
+// The next frame of a port's receive buffer, cut at the first character
+// whose code is `terminador` and taken off the buffer with it. Codes above
+// 31 and the escape character are kept, a tab becomes a blank, other
+// control characters are dropped. kSinTerminador, with the buffer
+// untouched, while no terminator has arrived. The binary frames of TLOAD,
+// BK725H and BK725T are the whole buffer, which is emptied.
+QString TraeSD(QString& buffer, int terminador, const QString& equipo);
+
 // The four characters from position p (1-based) as the eight hexadecimal
 // digits of a little-endian 32-bit number, most significant first; a
 // missing character counts as "00". Codes are the Windows-1252 bytes.

@@ -516,6 +516,27 @@ TEST_F(Tramas, AnyFrameUnderAnyKeyGivesActionsOrNothing)
     EXPECT_TRUE(tapbb.read(QStringLiteral("1e999")).empty());
 }
 
+TEST_F(Tramas, TraeSDCutsFramesAtTheTerminator)
+{
+    // A frame split over two receive events is read once its terminator is in.
+    QString buffer = QStringLiteral("12");
+    EXPECT_EQ(TraeSD(buffer, 10, QStringLiteral("DXD")), QString::fromLatin1(kSinTerminador));
+    EXPECT_EQ(buffer, QStringLiteral("12"));
+    buffer += QStringLiteral(".5\tkg\r\n\x1b" "A\x01\n3");
+    EXPECT_EQ(TraeSD(buffer, 10, QStringLiteral("DXD")), QStringLiteral("12.5 kg"));
+    EXPECT_EQ(TraeSD(buffer, 10, QStringLiteral("DXD")), QStringLiteral("\x1b" "A"));
+    EXPECT_EQ(buffer, QStringLiteral("3"));
+    // Terminators are compared by their byte: 0x85 is "…" in the code page.
+    buffer = Bytes({'7', 0x85, '8'});
+    EXPECT_EQ(TraeSD(buffer, 0x85, QStringLiteral("DXD")), QStringLiteral("7"));
+    // Binary frames take the whole buffer, control bytes and terminators included.
+    for (const char* key : {"TLOAD", "BK725H", " BK725T "}) {
+        buffer = Bytes({0x00, 0x0A, 0x0D, 0x9F});
+        EXPECT_EQ(TraeSD(buffer, 10, QString::fromLatin1(key)), Bytes({0x00, 0x0A, 0x0D, 0x9F})) << key;
+        EXPECT_TRUE(buffer.isEmpty());
+    }
+}
+
 TEST_F(Tramas, SoloNumeroKeepsSignsPointsAndDigits)
 {
     EXPECT_EQ(SoloNumero(QStringLiteral("a-1.5 kg+2")), QStringLiteral("-1.52"));
