@@ -106,6 +106,10 @@ struct ParamGraficaT {
     PlanVariables MueZ1;
     PlanCeroAceptacion Mue19;
     double Lambda = 0.8;
+    // Not saved: the label column of scale "C" and the group chart's
+    // subgroups of n consecutive columns of one row.
+    qint16 ColumnaEscala = 1;
+    bool SubgrupoHorizontal = false;
     qint16 CBig = 0;
     qint16 TimerActivo = 0;
     float TimerIntervalo = 10000.0F;
