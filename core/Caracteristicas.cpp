@@ -197,9 +197,9 @@ void formatoInicializa(RegCaracteristica& reg, const HistEspecificacionesT& hist
     });
 }
 
-void reportaError(const QString& donde, const db::DbException& e)
+void reportaError(const QString& donde, const LayerError& e)
 {
-    ReportError(donde, {e.number(), e.source(), e.description()}, QStringLiteral("\n\n"), ui::Icon::Critical);
+    ReportError(donde, ToErrorInfo(e), QStringLiteral("\n\n"), ui::Icon::Critical);
 }
 
 } // namespace
@@ -365,11 +365,8 @@ void LeeColumnasFormato(const QString& formato, ArregloCaracteristicas& caracter
                 reg.Unidad = vb::Trim(t);
             caracteristicas.append(reg);
         }
-    } catch (const db::DbException& e) {
+    } catch (const LayerError& e) {
         reportaError(QStringLiteral("Module1. LeeColumnasFormato."), e);
-    } catch (const vb::VbError& e) {
-        ReportError(QStringLiteral("Module1. LeeColumnasFormato."), {e.number(), e.source(), e.description()},
-                    QStringLiteral("\n\n"), ui::Icon::Critical);
     }
     QString columnas = ColumnasReservadas;
     for (qsizetype i = 1; i < caracteristicas.size(); ++i)

@@ -553,7 +553,7 @@ void ContraPone(const QString& path)
     } catch (const db::DbException& e) {
         borraBase(tmp);
         if (e.number() != db::err::Unspecified)
-            ReportError(QStringLiteral("Module1. ContraPone."), ErrorInfo{e.number(), e.source(), e.description()},
+            ReportError(QStringLiteral("Module1. ContraPone."), ToErrorInfo(e),
                         QString(), ui::Icon::Critical);
     }
     vb::SetMousePointer(vb::pointer::Default);
@@ -687,7 +687,7 @@ QString TablaExisteSQL(db::Conexion& con, const QString& tabla)
             rs.Close();
         }
     } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("Module1. TablaExisteSQL."), ErrorInfo{e.number(), e.source(), e.description()});
+        ReportError(QStringLiteral("Module1. TablaExisteSQL."), ToErrorInfo(e));
         return QStringLiteral("NO");
     }
     return out;

@@ -33,7 +33,7 @@ std::function<void(const QString&)>& grabaLogHook()
 
 ErrorInfo infoDe(const db::DbException& e)
 {
-    return ErrorInfo{e.number(), e.source(), e.description()};
+    return ToErrorInfo(e);
 }
 
 bool esServidorSql(const QString& t)

@@ -358,7 +358,7 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
                     if (rs.editMode() != db::EditMode::None)
                         rs.CancelUpdate();
                     perdidas.descartadas << renglon(r, QString());
-                    ReportError(kDonde, ErrorInfo{e.number(), e.source(), e.description()},
+                    ReportError(kDonde, ToErrorInfo(e),
                                 QStringLiteral("\n\nRow ") + NumberText(r) + u'\n' + reg, ui::Icon::Critical);
                 }
             }

@@ -109,13 +109,13 @@ void PasosConErrores::paso(const std::function<void()>& paso)
     } catch (const vb::VbError& e) {
         if (e.number() == vb::err::InvalidUseOfNull || e.number() == kErrConversion)
             return;
-        ReportError(donde_, {e.number(), e.source(), e.description()}, tail, ui::Icon::Critical);
+        ReportError(donde_, ToErrorInfo(e), tail, ui::Icon::Critical);
         if (e.number() != vb::err::Subscript)
             detenido_ = true;
     } catch (const db::DbException& e) {
         if (e.number() == kErrConversion)
             return;
-        ReportError(donde_, {e.number(), e.source(), e.description()}, tail, ui::Icon::Critical);
+        ReportError(donde_, ToErrorInfo(e), tail, ui::Icon::Critical);
         detenido_ = true;
     }
 }

@@ -24,7 +24,7 @@ bool isSqlServer(const QString& k) { return k == tipobd::SqlServer || k == tipob
 
 ErrorInfo info(const db::DbException& e)
 {
-    return ErrorInfo{e.number(), e.source(), e.description()};
+    return ToErrorInfo(e);
 }
 
 qint64 definedSize(const QString& table, const QString& column)

@@ -127,7 +127,7 @@ void InitComParameters(const QString& equipo, RegCaracteristica& reg)
             {vb::Trim(equipo)});
         InitComDesdeFila(rs.Eof() ? nullptr : &rs, equipo, reg);
     } catch (const db::DbException& e) {
-        ReportError(kDondeCom, {e.number(), e.source(), e.description()}, QStringLiteral("\n\n"), ui::Icon::Critical);
+        ReportError(kDondeCom, ToErrorInfo(e), QStringLiteral("\n\n"), ui::Icon::Critical);
     }
 }
 

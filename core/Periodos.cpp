@@ -187,7 +187,7 @@ double Futuro(double fecha, const QString& intervalo, double cantidad)
     try {
         return vb::DateAdd(intervalo, cantidad, fecha);
     } catch (const vb::VbError& e) {
-        ReportError(QStringLiteral("Module1. Futuro."), {e.number(), e.source(), e.description()},
+        ReportError(QStringLiteral("Module1. Futuro."), ToErrorInfo(e),
                     QStringLiteral("\n\n"));
         return 0;
     }

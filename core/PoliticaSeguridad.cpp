@@ -124,7 +124,7 @@ PoliticaSeguridadT CargaPoliticaSeguridad(const db::Conexion& conexion, bool est
             rs.Close();
         }
     } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("VLTRMain. Form_Load"), {e.number(), e.source(), e.description()}, QString(),
+        ReportError(QStringLiteral("VLTRMain. Form_Load"), ToErrorInfo(e), QString(),
                     ui::Icon::Critical);
     }
     p.AplicaReglaBitacora();
@@ -169,7 +169,7 @@ bool GuardaPoliticaSeguridad(const db::Conexion& conexion, const QString& tipoBD
         for (const char* key : OrdenGuardadoSEC())
             Actualiza(conexion, QLatin1String(key), politica.valor(QLatin1String(key)));
     } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("SecurityPanel. bAceptar_Click."), {e.number(), e.source(), e.description()}, QString(),
+        ReportError(QStringLiteral("SecurityPanel. bAceptar_Click."), ToErrorInfo(e), QString(),
                     ui::Icon::Critical);
         return false;
     }

@@ -99,17 +99,15 @@ int Formula(const std::uint8_t* data, std::size_t size)
                 QString expression;
                 bool hasValue = false;
                 SustituyeValores(ctx, f, expression, hasValue);
-            } catch (const db::DbException&) {
+            } catch (const LayerError&) {
                 // The substitutions' own errors (see above).
-            } catch (const vb::VbError&) {
             }
             try {
                 QString substituted;
                 bool anyValue = false;
                 SustituyeReferencias(ctx, f, substituted, anyValue);
-            } catch (const db::DbException&) {
+            } catch (const LayerError&) {
                 // The substitutions' own errors (see above).
-            } catch (const vb::VbError&) {
             }
             double number = 0;
             QString text;

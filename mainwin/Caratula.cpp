@@ -147,7 +147,7 @@ int Caratula::Configuracion()
     try {
         AnchosCampos();
     } catch (const db::DbException& e) {
-        ReportError(objectName() + QStringLiteral(". Form_Load"), ErrorInfo{e.number(), e.source(), e.description()}, QString(),
+        ReportError(objectName() + QStringLiteral(". Form_Load"), ToErrorInfo(e), QString(),
                     ui::Icon::Critical);
         return 1;
     }

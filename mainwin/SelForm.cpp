@@ -163,7 +163,7 @@ void SelForm::Form_Activate()
                 }
             }
         } catch (const db::DbException& e) {
-            ReportError(objectName() + QStringLiteral(". Form_Activate"), {e.number(), e.source(), e.description()});
+            ReportError(objectName() + QStringLiteral(". Form_Activate"), ToErrorInfo(e));
         }
     }
     // The keys of the current selection come up selected.

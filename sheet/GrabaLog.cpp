@@ -20,7 +20,7 @@ constexpr int kLargoLog = 250;
 
 ErrorInfo infoDe(const db::DbException& e)
 {
-    return {e.number(), e.source(), e.description()};
+    return ToErrorInfo(e);
 }
 
 // The hourglass for as long as a writer runs, on every way out.

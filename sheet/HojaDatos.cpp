@@ -267,7 +267,7 @@ bool CreaHojaServidor(const QList<ColumnaHoja>& columnas)
         con.Close();
     } catch (const db::DbException& e) {
         con.Close();
-        ReportError(paso + u'.', ErrorInfo{e.number(), e.source(), e.description()});
+        ReportError(paso + u'.', ToErrorInfo(e));
         return false;
     }
     if (!VerifyStructOK(g.ServidorBD + u'/' + g.BaseHoja + u'/' + g.TablaDatos, !creada, true, columnas))
@@ -285,7 +285,7 @@ bool CreaHojaServidor(const QList<ColumnaHoja>& columnas)
             con.Close();
         } catch (const db::DbException& e) {
             con.Close();
-            ReportError(QStringLiteral("InitNombre."), ErrorInfo{e.number(), e.source(), e.description()});
+            ReportError(QStringLiteral("InitNombre."), ToErrorInfo(e));
             return false;
         }
     }

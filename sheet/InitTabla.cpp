@@ -161,7 +161,7 @@ void InitTabla(grid::TDBGrid& grid, const ArregloCaracteristicas& car, OpcionesT
             grid.setCol(6);
         grid.show();
     } catch (const db::DbException& e) {
-        ReportError(formulario + QStringLiteral(". InitTabla."), ErrorInfo{e.number(), e.source(), e.description()},
+        ReportError(formulario + QStringLiteral(". InitTabla."), ToErrorInfo(e),
                     QStringLiteral("\n\nLínea ") + vb::CStr(double(etapa)), ui::Icon::Critical);
     }
 }

@@ -133,7 +133,7 @@ TextosUnion Armar1(const QString& formato)
     try {
         return TextosDeUnion(LeeFilasUnion(Globales().ConConfig, formato));
     } catch (const db::DbException& e) {
-        ReportError(QStringLiteral("Armar1."), ErrorInfo{e.number(), e.source(), e.description()});
+        ReportError(QStringLiteral("Armar1."), ToErrorInfo(e));
         return {};
     }
 }
@@ -208,7 +208,7 @@ bool DropUnion(db::Conexion& con, const QList<ColumnaHoja>& columnas)
             db::CopyDatabaseFile(ruta, copia);
             db::DeleteDatabaseFile(ruta);
         } catch (const db::DbException& e) {
-            ReportError(QStringLiteral("DropUnion."), ErrorInfo{e.number(), e.source(), e.description()});
+            ReportError(QStringLiteral("DropUnion."), ToErrorInfo(e));
             OpenDBOK(g.CadenaDatos, con, true);
             return false;
         }
@@ -269,7 +269,7 @@ void VistaUnion(const TextosUnion& textos, const QList<ColumnaHoja>& columnas)
                        ui::Icon::Exclamation);
         }
     } catch (const db::DbException& e) {
-        ReportError(paso + u'.', ErrorInfo{e.number(), e.source(), e.description()});
+        ReportError(paso + u'.', ToErrorInfo(e));
     }
     con.Close();
 }

@@ -93,7 +93,7 @@ void Aviso::Form_Load()
         // The caller's connection, else the program's configuration one.
         tex = LeeTablaTex(ConConfig.isOpen() ? ConConfig : Globales().ConConfig);
     } catch (const vt::db::DbException& e) {
-        ReportError(QStringLiteral("Aviso. Form_Load()"), {e.number(), e.source(), e.description()});
+        ReportError(QStringLiteral("Aviso. Form_Load()"), ToErrorInfo(e));
     }
     const ClavesAviso claves = ClavesDe ? ClavesDe(ColAbs) : ClavesAviso();
     const TextoAviso t = ArmaAviso(Ver, claves, tex);
