@@ -346,8 +346,9 @@ void Dxd(Frame& x)
 
 void Dxd2(Frame& x)
 {
-    // psi to mm of mercury: 14.696 psi are 760 mmHg, 25.4 mm an inch; the
-    // factor is positive, unlike the inches-of-water conversion elsewhere.
+    // psi to inches of mercury: 14.696 psi are 760 mmHg, 25.4 mm an inch; the
+    // factor is positive, though the indicator window's DXDC2 divides by -14.696;
+    // readings of this instrument have always been stored so.
     QString t;
     if (DxdText(x.f, t))
         x.out.push_back(Cell(NumberText(ValueOf(t) * 760 / (14.696 * 25.4))));

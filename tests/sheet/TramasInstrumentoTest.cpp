@@ -144,7 +144,7 @@ std::vector<Case> KeyCases()
         {"DXD", "PS=+012.345", {C("012.345")}},
         {"DXD", "PS=-012.345", {C("-012.345")}},
         {"DXD", "P=012.345", {}},
-        // psi x 760 / (14.696 x 25.4): 14.696 psi is 29.92 inHg-mm; 1 psi below zero -2.036...
+        // psi x 760 / (14.696 x 25.4) inHg: one atmosphere is 29.92, -1 psi is -2.036
         {"DXD2", "PS=+014.696", {C("29.9212598425197")}},
         {"DXD2", "PS=-001.000", {C("-2.03601387061239")}},
         {"PANA1", "ABCDEFGHIJ  12.345xxxmm  ", {C("12.345")}},
