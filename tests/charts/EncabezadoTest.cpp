@@ -1,0 +1,149 @@
+#include "charts/Encabezado.h"
+
+#include "ChartsFixture.h"
+#include "platform/ui/ScriptedUi.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace vt::test {
+namespace {
+
+const QByteArray kTablas = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\r\n"
+                           "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}\r\n";
+
+QString rtf(const QByteArray& cuerpo, const QByteArray& fin = "\r\n")
+{
+    QByteArray b = kTablas + cuerpo;
+    b.replace("\r\n", fin);
+    return QString::fromLatin1(b);
+}
+
+class Encabezado : public ChartsFixture {
+protected:
+    QList<draw::Primitive> textos() const
+    {
+        QList<draw::Primitive> out;
+        for (const draw::Primitive& p : of(draw::Kind::Text))
+            if (!p.text.isEmpty())
+                out << p;
+        return out;
+    }
+    QStringList escritos() const
+    {
+        QStringList out;
+        for (const draw::Primitive& p : textos())
+            out << p.text;
+        return out;
+    }
+};
+
+TEST_F(Encabezado, TablesAndParagraphsWithCrLfOrLfEnds)
+{
+    for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\n")}) {
+        const PlantillaRtf p =
+            LeePlantillaRtf(rtf("\\pard\\plain\\f1\\fs20 Title @MAQUI\\par\r\n\\b Line two\\b0  plain\\par\r\n}\r\n", fin));
+        EXPECT_EQ(p.fuentes, (QStringList{QStringLiteral("Arial"), QStringLiteral("Times New Roman")}));
+        ASSERT_EQ(p.colores.size(), 4);
+        EXPECT_EQ(p.colores.at(0), 0);
+        EXPECT_EQ(p.colores.at(1), draw::Rgb(255, 0, 0));
+        EXPECT_EQ(p.colores.at(3), draw::Rgb(0, 0, 255));
+        ASSERT_EQ(p.parrafos.size(), 2) << fin.size();
+        ASSERT_EQ(p.parrafos.at(0).tramos.size(), 2);
+        EXPECT_EQ(p.parrafos.at(0).tramos.at(0).controles, QStringLiteral("\\pard\\plain\\f1\\fs20"));
+        EXPECT_EQ(p.parrafos.at(0).tramos.at(0).texto, QStringLiteral("Title @MAQUI"));
+        EXPECT_EQ(p.parrafos.at(1).tramos.at(0).texto, QStringLiteral("Line two"));
+        EXPECT_EQ(p.parrafos.at(1).tramos.at(1).texto, QStringLiteral(" plain"));
+    }
+}
+
+TEST_F(Encabezado, EscapesAreDecodedAsWindows1252AndUnicode)
+{
+    const PlantillaRtf p = LeePlantillaRtf(
+        rtf("\\pard\\f0 Peque\\'f1o \\'e1rbol\\u8364?\\u-3998\\'3f \\\\ \\{x\\} 80\\'b0\\par\r\n"));
+    ASSERT_EQ(p.parrafos.size(), 1);
+    ASSERT_FALSE(p.parrafos.at(0).tramos.isEmpty());
+    EXPECT_EQ(p.parrafos.at(0).tramos.at(0).texto,
+              QString::fromUtf8("Pequeño árbol€\xEF\x81\xA2 \\ {x} 80°"));
+}
+
+TEST_F(Encabezado, FontColourAndSizeOfARun)
+{
+    RichTextaPicture(rtf("\\pard\\plain\\f1\\fs20\\cf2 Title\\cf9  black\\par\r\n"), 4, 4);
+    const QList<draw::Primitive> t = textos();
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(t.at(0).fontName, QStringLiteral("Times New Roman"));
+    const double escala = std::min(image->widthTwips() / 9195, image->heightTwips() / 6150);
+    EXPECT_NEAR(t.at(0).fontSize, 10 * escala, 0.6);
+    EXPECT_EQ(t.at(0).color, draw::Rgb(0, 128, 0));
+    EXPECT_EQ(t.at(1).color, 0);  // colour 9 of a table of three
+    EXPECT_GT(t.at(1).points.first().x(), t.at(0).points.first().x());
+}
+
+TEST_F(Encabezado, LinesStackByTheirTallestFontAndTabsMoveToTheirStops)
+{
+    RichTextaPicture(rtf("\\pard\\tx4597\\fs16 small\\fs40 big\\par\r\n\\pard\\tx4597\\fs16 a\\tab b\\par\r\n"), 4, 10);
+    const QList<draw::Primitive> t = textos();
+    ASSERT_EQ(t.size(), 4);
+    // Bottoms line up: the small run starts lower than the big one.
+    EXPECT_GT(t.at(0).points.first().y(), t.at(1).points.first().y());
+    EXPECT_NEAR(t.at(1).points.first().y(), 10, 0.5);
+    EXPECT_GT(t.at(2).points.first().y(), t.at(1).points.first().y());
+    EXPECT_NEAR(t.at(3).points.first().x(), 320, 0.5);
+}
+
+TEST_F(Encabezado, ADamagedTemplateIsReportedWithItsParagraph)
+{
+    ui::ScriptedUi answers;
+    answers.answer(ui::Answer::Ok);
+    answers.answer(ui::Answer::Ok);
+    RichTextaPicture(rtf("\\pard\\f0 first\\par\r\n\\pard\\f7 broken font\\par\r\n\\pard last\\par\r\n"), 4, 4);
+    EXPECT_EQ(escritos(), (QStringList{QStringLiteral("first")}));
+    ASSERT_FALSE(answers.shown().isEmpty());
+    const QStringList m = answers.messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m.first().startsWith(QStringLiteral("Salida. RichTextInterpreta(\\pard\\f7)"))) << m.first().toStdString();
+    const QString mensaje = m.last();
+    EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Salida. RichTextaPicture."))) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("\\f7 broken font"))) << mensaje.toStdString();
+    // Without tables or paragraph ends nothing is drawn and nothing fails.
+    image->clearRecord();
+    RichTextaPicture(QStringLiteral("{\\rtf1 {\\fonttbl {\\f0 A"), 4, 4);
+    EXPECT_TRUE(escritos().isEmpty());
+}
+
+TEST_F(Encabezado, HeadingReplacesTheFirstFieldOnceAndRereadsOnlyAChangedFile)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("VLTRHEAD.RTF"));
+    const auto escribe = [&](const QByteArray& cuerpo) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kTablas + cuerpo);
+    };
+    escribe("\\pard\\f0 @maqui and @MAQUI on @Ruta\\par\r\n");
+    Globales().NombreEmpresa = QStringLiteral("Acme");
+    const QList<QPair<QString, QString>> campos{{QStringLiteral("@MAQUI"), QStringLiteral("Press 4")},
+                                               {QStringLiteral("@RUTA"), QStringLiteral("st1/*/m4")}};
+    EncabezadoGrafica(ruta, campos);
+    EXPECT_EQ(escritos(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Press 4 and @MAQUI on st1/*/m4")}));
+    EXPECT_EQ(&PlantillaEncabezado(ruta), &PlantillaEncabezado(ruta));
+    QThread::msleep(20);
+    escribe("\\pard\\f0 changed @MAQUI, longer\\par\r\n");
+    image->clearRecord();
+    EncabezadoGrafica(ruta, campos);
+    EXPECT_EQ(escritos().last(), QStringLiteral("changed Press 4, longer"));
+    EXPECT_THROW(EncabezadoGrafica(dir.filePath(QStringLiteral("none.rtf")), campos), vb::VbError);
+}
+
+TEST(EncabezadoTextos, EspaciaYReemplazaTodo)
+{
+    EXPECT_EQ(EspaciaTexto(QStringLiteral("ab")), QStringLiteral("a b "));
+    EXPECT_EQ(ReemplazaTodo(QStringLiteral("A De B De C De D"), QStringLiteral(" De "), QStringLiteral(" de ")),
+              QStringLiteral("A de B de C de D"));
+    EXPECT_EQ(ReemplazaTodo(QStringLiteral("xaax"), QStringLiteral("aa"), QStringLiteral("a")), QStringLiteral("xa x"));
+}
+
+} // namespace
+} // namespace vt::test
