@@ -71,7 +71,7 @@ struct Escala {
         EscFec = Crea<QLineEdit>(Frame4, 115, 22, 125, 20, QStringLiteral("EscFec"));
         EscFec->setMaxLength(13);
         EscCol = Crea<QLineEdit>(Frame4, 115, 88, 40, 20, QStringLiteral("EscCol"));
-        Label4 = Crea<QLabel>(Frame4, 10, 114, 160, 20, QStringLiteral("Label4"));
+        Label4 = Crea<QLabel>(Frame4, 10, 114, 168, 20, QStringLiteral("Label4"));
         txtPxGr = Crea<QLineEdit>(Frame4, 180, 114, 60, 20, QStringLiteral("txtPxGr"));
         Label5 = Crea<QLabel>(Frame4, 10, 138, 160, 20, QStringLiteral("Label5"));
         EscMarca = Crea<QLineEdit>(Frame4, 180, 138, 60, 20, QStringLiteral("EscMarca"));
@@ -129,6 +129,15 @@ struct Escala {
         p.Grid = SN(EscGri);
     }
 };
+
+// The option dialogs are white forms.
+void PintaBlanco(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
 
 // The whole text is selected when the box gets the focus (after Qt has
 // placed the cursor).
@@ -221,9 +230,7 @@ DialGVar::DialGVar(QWidget* parent)
     setObjectName(QStringLiteral("DialGVar"));
     setWindowTitle(QStringLiteral("Configurar Gráfico de Control"));
     setFont(forms::FontOf(QStringLiteral("Tahoma"), 8));
-    setAutoFillBackground(true);
-    setPalette(QPalette(Qt::black, Qt::white));
-    setBackgroundRole(QPalette::Base);
+    PintaBlanco(this);
 
     Frame3 = Crea<QGroupBox>(this, 8, 8, 250, 160, QStringLiteral("Frame3"));
     LimH = Crea<QRadioButton>(Frame3, 10, 22, 110, 20, QStringLiteral("LimH"));
@@ -456,9 +463,7 @@ DialEWMA::DialEWMA(QWidget* parent)
     setObjectName(QStringLiteral("DialEWMA"));
     setWindowTitle(QStringLiteral("Configurar Gráfico de Control"));
     setFont(forms::FontOf(QStringLiteral("Tahoma"), 8));
-    setAutoFillBackground(true);
-    setPalette(QPalette(Qt::black, Qt::white));
-    setBackgroundRole(QPalette::Base);
+    PintaBlanco(this);
     Frame3 = Crea<QGroupBox>(this, 8, 8, 250, 130, QStringLiteral("Frame3"));
     LimH = Crea<QRadioButton>(Frame3, 10, 22, 110, 20, QStringLiteral("LimH"));
     LimN = Crea<QRadioButton>(Frame3, 125, 22, 115, 20, QStringLiteral("LimN"));

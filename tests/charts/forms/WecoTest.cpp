@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "charts/forms/Weco.h"
+#include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "platform/draw/Target.h"
 #include "platform/ui/ScriptedUi.h"
@@ -149,6 +150,11 @@ TEST_F(WecoTest, PictogramsLieAtTheirRows)
         EXPECT_TRUE(tinta) << y;
     }
     test::Snapshot(&w, QStringLiteral("Weco-es"));
+    Globales().IdiomaActual = 2;
+    Weco en;
+    en.show();
+    EXPECT_EQ(en.windowTitle(), QStringLiteral("Run rules"));
+    test::Snapshot(&en, QStringLiteral("Weco-en"));
 }
 
 TEST_F(WecoTest, DrawingTargetIsDroppedWithTheForm)
