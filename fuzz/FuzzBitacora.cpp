@@ -3,6 +3,7 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
+#include "charts/NotasBitacora.h"
 #include "core/TextoBitacora.h"
 
 #include <cstdlib>
@@ -20,6 +21,8 @@ int Bitacora(const std::uint8_t* data, std::size_t size)
         (void)TextoBitacoraColumna(texto, col);
         (void)FirmadoPor(texto, col);
         (void)TieneNotaColumna(texto, col);
+        (void)NotaBitacoraColumna(texto, col);
+        (void)NotaBitacoraCampo(texto, col);
         const QString nuevo = ReemplazaNotaColumna(texto, col, texto.left(40));
         (void)AgregaFirma(nuevo, col, QStringLiteral("U1"), QStringLiteral("01-ene-2026  00:00:00"));
         (void)AgregaMarcaEtapa(nuevo, col);

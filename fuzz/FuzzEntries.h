@@ -50,5 +50,6 @@ int HojaAntigua(const std::uint8_t* data, std::size_t size);
 int Bitacora(const std::uint8_t* data, std::size_t size);
 int Tramas(const std::uint8_t* data, std::size_t size);
 int PlantillaTid(const std::uint8_t* data, std::size_t size);
+int PlantillaRtf(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

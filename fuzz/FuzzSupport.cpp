@@ -38,6 +38,7 @@ const Target kTargets[] = {
     {"bitacora", Bitacora},
     {"tramas", Tramas},
     {"plantilla_tid", PlantillaTid},
+    {"plantilla_rtf", PlantillaRtf},
 };
 
 } // namespace
