@@ -7,7 +7,6 @@
 #include "core/Globales.h"
 #include "core/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
-#include "mainwin/Contra.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Conexion.h"
 #include "platform/grid/TDBGrid.h"
@@ -15,18 +14,16 @@
 #include "sheet/HojaDatos.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "common/RespondeContra.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -71,22 +68,7 @@ int child(qint64 rows)
         return 4;
     w->EsperaEntradaUnica = 0.01;
     w->EsperaTrasTabla = 0;
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        timer->stop();
-        QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
-        QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-        if (d->isVisible() && d->chkCambiar->isChecked()) {
-            QTest::keyClicks(d->txtNew, QStringLiteral("Turno1ok"));
-            QTest::keyClicks(d->txtRepeat, QStringLiteral("Turno1ok"));
-            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-        }
-    });
-    timer->start();
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
     w->Llena(Nivel::Usuario);
     w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
     w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));

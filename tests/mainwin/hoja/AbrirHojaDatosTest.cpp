@@ -4,7 +4,6 @@
 #include "core/Globales.h"
 #include "core/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
-#include "mainwin/Contra.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/TDBGrid.h"
@@ -12,16 +11,14 @@
 #include "platform/vb/Strings.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "common/RespondeContra.h"
 #include "common/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -32,29 +29,6 @@
 using namespace vt;
 
 namespace {
-
-// Answers the operator's password dialog: the installation's password,
-// then the forced change.
-void whenContraShown()
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
-        QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-        if (d->isVisible() && d->chkCambiar->isChecked()) {
-            QTest::keyClicks(d->txtNew, QStringLiteral("Turno1ok"));
-            QTest::keyClicks(d->txtRepeat, QStringLiteral("Turno1ok"));
-            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-        }
-    });
-    timer->start();
-}
 
 int indexOf(const QList<FilaLista>& rows, const QString& key)
 {
@@ -99,7 +73,7 @@ protected:
     void chain(const QString& product = QStringLiteral("EJE-100"))
     {
         w->Llena(Nivel::Usuario);
-        whenContraShown();
+        test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
         w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
         w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
         w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), product));

@@ -2,7 +2,6 @@
 #include "core/Globales.h"
 #include "core/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
-#include "mainwin/Contra.h"
 #include "mainwin/FrmDirec.h"
 #include "mainwin/VLTRMain.h"
 #include "mainwin/dialogs/MensaBox.h"
@@ -14,18 +13,16 @@
 #include "platform/vb/Dates.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "common/RespondeContra.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -37,31 +34,6 @@
 using namespace vt;
 
 namespace {
-
-// Answers the next password dialog: `first` typed, and when the change is
-// forced, `nueva` twice.
-void whenContraShown(const QString& contra, const QString& nueva = QString(), bool cancel = false)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, contra, nueva, cancel] {
-        auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QTest::keyClicks(d->txtContra, contra);
-        QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-        if (d->isVisible() && !nueva.isEmpty() && d->chkCambiar->isChecked()) {
-            QTest::keyClicks(d->txtNew, nueva);
-            QTest::keyClicks(d->txtRepeat, nueva);
-            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-        }
-        if (d->isVisible() && cancel)
-            QTest::mouseClick(d->bCancelar, Qt::LeftButton);
-    });
-    timer->start();
-}
 
 int indexOf(const QList<FilaLista>& rows, const QString& key)
 {
@@ -161,14 +133,14 @@ TEST_F(Principal_, OperatorLogsOnAndWalksTheChainToAFormat)
     EXPECT_EQ(w->ComboOper->count(), 2);
 
     // A wrong password is refused and the log-on cancelled.
-    whenContraShown(QStringLiteral("wrong"), QString(), true);
+    test::RespondeContra(QStringLiteral("wrong"), QString(), true);
     w->Elige(Nivel::Usuario, oper);
     EXPECT_TRUE(Globales().UsuarioActual.isEmpty() || !w->ComboEsta->isEnabled());
     EXPECT_FALSE(w->menus[QStringLiteral("MVarios")]->isEnabled());
 
     // The initial password forces a change; then the single station of
     // the operator is chosen by itself and the machines are listed.
-    whenContraShown(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
     w->Elige(Nivel::Usuario, oper);
     EXPECT_EQ(Globales().UsuarioActual.trimmed(), QStringLiteral("OPER1"));  // Qt form: test comparison
     // Without right 2 the tools menu stays closed to him.
@@ -216,7 +188,7 @@ TEST_F(Principal_, AdministratorWithRightTwelveChoosesSingleEntriesHimself)
     VLTRMain* w = start();
     ASSERT_NE(w, nullptr);
     w->Llena(Nivel::Usuario);
-    whenContraShown(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
     w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("ADMIN")));
     EXPECT_TRUE(w->menus[QStringLiteral("MConfig")]->isEnabled());
     ASSERT_EQ(w->filas(Nivel::Estacion).size(), 2);
@@ -238,7 +210,7 @@ TEST_F(Principal_, MissingMapPicturesAreReportedAndTheListsStillFill)
     VLTRMain* w = start();
     ASSERT_NE(w, nullptr);
     w->Llena(Nivel::Usuario);
-    whenContraShown(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
     w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("ADMIN")));
     ASSERT_EQ(w->filas(Nivel::Estacion).size(), 2);
 
@@ -320,7 +292,7 @@ TEST_F(Principal_, ConfigurationKeywordNeedsTheDatabasePasswordAndAnAdministrato
         c.ClaveConfig = [&k](const QString&, const QString&) { return k.dbPassword; };
         if (!k.user.isEmpty()) {
             ui.answerInput(k.user);
-            whenContraShown(k.contra, k.nueva);
+            test::RespondeContra(k.contra, k.nueva);
             ui.answer(ui::Answer::Ok);  // refused, or the catalog window still to come
         }
         int estado = -1;
@@ -398,7 +370,7 @@ TEST_F(Principal_, AfterTheConnectionDialogTheUserLogsOnAgain)
     VLTRMain* w = start();
     ASSERT_NE(w, nullptr);
     w->Llena(Nivel::Usuario);
-    whenContraShown(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
     w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("ADMIN")));
     ASSERT_TRUE(w->items[QStringLiteral("MDirectorios")]->isEnabled());
     auto* timer = new QTimer;
