@@ -216,3 +216,43 @@ TEST_F(Grid, PrintsEverySplitWithHeaderFooterAndPageNumbers)
     EXPECT_TRUE(text.contains(QLatin1String("Pagina 2"))) << "90 rows take two pages";
     EXPECT_FALSE(text.contains(QLatin1String("Ana"))) << "columns no split shows are not printed";
 }
+
+TEST_F(Grid, TypingInTheFilterBarShowsTheMatchingRowsAndClearingItShowsAllAgain)
+{
+    // The form's handler, as a sheet window wires it.
+    grid.FilterChange = [this] {
+        rs.setFilter(grid.filterCriteria());
+        grid.Refresh();
+    };
+    grid.setFilterBar(true);
+    grid.show();
+    QApplication::processEvents();
+    QList<QLineEdit*> boxes;
+    for (QLineEdit* e : grid.findChildren<QLineEdit*>())
+        if (e->parentWidget() && e->parentWidget()->parentWidget() == &grid)
+            boxes << e;
+    ASSERT_EQ(boxes.size(), grid.columnCount());
+    ASSERT_TRUE(boxes[3]->isVisible()) << "the operator's column has its box";
+
+    boxes[3]->setFocus();
+    QTest::keyClicks(boxes[3], QStringLiteral("lu"));
+    EXPECT_EQ(grid.filterText(3), QStringLiteral("lu"));
+    EXPECT_EQ(grid.filterCriteria(), QStringLiteral("[OPERADOR] like 'lu*'"));
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+    grid.grab();
+    for (int r : {0, 1, 500, 999})
+        EXPECT_EQ(grid.model()->text(r, 3), QStringLiteral("luis")) << r;
+
+    // A quote typed stays text, and a condition nothing matches leaves no row.
+    QTest::keyClicks(boxes[3], QStringLiteral("'x"));
+    EXPECT_EQ(grid.filterCriteria(), QStringLiteral("[OPERADOR] like 'lu''x*'"));
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+
+    boxes[3]->selectAll();
+    QTest::keyClick(boxes[3], Qt::Key_Backspace);
+    EXPECT_EQ(grid.filterCriteria(), QString());
+    EXPECT_EQ(grid.model()->rowCount(), 2000);
+    grid.grab();
+    EXPECT_EQ(grid.model()->text(0, 3), QStringLiteral("Ana"));
+    EXPECT_EQ(grid.model()->text(1, 3), QStringLiteral("luis"));
+}
