@@ -134,6 +134,16 @@ private:
     Cuenta sube_, baja_, quiebra_, arriba_, abajo_;
 };
 
+// Adds the bits to the point's word; with AlarmaReinicia a word that is
+// not 0 (whatever set it) restarts every window at the next point.
+void AnotaPunto(PuntosEtapa& etapa, const ParamGraficaT& param, int i, int col, qint32 bits, int& r)
+{
+    qint32& palabra = etapa.AlarmasEtapa(i, col);
+    palabra |= bits;
+    if (param.AlarmaReinicia != 0 && palabra != 0)
+        r = i + 1;
+}
+
 bool ConEspecificacion(const ParamGraficaT& param) { return param.Limi.endsWith(QLatin1Char('E')); }
 
 qint32 BitsEspecificacion(double v, const QString& tipo, double superior, double inferior)
@@ -234,10 +244,7 @@ void EvaluaVariables(PuntosEtapa& etapa, const ParamGraficaT& param, double lci,
                 bits |= BanderasAlarma::Estratificacion;
         }
         bits |= secuencia.evalua(i, r);
-        qint32& palabra = etapa.AlarmasEtapa(i, col);
-        palabra |= bits;
-        if (param.AlarmaReinicia != 0 && palabra != 0)
-            r = i + 1;
+        AnotaPunto(etapa, param, i, col, bits, r);
     }
 }
 
@@ -262,10 +269,7 @@ void EvaluaAtributos(PuntosEtapa& etapa, const ParamGraficaT& param, double base
                 bits |= BanderasAlarma::BajoLimite;
         }
         bits |= secuencia.evalua(i, r);
-        qint32& palabra = etapa.AlarmasEtapa(i, col);
-        palabra |= bits;
-        if (param.AlarmaReinicia != 0 && palabra != 0)
-            r = i + 1;
+        AnotaPunto(etapa, param, i, col, bits, r);
     }
 }
 
