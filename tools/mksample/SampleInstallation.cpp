@@ -10,6 +10,7 @@
 #include "tools/mksample/SamplePlant.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -52,8 +53,27 @@ QString writeMenu(const QString& omx, const QString& images)
         files::joinPath(omx, QStringLiteral("Menu.OMX")),
         {QStringLiteral("[MAIN]"), QStringLiteral("[GRAPH]"), QStringLiteral("[REPORT]"), QStringLiteral("[TOOL]"),
          QStringLiteral("\"Carpeta de imágenes / Pictures folder\", \"xdg-open ") + images + QStringLiteral("\", \"\""),
-         QStringLiteral("[RICHTEXT]"), QStringLiteral("\"\"")});
+         QStringLiteral("[RICHTEXT]"), QStringLiteral("\"xdg-open\"")});
     return r.ok ? QString() : r.error;
+}
+
+// The chart heading's template with every field, as an ordinary RTF
+// editor saves it (accents escaped, CR LF paragraph ends).
+QString writeHeading(const QString& omx)
+{
+    static const char rtf[] =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\r\n"
+        "{\\colortbl ;\\red0\\green0\\blue128;\\red128\\green0\\blue0;}\r\n"
+        "\\pard\\plain\\f0\\fs24\\b\\cf1 @TITUL\\par\r\n"
+        "\\pard\\tx3000\\tx6000\\plain\\f0\\fs16 Estaci\\'f3n: @ESTAC\\tab M\\'e1quina: @MAQUI\\tab Producto: @PRODU\\par\r\n"
+        "\\pard\\tx3000\\tx6000\\plain\\f0\\fs16 Formato: @FORMA\\tab Caracter\\'edstica: @CARAC\\tab Ruta: \\i @RUTA\\i0\\par\r\n"
+        "\\pard\\tx3000\\plain\\f1\\fs16\\cf2 @FEINI\\tab @FEFIN\\par\r\n"
+        "\\pard\\plain\\f0\\fs14 Filtro: @FILTR\\par\r\n"
+        "}\r\n";
+    QFile f(files::joinPath(omx, QStringLiteral("VLTRHEAD.RTF")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf, qint64(sizeof rtf - 1)) != qint64(sizeof rtf - 1))
+        return f.fileName() + QStringLiteral(": ") + f.errorString();
+    return QString();
 }
 
 // The database entries: the images folder, the JET catalog folder and a
@@ -97,6 +117,8 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
     if (!(error = WriteManual(app)).isEmpty())
         return error;
     if (!(error = writeMenu(omx, tutorial + QStringLiteral("Image"))).isEmpty())
+        return error;
+    if (!(error = writeHeading(omx)).isEmpty())
         return error;
     // The program refuses to start without its chart, selection, print,
     // shift and colour files, so a new installation gets their defaults.

@@ -1,8 +1,10 @@
+#include "charts/Encabezado.h"
 #include "core/ConexionBD.h"
 #include "core/Contrasenas.h"
 #include "core/EsquemaCatalogo.h"
 #include "core/Globales.h"
 #include "core/Idioma.h"
+#include "core/MenuUsuario.h"
 #include "core/ModelosMDB.h"
 #include "core/NuevosCampos.h"
 #include "platform/db/Recordset.h"
@@ -36,6 +38,26 @@ TEST(SampleInstallation, CopiesTheShippedFilesAndWritesTheCompanyFile)
     EXPECT_FALSE(vt::LineInputUnicode(company).isEmpty());  // the installation code
 
     EXPECT_NE(vt::sample::WriteInstallation(home, shipped.path() + "/none"), QString());
+}
+
+TEST(SampleInstallation, HeadingTemplateHoldsEveryFieldAndHasAnEditor)
+{
+    QTemporaryDir shipped;
+    QTemporaryDir target;
+    const QString home = target.path() + "/planta";
+    ASSERT_EQ(vt::sample::WriteInstallation(home, shipped.path()), QString());
+    EXPECT_EQ(vt::LeeMenuOMX(home + "/OMx/Menu.OMX").EditorRichText, QStringLiteral("xdg-open"));
+    const vt::PlantillaRtf p = vt::PlantillaEncabezado(home + "/OMx/VLTRHEAD.RTF");
+    EXPECT_EQ(p.fuentes.size(), 2);
+    EXPECT_EQ(p.colores.size(), 3);
+    QString texto;
+    for (const vt::ParrafoRtf& par : p.parrafos)
+        for (const vt::TramoRtf& t : par.tramos)
+            texto += t.texto;
+    for (const char* campo : {"@TITUL", "@ESTAC", "@MAQUI", "@PRODU", "@FORMA", "@CARAC", "@RUTA", "@FEINI", "@FEFIN",
+                              "@FILTR"})
+        EXPECT_TRUE(texto.contains(QLatin1String(campo))) << campo;
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Máquina")));
 }
 
 TEST(SampleInstallation, ProgramWritesAnInstallationThatLoads)
