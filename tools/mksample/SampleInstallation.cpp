@@ -63,12 +63,11 @@ QString writeHeading(const QString& omx)
 {
     static const char rtf[] =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\r\n"
-        "{\\colortbl ;\\red0\\green0\\blue128;\\red128\\green0\\blue0;}\r\n"
-        "\\pard\\plain\\f0\\fs24\\b\\cf1 @TITUL\\par\r\n"
-        "\\pard\\tx3000\\tx6000\\plain\\f0\\fs16 Estaci\\'f3n: @ESTAC\\tab M\\'e1quina: @MAQUI\\tab Producto: @PRODU\\par\r\n"
-        "\\pard\\tx3000\\tx6000\\plain\\f0\\fs16 Formato: @FORMA\\tab Caracter\\'edstica: @CARAC\\tab Ruta: \\i @RUTA\\i0\\par\r\n"
-        "\\pard\\tx3000\\plain\\f1\\fs16\\cf2 @FEINI\\tab @FEFIN\\par\r\n"
-        "\\pard\\plain\\f0\\fs14 Filtro: @FILTR\\par\r\n"
+        "{\\colortbl ;\\red255\\green255\\blue160;\\red160\\green224\\blue255;}\r\n"
+        "\\pard\\plain\\f0\\fs22\\b\\cf1 @TITUL\\par\r\n"
+        "\\pard\\tx3000\\tx6000\\plain\\f0\\fs16\\cf2 Estaci\\'f3n: @ESTAC\\tab M\\'e1quina: @MAQUI\\tab Producto: @PRODU\\par\r\n"
+        "\\pard\\tx3000\\tx6000\\plain\\f0\\fs16\\cf2 Formato: @FORMA\\tab Caracter\\'edstica: @CARAC\\tab Ruta: \\i @RUTA\\i0\\par\r\n"
+        "\\pard\\tx3000\\tx6000\\plain\\f1\\fs16\\cf1 @FEINI\\tab @FEFIN\\tab Filtro: @FILTR\\par\r\n"
         "}\r\n";
     QFile f(files::joinPath(omx, QStringLiteral("VLTRHEAD.RTF")));
     if (!f.open(QIODevice::WriteOnly) || f.write(rtf, qint64(sizeof rtf - 1)) != qint64(sizeof rtf - 1))

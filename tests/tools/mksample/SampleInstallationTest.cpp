@@ -49,7 +49,7 @@ TEST(SampleInstallation, HeadingTemplateHoldsEveryFieldAndHasAnEditor)
     EXPECT_EQ(vt::LeeMenuOMX(home + "/OMx/Menu.OMX").EditorRichText, QStringLiteral("xdg-open"));
     const vt::PlantillaRtf p = vt::PlantillaEncabezado(home + "/OMx/VLTRHEAD.RTF");
     EXPECT_EQ(p.fuentes.size(), 2);
-    EXPECT_EQ(p.colores.size(), 3);
+    EXPECT_EQ(p.colores.size(), 3);  // black and two light colours
     QString texto;
     for (const vt::ParrafoRtf& par : p.parrafos)
         for (const vt::TramoRtf& t : par.tramos)
