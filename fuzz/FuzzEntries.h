@@ -51,5 +51,6 @@ int Bitacora(const std::uint8_t* data, std::size_t size);
 int Tramas(const std::uint8_t* data, std::size_t size);
 int PlantillaTid(const std::uint8_t* data, std::size_t size);
 int PlantillaRtf(const std::uint8_t* data, std::size_t size);
+int NumeroCaptura(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

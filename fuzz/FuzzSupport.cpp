@@ -39,6 +39,7 @@ const Target kTargets[] = {
     {"tramas", Tramas},
     {"plantilla_tid", PlantillaTid},
     {"plantilla_rtf", PlantillaRtf},
+    {"numero_captura", NumeroCaptura},
 };
 
 } // namespace

@@ -1,0 +1,40 @@
+// The number check of captured text and the verdict built on it.
+
+#include "fuzz/FuzzEntries.h"
+#include "fuzz/FuzzSupport.h"
+
+#include "platform/vb/Locale.h"
+#include "sheet/Captura.h"
+
+namespace vt::fuzz {
+
+// The whole input as a typed text, read under a "." and under a ","
+// locale, and judged as a variable and as a defect value.
+int NumeroCaptura(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4096)
+        return 0;
+    const QString text = Text(data, size);
+    RegCaracteristica car;
+    car.CapturaMin = -1E6;
+    car.CapturaMax = 1E6;
+    car.FormatoValor = QStringLiteral("####0.000");
+    car.LadosLimite = QStringLiteral("B");
+    car.Etapa = QStringLiteral("C");
+    const LimitesEnFecha lim{-10, 10, -5, 5};
+    for (QChar decimal : {QLatin1Char('.'), QLatin1Char(',')}) {
+        vb::Locale l = vb::Locale::Default();
+        l.decimal = decimal;
+        l.grouping = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+        vb::SetLocale(l);
+        (void)NumeroCapturado(text);
+        for (const char* kind : {"V", "L", "D"}) {
+            car.TipoAnalisis = QString::fromLatin1(kind);
+            (void)ValidaCaptura(car, text, lim);
+        }
+    }
+    vb::ResetLocale();
+    return 0;
+}
+
+} // namespace vt::fuzz

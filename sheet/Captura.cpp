@@ -1,0 +1,198 @@
+#include "sheet/Captura.h"
+
+#include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Locale.h"
+#include "platform/vb/VbError.h"
+
+namespace vt {
+
+namespace {
+
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool StartsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
+{
+    for (const char* p : prefixes)
+        if (text.startsWith(QLatin1String(p))) return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<double> NumeroCapturado(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QChar decimal = vb::CurrentLocale().decimal;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    // The same number written with "." as the only decimal point, for Val.
+    QString plain;
+    plain.reserve(n);
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) plain += t[i++];
+    int digits = 0;
+    bool decimalSeen = false;
+    for (; i < n; ++i) {
+        if (IsDigit(t[i])) {
+            ++digits;
+            plain += t[i];
+        } else if (t[i] == decimal && !decimalSeen) {
+            decimalSeen = true;
+            plain += QLatin1Char('.');
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
+        plain += QLatin1Char('E');
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) plain += t[i++];
+        int expDigits = 0;
+        for (; i < n && IsDigit(t[i]); ++i, ++expDigits) plain += t[i];
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    try {
+        return vb::Val(plain);
+    } catch (const vb::VbError& e) {
+        // Only an overflow can come from a text of this form: no value to store.
+        if (e.number() == vb::err::Overflow) return std::nullopt;
+        throw;
+    }
+}
+
+PermisoEdicion AntesColEditOK(const ContextoEdicion& ctx, bool& valorAdquirido)
+{
+    PermisoEdicion r;
+    const bool cambiaSiempre = ctx.derechos && ctx.derechos->tiene(Derecho::Modificar);
+    if (!cambiaSiempre && !ctx.lineaNueva && ctx.celdaConValor) {
+        const double minutos = (ctx.ahora - ctx.fechaFila) * 1440.0;
+        const double ventana = ctx.derechos ? ctx.derechos->UsuTWMod : 0;
+        if (minutos > ventana) {
+            r.negativa = NegativaEdicion::VentanaTiempo;
+            r.minutos = ventana;
+            return r;
+        }
+    }
+    if (ctx.col <= 4 || !ctx.car) {
+        r.permitido = ctx.col <= 4;
+        return r;
+    }
+    const RegCaracteristica& car = *ctx.car;
+    if (car.ModoCaptura == QLatin1String("C") && !StartsWithAny(car.Formula, {"INC", "SEQ"})) {
+        r.negativa = NegativaEdicion::Calculada;
+        return r;
+    }
+    if (car.ModoCaptura == QLatin1String("A") && ctx.adquisicionActiva) {
+        if (!valorAdquirido) {
+            r.negativa = NegativaEdicion::Adquisicion;
+            return r;
+        }
+        valorAdquirido = false;
+    }
+    if (car.Posicion >= ctx.usuRColI && car.Posicion <= ctx.usuRColF) {
+        r.permitido = true;
+        return r;
+    }
+    r.negativa = NegativaEdicion::Rango;
+    return r;
+}
+
+AccionAntesEditar AntesEditar(bool permitido, const QString& n, int tecla, bool puedeCapturar)
+{
+    if (!permitido) return AccionAntesEditar::Cancelar;
+    if (!n.trimmed().isEmpty()) return AccionAntesEditar::Editar;
+    if (tecla == 0) return AccionAntesEditar::Cancelar;
+    if (tecla < 32) return AccionAntesEditar::Editar;
+    if (!puedeCapturar) return AccionAntesEditar::NegarSinCaptura;
+    return AccionAntesEditar::CrearFila;
+}
+
+bool PegarPermitido(bool lineaNueva, bool permitido, bool puedeCapturar)
+{
+    return !lineaNueva && permitido && puedeCapturar;
+}
+
+bool FechaF6Permitida(bool lineaNueva, bool permitido, bool puedeCapturar, const QString& tipoAnalisis)
+{
+    return PegarPermitido(lineaNueva, permitido, puedeCapturar) && tipoAnalisis == QLatin1String("L");
+}
+
+VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim)
+{
+    using Accion = VeredictoCaptura::Accion;
+    VeredictoCaptura v;
+    const QString t = texto.trimmed();
+    v.texto = t;
+    if (t.isEmpty()) {
+        v.accion = Accion::Nulo;
+        return v;
+    }
+    const QString& kind = car.TipoAnalisis;
+    auto reject = [&](unsigned labels) {
+        v.accion = Accion::Rechazar;
+        v.etiquetas = labels;
+        return v;
+    };
+    if (kind == QLatin1String("D")) {
+        // Case-sensitive: "a" and "r" are refused here, although the row
+        // flags read a lower-case "r" as rejected.
+        if (!t.startsWith(QLatin1Char('A')) && !t.startsWith(QLatin1Char('R'))) return reject(PieLInL | PieUInL);
+        v.critica = t.startsWith(QLatin1Char('R')) && car.Criticidad == 3;
+        return v;
+    }
+    if (kind != QLatin1String("L") && kind != QLatin1String("V") && kind != QLatin1String("A")) return v;
+
+    const std::optional<double> numero = NumeroCapturado(t);
+    if (!numero) return reject(PieLInL | PieUInL);
+    const double x = *numero;
+    if (x < car.CapturaMin) return reject(PieLInL);
+    if (x > car.CapturaMax) return reject(PieUInL);
+
+    if (kind == QLatin1String("L")) {
+        if (x != 0 && !StartsWithAny(car.FormulaCompilada, {"INC", "SEQ"}) && car.Decimales > 0)
+            v.texto = vb::Format(x, car.FormatoValor);
+        return v;
+    }
+    v.texto = vb::Format(x, car.FormatoValor);
+    const QString& lados = car.LadosLimite;
+    const bool lower = lados == QLatin1String("I") || lados == QLatin1String("B");
+    const bool upper = lados == QLatin1String("S") || lados == QLatin1String("B");
+    if (lower && x < lim.infEsp) v.etiquetas |= PieLSpL;
+    if (upper && x > lim.supEsp) v.etiquetas |= PieUSpL;
+    if (car.Etapa == QLatin1String("C")) {
+        if (x < lim.infCtl) v.etiquetas |= PieLCoL;
+        if (x > lim.supCtl) v.etiquetas |= PieUCoL;
+    }
+    v.alarma = v.etiquetas != 0;
+    v.critica = v.alarma && car.Criticidad == 3;
+    return v;
+}
+
+CorreoAlarma CorreoCritico(const std::array<QString, 5>& correoSupervisores, const QString& maquina,
+                           const QString& producto, const QString& descripcion, const QString& texto,
+                           const QString& unidad)
+{
+    CorreoAlarma m;
+    QStringList to;
+    for (int k = 1; k <= 4; ++k)
+        if (!correoSupervisores[k].isEmpty()) to << correoSupervisores[k];
+    m.Para = to.join(QStringLiteral("; "));
+    m.Param1 = maquina;
+    m.Param2 = producto;
+    m.Param3 = descripcion + QLatin1Char(' ') + texto + QLatin1Char(' ') + unidad;
+    return m;
+}
+
+QString AccionCambio(const QString& textoCambio, const QString& textoA, const QString& textoBorrado, qint32 n,
+                     const QString& columna, const QString& anterior, const QString& nuevo)
+{
+    if (anterior.isEmpty() || anterior == nuevo) return QString();
+    QString s = textoCambio + QStringLiteral(" N=") + vb::CStr(n) + QLatin1Char(' ') + columna + QLatin1Char(' ') +
+                anterior + QLatin1Char(' ');
+    if (nuevo.isEmpty()) return s + textoBorrado;
+    return s + textoA + QLatin1Char(' ') + nuevo;
+}
+
+} // namespace vt

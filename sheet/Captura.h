@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/Caracteristicas.h"
+#include "core/Seguridad.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The decisions of the capture path, apart from the grid that asks them:
+// may a cell be edited, what becomes of a value typed (or pasted, acquired,
+// imported) into a characteristic column, and the one check that a text is
+// a number. The grid handlers of the main window call these and act on the
+// answer (message, beep, labels, cancel).
+namespace vt {
+
+// A text that is wholly a number: optional blanks around it, an optional
+// sign, digits with at most one decimal sign of the installation's locale
+// (at least one digit in all), and an optional exponent ("E" or "e", an
+// optional sign, at least one digit). Anything else ("abc", "12abc", "1,2"
+// when the decimal sign is ".", "1.2.3", "", a group separator) is no
+// number: the grid, the instruments, the visual capture and the imports all
+// refuse such a text instead of storing its leading digits. A number
+// outside the range of a Double is refused too.
+std::optional<double> NumeroCapturado(const QString& text);
+
+// Why a cell may not be edited; each names the language text (section 0)
+// the grid shows.
+enum class NegativaEdicion {
+    Ninguna = 0,
+    VentanaTiempo = 70,   // the saved value is older than the user's edit window
+    Calculada = 64,       // a calculated column (other than INC and SEQ)
+    Adquisicion = 65,     // an acquisition column while the ports are read
+    Rango = 66,           // outside the user's range of positions
+    SinCaptura = 69,      // the user lacks right 6 (typing in the grid)
+};
+
+// What AntesColEditOK needs to know of the cell and the user.
+struct ContextoEdicion {
+    int col = 0;                     // grid column: 0 N .. 5 FLAGS, 5 + i characteristic i
+    const RegCaracteristica* car = nullptr;  // the column's record (characteristic columns)
+    const DerechosUsuarioT* derechos = nullptr;
+    bool lineaNueva = false;         // the cell is on the grid's new-row line
+    bool celdaConValor = false;      // the cell holds a non-blank value
+    double fechaFila = 0;            // the row's FECHA (runtime date)
+    double ahora = 0;                // now (runtime date)
+    bool adquisicionActiva = false;  // the menu item MSerial is checked
+    int usuRColI = 0, usuRColF = 0;  // the user's first and last position
+};
+
+struct PermisoEdicion {
+    bool permitido = false;
+    NegativaEdicion negativa = NegativaEdicion::Ninguna;
+    double minutos = 0;              // the edit window, for the text of VentanaTiempo
+};
+
+// AntesColEditOK: may the cell be edited now. `valorAdquirido` is the flag
+// the acquisition sets before it writes the cell; an acquisition column
+// consumes it (clears it) when the ports are read.
+PermisoEdicion AntesColEditOK(const ContextoEdicion& ctx, bool& valorAdquirido);
+
+// The before-edit decision on a cell, after AntesColEditOK has answered.
+enum class AccionAntesEditar {
+    Cancelar,           // the edit does not start
+    Editar,             // the row exists (or a control key on the new-row line): go on
+    CrearFila,          // the new-row line with a typed key: create the row first
+    NegarSinCaptura,    // the new-row line, a user without right 6: no row is created
+};
+
+// `n` is the row's N text (blank on the new-row line), `tecla` the key that
+// started the edit (0 when the mouse did). The right to type is asked
+// before a row is created, so that a refused user leaves no empty row.
+AccionAntesEditar AntesEditar(bool permitido, const QString& n, int tecla, bool puedeCapturar);
+
+// Ctrl+V and F6 write into the current cell without the key-press check, so
+// they ask for right 6 themselves; F6 only in a reading ("L") column. Never
+// on the new-row line.
+bool PegarPermitido(bool lineaNueva, bool permitido, bool puedeCapturar);
+bool FechaF6Permitida(bool lineaNueva, bool permitido, bool puedeCapturar, const QString& tipoAnalisis);
+
+// The footer labels a verdict paints; bit values.
+enum EtiquetaPie : unsigned {
+    PieLInL = 1,   // lower capture bound (red)
+    PieUInL = 2,   // upper capture bound (red)
+    PieLSpL = 4,   // lower specification limit (red)
+    PieUSpL = 8,   // upper specification limit (red)
+    PieLCoL = 16,  // lower control limit (yellow)
+    PieUCoL = 32,  // upper control limit (yellow)
+};
+
+// The limits in force at the row's date.
+struct LimitesEnFecha {
+    double infEsp = 0, supEsp = 0;
+    double infCtl = 0, supCtl = 0;
+};
+
+// The verdict of the before-update handler on a characteristic column.
+struct VeredictoCaptura {
+    enum class Accion {
+        Nulo,        // a cleared cell: stored as Null
+        Rechazar,    // the value is refused; `etiquetas` are painted red, the update cancelled
+        Guardar,     // the value is stored as `texto`
+    };
+    Accion accion = Accion::Guardar;
+    QString texto;            // the text to store (numbers in the column's format)
+    unsigned etiquetas = 0;   // EtiquetaPie bits
+    bool alarma = false;      // a specification or control limit was broken (the value stays)
+    bool critica = false;     // a critical column's alarm or rejected defect: mail and log book
+};
+
+// The verdict on the trimmed text `t` typed into characteristic `car`.
+// Defect ("D") texts must begin with "A" or "R" (upper case only);
+// numbers ("V", "A", "L") must be wholly numbers (NumeroCapturado) within
+// the capture bounds, a bound itself being inside. Other kinds pass
+// unchecked.
+VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& t, const LimitesEnFecha& lim);
+
+// The mail of a critical violation.
+struct CorreoAlarma {
+    QString Para;     // the supervisors' addresses joined by "; "; empty: no mail
+    QString Content = QStringLiteral("<Content3>");
+    QString Param1, Param2, Param3;
+};
+
+// `texto` is the stored cell text (numbers as formatted).
+CorreoAlarma CorreoCritico(const std::array<QString, 5>& correoSupervisores, const QString& maquina,
+                           const QString& producto, const QString& descripcion, const QString& texto,
+                           const QString& unidad);
+
+// The change-log action of a cleared (nuevo empty: `textoBorrado`) or changed
+// value: "<textoCambio> N=<n> <columna> <anterior> <textoBorrado>" or
+// "... <anterior> <textoA> <nuevo>". Empty when nothing is to be logged:
+// the old value was empty, or the text did not change.
+QString AccionCambio(const QString& textoCambio, const QString& textoA, const QString& textoBorrado, qint32 n,
+                     const QString& columna, const QString& anterior, const QString& nuevo);
+
+} // namespace vt
