@@ -1,6 +1,7 @@
 #include "sheet/BanderasFila.h"
 
 #include "core/Estadistica.h"
+#include "platform/vb/Strings.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ int BitsValor(const RegCaracteristica& car, const QVariant& valor, const Limites
 {
     if (valor.isNull()) return 0;
     const QString& kind = car.TipoAnalisis;
-    if (Es(kind, "D")) return valor.toString().left(1).toUpper() == QLatin1String("R") ? bandera::FueraEspec : 0;
+    if (Es(kind, "D")) return vb::UCase(valor.toString().left(1)) == QLatin1String("R") ? bandera::FueraEspec : 0;
     if (!Es(kind, "V") && !Es(kind, "A")) return 0;
     const double x = NumeroDe(valor);
     int bits = 0;
@@ -125,7 +126,7 @@ std::optional<EstiloColor> EstiloFila(int flags, int bitRevisor)
 
 bool ValorBuenoMX8(const RegCaracteristica& car, const QString& texto)
 {
-    if (Es(car.TipoAnalisis, "D")) return texto.left(1).toUpper() == QLatin1String("A");
+    if (Es(car.TipoAnalisis, "D")) return vb::UCase(texto.left(1)) == QLatin1String("A");
     const double v = TextoANumero(texto);
     const QString& lados = car.LadosLimite;
     if (Es(lados, "S")) return v <= car.EspSup;

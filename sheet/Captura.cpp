@@ -3,6 +3,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
+#include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 
 namespace vt {
@@ -22,7 +23,7 @@ bool StartsWithAny(const QString& text, std::initializer_list<const char*> prefi
 
 std::optional<double> NumeroCapturado(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString t = vb::Trim(text);
     const QChar decimal = vb::CurrentLocale().decimal;
     qsizetype i = 0;
     const qsizetype n = t.size();
@@ -102,7 +103,7 @@ PermisoEdicion AntesColEditOK(const ContextoEdicion& ctx, bool& valorAdquirido)
 AccionAntesEditar AntesEditar(bool permitido, const QString& n, int tecla, bool puedeCapturar)
 {
     if (!permitido) return AccionAntesEditar::Cancelar;
-    if (!n.trimmed().isEmpty()) return AccionAntesEditar::Editar;
+    if (!vb::Trim(n).isEmpty()) return AccionAntesEditar::Editar;
     if (tecla == 0) return AccionAntesEditar::Cancelar;
     if (tecla < 32) return AccionAntesEditar::Editar;
     if (!puedeCapturar) return AccionAntesEditar::NegarSinCaptura;
@@ -123,7 +124,7 @@ VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& text
 {
     using Accion = VeredictoCaptura::Accion;
     VeredictoCaptura v;
-    const QString t = texto.trimmed();
+    const QString t = vb::Trim(texto);
     v.texto = t;
     if (t.isEmpty()) {
         v.accion = Accion::Nulo;

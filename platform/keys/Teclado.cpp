@@ -1,5 +1,7 @@
 #include "platform/keys/Teclado.h"
 
+#include "platform/vb/Strings.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -52,7 +54,7 @@ KeySym KeySymDe(Tecla t)
 
 Tecla TeclaPorNombre(const QString& name)
 {
-    const QString n = name.trimmed().toUpper();
+    const QString n = vb::UCase(vb::Trim(name));
     if (n == QLatin1String("DOWN")) return Tecla::Abajo;
     if (n == QLatin1String("UP")) return Tecla::Arriba;
     if (n == QLatin1String("RIGHT")) return Tecla::Derecha;
@@ -67,9 +69,42 @@ struct Teclado::Impl {
     bool xtest = false;
     bool avisado = false;
 
+    // Key codes mapped to characters the keyboard map lacks. They stay
+    // mapped while the keyboard lives: the other program reads a key with
+    // the map of the moment it handles it, so a map restored right after
+    // typing could reach it before the key does.
+    std::map<KeySym, KeyCode> prestadas;
+    std::vector<KeyCode> libres;
+    bool libresLeidas = false;
+
     ~Impl()
     {
-        if (dpy) XCloseDisplay(dpy);
+        if (!dpy) return;
+        for (const auto& entry : prestadas) {
+            KeySym none[2] = {NoSymbol, NoSymbol};
+            XChangeKeyboardMapping(dpy, entry.second, 2, none, 1);
+        }
+        XCloseDisplay(dpy);
+    }
+
+    // A spare key code that types `sym` without modifiers; 0 when no code
+    // is spare.
+    KeyCode prestada(KeySym sym)
+    {
+        if (auto it = prestadas.find(sym); it != prestadas.end()) return it->second;
+        if (!libresLeidas) {
+            libres = libresDelMapa();
+            libresLeidas = true;
+        }
+        if (libres.empty()) return 0;
+        const KeyCode code = libres.back();
+        libres.pop_back();
+        KeySym both[2] = {sym, sym};
+        XChangeKeyboardMapping(dpy, code, 2, both, 1);
+        XSync(dpy, False);
+        prestadas.emplace(sym, code);
+        Espera(20);  // the other program reloads its key map before the key arrives
+        return code;
     }
 
     QString texto(Window w, Atom prop, Atom type) const
@@ -159,7 +194,7 @@ struct Teclado::Impl {
         return r;
     }
 
-    std::vector<KeyCode> libres() const
+    std::vector<KeyCode> libresDelMapa() const
     {
         int min = 0, max = 0, per = 0;
         XDisplayKeycodes(dpy, &min, &max);
@@ -254,42 +289,15 @@ bool Teclado::activaVentana(const QString& title)
 bool Teclado::escribe(const QString& text)
 {
     if (!disponible()) return false;
-    Display* dpy = d_->dpy;
-    std::map<KeySym, KeyCode> prestadas;
-    std::vector<KeyCode> libres;
-    bool libresLeidas = false;
     for (char32_t c : text.toUcs4()) {
         const KeySym sym = KeySymDe(c);
         auto [code, shift] = d_->codigo(sym);
         if (code == 0) {
-            auto it = prestadas.find(sym);
-            if (it == prestadas.end()) {
-                if (!libresLeidas) {
-                    libres = d_->libres();
-                    libresLeidas = true;
-                }
-                if (libres.empty()) continue;  // no key left to map it to: the character is not typed
-                KeySym both[2] = {sym, sym};
-                XChangeKeyboardMapping(dpy, libres.back(), 2, both, 1);
-                XSync(dpy, False);
-                it = prestadas.emplace(sym, libres.back()).first;
-                libres.pop_back();
-                Espera(20);  // the other program reloads its key map before the key arrives
-            }
-            code = it->second;
+            code = d_->prestada(sym);
             shift = false;
+            if (code == 0) continue;  // no key left to map it to: the character is not typed
         }
         d_->tecla(code, shift);
-    }
-    if (!prestadas.empty()) {
-        // Restored only once the other program has read the keys with the
-        // borrowed map.
-        Espera(100);
-        for (const auto& [sym, code] : prestadas) {
-            KeySym none[2] = {NoSymbol, NoSymbol};
-            XChangeKeyboardMapping(dpy, code, 2, none, 1);
-        }
-        XSync(dpy, False);
     }
     return true;
 }
