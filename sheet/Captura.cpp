@@ -1,5 +1,6 @@
 #include "sheet/Captura.h"
 
+#include "core/Estadistica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
@@ -169,6 +170,67 @@ VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& text
     v.alarma = v.etiquetas != 0;
     v.critica = v.alarma && car.Criticidad == 3;
     return v;
+}
+
+ResultadoCelda ValidaResultado(const RegCaracteristica& car, double numero, const QString& texto)
+{
+    using Accion = ResultadoCelda::Accion;
+    ResultadoCelda r;
+    const QString& kind = car.TipoAnalisis;
+    auto inBounds = [&](double x) { return x >= car.CapturaMin && x <= car.CapturaMax; };
+    if (kind == QLatin1String("V") || kind == QLatin1String("A")) {
+        if (!inBounds(numero)) {
+            r.accion = Accion::Nulo;
+            return r;
+        }
+        r.accion = Accion::Escribir;
+        r.texto = vb::Format(numero, car.FormatoValor);
+        return r;
+    }
+    if (kind == QLatin1String("L")) {
+        const double x = TextoANumero(texto);
+        if (texto.isEmpty() || !inBounds(x)) {
+            r.accion = Accion::Nulo;
+            return r;
+        }
+        r.accion = Accion::Escribir;
+        r.texto = texto;
+        if (x != 0 && !StartsWithAny(car.FormulaCompilada, {"INC", "SEQ", "TIS"}))
+            r.texto = vb::Format(x, car.FormatoValor);
+        else if (car.FormulaCompilada.startsWith(QLatin1String("TIS")) && texto == QLatin1String("NOCHANGE"))
+            r.accion = Accion::SinCambio;
+        return r;
+    }
+    if (kind == QLatin1String("D")) {
+        const bool a = texto == QLatin1String("A");
+        if (!a && texto != QLatin1String("R")) {
+            r.accion = Accion::Nulo;
+            return r;
+        }
+        r.accion = Accion::Escribir;
+        r.texto = texto;
+        if (car.Equipo == QLatin1String("MX8S"))
+            r.respuestaPuerto = a ? QStringLiteral("St82\r") : QStringLiteral("St85\r");
+        return r;
+    }
+    return r;
+}
+
+FaltaRequerida ColumnasRequeridas(const ArregloCaracteristicas& caracteristicas, const QList<QVariant>& valores,
+                                  int idioma, const QString& textoFalta)
+{
+    FaltaRequerida f;
+    for (qsizetype i = 1; i < caracteristicas.size(); ++i) {
+        const RegCaracteristica& car = caracteristicas[i];
+        if (!car.Requerida) continue;
+        const QVariant v = i < valores.size() ? valores[i] : QVariant();
+        if (!v.isNull() && !v.toString().isEmpty()) continue;
+        if (f.columna == 0) f.columna = 5 + int(i);
+        const QString desc = idioma >= 1 && idioma <= 7 ? car.Descripciones[std::size_t(idioma)] : QString();
+        f.texto += vb::CStr(qint64(i)) + QLatin1Char(' ') + desc + QLatin1Char(' ') + textoFalta +
+                   QStringLiteral("!\n");
+    }
+    return f;
 }
 
 CorreoAlarma CorreoCritico(const std::array<QString, 5>& correoSupervisores, const QString& maquina,

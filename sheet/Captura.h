@@ -4,6 +4,7 @@
 #include "core/Seguridad.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -115,6 +116,36 @@ struct VeredictoCaptura {
 // the capture bounds, a bound itself being inside. Other kinds pass
 // unchecked.
 VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& t, const LimitesEnFecha& lim);
+
+// What ValidaAfterColUpdate writes into a calculated cell of characteristic
+// `car` from a result (number and text).
+struct ResultadoCelda {
+    enum class Accion {
+        Nulo,        // the cell is cleared
+        Escribir,    // the cell receives `texto`
+        SinCambio,   // the cell keeps its value
+    };
+    Accion accion = Accion::SinCambio;
+    QString texto;
+    QString respuestaPuerto;  // for a "MX8S" defect column: "St82\r" (A) or "St85\r" (R)
+};
+// "V"/"A": the number within the capture bounds, formatted; "L": the text's
+// number within the bounds (formatted unless it is 0 or the formula is INC,
+// SEQ or TIS; "NOCHANGE" of a TIS formula keeps the cell); "D": exactly "A"
+// or "R". Anything else out of bounds or malformed clears the cell.
+ResultadoCelda ValidaResultado(const RegCaracteristica& car, double numero, const QString& texto);
+
+// The required columns still empty in the row being left by Up or Down:
+// one line per column, "<i> <description> <textoFalta>!" and a line feed,
+// and the grid column of the first (0 when none is missing). `valores`
+// holds the row's characteristic values, element i for characteristic i
+// (element 0 unused); a Null or "" value is empty.
+struct FaltaRequerida {
+    QString texto;
+    int columna = 0;
+};
+FaltaRequerida ColumnasRequeridas(const ArregloCaracteristicas& caracteristicas, const QList<QVariant>& valores,
+                                  int idioma, const QString& textoFalta);
 
 // The mail of a critical violation.
 struct CorreoAlarma {

@@ -232,6 +232,42 @@ TEST(ValidaCaptura, MailAndChangeLogTexts)
     EXPECT_TRUE(AccionCambio(chg, a, del, 12, QStringLiteral("C1"), QString(), QString()).isEmpty());
 }
 
+TEST(ValidaResultado, CalculatedResultsByKind)
+{
+    using A = ResultadoCelda::Accion;
+    const RegCaracteristica v = Columna("V");
+    EXPECT_EQ(ValidaResultado(v, 3.5, QString()).texto, QStringLiteral("3.500"));
+    EXPECT_EQ(ValidaResultado(v, 10.5, QString()).accion, A::Nulo);
+    RegCaracteristica l = Columna("L");
+    EXPECT_EQ(ValidaResultado(l, 0, QStringLiteral("4")).texto, QStringLiteral("4.000"));
+    EXPECT_EQ(ValidaResultado(l, 0, QString()).accion, A::Nulo);
+    EXPECT_EQ(ValidaResultado(l, 0, QStringLiteral("11")).accion, A::Nulo);
+    l.FormulaCompilada = QStringLiteral("TIS(1)");
+    EXPECT_EQ(ValidaResultado(l, 0, QStringLiteral("4")).texto, QStringLiteral("4"));
+    EXPECT_EQ(ValidaResultado(l, 0, QStringLiteral("NOCHANGE")).accion, A::SinCambio);
+    RegCaracteristica d = Columna("D");
+    d.Equipo = QStringLiteral("MX8S");
+    EXPECT_EQ(ValidaResultado(d, 0, QStringLiteral("R")).respuestaPuerto, QStringLiteral("St85\r"));
+    EXPECT_EQ(ValidaResultado(d, 0, QStringLiteral("A")).respuestaPuerto, QStringLiteral("St82\r"));
+    EXPECT_EQ(ValidaResultado(d, 0, QStringLiteral("Rayado")).accion, A::Nulo);
+    EXPECT_EQ(ValidaResultado(Columna("X"), 1, QStringLiteral("1")).accion, A::SinCambio);
+}
+
+TEST(ColumnasRequeridas, ListsTheEmptyRequiredColumns)
+{
+    ArregloCaracteristicas cars(4);
+    for (int i = 1; i <= 3; ++i) cars[i].Descripciones[2] = QStringLiteral("Col%1").arg(i);
+    cars[1].Requerida = false;
+    cars[2].Requerida = true;
+    cars[3].Requerida = true;
+    const QList<QVariant> filled{QVariant(), QVariant(), 4.5, QStringLiteral("A")};
+    EXPECT_EQ(ColumnasRequeridas(cars, filled, 2, QStringLiteral("required")).columna, 0);
+    const FaltaRequerida f =
+        ColumnasRequeridas(cars, {QVariant(), QVariant(), QVariant(), QString()}, 2, QStringLiteral("required"));
+    EXPECT_EQ(f.columna, 7) << "the cursor goes to the first missing column";
+    EXPECT_EQ(f.texto, QStringLiteral("2 Col2 required!\n3 Col3 required!\n"));
+}
+
 TEST(BanderasFila, LimitBitsAndTheNewWord)
 {
     const LimitesEnFecha lim{2, 8, 3, 7};
