@@ -10,11 +10,24 @@ namespace {
 constexpr qsizetype kLargoParte = 1000;
 constexpr int kAnchoCampo = 40;
 
+// The text without the blanks at its ends, as a view.
+QStringView sinBlancos(QStringView t)
+{
+    while (!t.isEmpty() && t.front() == QLatin1Char(' '))
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back() == QLatin1Char(' '))
+        t.chop(1);
+    return t;
+}
+
 } // namespace
 
 QString NotaBitacoraColumna(const QString& texto, const QString& columna)
 {
-    const QString limpio = vb::Trim(QuitaFirmas(texto));
+    // Most log books carry no signature or mark: they are read in place.
+    const bool conFirmas = texto.contains(QLatin1Char('$')) || texto.contains(QLatin1Char('*'));
+    const QString sinFirmas = conFirmas ? QuitaFirmas(texto) : QString();
+    const QStringView limpio = sinBlancos(conFirmas ? QStringView(sinFirmas) : QStringView(texto));
     const qsizetype p = BuscaEtiquetaColumna(limpio, QLatin1Char('@'), columna);
     const qsizetype inicio = p < 0 ? 0 : p + 1;
     const qsizetype finParte = limpio.indexOf(QLatin1Char('@'), inicio);
@@ -24,6 +37,7 @@ QString NotaBitacoraColumna(const QString& texto, const QString& columna)
         return QString();
     const qsizetype fin = finParte < 0 ? limpio.size() : finParte;
     QString nota;
+    nota.reserve(fin - abre);
     bool dentro = true;
     for (qsizetype i = abre + 1; i < fin; ++i) {
         const QChar c = limpio.at(i);

@@ -126,7 +126,7 @@ QString agrega(const QString& texto, const QString& parte)
 
 } // namespace
 
-qsizetype BuscaEtiquetaColumna(const QString& texto, QChar marca, const QString& columna, qsizetype desde)
+qsizetype BuscaEtiquetaColumna(QStringView texto, QChar marca, const QString& columna, qsizetype desde)
 {
     // The name is looked for on its own (no tag string is built), then the
     // character before it must be the mark: this runs once per note of
@@ -135,7 +135,7 @@ qsizetype BuscaEtiquetaColumna(const QString& texto, QChar marca, const QString&
     if (nombre.isEmpty())
         return -1;
     qsizetype p = std::max<qsizetype>(desde, 0) + 1;
-    while ((p = QStringView(texto).indexOf(nombre, p, Qt::CaseInsensitive)) >= 0) {
+    while ((p = texto.indexOf(nombre, p, Qt::CaseInsensitive)) >= 0) {
         const qsizetype fin = p + nombre.size();
         if (texto.at(p - 1) == marca && (fin >= texto.size() || !esCaracterNombre(texto.at(fin))))
             return p - 1;

@@ -16,7 +16,7 @@ namespace vt {
 // first `marca` + the trimmed name, in any case, at or after `desde`,
 // whose next character is not a letter, digit or "_" (so DIA is not found
 // in "@DIAM"); -1 when none or when the name is blank.
-qsizetype BuscaEtiquetaColumna(const QString& texto, QChar marca, const QString& columna, qsizetype desde = 0);
+qsizetype BuscaEtiquetaColumna(QStringView texto, QChar marca, const QString& columna, qsizetype desde = 0);
 
 // True when the text holds the stage mark "*" + name of the column.
 bool TieneMarcaEtapa(const QString& texto, const QString& columna);
