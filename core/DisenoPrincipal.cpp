@@ -57,6 +57,29 @@ DisenoPrincipal CalculaDiseno(double W, double H, bool monitor, const QString& u
     return d;
 }
 
+ZonasPrincipal CalculaZonas(const DisenoPrincipal& d, double C)
+{
+    // The rule's bottom band counts from the outer window's bottom (tops
+    // H - 1905, H - 1860, H - 1560, H - 1530); the client area ends 690
+    // above it (title bar, menu bar, borders).
+    constexpr double marco = 690;
+    ZonasPrincipal z;
+    z.rejilla = QRectF(120, TopRejillaPrincipal, d.anchoRejilla,
+                       std::max(600.0, C + marco - 1905 - 90 - TopRejillaPrincipal));
+    // A client area too short for both moves the band down, never into the grid.
+    const double baja = std::max(0.0, z.rejilla.bottom() + 90 - (C + marco - 1905));
+    const double fondo = C + baja;
+    z.etiquetaBitacora = QRectF(120, fondo + marco - 1860, 1200, 255);
+    z.bitacora = QRectF(1380, fondo + marco - 1905, std::max(600.0, d.anchoBitacora), 300);
+    z.foto = QRectF(z.bitacora.right() + 120, z.bitacora.top(), AnchoFotoPrincipal, AltoFotoPrincipal);
+    const double topPie = fondo + marco - 1560;
+    z.pie = QRectF(120, topPie, std::max(600.0, z.foto.left() - 60 - 120), fondo - 60 - topPie);
+    const double topBotones = fondo + marco - 1530;
+    z.conf = QRectF(120 + d.anchoRejilla - 1050, topBotones, 500, 300);
+    z.visual = QRectF(120 + d.anchoRejilla - 500, topBotones, 500, 300);
+    return z;
+}
+
 QRectF AjustaMapa(const QRectF& area, const QSizeF& imagen)
 {
     if (imagen.width() <= 0 || imagen.height() <= 0 || area.width() <= 0 || area.height() <= 0)

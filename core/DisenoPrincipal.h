@@ -28,6 +28,19 @@ struct DisenoPrincipal {
 // `usuGrafi`: his chart rights, position i "1" for kind i.
 DisenoPrincipal CalculaDiseno(double ancho, double alto, bool monitor, const QString& usuGrafi, int tiposGrafica = 30);
 
+// Where the sheet's controls stand in the client area (below the menu bar,
+// above the status bar) of height `altoCliente`. The rule counts from the
+// outer window's bottom; the client area is that much shorter, so its
+// bottom band holds, from the grid down: the log-book line (label, box and,
+// to the right of the box, the user's photo), then the footer and its two
+// buttons. The grid ends above that band whatever the size.
+struct ZonasPrincipal {
+    QRectF rejilla, etiquetaBitacora, bitacora, foto, pie, conf, visual;
+};
+constexpr double TopRejillaPrincipal = 1200;
+constexpr double AnchoFotoPrincipal = 780, AltoFotoPrincipal = 975;
+ZonasPrincipal CalculaZonas(const DisenoPrincipal& d, double altoCliente);
+
 // The plant map's picture of natural size `imagen` fitted into `area`: the
 // largest scale that keeps its proportions, centred. An empty picture
 // takes the whole area.

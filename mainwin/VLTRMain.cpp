@@ -410,23 +410,34 @@ void VLTRMain::Form_Resize()
         Place(col2[r].first, d.izquierdaEtiqueta2 - 60, 60 + r * 360, 1310, alto);
         Place(col2[r].second, d.izquierdaCombo2, 60 + r * 360, d.anchoCombo, alto);
     }
-    const double topRejilla = 1200;
-    Place(Table2, 120, topRejilla, d.anchoRejilla, d.altoRejilla);
+    // The central widget's own size may still be the one before a resize
+    // made from inside this step; the window's size less its bars is not.
+    const auto barra = [](const QWidget* b) { return b && b->isVisible() ? b->height() : 0; };
+    const double client = forms::Twips(width());
+    const double clientAlto = forms::Twips(height() - barra(menuWidget()) - barra(statusBar()));
+    const ZonasPrincipal z = CalculaZonas(d, clientAlto);
+    const auto place = [this](QWidget* w, const QRectF& r) { Place(w, r.left(), r.top(), r.width(), r.height()); };
+    place(Table2, z.rejilla);
     // Without a sheet the plant map takes the whole area below the lists.
-    const double client = forms::Twips(centralWidget()->width()), clientAlto = forms::Twips(centralWidget()->height());
-    const QRectF area = Table2->isVisible()
-                            ? QRectF(120, topRejilla, d.anchoRejilla, d.altoRejilla)
-                            : QRectF(120, topRejilla, std::max(600.0, client - 240), std::max(600.0, clientAlto - topRejilla - 120));
+    const bool hoja = Table2->isVisible();
+    const QRectF area = hoja ? z.rejilla
+                             : QRectF(120, TopRejillaPrincipal, std::max(600.0, client - 240),
+                                      std::max(600.0, clientAlto - TopRejillaPrincipal - 120));
     mapaArea_ = QRect(forms::Px(area.left()), forms::Px(area.top()), forms::Px(area.width()), forms::Px(area.height()));
     AjustaMapa();
-    // The photo stands in the map area's top right corner.
-    Foto->setGeometry(mapaArea_.right() - forms::Px(780) - 4, mapaArea_.top() + 4, forms::Px(780), forms::Px(975));
+    // The photo stands beside the log-book box while a sheet is open, else
+    // in the map's top right corner.
+    if (hoja)
+        place(Foto, z.foto);
+    else
+        Foto->setGeometry(mapaArea_.right() - forms::Px(AnchoFotoPrincipal) - 4, mapaArea_.top() + 4,
+                          forms::Px(AnchoFotoPrincipal), forms::Px(AltoFotoPrincipal));
     Foto->raise();
-    Place(lblBita, 120, d.topEtiquetaBitacora - 600, 1200, alto);
-    Place(txtBitacora, 1380, d.topBitacora - 600, std::max(600.0, d.anchoBitacora), 600);
-    Place(Frame2, 120, d.topPie - 300, d.anchoRejilla, 900);
-    Place(cmdConf, d.anchoRejilla - 1000, d.topBotones - 600, 500, alto);
-    Place(cmdVisual, d.anchoRejilla - 450, d.topBotones - 600, 500, alto);
+    place(lblBita, z.etiquetaBitacora);
+    place(txtBitacora, z.bitacora);
+    place(Frame2, z.pie);
+    place(cmdConf, z.conf);
+    place(cmdVisual, z.visual);
     for (int i = 1; i <= 30; ++i)
         BotonGraf[i]->hide();
     if (Table2->isVisible())

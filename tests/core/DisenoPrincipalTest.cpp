@@ -73,3 +73,45 @@ TEST(AjustaMapa, FitsThePictureCentredAndKeepsLabelsAtTheirShare)
     // Without a picture the area itself is the map.
     EXPECT_EQ(AjustaMapa(QRectF(0, 0, 50, 60), QSizeF()), QRectF(0, 0, 50, 60));
 }
+
+TEST(CalculaZonas, GridLogBookAndPhotoNeverOverlap)
+{
+    // Client areas below the menu bar for the smallest window, a maximised
+    // one and a tall one; with one column of buttons, six, and none.
+    struct Case {
+        double W, H, cliente;
+        bool monitor;
+        QString grafi;
+    };
+    const QList<Case> cases{
+        {AnchoMinimoPrincipal, AltoMinimoPrincipal, AltoMinimoPrincipal - 660, false, QString(30, u'1')},
+        {AnchoMinimoPrincipal, AltoMinimoPrincipal, AltoMinimoPrincipal - 660, true, QString()},
+        {19200, 15075, 14400, false, QString(30, u'1')},
+        {19200, 15075, 14400, false, QStringLiteral("11111")},
+        {28800, 24000, 23300, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.cliente << (c.monitor ? " monitor" : ""));
+        const DisenoPrincipal d = CalculaDiseno(c.W, c.H, c.monitor, c.grafi);
+        ASSERT_FALSE(d.agrandar);
+        const ZonasPrincipal z = CalculaZonas(d, c.cliente);
+        const QList<QPair<const char*, QRectF>> zonas{{"grid", z.rejilla},          {"log-book", z.bitacora},
+                                                     {"log label", z.etiquetaBitacora}, {"photo", z.foto},
+                                                     {"footer", z.pie},               {"conf", z.conf},
+                                                     {"visual", z.visual}};
+        for (int i = 0; i < zonas.size(); ++i) {
+            EXPECT_GT(zonas[i].second.height(), 0) << zonas[i].first;
+            EXPECT_LE(zonas[i].second.bottom(), c.cliente) << zonas[i].first << " inside the client area";
+            EXPECT_LE(zonas[i].second.right(), c.W) << zonas[i].first;
+            for (int j = i + 1; j < zonas.size(); ++j)
+                EXPECT_FALSE(zonas[i].second.intersects(zonas[j].second)) << zonas[i].first << " / " << zonas[j].first;
+        }
+        // The grid keeps the whole width the rule gives it and ends above the band.
+        EXPECT_EQ(z.rejilla.width(), d.anchoRejilla);
+        EXPECT_EQ(z.rejilla.bottom() + 90, z.bitacora.top());
+        EXPECT_EQ(z.bitacora.width(), d.anchoBitacora);
+        EXPECT_EQ(z.foto.size(), QSizeF(AnchoFotoPrincipal, AltoFotoPrincipal));
+        for (const auto& b : d.botones)
+            EXPECT_FALSE(QRectF(b.second, QSizeF(555, 500)).intersects(z.foto)) << "button " << b.first;
+    }
+}

@@ -149,6 +149,29 @@ TEST_F(Hoja, ChoosingAFormatOpensItsSheetInTheGrid)
     EXPECT_FALSE(fix->isChecked()) << "a cancelled count freezes nothing";
 }
 
+TEST_F(Hoja, TheGridTheLogBookAndThePhotoDoNotOverlapAtAnySize)
+{
+    chain();
+    open();
+    ASSERT_TRUE(w->Table2->isVisible());
+    ASSERT_TRUE(w->Foto->isVisible()) << "the sample user has a photo";
+    for (const QSize& size : {QSize(1, 1), QSize(1280, 1005), QSize(1920, 1200)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(testing::Message() << w->width() << " x " << w->height());
+        const QRect client = w->centralWidget()->rect();
+        const QList<QPair<const char*, QWidget*>> parts{
+            {"grid", w->Table2}, {"log-book", w->txtBitacora}, {"photo", w->Foto}, {"log label", w->lblBita}};
+        for (int i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(client.contains(parts[i].second->geometry())) << parts[i].first;
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].second->geometry().intersects(parts[j].second->geometry()))
+                    << parts[i].first << " / " << parts[j].first;
+        }
+        EXPECT_GT(w->Table2->height(), w->txtBitacora->height());
+    }
+}
+
 TEST_F(Hoja, StarredMachineOrProductAndAFormatWithoutColumnsChangeNothing)
 {
     chain();
