@@ -4,8 +4,11 @@
 #include "core/Errores.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
+#include "core/Idioma.h"
 #include "platform/draw/Target.h"
 #include "platform/files/Cp1252.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 
@@ -408,6 +411,44 @@ void EncabezadoGrafica(const QString& ruta, const QList<QPair<QString, QString>>
     PlantillaRtf plantilla = PlantillaEncabezado(ruta);
     ReemplazaCampos(plantilla, campos);
     RichTextaPicture(plantilla, 4, 4);
+}
+
+QList<QPair<QString, QString>> CamposEncabezado(const ContextoEncabezado& c)
+{
+    const auto varios = [](int n, const QString& una, int item) {
+        return n > 1 ? LangText(item, 26) + QStringLiteral(" (") + vb::CStr(n) + QLatin1Char(')') : vb::Trim(una);
+    };
+    const auto clave = [](int n, const QString& k) { return n > 1 ? QStringLiteral("*") : k; };
+    QString carac = vb::Trim(c.caracteristica);
+    if (!carac.isEmpty() && c.tipoAnalisis != QLatin1String("L"))
+        carac += QStringLiteral(" (") + vb::Format(c.nominal, c.formatoNumero) + QLatin1Char(' ') + c.unidad
+                 + QLatin1Char(')');
+    const QString ruta = vb::LCase(c.claveEstacion + QLatin1Char('/') + clave(c.formatos, c.claveFormato)
+                                   + QLatin1Char('/') + clave(c.maquinas, c.claveMaquina) + QLatin1Char('/')
+                                   + clave(c.productos, c.claveProducto) + QLatin1Char('/') + c.columna);
+    const auto extremo = [&](int item, int modo, qint64 fila, const QDateTime& fecha) {
+        if (c.sinFechas)
+            return QString();
+        if (modo == 0 || modo == 7)
+            return LangText(item, 10) + QLatin1Char(' ') + vb::CStr(fila) + QStringLiteral(" (") + FecLang(fecha)
+                   + QLatin1Char(')');
+        return LangText(item, 10) + QStringLiteral("  ") + FecLang(fecha);
+    };
+    QString filtro = vb::LCase(c.filtro);
+    if (c.modoInicio == 7) {
+        const QString condicion = c.columnaValor + QStringLiteral(" = ") + c.valor;
+        filtro = filtro.isEmpty() ? condicion : filtro + QStringLiteral(" and ") + condicion;
+    }
+    return {{QStringLiteral("@TITUL"), c.titulo},
+            {QStringLiteral("@ESTAC"), vb::Trim(c.estacion)},
+            {QStringLiteral("@MAQUI"), varios(c.maquinas, c.maquina, 9)},
+            {QStringLiteral("@PRODU"), varios(c.productos, c.producto, 10)},
+            {QStringLiteral("@FORMA"), varios(c.formatos, c.formato, 8)},
+            {QStringLiteral("@CARAC"), carac},
+            {QStringLiteral("@RUTA"), ruta},
+            {QStringLiteral("@FEINI"), extremo(1, c.modoInicio, c.primeraFila, c.inicio)},
+            {QStringLiteral("@FEFIN"), extremo(2, c.modoFin, c.ultimaFila, c.fin)},
+            {QStringLiteral("@FILTR"), filtro}};
 }
 
 QString EspaciaTexto(const QString& texto)

@@ -6,6 +6,7 @@
 // small reader of our own that knows fonts, sizes, bold, italic,
 // underline, colours and tab stops, so screen and paper look the same.
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -60,6 +61,27 @@ void RichTextaPicture(const QString& rtf, int x, int y);
 // `campos` replaced. The template's fonts stay on the target: the chart
 // puts its own font back afterwards.
 void EncabezadoGrafica(const QString& ruta, const QList<QPair<QString, QString>>& campos);
+
+// What the heading's fields are made of; descriptions already in the
+// chart language.
+struct ContextoEncabezado {
+    QString titulo;
+    QString estacion, maquina, producto, formato;   // descriptions
+    int maquinas = 1, productos = 1, formatos = 1;  // how many are selected
+    QString claveEstacion, claveFormato, claveMaquina, claveProducto, columna;
+    QString caracteristica;  // its description
+    QString tipoAnalisis;    // "L" has no nominal
+    double nominal = 0;      // of the specification set in force
+    QString formatoNumero, unidad;
+    int modoInicio = 0, modoFin = 0;
+    qint64 primeraFila = 0, ultimaFila = 0;
+    QDateTime inicio, fin;
+    bool sinFechas = false;
+    QString filtro;
+    QString columnaValor, valor;  // start mode 7: selection by a column's value
+};
+// The ten fields and their values.
+QList<QPair<QString, QString>> CamposEncabezado(const ContextoEncabezado& c);
 
 // The text with a blank after each character.
 QString EspaciaTexto(const QString& texto);

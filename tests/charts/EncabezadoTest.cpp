@@ -1,11 +1,15 @@
 #include "charts/Encabezado.h"
 
 #include "ChartsFixture.h"
+#include "core/Idioma.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <tuple>
+#include <vector>
 
 namespace vt::test {
 namespace {
@@ -143,6 +147,72 @@ TEST(EncabezadoTextos, EspaciaYReemplazaTodo)
     EXPECT_EQ(ReemplazaTodo(QStringLiteral("A De B De C De D"), QStringLiteral(" De "), QStringLiteral(" de ")),
               QStringLiteral("A de B de C de D"));
     EXPECT_EQ(ReemplazaTodo(QStringLiteral("xaax"), QStringLiteral("aa"), QStringLiteral("a")), QStringLiteral("xa x"));
+}
+
+} // namespace
+} // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+TEST_F(Encabezado, FieldsOfTheChartsContext)
+{
+    Globales().IdiomaActual = 2;
+    Globales().TablaIdioma.resize(2, 40, 30);
+    for (const auto& [item, seccion, texto] : std::vector<std::tuple<int, int, QString>>{
+             {1, 10, "From"}, {2, 10, "To"}, {8, 26, "Formats"}, {9, 26, "Machines"}, {10, 26, "Products"}})
+        Globales().TablaIdioma.set(2, item, seccion, texto);
+    ContextoEncabezado c;
+    c.estacion = " Lathe 1 ";
+    c.maquina = "Press 4";
+    c.maquinas = 3;
+    c.producto = "Shaft";
+    c.formato = "F1";
+    c.claveEstacion = "ST1";
+    c.claveFormato = "F1";
+    c.claveMaquina = "M4";
+    c.claveProducto = "P20";
+    c.columna = "DIAM";
+    c.caracteristica = "Diameter";
+    c.tipoAnalisis = "V";
+    c.nominal = 20;
+    c.formatoNumero = "0.00";
+    c.unidad = "mm";
+    c.inicio = QDateTime(QDate(2026, 12, 1), QTime(6, 0));
+    c.fin = QDateTime(QDate(2026, 12, 26), QTime(22, 0));
+    c.primeraFila = 5;
+    c.ultimaFila = 90;
+    c.modoFin = 2;
+    c.filtro = "TURNO = 'A'";
+    QHash<QString, QString> f;
+    for (const auto& [k, v] : CamposEncabezado(c))
+        f.insert(k, v);
+    EXPECT_EQ(f.value("@ESTAC"), "Lathe 1");
+    EXPECT_EQ(f.value("@MAQUI"), "Machines (3)");
+    EXPECT_EQ(f.value("@PRODU"), "Shaft");
+    EXPECT_EQ(f.value("@RUTA"), "st1/f1/*/p20/diam");
+    EXPECT_EQ(f.value("@CARAC"), "Diameter (20.00 mm)");
+    EXPECT_EQ(f.value("@FEINI"), "From 5 (" + FecLang(c.inicio) + ")");
+    EXPECT_EQ(f.value("@FEFIN"), "To  " + FecLang(c.fin));
+    EXPECT_EQ(f.value("@FILTR"), "turno = 'a'");
+    c.modoInicio = 7;
+    c.columnaValor = "LOTE";
+    c.valor = "17";
+    c.tipoAnalisis = "L";
+    c.sinFechas = false;
+    f.clear();
+    for (const auto& [k, v] : CamposEncabezado(c))
+        f.insert(k, v);
+    EXPECT_EQ(f.value("@FILTR"), "turno = 'a' and LOTE = 17");
+    EXPECT_EQ(f.value("@FEINI"), "From 5 (" + FecLang(c.inicio) + ")");
+    EXPECT_EQ(f.value("@CARAC"), "Diameter");
+    c.sinFechas = true;
+    c.filtro.clear();
+    f.clear();
+    for (const auto& [k, v] : CamposEncabezado(c))
+        f.insert(k, v);
+    EXPECT_EQ(f.value("@FEINI"), QString());
+    EXPECT_EQ(f.value("@FILTR"), "LOTE = 17");
 }
 
 } // namespace
