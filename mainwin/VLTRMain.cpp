@@ -95,7 +95,7 @@ const QList<Menu>& Arbol()
         a << g;
         a << Menu{"MReportes", 2,
                   {{"MRHoja", 31, 41, false}, {"MXSR", 32, 41, false}, {"MCert", 33, 41, false},
-                   {"MRPareto", 34, 41, false}, {"MRAuditoria", 38, 41, false}, {"MBitacoras", 35, 41, false},
+                   {"MRPareto", 34, 41, false}, {"MRAuditoria", 38, 41, true}, {"MBitacoras", 35, 41, false},
                    {"MDefectos", 36, 41, false}, {"MREstabilidad", 40, 41, false}, {"MRHabilidad", 37, 41, false},
                    {"MRCumplimiento", 39, 41, false}, {"MSep2", -1, 0, true},
                    {"MMorvelR0", -2, 0, false, "Tonelaje"}, {"MMorvelR1", -2, 0, false, "Disposición de Tarimas"},
@@ -211,6 +211,7 @@ VLTRMain::VLTRMain(QWidget* parent)
         connect(combo(Nivel(n)), &QComboBox::activated, this, [this, n](int fila) { Elige(Nivel(n), fila); });
     CreaMenus();
     ConectaHoja();
+    ConectaBitacora();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();
@@ -434,7 +435,8 @@ void VLTRMain::Form_Resize()
                           forms::Px(AnchoFotoPrincipal), forms::Px(AltoFotoPrincipal));
     Foto->raise();
     place(lblBita, z.etiquetaBitacora);
-    place(txtBitacora, z.bitacora);
+    // The box grows over the footer while it is being written.
+    place(txtBitacora, QRectF(z.bitacora.topLeft(), QSizeF(z.bitacora.width(), bitacoraCrecida_ ? 900 : 315)));
     place(Frame2, z.pie);
     place(cmdConf, z.conf);
     place(cmdVisual, z.visual);
@@ -852,6 +854,8 @@ void VLTRMain::Elige(Nivel n, int fila)
 
 bool VLTRMain::eventFilter(QObject* o, QEvent* e)
 {
+    if (FiltroBitacora(o, e))
+        return true;
     // Only a visit of the list by the user (mouse, Tab, shortcut) or by the
     // program fills it; focus coming back from a menu, a drop-down or
     // another window changes nothing.

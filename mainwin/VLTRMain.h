@@ -104,6 +104,17 @@ public:
     void MOrdenar_Click();
     void MAuditoria_Click();
     void MFixCar1_Click();
+
+    // The log-book box and its label, and the trail viewer (VLTRMainBitacora.cpp).
+    void txtBitacora_GotFocus();
+    void txtBitacora_LostFocus();
+    void txtBitacora_KeyPress(int& keyAscii);
+    void txtBitacora_KeyDown(int& keyCode, int shift);
+    void txtBitacora_MouseDown(Qt::MouseButton button);
+    void lblBita_Click();
+    void MRAuditoria_Click();
+    // The characteristic column of the grid's current cell; empty elsewhere.
+    QString ColumnaBitacora() const;
     // Filled by the footer, timers and chart dispatch; empty until then.
     void ActualizaG(const QString& cuales);
     void MosaicoVentanas();
@@ -135,6 +146,8 @@ protected:
 private:
     void CreaMenus();
     void ConectaHoja();
+    void ConectaBitacora();
+    bool FiltroBitacora(QObject* o, QEvent* e);
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);
     void Enlaza(Nivel n);
@@ -157,6 +170,10 @@ private:
     bool suprimeFoco_ = false;
     QPixmap mapaImagen_;  // the level's picture at its own size
     QRect mapaArea_;      // where the picture may stand
+    qint32 nRegBitacora_ = 0;     // N of the row the log-book box writes
+    bool bitacoraCrecida_ = false;
+    bool bitacoraConectada_ = false;
+    QString bitacoraAlEntrar_;    // the box's text when it got the focus
 };
 
 } // namespace vt

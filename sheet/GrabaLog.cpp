@@ -45,19 +45,6 @@ bool esServidor(const QString& tipo)
     return tipo == tipobd::SqlServer || tipo == tipobd::MsOleDbSql || tipo == tipobd::Sybase || tipo == tipobd::Informix;
 }
 
-// ConDatos, opened on CadenaDatos when closed (with OpenDBOK's messages).
-// A connection left open on another sheet is closed first: the trail of
-// one sheet never goes into another's.
-db::Conexion* conDatos()
-{
-    EstadoGlobal& g = Globales();
-    if (g.ConDatos.isOpen() && g.ConDatos.ConnectionString() != g.CadenaDatos)
-        g.ConDatos.Close();
-    if (!g.ConDatos.isOpen() && !OpenDBOK(g.CadenaDatos, g.ConDatos, true))
-        return nullptr;
-    return &g.ConDatos;
-}
-
 bool tablaDatosExiste(db::Conexion& con)
 {
     return TablaExisteSQL(con, Globales().TablaDatos) == QLatin1String("YESTABLE");
@@ -154,7 +141,7 @@ bool borrado(const QString& origen, const QString& accion, bool copia, bool borr
     const EstadoGlobal& g = Globales();
     PunteroEspera espera;
     try {
-        db::Conexion* con = conDatos();
+        db::Conexion* con = AbreConDatos();
         if (!con || !tablaDatosExiste(*con))
             return false;
         QString razon;
@@ -181,6 +168,18 @@ bool borrado(const QString& origen, const QString& accion, bool copia, bool borr
 }
 
 } // namespace
+
+// A connection left open on another sheet is closed first: the trail of
+// one sheet never goes into another's.
+db::Conexion* AbreConDatos()
+{
+    EstadoGlobal& g = Globales();
+    if (g.ConDatos.isOpen() && g.ConDatos.ConnectionString() != g.CadenaDatos)
+        g.ConDatos.Close();
+    if (!g.ConDatos.isOpen() && !OpenDBOK(g.CadenaDatos, g.ConDatos, true))
+        return nullptr;
+    return &g.ConDatos;
+}
 
 QString AccionLog(const QString& accion)
 {
@@ -234,7 +233,7 @@ void grabaLog(const QString& accion, bool once, const QString* razonDada)
     EstadoGlobal& g = Globales();
     PunteroEspera espera;
     try {
-        db::Conexion* con = conDatos();
+        db::Conexion* con = AbreConDatos();
         if (!con || !tablaDatosExiste(*con))
             return;
         CreaTablaLog(g.TablaLog);

@@ -14,6 +14,11 @@
 
 namespace vt {
 
+// The open sheet's connection ConDatos, opened on CadenaDatos (with
+// OpenDBOK's messages) when it is closed or still open on another sheet;
+// nullptr when it cannot be opened.
+db::Conexion* AbreConDatos();
+
 // The action as Log stores it: without apostrophes, at most 250 characters.
 QString AccionLog(const QString& accion);
 

@@ -203,6 +203,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return font;
     }
     case Qt::TextAlignmentRole: {
+        if (col < columns_.size() && columns_[col].alignment)
+            return int(columns_[col].alignment | Qt::AlignVCenter);
         const int t = col < fieldTypes_.size() ? fieldTypes_[col] : 0;
         return db::isNumericType(t) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     }

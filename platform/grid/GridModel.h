@@ -26,6 +26,7 @@ struct GridColumn {
     QString numberFormat;     // a Format mask for numbers and dates
     bool visible = true;      // hidden in every split
     int dropDown = 0;         // 1 to 16: the drop-down list of the column
+    Qt::Alignment alignment;  // none: numbers right, other fields left
 };
 
 class GridModel : public QAbstractTableModel {

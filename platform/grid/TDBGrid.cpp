@@ -429,10 +429,14 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
     if (v.typeId() == QMetaType::QString && db::trimBlanks(v.toString()).isEmpty())
         v = QVariant();
     bool cancel = false;
+    pending_ = v;
+    pendingRow_ = row;
     if (BeforeColUpdate)
         BeforeColUpdate(col, model_->value(row, col), cancel);
     if (!cancel && BeforeUpdate)
         BeforeUpdate(cancel);
+    pending_ = QVariant();
+    pendingRow_ = -1;
     if (cancel)
         return false;
     try {
@@ -574,7 +578,13 @@ void TDBGrid::PrintTo(QPagedPaintDevice* device, const QString& header, const QS
     do {
         if (pageNo > 1)
             device->newPage();
-        drawBand(p, headBand, header, pageNo);
+        if (PageHeaderFont) {
+            p.setFont(*PageHeaderFont);
+            drawBand(p, headBand, header, pageNo);
+            p.setFont(f);
+        } else {
+            drawBand(p, headBand, header, pageNo);
+        }
         int y = headBand.bottom() + line / 2;
         drawRow(y, [&](int c) { return column(c).caption; });
         y += line;

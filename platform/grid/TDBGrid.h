@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLineEdit;
@@ -135,6 +136,8 @@ public:
     // through the dialogs layer; false when the choice was cancelled.
     bool PrintData(const QString& header, const QString& footer);
     void PrintTo(QPagedPaintDevice* device, const QString& header, const QString& footer);
+    // The font of the page header; unset, the header prints as the rows do.
+    std::optional<QFont> PageHeaderFont;
 
     // Events, with the arguments the handlers may change.
     std::function<void(int col, bool& cancel)> BeforeColEdit;
@@ -155,6 +158,11 @@ public:
 
     // The write of one cell as the editor leaves it, through the events.
     bool commitCell(int row, int col, const QVariant& value);
+    // During BeforeColUpdate and BeforeUpdate: the value about to be written
+    // (the column's text of the original grid) and its grid row, which the
+    // current row need not be when a click elsewhere ended the edit.
+    const QVariant& PendingValue() const { return pending_; }
+    int PendingRow() const { return pendingRow_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -179,6 +187,8 @@ private:
     int currentSplit_ = 0;
     bool reverting_ = false;
     QModelIndex lastCurrent_;
+    QVariant pending_;
+    int pendingRow_ = -1;
 };
 
 } // namespace vt::grid

@@ -1,0 +1,117 @@
+#pragma once
+
+// The sample plant's installation in a temporary folder, its main window
+// logged on as OPER1 with a sheet of the chain open: the fixture of the
+// tests of windows that work on the open sheet.
+
+#include "core/Arranque.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "mainwin/Caratula.h"
+#include "mainwin/Contra.h"
+#include "mainwin/VLTRMain.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/ui/TestUi.h"
+#include "platform/vb/Strings.h"
+#include "tools/mksample/SampleInstallation.h"
+
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vt::test {
+
+class HojaMuestra : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globales().reset();
+        Seleccion().reset();
+        Principal().reset();
+        ASSERT_EQ(sample::WriteInstallation(dir.path(), buildPath(QStringLiteral("OMx")), QStringLiteral("~~")), QString());
+        qputenv("VELTRANO_HOME", dir.path().toUtf8());
+        Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+        cover = new Caratula;
+        int estado = -1;
+        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
+        QTest::keyClick(cover, Qt::Key_Space);
+        w = cover->principal();
+        ASSERT_NE(w, nullptr);
+        w->EsperaEntradaUnica = 0.01;
+        w->EsperaTrasTabla = 0;
+    }
+    void TearDown() override
+    {
+        if (cover && cover->principal())
+            delete cover->principal();
+        delete cover;
+        LiberaCopiaActiva();
+        Globales().ConDatos.Close();
+        Globales().ConConfig.Close();
+        Globales().reset();
+        Seleccion().reset();
+        qunsetenv("VELTRANO_HOME");
+    }
+
+    // Logs on as OPER1 and opens the sheet of `format` on TORNO1 and `product`.
+    void abre(const QString& format = QStringLiteral("DIMEN"), const QString& product = QStringLiteral("EJE-100"))
+    {
+        w->Llena(Nivel::Usuario);
+        contraAlMostrarse();
+        w->Elige(Nivel::Usuario, indice(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
+        w->Elige(Nivel::Maquina, indice(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+        w->Elige(Nivel::Producto, indice(w->filas(Nivel::Producto), product));
+        const int i = indice(w->filas(Nivel::Formato), format);
+        ASSERT_GE(i, 0) << format.toStdString();
+        w->Elige(Nivel::Formato, i);
+        ASSERT_TRUE(w->Table2->isVisible());
+    }
+
+    static int indice(const QList<FilaLista>& rows, const QString& key)
+    {
+        for (int i = 0; i < rows.size(); ++i)
+            if (vb::Trim(rows[i].clave) == key)
+                return i;
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    ui::TestUi ui;
+    Caratula* cover = nullptr;
+    VLTRMain* w = nullptr;
+
+private:
+    // Answers the operator's password dialog: the installation's password,
+    // then the forced change.
+    static void contraAlMostrarse()
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
+            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
+            if (d->isVisible() && d->chkCambiar->isChecked()) {
+                QTest::keyClicks(d->txtNew, QStringLiteral("Turno1ok"));
+                QTest::keyClicks(d->txtRepeat, QStringLiteral("Turno1ok"));
+                QTest::mouseClick(d->bAceptar, Qt::LeftButton);
+            }
+        });
+        timer->start();
+    }
+};
+
+} // namespace vt::test
