@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace vt {
 
@@ -169,6 +170,9 @@ void VLTRMain::txtBitacora_GotFocus()
         texto = aCaja(AgregaEtiquetaNota(texto, columna));
     txtBitacora->setPlainText(texto);
     txtBitacora->moveCursor(QTextCursor::End);
+    // After the click that brought the focus, which places the caret too:
+    // the operator writes on the ready line.
+    QTimer::singleShot(0, txtBitacora, [this] { txtBitacora->moveCursor(QTextCursor::End); });
     // Leaving it as it was given writes nothing, the ready tag included.
     bitacoraAlEntrar_ = txtBitacora->toPlainText();
     bitacoraCrecida_ = true;
