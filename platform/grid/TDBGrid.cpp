@@ -509,8 +509,9 @@ void TDBGrid::placeFilterBoxes()
         });
         filterBoxes_ << e;
     }
-    for (QLineEdit* e : filterBoxes_)
-        e->hide();
+    // Boxes that stay are never hidden in passing: a hidden box would lose
+    // the focus of the operator typing into it.
+    QList<bool> shown(filterBoxes_.size(), false);
     for (GridSplit* s : splits_) {
         const int x0 = s->geometry().x() + s->frameWidth()
             + (s->verticalHeader()->isVisible() ? s->verticalHeader()->width() : 0);
@@ -521,9 +522,12 @@ void TDBGrid::placeFilterBoxes()
             if (x + s->columnWidth(c) <= 0 || x >= s->viewport()->width())
                 continue;
             filterBoxes_[c]->setGeometry(x0 + x, 0, s->columnWidth(c), filterRow_->height());
-            filterBoxes_[c]->show();
+            shown[c] = true;
         }
     }
+    for (int c = 0; c < filterBoxes_.size(); ++c)
+        if (filterBoxes_[c]->isVisible() != shown[c] || filterBoxes_[c]->isHidden() == shown[c])
+            filterBoxes_[c]->setVisible(shown[c]);
 }
 
 // ---------------------------------------------------------------- printing
