@@ -103,7 +103,10 @@ struct Teclado::Impl {
         XChangeKeyboardMapping(dpy, code, 2, both, 1);
         XSync(dpy, False);
         prestadas.emplace(sym, code);
-        Espera(20);  // the other program reloads its key map before the key arrives
+        // The other program must have reloaded its key map before the key
+        // arrives, or it reads the code with the old map and drops the
+        // character; a slow program (a loaded machine) needs well over 20 ms.
+        Espera(150);
         return code;
     }
 
