@@ -15,7 +15,7 @@
 // target, DestinoGrafico: a window's picture (an image) or a slot of the
 // printer page, whose scale maps the same page onto the slot. Colours are
 // indices into Parametros().ColoresGrafica, whose meaning is fixed:
-//   0 page background, 1 heading box, 2 bands beyond the specification
+//   0 page background, 1 heading box, 2 bands beyond the tolerance
 //   limits, 3 plot area, 4 control band, 5 statistics boxes, 6 rule
 //   pictograms, 7 grid, frame and ticks, 8 frame background, 9 heading
 //   text, 10 statistics text, 11 markers and bars, 12 series and curves,

@@ -71,7 +71,7 @@ struct ContextoEncabezado {
     QString claveEstacion, claveFormato, claveMaquina, claveProducto, columna;
     QString caracteristica;  // its description
     QString tipoAnalisis;    // "L" has no nominal
-    double nominal = 0;      // of the specification set in force
+    double nominal = 0;      // of the tolerance set in force
     QString formatoNumero, unidad;
     int modoInicio = 0, modoFin = 0;
     qint64 primeraFila = 0, ultimaFila = 0;

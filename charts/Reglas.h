@@ -67,7 +67,7 @@ constexpr bool TamanosReglaValidos(int n, int m)
 // slope 0). `tipoEsp` is the characteristic's specification letter ("B",
 // "S", "I" or empty); specification bits only when `param.Limi` ends in "E".
 // "VAR" reads the specification limits from columns 3 and 4, "ATR" its own
-// control limits from columns 2 and 3 and the specification from 4 and 5.
+// control limits from columns 2 and 3 and its tolerance from 4 and 5.
 void EvaluaReglas(PuntosEtapa& etapa, const ParamGraficaT& param, const QString& familia,
                   double lci, double lc, double lcs, double base, double pendiente, int columna,
                   int grupo, const QString& tipoEsp);

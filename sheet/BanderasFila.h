@@ -16,7 +16,7 @@ namespace vt {
 
 namespace bandera {
 inline constexpr int FueraControl = 1;   // a value outside the control limits (control stage)
-inline constexpr int FueraEspec = 2;     // outside the specification, or a rejected defect
+inline constexpr int FueraEspec = 2;     // outside tolerance, or a rejected defect
 inline constexpr int FueraRango = 4;     // the subgroup or moving range ending here
 inline constexpr int Alarmas = 7;
 inline constexpr int MascaraFila = 252;  // what MonitorRow keeps
@@ -25,7 +25,7 @@ inline constexpr int MascaraRango = 251; // what MonitorRangos keeps
 
 // The limit bits (1 and 2) that one characteristic's value sets: "V"/"A"
 // numbers against the limits at the row's date (control limits in stage
-// "C" only; the specification by limit sides), "D" texts beginning with
+// "C" only; tolerance by limit sides), "D" texts beginning with
 // "R" or "r". Null values and other kinds set nothing. Comparisons are
 // strict: a value equal to a limit is inside.
 int BitsValor(const RegCaracteristica& car, const QVariant& valor, const LimitesEnFecha& lim);

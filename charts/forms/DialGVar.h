@@ -28,7 +28,7 @@ QString LetraAgrupacion(const QString& texto);
 // "NIdi": the language list's row + 1, or IdiomaActual outside 1 to 7.
 qint16 IdiomaGrafica(int fila);
 // "Limi" and the stage ("H" or "C"); pre-control charts always draw and
-// test the specification against their historical limits.
+// test the tolerance against their historical limits.
 struct LimitesElegidos {
     QString Limi;
     QString Etapa;
