@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 
 #include <algorithm>
@@ -230,6 +232,31 @@ void salida(const QString& donde, const vb::VbError& e, const QString& cola)
                 ui::Icon::Exclamation);
 }
 
+// The template is laid out for a picture of 9195 x 6150 twips shown as
+// 640 x 480 units; a font's size is scaled by the smaller of the two ratios
+// of the device to that picture, so its glyphs fit on any device.
+double escalaFuente(const draw::Target& t)
+{
+    const double fx = 640 * DivSegura(t.widthTwips() / 9195, t.scaleWidth());
+    const double fy = 480 * DivSegura(t.heightTwips() / 6150, t.scaleHeight());
+    return std::min(fx, fy);
+}
+
+// The height of the target's current font on that design picture, in
+// logical units. Lines are stacked by it rather than by the device's own
+// measure: a printer slot's units are not square, so measured there the
+// same lines were packed tighter than on the screen.
+double altoDiseno(const draw::Target& t)
+{
+    QFont f(t.fontName());
+    f.setBold(t.fontBold());
+    f.setItalic(t.fontItalic());
+    f.setPixelSize(1000);
+    const double proporcion = QFontMetricsF(f).height() / 1000;
+    const double puntos = DivSegura(t.fontSize(), escalaFuente(t));
+    return proporcion * puntos * 20 * 480 / 6150;
+}
+
 } // namespace
 
 PlantillaRtf LeePlantillaRtf(const QString& rtf)
@@ -317,8 +344,7 @@ void RichTextInterpreta(const QString& controles, const QStringList& fuentes, co
                         int& tab, QList<double>& tabuladores)
 {
     draw::Target& t = Destino();
-    const double fx = 640 * DivSegura(t.widthTwips() / 9195, t.scaleWidth());
-    const double fy = 480 * DivSegura(t.heightTwips() / 6150, t.scaleHeight());
+    const double escala = escalaFuente(t);
     const QStringList palabras = controles.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     QString palabra;
     try {
@@ -334,7 +360,7 @@ void RichTextInterpreta(const QString& controles, const QStringList& fuentes, co
                 if (tab >= 0 && tab < tabuladores.size())
                     t.CurrentX = tabuladores.at(tab);
             } else if (w.startsWith(QLatin1String("fs"))) {
-                t.setFontSize(numeroEn(w, 2) / 2.0 * std::min(fx, fy));
+                t.setFontSize(numeroEn(w, 2) / 2.0 * escala);
             } else if (w.startsWith(QLatin1String("fonttbl"))) {
             } else if (w.startsWith(QLatin1Char('f')) && (w.size() == 1 || esDigito(w.at(1)))) {
                 const long n = numeroEn(w, 1);
@@ -379,7 +405,7 @@ void RichTextaPicture(const PlantillaRtf& plantilla, int x, int y)
             for (const TramoRtf& r : p.tramos) {
                 RichTextInterpreta(r.controles, plantilla.fuentes, plantilla.colores, tab, tabuladores);
                 if (!r.texto.isEmpty())
-                    alto = std::max(alto, t.TextHeight(QStringLiteral("A")));
+                    alto = std::max(alto, altoDiseno(t));
             }
             t.CurrentX = x;
             tab = -1;
@@ -387,7 +413,7 @@ void RichTextaPicture(const PlantillaRtf& plantilla, int x, int y)
                 RichTextInterpreta(r.controles, plantilla.fuentes, plantilla.colores, tab, tabuladores);
                 if (r.texto.isEmpty())
                     continue;
-                t.CurrentY = arriba + alto - t.TextHeight(QStringLiteral("A"));
+                t.CurrentY = arriba + alto - altoDiseno(t);
                 t.Print(r.texto);
             }
             t.CurrentY = arriba + alto;

@@ -63,6 +63,11 @@ DialConf& DialConf::Instance()
 int DialConf::Pregunta()
 {
     DialConf& d = Instance();
+    // The one instance keeps its last answer: a dialog ended without one
+    // (its window taken away while it waits) must not pass an earlier
+    // "all users" on. 0 leaves the change with this user, as every writer
+    // of the configuration reads it.
+    d.Opcion = 0;
     d.exec();
     return d.Opcion;
 }

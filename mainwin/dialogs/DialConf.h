@@ -17,7 +17,8 @@ public:
 
     // The program's one instance.
     static DialConf& Instance();
-    // Shows the dialog modally and gives Opcion.
+    // Shows the dialog modally and gives Opcion: 1 to 3 as chosen (a window
+    // close counts as 1), 0 when it ended without either.
     static int Pregunta();
 
     qint16 Opcion = 0;

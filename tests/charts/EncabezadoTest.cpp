@@ -2,6 +2,7 @@
 
 #include "ChartsFixture.h"
 #include "core/Idioma.h"
+#include "core/ParamImpresion.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QFile>
@@ -213,6 +214,81 @@ TEST_F(Encabezado, FieldsOfTheChartsContext)
         f.insert(k, v);
     EXPECT_EQ(f.value("@FEINI"), QString());
     EXPECT_EQ(f.value("@FILTR"), "LOTE = 17");
+}
+
+// The heading of a page drawn on the screen's picture and into slot 2 of
+// a page of four: slot units are not square, yet every line must stand at
+// the same logical height (texts may start elsewhere, as their widths
+// follow the device's font).
+TEST_F(Encabezado, ScreenAndPaperStackTheLinesAlike)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("VLTRHEAD.RTF"));
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kTablas + "\\pard\\tx4597\\plain\\f0\\fs24\\b Station @ESTAC\\tab\\cf1 Machine @MAQUI\\par\r\n"
+                          "\\pard\\plain\\f1\\fs20 Product @PRODU\\par\r\n");
+    }
+    Globales().NombreEmpresa = QStringLiteral("Acme");
+    const QList<QPair<QString, QString>> campos{{QStringLiteral("@ESTAC"), QStringLiteral("Lathe 1")},
+                                               {QStringLiteral("@MAQUI"), QStringLiteral("Press 4")},
+                                               {QStringLiteral("@PRODU"), QStringLiteral("Shaft")}};
+    const auto logicos = [](const draw::Target& t) {
+        QList<draw::Primitive> out;
+        for (const draw::Primitive& p : t.recorded())
+            if (!p.pixelScale && p.kind != draw::Kind::Cls && !(p.kind == draw::Kind::Text && p.text.isEmpty()))
+                out << p;
+        return out;
+    };
+    EncabezadoGrafica(ruta, campos);
+    const QList<draw::Primitive> pantalla = logicos(*image);
+
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(4, pi);
+    pi.ColorFG = 0;
+    pi.ColorBG = -1;  // the band filled on paper too
+    MapeaGrafica(pi, 2, Parametros().Printer);
+    draw::PaperTarget paper(dir.filePath(QStringLiteral("slot2.pdf")), false, 100);
+    ApplyPrinterScale(paper);
+    paper.setRecording(true);
+    Graficas().DestinoGrafico = &paper;
+    Graficas().Imprimiendo = true;
+    EncabezadoGrafica(ruta, campos);
+    const QList<draw::Primitive> papel = logicos(paper);
+    paper.EndDoc();
+    Graficas().DestinoGrafico = image.get();
+    Graficas().Imprimiendo = false;
+
+    const auto lista = [](const QList<draw::Primitive>& l) {
+        QStringList out;
+        for (const draw::Primitive& p : l)
+            out << draw::kindName(p.kind) + QLatin1Char(':') + p.text;
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    ASSERT_EQ(pantalla.size(), papel.size()) << lista(pantalla) << "\n" << lista(papel);
+    QList<double> lineas;
+    for (qsizetype i = 0; i < pantalla.size(); ++i) {
+        const draw::Primitive& a = pantalla.at(i);
+        const draw::Primitive& b = papel.at(i);
+        EXPECT_EQ(a.kind, b.kind) << i;
+        EXPECT_EQ(a.color, b.color) << i;
+        EXPECT_EQ(a.text, b.text) << i;
+        ASSERT_EQ(a.points.size(), b.points.size()) << i;
+        for (qsizetype k = 0; k < a.points.size(); ++k) {
+            if (a.kind != draw::Kind::Text) {
+                EXPECT_NEAR(a.points.at(k).x(), b.points.at(k).x(), 1e-9) << i;
+            }
+            EXPECT_NEAR(a.points.at(k).y(), b.points.at(k).y(), 1e-6) << i << " " << a.text.toStdString();
+        }
+        if (a.kind == draw::Kind::Text && a.text != QLatin1String("Acme"))
+            lineas << a.points.first().y();
+    }
+    // Both lines drawn, the second below the first, inside the band.
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_DOUBLE_EQ(lineas.at(0), lineas.at(1));
+    EXPECT_GT(lineas.at(2), lineas.at(0) + 10);
+    EXPECT_LT(lineas.at(2), 75);
 }
 
 } // namespace

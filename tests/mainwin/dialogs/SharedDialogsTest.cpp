@@ -209,6 +209,18 @@ TEST_F(SharedDialogs, DialConfAnswersTheChosenScopeAndStartsOnTheFirst)
     EXPECT_EQ(d.Opcion, 1);
 }
 
+TEST_F(SharedDialogs, DialConfEndedWithoutAnAnswerGivesNoScope)
+{
+    vt::test::OnModal([](QWidget*) {
+        vt::DialConf::Instance().Option3->click();
+        vt::DialConf::Instance().cmdAplicar->click();
+    });
+    EXPECT_EQ(vt::DialConf::Pregunta(), 3);
+    // Taken away while it waits: an earlier "all users" is not passed on.
+    vt::test::OnModal([](QWidget* w) { w->hide(); });
+    EXPECT_EQ(vt::DialConf::Pregunta(), 0);
+}
+
 TEST(TraduccionQt, QtsOwnButtonsFollowTheLanguage)
 {
     // Spanish: Qt's standard buttons read as the rest of the program.
