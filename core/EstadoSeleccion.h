@@ -48,6 +48,9 @@ struct EstadoSeleccion {
     // The framed list "_KEY?" of the chosen characteristics.
     QString CaractSelec;
     bool SaltaRedibujo = false;
+    // Set while the main window re-shows and tiles the charts of monitor
+    // mode: a chart window resized meanwhile does not redraw.
+    bool RefrescandoMonitor = false;
     // Moves with every write to the open sheet (grid, sheet tools,
     // imports, recalculation) and with every opening: chart windows keep
     // their rows until it moves.

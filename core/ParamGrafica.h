@@ -113,6 +113,10 @@ struct ParamGraficaT {
     qint16 CBig = 0;
     qint16 TimerActivo = 0;
     float TimerIntervalo = 10000.0F;
+    // The chart kind (1 to 30) the main window's dispatch is opening, set
+    // right before each dispatch; every chart window keeps it in its Tag.
+    // Never saved.
+    qint16 IndiceGrafica = 0;
 
     // SeleData.OMX: the data selection. Dates are date serials.
     QString FiltroSel;
