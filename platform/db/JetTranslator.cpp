@@ -1123,8 +1123,8 @@ public:
     }
 
     // JET's TOP n also returns the rows that tie with the n-th row on every
-    // sort key: the rows not after the n-th in the sort order. Where the one
-    // key is the table's own key no ties exist and TOP is SQLite's LIMIT.
+    // sort key: the rows not after the n-th in the sort order. Where one of
+    // the keys is the table's own key no ties exist and TOP is SQLite's LIMIT.
     QString tieCondition(const Select& s)
     {
         bool ok = false;
@@ -1132,8 +1132,9 @@ public:
         if (!ok || n < 1 || s.distinct || !s.groupBy.empty() || s.having || s.orderBy.empty() || s.from.empty())
             return {};
         Scope scope(*this, s.from);
-        if (s.orderBy.size() == 1 && isUniqueColumn(*s.orderBy.front().expr))
-            return {};
+        for (const OrderItem& o : s.orderBy)
+            if (isUniqueColumn(*o.expr))
+                return {};
         QStringList keys, order;
         std::vector<bool> desc;
         for (const OrderItem& o : s.orderBy) {

@@ -3,6 +3,9 @@
 #include "platform/db/Backend.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <limits>
 
 namespace vt::db {
 
@@ -10,6 +13,12 @@ namespace {
 
 int gPageRows = 256;
 int gPages = 8;
+std::size_t gLazyFrom = 50000;
+std::size_t gEndRows = 4096;
+
+// The key of a position whose row was gone before its key was read: no
+// row is fetched for it, so it reads as deleted.
+constexpr qint64 kNoKey = std::numeric_limits<qint64>::min();
 
 bool isWordChar(QChar c)
 {
@@ -170,22 +179,95 @@ std::shared_ptr<KeysetRows> KeysetRows::open(const std::shared_ptr<ConnImpl>& co
         return nullptr;
     k->keyName_ = b->sqlName(pk.first());
     k->fields_ = shape.fields;
+    k->lazy_ = b->isJet() && trimBlanks(query.head).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+        && k->splitOrder(pk.first());
     k->reload();
     *fields = shape.fields;
     return k;
 }
 
+bool KeysetRows::splitOrder(const QString& keyColumn)
+{
+    std::vector<Word> w;
+    if (!topLevelWords(query_.rest, &w))
+        return false;
+    std::size_t i = 0;
+    while (i + 1 < w.size() && !(w[i].upper == QLatin1String("ORDER") && w[i + 1].upper == QLatin1String("BY")))
+        ++i;
+    if (i + 2 >= w.size())
+        return false;
+    // The terms, each an expression with an optional direction.
+    QStringList forward, backward;
+    QString lastTerm;
+    std::size_t begin = i + 2;
+    for (std::size_t j = begin; j <= w.size(); ++j) {
+        if (j < w.size() && w[j].upper != QLatin1String(","))
+            continue;
+        if (j == begin)
+            return false;
+        std::size_t end = j;
+        bool desc = false;
+        const QString& dir = w[end - 1].upper;
+        if (dir == QLatin1String("ASC") || dir == QLatin1String("DESC")) {
+            desc = dir == QLatin1String("DESC");
+            --end;
+        }
+        if (end == begin)
+            return false;
+        for (std::size_t t = begin; t < end; ++t)
+            if (w[t].upper == QLatin1String("NULLS") || w[t].upper == QLatin1String("COLLATE")
+                || w[t].upper == QLatin1String("?"))
+                return false;
+        const QString expr = query_.rest.mid(w[begin].begin, w[end - 1].end - w[begin].begin);
+        forward << expr + (desc ? QLatin1String(" DESC") : QLatin1String(" ASC"));
+        backward << expr + (desc ? QLatin1String(" ASC") : QLatin1String(" DESC"));
+        lastTerm = expr;
+        begin = j + 1;
+    }
+    if (lastTerm.startsWith(u'[') && lastTerm.endsWith(u']'))
+        lastTerm = lastTerm.mid(1, lastTerm.size() - 2);
+    if (lastTerm.compare(keyColumn, Qt::CaseInsensitive) != 0)
+        return false;
+    where_ = !w.empty() && w[0].upper == QLatin1String("WHERE")
+        ? trimBlanks(query_.rest.mid(w[0].end, w[i].begin - w[0].end))
+        : QString();
+    order_ = forward.join(QLatin1String(", "));
+    reversed_ = backward.join(QLatin1String(", "));
+    return true;
+}
+
 void KeysetRows::reload()
 {
+    pages_.clear();
+    lru_.clear();
+    std::vector<qint64>().swap(keys_);
+    std::vector<qint64>().swap(head_);
+    std::vector<qint64>().swap(tail_);
+    headRead_ = tailRead_ = false;
+    complete_ = true;
+    count_ = 0;
+    if (lazy_) {
+        // The count and the highest key in one statement, so that keys read
+        // later can leave out the rows added since.
+        RowStore n;
+        QString sql = QLatin1String("SELECT Count(*), (SELECT Max(") + keyName_ + QLatin1String(") FROM ")
+            + query_.table + QLatin1String(") FROM ") + query_.table;
+        if (!where_.isEmpty())
+            sql += QLatin1String(" WHERE ") + where_;
+        backend()->query(sql, params_, &n);
+        count_ = std::size_t(n.columns[0].get(0).toLongLong());
+        maxKey_ = n.columns[1].get(0).toLongLong();
+        // Reading from both ends pays only when they lie well apart.
+        if (count_ >= gLazyFrom && count_ >= 4 * std::max(gEndRows, std::size_t(gPageRows))) {
+            complete_ = false;
+            return;
+        }
+    }
     RowStore ks;
     QString sql = query_.head + keyName_ + QLatin1String(" FROM ") + query_.table;
     if (!query_.rest.isEmpty())
         sql += u' ' + query_.rest;
     backend()->query(sql, params_, &ks);
-    pages_.clear();
-    lru_.clear();
-    keys_.clear();
-    std::vector<qint64>().swap(keys_);
     const ColumnData& c = ks.columns.front();
     keys_.reserve(c.size());
     for (std::size_t r = 0; r < c.size(); ++r) {
@@ -193,12 +275,135 @@ void KeysetRows::reload()
             continue;
         keys_.push_back(c.kind() == ColumnData::Int ? c.intAt(r) : c.get(r).toLongLong());
     }
+    count_ = keys_.size();
+}
+
+std::vector<qint64> KeysetRows::readKeys(const QString& order, std::size_t top)
+{
+    QString sql = QStringLiteral("SELECT ");
+    if (top > 0)
+        sql += QStringLiteral("TOP %1 ").arg(top);
+    sql += keyName_ + QLatin1String(" FROM ") + query_.table + QLatin1String(" WHERE ");
+    // The query's own parameters all lie in its WHERE, before this one.
+    if (!where_.isEmpty())
+        sql += u'(' + where_ + QLatin1String(") AND ");
+    sql += keyName_ + QLatin1String(" <= ? ORDER BY ") + order;
+    QVariantList params = params_;
+    params << QVariant(qlonglong(maxKey_));
+    RowStore ks;
+    backend()->query(sql, params, &ks);
+    const ColumnData& c = ks.columns.front();
+    std::vector<qint64> out;
+    out.reserve(c.size());
+    for (std::size_t r = 0; r < c.size(); ++r)
+        if (!c.isNull(r))
+            out.push_back(c.kind() == ColumnData::Int ? c.intAt(r) : c.get(r).toLongLong());
+    return out;
+}
+
+// The ends are whole pages, so that a page never needs keys of both an
+// end and the middle.
+std::size_t KeysetRows::headRows() const
+{
+    const std::size_t page = std::size_t(gPageRows);
+    return std::max(page, gEndRows / page * page);
+}
+
+std::size_t KeysetRows::tailBegin() const
+{
+    const std::size_t page = std::size_t(gPageRows);
+    const std::size_t from = count_ > gEndRows ? count_ - gEndRows : 0;
+    return from / page * page;
+}
+
+void KeysetRows::readEnd(bool tail)
+{
+    if (tail) {
+        const std::size_t want = count_ - tailBegin();
+        std::vector<qint64> got = readKeys(reversed_, want);
+        // Fewer rows than counted: the first positions of the end are the
+        // ones gone.
+        got.resize(want, kNoKey);
+        tail_.assign(got.rbegin(), got.rend());
+        tailRead_ = true;
+    } else {
+        const std::size_t want = headRows();
+        head_ = readKeys(order_, want);
+        head_.resize(want, kNoKey);
+        headRead_ = true;
+    }
+}
+
+void KeysetRows::readAllKeys()
+{
+    std::vector<qint64> all = readKeys(order_, 0);
+    // The keys already read keep their positions; those between are the
+    // rows between them now, as many as the gap counted at open holds.
+    QSet<qint64> known;
+    for (qint64 k : head_)
+        known.insert(k);
+    for (qint64 k : tail_)
+        known.insert(k);
+    std::size_t from = 0;
+    std::size_t to = all.size();
+    if (!head_.empty()) {
+        const auto it = std::find(all.begin(), all.end(), head_.back());
+        from = it != all.end() ? std::size_t(it - all.begin()) + 1 : std::min(all.size(), head_.size());
+    }
+    if (!tail_.empty()) {
+        const auto it = std::find(all.begin() + qsizetype(from), all.end(), tail_.front());
+        to = it != all.end() ? std::size_t(it - all.begin()) : std::max(from, all.size() - std::min(all.size(), tail_.size()));
+    }
+    const std::size_t gap = count_ - head_.size() - tail_.size();
+    std::vector<qint64> keys;
+    keys.reserve(count_);
+    keys.insert(keys.end(), head_.begin(), head_.end());
+    for (std::size_t i = from; i < to && keys.size() < head_.size() + gap; ++i)
+        if (!known.contains(all[i]))
+            keys.push_back(all[i]);
+    keys.resize(head_.size() + gap, kNoKey);
+    keys.insert(keys.end(), tail_.begin(), tail_.end());
+    keys_ = std::move(keys);
+    std::vector<qint64>().swap(head_);
+    std::vector<qint64>().swap(tail_);
+    complete_ = true;
+}
+
+void KeysetRows::ensureKeys(std::size_t first, std::size_t last)
+{
+    if (complete_ || first >= last)
+        return;
+    if (headRead_ && last <= head_.size())
+        return;
+    if (tailRead_ && first >= count_ - tail_.size())
+        return;
+    if (!tailRead_ && first >= tailBegin())
+        readEnd(true);
+    else if (!headRead_ && last <= headRows())
+        readEnd(false);
+    else
+        readAllKeys();
+}
+
+qint64& KeysetRows::keyAt(std::size_t id)
+{
+    if (complete_)
+        return keys_[id];
+    if (headRead_ && id < head_.size())
+        return head_[id];
+    return tail_[id - (count_ - tail_.size())];
 }
 
 void KeysetRows::setPaging(int pageRows, int pages)
 {
     gPageRows = std::max(1, pageRows);
     gPages = std::max(2, pages);
+}
+
+void KeysetRows::setLazyKeys(std::size_t fromRows, std::size_t endRows)
+{
+    gLazyFrom = fromRows;
+    gEndRows = std::max<std::size_t>(1, endRows);
 }
 
 int KeysetRows::pageRows() { return gPageRows; }
@@ -221,17 +426,23 @@ KeysetRows::Page& KeysetRows::fetch(std::size_t page)
     }
     Backend* b = backend();
     const std::size_t first = page * std::size_t(gPageRows);
-    const std::size_t last = std::min(keys_.size(), first + std::size_t(gPageRows));
+    const std::size_t last = std::min(count_, first + std::size_t(gPageRows));
+    ensureKeys(first, last);
     QVariantList ids;
     QString marks;
     for (std::size_t i = first; i < last; ++i) {
-        ids << QVariant(qlonglong(keys_[i]));
-        marks += i == first ? QLatin1String("?") : QLatin1String(", ?");
+        if (keyAt(i) == kNoKey)
+            continue;
+        ids << QVariant(qlonglong(keyAt(i)));
+        marks += marks.isEmpty() ? QLatin1String("?") : QLatin1String(", ?");
     }
     RowStore got;
-    b->query(QStringLiteral("SELECT ") + query_.list + QLatin1String(" FROM ") + query_.table + QLatin1String(" WHERE ")
-                 + keyName_ + QLatin1String(" IN (") + marks + u')',
-             ids, &got);
+    if (!ids.isEmpty())
+        b->query(QStringLiteral("SELECT ") + query_.list + QLatin1String(" FROM ") + query_.table
+                     + QLatin1String(" WHERE ") + keyName_ + QLatin1String(" IN (") + marks + u')',
+                 ids, &got);
+    else
+        got.setFields(fields_);
     QHash<qint64, std::size_t> where;
     const ColumnData& kc = got.columns[std::size_t(keyField_)];
     for (std::size_t r = 0; r < got.rowCount(); ++r)
@@ -244,7 +455,7 @@ KeysetRows::Page& KeysetRows::fetch(std::size_t page)
     p.present.assign(last - first, false);
     std::vector<QVariant> row(fields_.size());
     for (std::size_t i = first; i < last; ++i) {
-        auto w = where.constFind(keys_[i]);
+        auto w = keyAt(i) == kNoKey ? where.constEnd() : where.constFind(keyAt(i));
         if (w != where.constEnd()) {
             p.present[i - first] = true;
             for (std::size_t c = 0; c < row.size(); ++c)
@@ -274,22 +485,30 @@ bool KeysetRows::exists(std::size_t id)
 
 std::size_t KeysetRows::append(qint64 key)
 {
-    keys_.push_back(key);
-    const std::size_t id = keys_.size() - 1;
+    // The new row joins the end, which must be read before it grows.
+    if (count_ > 0)
+        ensureKeys(count_ - 1, count_);
+    if (complete_)
+        keys_.push_back(key);
+    else
+        tail_.push_back(key);
+    const std::size_t id = count_++;
     drop(id / std::size_t(gPageRows));
     return id;
 }
 
 void KeysetRows::changed(std::size_t id, const QVariant& newKey)
 {
-    if (newKey.isValid() && !newKey.isNull())
-        keys_[id] = newKey.toLongLong();
+    if (newKey.isValid() && !newKey.isNull()) {
+        ensureKeys(id, id + 1);
+        keyAt(id) = newKey.toLongLong();
+    }
     drop(id / std::size_t(gPageRows));
 }
 
 std::size_t KeysetRows::memoryUse() const
 {
-    std::size_t m = keys_.capacity() * sizeof(qint64);
+    std::size_t m = (keys_.capacity() + head_.capacity() + tail_.capacity()) * sizeof(qint64);
     for (const auto& [n, p] : pages_)
         for (const ColumnData& c : p.rows.columns)
             m += c.memoryUse();

@@ -1,10 +1,19 @@
 #pragma once
 
-// The rows of a keyset cursor: at open only the keys of the query's rows
-// are read, in the query's order; the rows themselves are fetched by key in
-// pages as they are asked for and kept in a small cache, so a sheet of a
-// million rows opens in the time of its keys and costs the memory of its
-// keys. Clones share the keys and the cache.
+// The rows of a keyset cursor: the keys of the query's rows, in the query's
+// order, and the rows themselves fetched by key in pages as they are asked
+// for and kept in a small cache, so a sheet of a million rows costs the
+// memory of its keys. Clones share the keys and the cache.
+//
+// A small result reads all its keys at open. A large one whose order ends
+// with the key (as a sheet's "order by Fecha,N" does) on the JET kind counts
+// its rows at open and reads keys only when a position needs them: the first
+// or last few thousand by themselves (what a grid opened on its last row
+// shows), all of them on the first position in between. Membership is the
+// one counted at open: rows added later (their keys above the highest one at
+// the count) stay out; a row deleted by another program before its key was
+// read leaves its place to the rows after it, and the last place of the
+// stretch read reads as deleted.
 //
 // Only a query over one base table with a single integer key qualifies:
 // "SELECT [TOP n] list FROM table [WHERE ...] [ORDER BY ...]", or a table
@@ -43,9 +52,10 @@ public:
     static std::shared_ptr<KeysetRows> open(const std::shared_ptr<ConnImpl>& conn, const KeysetQuery& query, const QVariantList& params,
                                             std::vector<FieldInfo>* fields);
 
-    std::size_t size() const { return keys_.size(); }
-    qint64 key(std::size_t id) const { return keys_[id]; }
+    std::size_t size() const { return count_; }
     int keyField() const { return keyField_; }
+    // True once every key is read (always, for a small result).
+    bool allKeysRead() const { return complete_; }
 
     // The page holding row `id` and the row's place in it, fetched when it
     // is not cached. The reference holds until the next fetch.
@@ -67,6 +77,10 @@ public:
     // sheets page.
     static void setPaging(int pageRows, int pages);
     static int pageRows();
+    // Results of at least `fromRows` rows read their keys as needed, the
+    // first and the last `endRows` of them by themselves; tests lower both
+    // so that their sheets read keys lazily too.
+    static void setLazyKeys(std::size_t fromRows, std::size_t endRows);
 
 private:
     struct Page {
@@ -78,6 +92,18 @@ private:
     void drop(std::size_t page);
 
     Backend* backend() const;
+    // Splits the order of `query_` for lazy reading; false when its last
+    // term is not the key alone (the order of ties would then be the
+    // engine's, which reading from either end cannot reproduce).
+    bool splitOrder(const QString& keyColumn);
+    // Makes sure the keys of rows [first, last) are read.
+    void ensureKeys(std::size_t first, std::size_t last);
+    std::vector<qint64> readKeys(const QString& order, std::size_t top);
+    void readEnd(bool tail);
+    void readAllKeys();
+    qint64& keyAt(std::size_t id);
+    std::size_t headRows() const;
+    std::size_t tailBegin() const;
 
     std::shared_ptr<ConnImpl> conn_;
     KeysetQuery query_;
@@ -85,7 +111,20 @@ private:
     std::vector<FieldInfo> fields_;
     QString keyName_;   // the key as the query's dialect writes it
     int keyField_ = -1;
+    QString where_;      // the query's WHERE condition, for counting and reading keys
+    QString order_;      // its ORDER BY terms, and the same reversed
+    QString reversed_;
+    bool lazy_ = false;  // the order allows reading keys from either end
+    std::size_t count_ = 0;
+    qint64 maxKey_ = 0;  // the table's highest key at the count
+    // Every key once complete_; before, only the first headRows() (when
+    // headRead_) and the rows from tailBegin() on (when tailRead_).
+    bool complete_ = true;
+    bool headRead_ = false;
+    bool tailRead_ = false;
     std::vector<qint64> keys_;
+    std::vector<qint64> head_;
+    std::vector<qint64> tail_;
     std::unordered_map<std::size_t, Page> pages_;
     std::list<std::size_t> lru_;   // most recent first
 };

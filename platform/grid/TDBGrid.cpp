@@ -61,6 +61,10 @@ private:
 
 GridSplit::GridSplit(TDBGrid* grid, int index) : QTableView(grid), grid_(grid), index_(index)
 {
+    // Row heights are set before the model comes: afterwards the header
+    // would resize (and signal) each of a large sheet's rows.
+    verticalHeader()->setDefaultSectionSize(vb::TwipsToPixels(285));
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setModel(grid->model());
     setItemDelegate(new GridDelegate(grid));
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -68,8 +72,6 @@ GridSplit::GridSplit(TDBGrid* grid, int index) : QTableView(grid), grid_(grid), 
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->setDefaultSectionSize(vb::TwipsToPixels(285));
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(vb::TwipsToPixels(255));
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);

@@ -137,5 +137,87 @@ TEST_P(KeysetCursor, RowsAreReadByKeyAsAskedForAndSeeOtherWriters)
     EXPECT_EQ(clone.RecordCount(), 28);
 }
 
+// A large result counts its rows at open and reads the keys of its ends by
+// themselves, the rest when a position between needs them; what others
+// write in the meantime does not change which rows it holds.
+class LazyKeys : public KeysetCursor {
+protected:
+    void SetUp() override
+    {
+        KeysetCursor::SetUp();
+        KeysetRows::setLazyKeys(0, 4);
+    }
+    void TearDown() override
+    {
+        KeysetRows::setLazyKeys(50000, 4096);
+        KeysetCursor::TearDown();
+    }
+    static std::vector<int> walk(Recordset& rs)
+    {
+        std::vector<int> seen;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            seen.push_back(vt::dbtest::errorOf([&] { rs.value(QStringLiteral("N")); }) == err::RecordDeleted
+                               ? -1
+                               : rs.value(QStringLiteral("N")).toInt());
+        return seen;
+    }
+};
+
+TEST_P(LazyKeys, EndsFirstThenTheRowsBetweenAsCountedAtOpen)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM Datos WHERE N > ? ORDER BY FECHA, [N]"), conn, CursorType::Keyset,
+            LockType::Optimistic, {QVariant(2)});
+    ASSERT_EQ(rs.cursorType(), CursorType::Keyset);
+    EXPECT_EQ(rs.RecordCount(), 28);
+    rs.MoveLast();
+    EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 30);
+    EXPECT_EQ(rs.AbsolutePosition(), 28);
+
+    // After the open another connection adds a row that sorts first and
+    // deletes one of the rows between the ends.
+    Conexion other;
+    other.Open(vt::dbtest::connectionString(GetParam(), path));
+    other.Execute(QStringLiteral("INSERT INTO Datos (FECHA, OPERADOR) VALUES (#2020-01-01#, 'Tarde')"));
+    other.Execute(QStringLiteral("DELETE FROM Datos WHERE N = 15"));
+    std::vector<int> want;
+    for (int n = 3; n <= 30; ++n)
+        if (n != 15)
+            want.push_back(n);
+    want.insert(want.begin() + 23, -1); // the last place before the last four
+    EXPECT_EQ(walk(rs), want);
+    EXPECT_EQ(rs.RecordCount(), 28);
+
+    // A row added through the cursor joins the end; a requery counts again.
+    rs.AddNew();
+    rs.setValue(QStringLiteral("FECHA"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    rs.setValue(QStringLiteral("OPERADOR"), QStringLiteral("Nueva"));
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 29);
+    rs.MoveLast();
+    EXPECT_EQ(rs.value(QStringLiteral("OPERADOR")).toString(), QStringLiteral("Nueva"));
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 29);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.value(QStringLiteral("OPERADOR")).toString(), QStringLiteral("Tarde"));
+}
+
+TEST_P(LazyKeys, AnOrderNotEndingWithTheKeyReadsEveryKeyAtOpen)
+{
+    // Ties on OPERADOR: their order is the engine's, which reading from the
+    // ends could not reproduce, so this one reads every key at open.
+    Recordset lazy, whole;
+    lazy.Open(QStringLiteral("SELECT * FROM Datos ORDER BY OPERADOR"), conn, CursorType::Keyset);
+    whole.Open(QStringLiteral("SELECT * FROM Datos ORDER BY OPERADOR"), conn, CursorType::Static);
+    std::vector<int> a, b;
+    for (lazy.MoveFirst(); !lazy.Eof(); lazy.MoveNext())
+        a.push_back(lazy.value(QStringLiteral("N")).toInt());
+    for (whole.MoveFirst(); !whole.Eof(); whole.MoveNext())
+        b.push_back(whole.value(QStringLiteral("N")).toInt());
+    EXPECT_EQ(a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jet, LazyKeys, ::testing::Values(Kind::Jet));
+
 INSTANTIATE_TEST_SUITE_P(Jet, KeysetCursor, ::testing::Values(Kind::Jet));
 INSTANTIATE_TEST_SUITE_P(Odbc, KeysetCursor, ::testing::Values(Kind::Odbc));

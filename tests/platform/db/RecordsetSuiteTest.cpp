@@ -1,6 +1,7 @@
 // One suite of recordset behaviour, run on the JET kind (SQLite) and on
 // ODBC through the real driver manager, each with the static cursor and
-// with the keyset cursor on pages small enough that the sheet pages.
+// with the keyset cursor on pages small enough that the sheet pages; on the
+// JET kind also with keys read lazily from both ends.
 
 #include "DbTestSupport.h"
 
@@ -24,11 +25,13 @@ QDateTime at(int hoursAfterStart)
     return QDateTime(QDate(2024, 3, 7), QTime(0, 0)).addSecs(qint64(hoursAfterStart) * 3600);
 }
 
-class RecordsetSuite : public ::testing::TestWithParam<std::tuple<Kind, CursorType>> {
+class RecordsetSuite : public ::testing::TestWithParam<std::tuple<Kind, CursorType, bool>> {
 protected:
     void SetUp() override
     {
         KeysetRows::setPaging(3, 2);
+        if (std::get<2>(GetParam()))
+            KeysetRows::setLazyKeys(0, 3);
         path = dir.filePath(QStringLiteral("F1.mdb"));
         vt::dbtest::makeSheet(path, 20, kind());
         conn.Open(vt::dbtest::connectionString(kind(), path));
@@ -39,7 +42,11 @@ protected:
         rs.Open(sql, conn, std::get<1>(GetParam()), lock);
         return rs;
     }
-    void TearDown() override { KeysetRows::setPaging(256, 8); }
+    void TearDown() override
+    {
+        KeysetRows::setPaging(256, 8);
+        KeysetRows::setLazyKeys(50000, 4096);
+    }
     Kind kind() const { return std::get<0>(GetParam()); }
     qint64 expectError(const std::function<void()>& f)
     {
@@ -409,11 +416,15 @@ TEST_P(RecordsetSuite, DisconnectedRecordsetsKeepTheirRowsAndEdits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, RecordsetSuite,
-                         ::testing::Combine(::testing::Values(Kind::Jet, Kind::Odbc),
-                                            ::testing::Values(CursorType::Static, CursorType::Keyset)),
+                         ::testing::Values(std::make_tuple(Kind::Jet, CursorType::Static, false),
+                                           std::make_tuple(Kind::Jet, CursorType::Keyset, false),
+                                           std::make_tuple(Kind::Jet, CursorType::Keyset, true),
+                                           std::make_tuple(Kind::Odbc, CursorType::Static, false),
+                                           std::make_tuple(Kind::Odbc, CursorType::Keyset, false)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == Kind::Jet ? "Jet" : "Odbc")
-                                 + (std::get<1>(info.param) == CursorType::Keyset ? "Keyset" : "Static");
+                                 + (std::get<1>(info.param) == CursorType::Keyset ? "Keyset" : "Static")
+                                 + (std::get<2>(info.param) ? "LazyKeys" : "");
                          });
 
 } // namespace
