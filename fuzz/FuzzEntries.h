@@ -52,5 +52,7 @@ int Tramas(const std::uint8_t* data, std::size_t size);
 int PlantillaTid(const std::uint8_t* data, std::size_t size);
 int PlantillaRtf(const std::uint8_t* data, std::size_t size);
 int NumeroCaptura(const std::uint8_t* data, std::size_t size);
+// A workbook template: the zip itself, or the XML parts of a sound package.
+int Xlsx(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

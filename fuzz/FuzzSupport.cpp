@@ -40,6 +40,7 @@ const Target kTargets[] = {
     {"plantilla_tid", PlantillaTid},
     {"plantilla_rtf", PlantillaRtf},
     {"numero_captura", NumeroCaptura},
+    {"xlsx", Xlsx},
 };
 
 } // namespace
