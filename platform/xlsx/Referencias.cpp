@@ -49,7 +49,7 @@ QString columnName(int col)
     return s;
 }
 
-QString cellName(int row, int col) { return columnName(col) + QString::number(row); }
+QString cellName(int row, int col) { return columnName(col) + QString::number(row); }  // Qt form: the file format's invariant number
 
 QString quoteSheet(const QString& sheet)
 {
@@ -117,7 +117,7 @@ std::optional<Area> parseOne(QStringView f, qsizetype& i)
 
 std::optional<std::vector<Area>> parseAreas(QStringView formula)
 {
-    QStringView f = formula.trimmed();
+    QStringView f = formula.trimmed();  // Qt form: XML whitespace of the file format
     if (f.startsWith(u'='))
         f = f.mid(1);
     if (f.contains(u"#REF!") || f.contains(u"#NAME?"))

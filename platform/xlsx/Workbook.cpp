@@ -282,7 +282,7 @@ struct Workbook::Impl {
     QString freePartName(const QString& stem, const QString& ext) const
     {
         for (int n = 1;; ++n) {
-            const QString name = stem + QString::number(n) + ext;
+            const QString name = stem + QString::number(n) + ext;  // Qt form: the file format's invariant number
             if (!pkg.has(name))
                 return name;
         }
@@ -469,7 +469,7 @@ XmlNode* Workbook::Impl::cellNode(int index, int row, int col)
         rowNode->removeAttribute(QStringLiteral("spans"));
     } else {
         auto node = XmlNode::element(s.sheetData->prefix() + QStringLiteral("row"));
-        node->setAttribute(QStringLiteral("r"), QString::number(row));
+        node->setAttribute(QStringLiteral("r"), QString::number(row));  // Qt form: the file format's invariant number
         auto after = s.rows.upper_bound(row);
         int at = -1;
         if (after != s.rows.end())
@@ -621,7 +621,7 @@ void Workbook::addName(const DefinedName& name)
     auto node = XmlNode::element(dn->prefix() + QStringLiteral("definedName"));
     node->setAttribute(QStringLiteral("name"), name.name);
     if (name.localSheet >= 0)
-        node->setAttribute(QStringLiteral("localSheetId"), QString::number(name.localSheet));
+        node->setAttribute(QStringLiteral("localSheetId"), QString::number(name.localSheet));  // Qt form: the file format's invariant number
     if (name.hidden)
         node->setAttribute(QStringLiteral("hidden"), QStringLiteral("1"));
     auto text = std::make_unique<XmlNode>();
@@ -663,7 +663,7 @@ CellValue Workbook::cell(int index, int row, int col) const
         return v;
     if (t == QLatin1String("s")) {
         bool ok = false;
-        const qsizetype i = raw.trimmed().toLongLong(&ok);
+        const qsizetype i = raw.trimmed().toLongLong(&ok);  // Qt form: the file format's invariant number
         if (ok && i >= 0 && size_t(i) < d->sharedStrings.size()) {
             v.kind = CellValue::Kind::Text;
             v.text = d->sharedStrings[size_t(i)];
@@ -673,13 +673,13 @@ CellValue Workbook::cell(int index, int row, int col) const
         v.text = unescapeCellText(raw);
     } else if (t == QLatin1String("b")) {
         v.kind = CellValue::Kind::Boolean;
-        v.number = raw.trimmed() == QLatin1String("1") || raw.trimmed() == QLatin1String("true") ? 1 : 0;
+        v.number = raw.trimmed() == QLatin1String("1") || raw.trimmed() == QLatin1String("true") ? 1 : 0;  // Qt form: the file format's invariant number
     } else if (t == QLatin1String("e")) {
         v.kind = CellValue::Kind::Error;
         v.text = raw;
     } else {
         bool ok = false;
-        const double x = raw.trimmed().toDouble(&ok);
+        const double x = raw.trimmed().toDouble(&ok);  // Qt form: the file format's invariant number
         if (ok) {
             v.kind = CellValue::Kind::Number;
             v.number = x;
@@ -741,7 +741,7 @@ void Workbook::setInteger(int sheet, int row, int col, qint32 value)
 {
     XmlNode* c = d->cellNode(sheet, row, col);
     clearCell(*c);
-    putValue(*c, textElement(c->prefix() + QStringLiteral("v"), QString::number(value)));
+    putValue(*c, textElement(c->prefix() + QStringLiteral("v"), QString::number(value)));  // Qt form: the file format's invariant number
     d->sheets[size_t(sheet)].dirty = true;
     d->markCellsWritten();
 }
@@ -753,7 +753,7 @@ void Workbook::setText(int sheet, int row, int col, const QString& value)
     c->setAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
     auto is = XmlNode::element(c->prefix() + QStringLiteral("is"));
     auto t = textElement(c->prefix() + QStringLiteral("t"), escapeCellText(value));
-    if (value != value.trimmed() || value.contains(u'\n'))
+    if (value != value.trimmed() || value.contains(u'\n'))  // Qt form: XML whitespace of the file format
         t->setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
     is->append(std::move(t));
     putValue(*c, std::move(is));
@@ -766,15 +766,15 @@ namespace {
 int childInt(const XmlNode* parent, const QString& local)
 {
     const XmlNode* n = parent ? parent->child(local) : nullptr;
-    return n ? n->innerText().trimmed().toInt() : 0;
+    return n ? n->innerText().trimmed().toInt() : 0;  // Qt form: XML whitespace of the file format
 }
 
 std::unique_ptr<XmlNode> marker(const QString& px, const QString& name, int col, int row)
 {
     auto m = XmlNode::element(px + name);
-    m->append(textElement(px + QStringLiteral("col"), QString::number(col)));
+    m->append(textElement(px + QStringLiteral("col"), QString::number(col)));  // Qt form: the file format's invariant number
     m->append(textElement(px + QStringLiteral("colOff"), QStringLiteral("0")));
-    m->append(textElement(px + QStringLiteral("row"), QString::number(row)));
+    m->append(textElement(px + QStringLiteral("row"), QString::number(row)));  // Qt form: the file format's invariant number
     m->append(textElement(px + QStringLiteral("rowOff"), QStringLiteral("0")));
     return m;
 }
@@ -854,7 +854,7 @@ void Workbook::addPicture(const Area& area, const QByteArray& png, const QString
     {
         auto nv = XmlNode::element(px + QStringLiteral("nvPicPr"));
         auto cNvPr = XmlNode::element(px + QStringLiteral("cNvPr"));
-        cNvPr->setAttribute(QStringLiteral("id"), QString::number(shapeId));
+        cNvPr->setAttribute(QStringLiteral("id"), QString::number(shapeId));  // Qt form: the file format's invariant number
         cNvPr->setAttribute(QStringLiteral("name"), QStringLiteral("Picture %1").arg(shapeId));
         if (!title.isEmpty())
             cNvPr->setAttribute(QStringLiteral("descr"), title);
@@ -955,7 +955,7 @@ void Workbook::protectSheet(int index, const QString& password, const Protection
         p->setAttribute(QStringLiteral("algorithmName"), QStringLiteral("SHA-512"));
         p->setAttribute(QStringLiteral("hashValue"), protectionHash(password, salt, options.spinCount));
         p->setAttribute(QStringLiteral("saltValue"), QString::fromLatin1(salt.toBase64()));
-        p->setAttribute(QStringLiteral("spinCount"), QString::number(options.spinCount));
+        p->setAttribute(QStringLiteral("spinCount"), QString::number(options.spinCount));  // Qt form: the file format's invariant number
     }
     p->setAttribute(QStringLiteral("sheet"), QStringLiteral("1"));
     p->setAttribute(QStringLiteral("objects"), QStringLiteral("1"));
