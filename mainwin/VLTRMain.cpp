@@ -212,6 +212,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     CreaMenus();
     ConectaHoja();
     ConectaBitacora();
+    CreaControlesMapa();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();
@@ -373,6 +374,7 @@ void VLTRMain::AplicaDerechos(bool conUsuario)
     menus[QStringLiteral("MVarios")]->setEnabled(m.MVarios);
     items[QStringLiteral("MDirectorios")]->setEnabled(m.MDirectorios);
     items[QStringLiteral("MImpre")]->setEnabled(m.MImpre);
+    items[QStringLiteral("MMapa")]->setEnabled(m.MMapa);
     items[QStringLiteral("MTurnos")]->setEnabled(m.MTurnos);
     items[QStringLiteral("MColorCode")]->setEnabled(m.MColorCode);
     items[QStringLiteral("MIdioma")]->setEnabled(m.MIdioma);
@@ -414,17 +416,12 @@ void VLTRMain::Form_Resize()
     // The central widget's own size may still be the one before a resize
     // made from inside this step; the window's size less its bars is not.
     const auto barra = [](const QWidget* b) { return b && b->isVisible() ? b->height() : 0; };
-    const double client = forms::Twips(width());
     const double clientAlto = forms::Twips(height() - barra(menuWidget()) - barra(statusBar()));
     const ZonasPrincipal z = CalculaZonas(d, clientAlto);
     const auto place = [this](QWidget* w, const QRectF& r) { Place(w, r.left(), r.top(), r.width(), r.height()); };
     place(Table2, z.rejilla);
-    // Without a sheet the plant map takes the whole area below the lists.
+    // Without a sheet the plant map stands below the lists.
     const bool hoja = Table2->isVisible();
-    const QRectF area = hoja ? z.rejilla
-                             : QRectF(120, TopRejillaPrincipal, std::max(600.0, client - 240),
-                                      std::max(600.0, clientAlto - TopRejillaPrincipal - 120));
-    mapaArea_ = QRect(forms::Px(area.left()), forms::Px(area.top()), forms::Px(area.width()), forms::Px(area.height()));
     AjustaMapa();
     // The photo stands beside the log-book box while a sheet is open, else
     // in the map's top right corner.
@@ -433,6 +430,7 @@ void VLTRMain::Form_Resize()
     else
         Foto->setGeometry(mapaArea_.right() - forms::Px(AnchoFotoPrincipal) - 4, mapaArea_.top() + 4,
                           forms::Px(AnchoFotoPrincipal), forms::Px(AltoFotoPrincipal));
+    TamanoFoto();
     Foto->raise();
     place(lblBita, z.etiquetaBitacora);
     // The box grows over the footer while it is being written.
@@ -479,6 +477,9 @@ void VLTRMain::CerrarHojaDatos()
         BotonGraf[i]->hide();
     for (const char* m : {"MReportes", "MGraficas", "MRenglon", "MInfo", "MDatos"})
         menus[QLatin1String(m)]->setEnabled(false);
+    // The range monitor of the capture path runs first, then the roll-up,
+    // so that the map shows the state of the sheet just closed.
+    MonitorTotal();
     Mapa->show();
 }
 
@@ -493,156 +494,6 @@ void VLTRMain::DescargaG()
             w->close();
     if (!isMaximized())
         showMaximized();
-}
-
-void VLTRMain::AjustaMapa()
-{
-    const QRectF area(mapaArea_);
-    const QRectF r = vt::AjustaMapa(area, mapaImagen_.isNull() ? QSizeF() : QSizeF(mapaImagen_.size()));
-    const QRect fit = r.toRect();
-    Mapa->setGeometry(fit);
-    if (!mapaImagen_.isNull() && !fit.isEmpty())
-        Mapa->setPixmap(mapaImagen_.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    ColocaEtiquetasMapa();
-}
-
-void VLTRMain::MuestraFoto()
-{
-    const EstadoGlobal& g = Globales();
-    QString path = files::resolve(files::joinPath(g.RutaImagenes, vb::Trim(g.UsuarioActual) + QStringLiteral(".jpg")));
-    if (!QFileInfo::exists(path))
-        path = files::resolve(files::joinPath(g.RutaImagenes, QStringLiteral("User.jpg")));
-    QPixmap pix;
-    if (QFileInfo::exists(path) && pix.load(path)) {
-        Foto->setPixmap(pix);
-        Foto->show();
-        Foto->raise();
-    } else {
-        Foto->clear();
-        Foto->hide();
-    }
-}
-
-bool VLTRMain::LlenaMapa(Nivel n)
-{
-    EstadoGlobal& g = Globales();
-    static const char* const donde[] = {". ComboOper_GotFocus.", ". ComboEsta_GotFocus.", ". ComboMaqi_GotFocus.",
-                                        ". ComboPart_GotFocus.", ". ComboForm_GotFocus."};
-    QPixmap pix;
-    // A level whose own picture is missing falls back on "Blank.jpg" and
-    // tries once more; the retry is bounded so that a missing "Blank.jpg"
-    // cannot keep the list from filling.
-    for (int intento = 0; intento < 2; ++intento) {
-        const QString img = files::resolve(files::joinPath(g.RutaImagenes, ImagenMapa(n)));
-        if (pix.load(img))
-            break;
-        pix = QPixmap();
-        const int numero = QFileInfo(img).absoluteDir().exists() ? vb::err::FileNotFound : vb::err::PathNotFound;
-        const bool nivelInferior = n == Nivel::Maquina || n == Nivel::Producto || n == Nivel::Formato;
-        const bool termina = !nivelInferior && numero == vb::err::FileNotFound;
-        ReportError(objectName() + QLatin1String(donde[int(n)]),
-                    ErrorInfo{numero, QStringLiteral("Veltrano"), vb::ErrorDescription(numero)},
-                    QStringLiteral("\n\n") + img + QLatin1Char('\n'), termina ? ui::Icon::Critical : ui::Icon::Exclamation);
-        if (termina)
-            return false;
-        if (!nivelInferior)
-            break;
-        EstadoPrincipal& p = Principal();
-        (n == Nivel::Maquina ? p.MapaEstacion : n == Nivel::Producto ? p.MapaMaquina : p.MapaProducto) =
-            QStringLiteral("Blank.jpg");
-        if (numero == vb::err::PathNotFound)
-            break;
-    }
-    mapaImagen_ = pix;
-    if (pix.isNull())
-        Mapa->clear();
-    AjustaMapa();
-    for (int i = 1; i < lblMapa.size(); ++i) {
-        lblMapa[i]->hide();
-        lblMapa[i]->setProperty("Tag", QString());
-    }
-    if (n == Nivel::Usuario)
-        return true;
-    static const char* const niveles[] = {"", "ESTA", "MAQI", "PART", "FORM"};
-    lblMapa[0]->setText(QLatin1String(niveles[int(n)]));
-    QList<EtiquetaMapa> etiquetas;
-    try {
-        etiquetas = LeeMapa(g.ConConfig, n);
-    } catch (const db::DbException& e) {
-        ReportError(objectName() + QStringLiteral(". LlenaMapa."), ErrorInfo{e.number(), e.source(), e.description()});
-        return true;
-    }
-    for (int i = 0; i < etiquetas.size(); ++i) {
-        if (lblMapa.size() <= i + 1) {
-            auto* l = new QLabel(centralWidget());
-            l->setObjectName(QStringLiteral("lblMapa") + vb::CStr(i + 1));
-            l->setAutoFillBackground(true);
-            l->setFrameShape(QFrame::Box);
-            l->setCursor(Qt::PointingHandCursor);
-            l->installEventFilter(this);
-            lblMapa << l;
-        }
-        QLabel* l = lblMapa[i + 1];
-        const EtiquetaMapa& e = etiquetas[i];
-        l->setText(e.caption);
-        l->setToolTip(e.tooltip);
-        l->setProperty("Tag", e.tag);
-        l->setProperty("MapaX", e.x);
-        l->setProperty("MapaY", e.y);
-        const QPair<int, int> c = EntradasColorMapa(e.estado, n == Nivel::Formato && e.etapa == QLatin1String("C"));
-        l->setProperty("ColorTexto", c.first);
-        l->setProperty("ColorFondo", c.second);
-        const QPair<qint32, qint32> rgb = ColoresEntradasMapa(c);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, forms::ColorFromRgb(rgb.first));
-        pal.setColor(QPalette::Window, forms::ColorFromRgb(rgb.second));
-        l->setPalette(pal);
-        l->raise();
-        l->show();
-    }
-    ColocaEtiquetasMapa();
-    return true;
-}
-
-void VLTRMain::ColocaEtiquetasMapa()
-{
-    const QRectF r(Mapa->geometry());
-    // Readable on a small picture, in proportion on a large one.
-    const double puntos = std::max(8.0, std::min(forms::Twips(int(r.width())), forms::Twips(int(r.height()))) / 900);
-    for (int i = 1; i < lblMapa.size(); ++i) {
-        QLabel* l = lblMapa[i];
-        if (l->isHidden())
-            break;
-        QFont f = l->font();
-        f.setPointSizeF(puntos);
-        l->setFont(f);
-        l->adjustSize();
-        l->move(PosicionEtiquetaMapa(r, l->property("MapaX").toDouble(),      // Qt form: a property we stored as double
-                                     l->property("MapaY").toDouble())         // Qt form: a property we stored as double
-                    .toPoint());
-    }
-}
-
-void VLTRMain::lblMapa_Click(int index)
-{
-    if (index < 1 || index >= lblMapa.size() || Ocupado)
-        return;
-    const QString nivel = lblMapa[0]->text();
-    const Nivel n = nivel == QLatin1String("ESTA")   ? Nivel::Estacion
-                    : nivel == QLatin1String("MAQI") ? Nivel::Maquina
-                    : nivel == QLatin1String("PART") ? Nivel::Producto
-                    : nivel == QLatin1String("FORM") ? Nivel::Formato
-                                                     : Nivel::Usuario;
-    if (n == Nivel::Usuario)
-        return;
-    // The first key of the tag starts after the level word and a blank.
-    const QString clave = vb::Trim(lblMapa[index]->property("Tag").toString().mid(4, AnchoClave(n)));  // Qt form: our own tag
-    const QList<FilaLista>& f = filas_[int(n)];
-    for (int i = 0; i < f.size(); ++i)
-        if (vb::Trim(f[i].clave) == clave) {
-            Elige(n, i);
-            return;
-        }
 }
 
 void VLTRMain::DespliegaLista(QComboBox* c, int intentos)
@@ -854,7 +705,7 @@ void VLTRMain::Elige(Nivel n, int fila)
 
 bool VLTRMain::eventFilter(QObject* o, QEvent* e)
 {
-    if (FiltroBitacora(o, e))
+    if (FiltroBitacora(o, e) || FiltroMapa(o, e))
         return true;
     // Only a visit of the list by the user (mouse, Tab, shortcut) or by the
     // program fills it; focus coming back from a menu, a drop-down or
@@ -878,13 +729,6 @@ bool VLTRMain::eventFilter(QObject* o, QEvent* e)
                     Llena(Nivel(n));
                 else
                     c->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        for (int i = 1; i < lblMapa.size(); ++i)
-            if (o == lblMapa[i]) {
-                // After the press, so that the chain's windows do not open
-                // under the pointer's grab.
-                QTimer::singleShot(0, this, [this, i] { lblMapa_Click(i); });
                 return true;
             }
     }

@@ -21,6 +21,7 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -85,6 +86,25 @@ public:
     void AjustaMapa();
     // A click on map label `index`: the same choice as in the level's list.
     void lblMapa_Click(int index);
+
+    // The plant map's edit mode, mosaic, drag and drop, level pictures and
+    // the user's photo (VLTRMainMapa.cpp).
+    QLineEdit *txtMosaicX, *txtMosaicY;
+    QWidget *UpDownX, *UpDownY;
+    QPushButton* cmdMosaicSave;
+    void MMapa_Click();
+    bool EdicionMapa() const;
+    // Drag and drop of a label: `punto` relative to the control dropped on.
+    void lblMapa_MouseDown(int index, Qt::MouseButton boton, const QPoint& punto);
+    void lblMapa_DragDrop(int index, int fuente, const QPoint& punto);
+    void Mapa_DragDrop(int fuente, const QPoint& punto);
+    void Mapa_MouseDown(Qt::MouseButton boton);
+    void txtMosaic_Change();
+    void LabelOrganiza(double columnas, double filas);
+    void cmdMosaicSave_Click();
+    void Foto_MouseDown(Qt::MouseButton boton);
+    // The status roll-up of the sheet being closed, shown on the map.
+    void MonitorTotal();
     // The window has opened: the user list takes the focus, fills and
     // drops down.
     void EmpiezaEnUsuario();
@@ -164,12 +184,20 @@ private:
     // Opens the list once the filling is over, while it still has the focus.
     void DespliegaLista(QComboBox* c, int intentos = 20);
     void MuestraFoto();
+    void CreaControlesMapa();
+    bool FiltroMapa(QObject* o, QEvent* e);
+    void ColocaControlesMapa();
+    void TamanoFoto();
 
     QList<FilaLista> filas_[5];
     bool cerrado_ = false;
     bool suprimeFoco_ = false;
     QPixmap mapaImagen_;  // the level's picture at its own size
     QRect mapaArea_;      // where the picture may stand
+    int arrastrada_ = 0;  // the map label being dragged (0: none)
+    QPoint desfase_;      // the pointer's offset inside it
+    QPoint origen_;       // where it stood before the drag
+    bool fotoGrande_ = false;  // the photo is shown at its own size
     qint32 nRegBitacora_ = 0;     // N of the row the log-book box writes
     bool bitacoraCrecida_ = false;
     bool bitacoraConectada_ = false;

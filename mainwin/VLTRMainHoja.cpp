@@ -319,10 +319,10 @@ void VLTRMain::AbrirHojaDatos()
         if (QAction* a = items.value(QStringLiteral("MMapa")))
             a->setChecked(false);
         Mapa->hide();
-        Mapa->setProperty("tag", QString());
+        Mapa->setProperty("Tag", QString());
         for (QLabel* l : lblMapa) {
             l->hide();
-            l->setProperty("tag", QString());
+            l->setProperty("Tag", QString());
         }
         Parametros().ParamGrafica.FiltroSel.clear();
         Parametros().ParamGrafica.ColumnasSel.clear();
