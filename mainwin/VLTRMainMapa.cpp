@@ -115,9 +115,7 @@ void VLTRMain::MMapa_Click()
     // to edit, so it goes back.
     const bool sinEtiquetas = lblMapa.size() < 2 || lblMapa[1]->property("Tag").toString().isEmpty();  // Qt form: our own tag
     if (sinEtiquetas) {
-        m->blockSignals(true);
         m->setChecked(false);
-        m->blockSignals(false);
         return;
     }
     for (QWidget* w : std::initializer_list<QWidget*>{txtMosaicX, txtMosaicY, UpDownX, UpDownY, cmdMosaicSave}) {
