@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/draw/Target.h"
+#include "reports/FuenteReporte.h"
 
 #include <QImage>
 
@@ -53,15 +54,6 @@ void PreparePicture(draw::Target& target);
 // The printer's slot scale of Parametros().Printer (set by InitImpre).
 void ApplyPrinterScale(draw::Target& paper);
 
-// A chart window's font members, as the report-font services keep them.
-struct FuenteReporte {
-    QString FuenteFont = QStringLiteral("Arial");
-    float FuentePtos = 8;
-    bool FuenteNegr = false;
-    bool FuenteItal = false;
-
-    bool operator==(const FuenteReporte&) const = default;
-};
 
 // Filled rectangle shaded by SombraColor (-100 darkens towards the bottom,
 // 100 lightens towards the top, 0 flat); with `contorno` a black outline.

@@ -113,6 +113,7 @@ bool InitImpre()
             if (!choice)
                 return false;
             printer.Nombre = choice->printerName;
+            printer.Archivo = choice->outputFile;
             printer.Horizontal = choice->landscape;
             if (choice->copies != printer.Copias)
                 printer.Copias = choice->copies;

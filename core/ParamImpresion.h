@@ -31,6 +31,7 @@ struct ParamImpresionT {
 // The printer as the chart drawing finds it after InitImpre.
 struct Impresora {
     QString Nombre;
+    QString Archivo;   // a PDF file in place of the printer
     bool Horizontal = false;
     int Copias = 1;
     double ScaleHeight = 480;

@@ -1,5 +1,7 @@
 #include "platform/db/OdbcBackend.h"
 
+#include "platform/db/Sentencias.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -444,6 +446,7 @@ void OdbcBackend::query(const QString& sql, const QVariantList& params, RowStore
 
 qint64 OdbcBackend::executeNative(const QString& sql, const QVariantList& params)
 {
+    CountStatement();
     Stmt st(h_->dbc);
     std::vector<SQLWCHAR> w = toWide(sql);
     st.check(SQLPrepareW(st.h, w.data(), SQL_NTS));
@@ -468,6 +471,7 @@ qint64 OdbcBackend::executeNative(const QString& sql, const QVariantList& params
 
 void OdbcBackend::queryNative(const QString& sql, const QVariantList& params, RowStore* out)
 {
+    CountStatement();
     Stmt st(h_->dbc);
     std::vector<SQLWCHAR> w = toWide(sql);
     st.check(SQLPrepareW(st.h, w.data(), SQL_NTS));

@@ -1,5 +1,6 @@
 #include "platform/db/SqliteBackend.h"
 
+#include "platform/db/Sentencias.h"
 #include "platform/db/SqlAuthorizer.h"
 
 #include "platform/db/JetPassword.h"
@@ -347,6 +348,7 @@ struct ResetOnExit {
 
 qint64 SqliteBackend::execute(const QString& sql, const QVariantList& params)
 {
+    CountStatement();
     std::unique_ptr<jet::Statement> st;
     if (DbError e = jet::prepare(db_, sql, params, &st))
         raise(forStatement(e, sql));
@@ -364,6 +366,7 @@ qint64 SqliteBackend::execute(const QString& sql, const QVariantList& params)
 
 void SqliteBackend::query(const QString& sql, const QVariantList& params, RowStore* out)
 {
+    CountStatement();
     std::unique_ptr<jet::Statement> st;
     if (DbError e = jet::prepare(db_, sql, params, &st))
         raise(e);
@@ -409,6 +412,7 @@ sqlite3_stmt* SqliteBackend::cached(const QString& sql)
 
 qint64 SqliteBackend::executeNativeRefs(const QString& sql, const std::vector<const QVariant*>& params)
 {
+    CountStatement();
     sqlite3_stmt* st = cached(sql);
     const ResetOnExit reset{st};
     bind(db_, st, params);
@@ -427,6 +431,7 @@ qint64 SqliteBackend::executeNative(const QString& sql, const QVariantList& para
 
 void SqliteBackend::queryNative(const QString& sql, const QVariantList& params, RowStore* out)
 {
+    CountStatement();
     sqlite3_stmt* st = cached(sql);
     const ResetOnExit reset{st};
     bind(db_, st, params);

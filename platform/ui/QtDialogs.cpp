@@ -173,6 +173,8 @@ std::optional<PrinterChoice> QtDialogs::choosePrinter(const PrinterRequest& box)
     }
     PrinterChoice c;
     c.printerName = printer.printerName();
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        c.outputFile = printer.outputFileName();
     c.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     c.copies = printer.copyCount();
     return c;

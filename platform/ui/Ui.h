@@ -75,6 +75,7 @@ struct PrinterChoice {
     QString printerName;    // empty: the system's default printer
     bool landscape = false;
     int copies = 1;
+    QString outputFile;     // a PDF file chosen instead of a printer (print to file)
 
     bool operator==(const PrinterChoice&) const = default;
 };

@@ -85,7 +85,7 @@ TEST_F(ParamImpresion, PagesStartWithThePrinterDialogAndChartsMapOntoTheirBoxes)
     s.ParamImpresion.NGraficas = 3;
     s.ParamImpresion.Lineas = {0, 1, 3, 1};
 
-    ui.answerPrinter({"Oficina", true, 2});
+    ui.answerPrinter({"Oficina", true, 2, {}});
     ASSERT_TRUE(vt::InitImpre());
     EXPECT_EQ(s.Printer.Nombre, "Oficina");
     EXPECT_TRUE(s.Printer.Horizontal);

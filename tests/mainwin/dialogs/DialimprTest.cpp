@@ -95,7 +95,7 @@ TEST_F(DialimprForm, OutOfRangeValueDoesNotRedrawAndIsStoredAsTyped)
         EXPECT_EQ(d.Alto[1]->text(), "20");
         EXPECT_NE(d.Picture1->boxes()[0].box, before);
         d.Alto[1]->setText("10");
-        ui.answerPrinter({"", true, 1});
+        ui.answerPrinter({"", true, 1, {}});
         d.bConfImpre->click();
         EXPECT_TRUE(d.Picture1->horizontal());
         d.Alto[1]->setText("10");

@@ -3,7 +3,7 @@
 #include "core/Idioma.h"
 #include "core/ParamGrafica.h"
 #include "mainwin/SelForm.h"
-#include "mainwin/SeleDato.h"
+#include "mainwin/dialogs/SeleDato.h"
 #include "mainwin/dialogs/DialConf.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"

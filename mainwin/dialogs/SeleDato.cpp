@@ -1,4 +1,4 @@
-#include "mainwin/SeleDato.h"
+#include "mainwin/dialogs/SeleDato.h"
 
 #include "core/EstadoSeleccion.h"
 #include "core/Filtros.h"

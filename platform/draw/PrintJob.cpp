@@ -1,0 +1,87 @@
+#include "platform/draw/PrintJob.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QUuid>
+
+namespace vt::draw {
+
+PrintJob::PrintJob() = default;
+
+PrintJob::~PrintJob()
+{
+    End();
+}
+
+PrintJob& PrintJob::Current()
+{
+    static PrintJob job;
+    static const bool hooked = [] {
+        // A job still open when the program closes is printed, not lost.
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { job.End(); });
+        return true;
+    }();
+    (void)hooked;
+    return job;
+}
+
+void PrintJob::Begin(const QString& printerName, const QString& outputFile, bool landscape, int copies,
+                     const QString& title)
+{
+    End();
+    printer_ = printerName;
+    copies_ = std::max(1, copies);
+    temporary_ = outputFile.isEmpty();
+    file_ = temporary_ ? QDir::temp().filePath(QStringLiteral("veltrano-%1.pdf")
+                                                  .arg(QUuid::createUuid().toString(QUuid::Id128)))
+                       : outputFile;
+    paper_ = std::make_unique<PaperTarget>(file_, landscape, 300, title);
+    pageCharts_ = 0;
+    pageEnded_ = false;
+    pages_ = 1;
+}
+
+void PrintJob::BeginChart(int slot)
+{
+    if (!paper_ || pageCharts_ == 0)
+        return;
+    if (pageEnded_ || slot <= 1) {
+        paper_->NewPage();
+        pageCharts_ = 0;
+        pages_++;
+    }
+    pageEnded_ = false;
+}
+
+void PrintJob::EndPage()
+{
+    // The next page starts with the next chart, so that the job's end
+    // leaves no blank page behind.
+    if (paper_ && pageCharts_ > 0)
+        pageEnded_ = true;
+}
+
+bool PrintJob::End()
+{
+    if (!paper_)
+        return true;
+    paper_->EndDoc();
+    paper_.reset();
+    pageCharts_ = 0;
+    pageEnded_ = false;
+    bool ok = true;
+    if (temporary_) {
+        QStringList args;
+        if (!printer_.isEmpty())
+            args << QStringLiteral("-d") << printer_;
+        args << QStringLiteral("-n") << QString::number(copies_) << file_;
+        ok = QProcess::execute(QStringLiteral("lp"), args) == 0;
+        QFile::remove(file_);
+    }
+    return ok;
+}
+
+} // namespace vt::draw

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/draw/Target.h"
+
+#include <QString>
+
+#include <memory>
+
+// One print job spanning the charts of its pages: the charts printed one
+// after another, each into its slot of the page, go to the same document
+// until the job is ended. A job goes to a PDF file when one was chosen in
+// place of a printer; for a named printer it is written to a temporary PDF
+// and handed to the spooler (lp) when it ends.
+namespace vt::draw {
+
+class PrintJob {
+public:
+    PrintJob();
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // The program's one job; ended when the program closes.
+    static PrintJob& Current();
+
+    // Starts a job for the printer (or file); an open job is ended first.
+    void Begin(const QString& printerName, const QString& outputFile, bool landscape, int copies,
+               const QString& title = QString());
+    bool active() const { return paper_ != nullptr; }
+    // The open job's page; null without one.
+    PaperTarget* paper() const { return paper_.get(); }
+
+    // Before a chart is drawn into `slot`: after EndPage, or for slot 1 on
+    // a page that already holds charts, a new page starts, so no chart is
+    // printed over another.
+    void BeginChart(int slot);
+    // After the chart was drawn.
+    void EndChart() { pageCharts_++; }
+    int pageCharts() const { return pageCharts_; }
+    int pages() const { return pages_; }
+
+    // Ends the page: the next chart starts a fresh one.
+    void EndPage();
+    // Ends the page and the document (sent to the printer); nothing when no
+    // job is open. False when the spooler refused it.
+    bool End();
+
+private:
+    std::unique_ptr<PaperTarget> paper_;
+    QString printer_;
+    QString file_;
+    int copies_ = 1;
+    bool temporary_ = false;
+    int pageCharts_ = 0;
+    bool pageEnded_ = false;
+    int pages_ = 0;
+};
+
+} // namespace vt::draw
