@@ -77,7 +77,7 @@ bool PrintJob::End()
         QStringList args;
         if (!printer_.isEmpty())
             args << QStringLiteral("-d") << printer_;
-        args << QStringLiteral("-n") << QString::number(copies_) << file_;
+        args << QStringLiteral("-n") << QString::number(copies_) << file_;  // Qt form: a command-line count, not a value shown
         ok = QProcess::execute(QStringLiteral("lp"), args) == 0;
         QFile::remove(file_);
     }
