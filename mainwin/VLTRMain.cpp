@@ -190,8 +190,10 @@ VLTRMain::VLTRMain(QWidget* parent)
     Frame2->setFrameShape(QFrame::StyledPanel);
     cmdConf = new QPushButton(QStringLiteral("..."), central);
     cmdVisual = new QPushButton(QStringLiteral("..."), central);
+    lblDDEForm = label("lblDDEForm");
     lblDDEMaqi = label("lblDDEMaqi");
     lblDDEPart = label("lblDDEPart");
+    lblDDEForm->hide();
     lblDDEMaqi->hide();
     lblDDEPart->hide();
     BotonGraf << nullptr;
@@ -530,6 +532,7 @@ void VLTRMain::Llena(Nivel n)
     EstadoGlobal& g = Globales();
     QComboBox* c = combo(n);
     Resalta(etiqueta(n), true);
+    ClicsCombo = FocoPorEtiqueta || n == Nivel::Usuario ? 1 : 0;
     FocoPorEtiqueta = false;
     DescargaG();
     CerrarHojaDatos();
@@ -652,6 +655,8 @@ void VLTRMain::Elige(Nivel n, int fila)
     if (fila < 0 || fila >= f.size())
         return;
     Ocupado = true;
+    // A pick, by mouse or by Enter, is the action the list's choice needs.
+    ClicsCombo = std::max<qint16>(ClicsCombo, 2);
     const FilaLista r = f[fila];
     c->setCurrentIndex(fila);
     if (n == Nivel::Usuario) {

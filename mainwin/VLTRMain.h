@@ -65,7 +65,7 @@ public:
     QLabel* Mapa;
     QList<QLabel*> lblMapa;  // element 0 only marks the level
     QLabel* Foto;            // the logged-on user's photo
-    QLabel *lblDDEMaqi, *lblDDEPart;
+    QLabel *lblDDEForm, *lblDDEMaqi, *lblDDEPart;
 
     // Runs the load; false when the program must end.
     bool Form_Load();
@@ -156,6 +156,9 @@ public:
 
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;
+    // Actions on the list that has the focus since it was filled: a list's
+    // choice acts only above 1, so that closing it without a pick does nothing.
+    qint16 ClicsCombo = 0;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

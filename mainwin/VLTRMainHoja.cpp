@@ -153,12 +153,14 @@ void VLTRMain::AbrirHojaDatos()
         Ocupado = false;
     };
     try {
-        lblDDEPart->setProperty("formato", ComboForm->currentText());
+        lblDDEForm->setText(ComboForm->currentText());
         Resalta(lblForm, false);
         if (g.MaquinaActual == QLatin1String("***") || g.ProductoActual == QLatin1String("***")) {
             ui::MsgBox(LangText(91, 0), ui::Buttons::Ok, ui::Icon::Information);
             return;
         }
+        if (ClicsCombo <= 1)
+            return;  // the list closed without a pick
         Ocupado = true;
         CombosEnable(false);
         const QList<FilaLista>& f = filas(Nivel::Formato);

@@ -110,6 +110,7 @@ TEST_F(Hoja, ChoosingAFormatOpensItsSheetInTheGrid)
     EXPECT_EQ(w->Table2->Row(), int(rows)) << "on the new-row line";
     EXPECT_EQ(w->Table2->Col(), 6);
     EXPECT_EQ(w->Table2->splitCount(), 2);
+    EXPECT_TRUE(w->lblDDEForm->text().startsWith(QLatin1String("DIMEN"))) << "other programs read the sheet there";
     EXPECT_EQ(w->Table2->split(0)->mask(), QStringLiteral("111100"));
     EXPECT_EQ(w->ComboCara->count(), 4);
     EXPECT_TRUE(w->ComboCara->itemText(0).startsWith(QLatin1String("DIAM"))) << w->ComboCara->itemText(0).toStdString();
@@ -249,4 +250,63 @@ TEST_F(Hoja, RenumberingEndsOnTheLastRow)
     EXPECT_EQ(w->Table2->Row(), int(rs.RecordCount()) - 1);
     rs.MoveFirst();
     EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 1);
+}
+
+TEST_F(Hoja, AFormatListClosedWithoutAPickOpensNothing)
+{
+    chain();
+    ASSERT_LE(w->ClicsCombo, 1) << "the format list was just filled";
+    w->ComboForm->setCurrentIndex(indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    w->AbrirHojaDatos();
+    EXPECT_FALSE(w->Data2.Recordset().isOpen());
+    EXPECT_FALSE(w->Table2->isVisible());
+    EXPECT_FALSE(w->Ocupado);
+    EXPECT_EQ(w->lblDDEForm->text(), w->ComboForm->currentText()) << "the label follows the list all the same";
+    w->ClicsCombo = 2;
+    w->AbrirHojaDatos();
+    EXPECT_TRUE(w->Data2.Recordset().isOpen());
+    EXPECT_TRUE(w->Table2->isVisible());
+}
+
+// A union format over the sample's DIMEN sheet of lathe 1: its sheet shows
+// the source's rows and refuses edits, new rows and the tools that write.
+TEST_F(Hoja, AUnionSheetShowsItsSourcesRowsReadOnly)
+{
+    {
+        db::Conexion& c = Globales().ConConfig;
+        chain();
+        c.Execute(QStringLiteral("Insert into FRM select 'UNIDIM', FRMDESC1, FRMDESC2, FRMDESC3, FRMDESC4, FRMDESC5, "
+                                 "FRMDESC6, FRMDESC7, 'U' "
+                                 "from FRM where FRMCLAVE='DIMEN'"));
+        for (const char* car : {"DIAM", "LONG"})
+            c.Execute(QStringLiteral("Insert into CXF (CXFFORMA, CXFCARAC, CXFPOSIC, CXFANCHO, CXFUFORM, CXFUMAQU, CXFUPROD, "
+                                     "CXFUCARA) select 'UNIDIM', CXFCARAC, CXFPOSIC, CXFANCHO, 'DIMEN', 'TORNO1', 'EJE-100', "
+                                     "CXFCARAC from CXF where CXFFORMA='DIMEN' and CXFCARAC=?"),
+                      {QLatin1String(car)});
+        c.Execute(QStringLiteral("Insert into FXP (FXPPRODU, FXPFORMA) values ('EJE-100', 'UNIDIM')"));
+    }
+    open();
+    const qint64 fuente = w->Data2.Recordset().RecordCount();
+    ASSERT_GT(fuente, 0);
+    w->Llena(Nivel::Formato);
+    writeConf(QStringLiteral("LastRows.omx"), "500\r\n");
+    ui.answer(ui::Answer::Ok);   // create the empty sheet
+    ui.answer(ui::Answer::Yes);  // build its union
+    open(QStringLiteral("UNIDIM"));
+    ASSERT_EQ(Globales().TipoFormato, QStringLiteral("U"));
+    ASSERT_TRUE(w->Table2->isVisible()) << ui.messages().join(u'|').toStdString();
+    db::Recordset& rs = w->Data2.Recordset();
+    EXPECT_EQ(rs.RecordCount(), fuente) << "a count is no limit on a union: the rows since 2020";
+    EXPECT_EQ(rs.lockType(), db::LockType::ReadOnly);
+    EXPECT_EQ(w->Table2->Row(), int(fuente) - 1) << "the last row, no new-row line";
+    const grid::GridModel* m = w->Table2->model();
+    EXPECT_EQ(m->rowCount(), int(fuente)) << "no new-row line";
+    EXPECT_FALSE(m->flags(m->index(0, 6)) & Qt::ItemIsEditable);
+    for (const char* m : {"MBorrar", "MInsertar", "MOrdenar", "MImpPorta", "MCopiar", "MImpCSV", "MImpArch"}) {
+        QAction* a = w->items.value(QLatin1String(m));
+        ASSERT_NE(a, nullptr) << m;
+        EXPECT_FALSE(a->isEnabled()) << m;
+    }
+    EXPECT_TRUE(w->txtBitacora->isReadOnly());
+    EXPECT_FALSE(w->Ocupado);
 }
