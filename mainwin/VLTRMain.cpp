@@ -109,8 +109,8 @@ const QList<Menu>& Arbol()
                   {{"MIInformacion0", 30, 1, false}, {"MIInformacion1", 27, 1, false}, {"MIInformacion2", 28, 1, false},
                    {"MIInformacion3", 29, 1, false}, {"MIUbica", 36, 1, true}}};
         a << Menu{"MDatos", 13,
-                  {{"MExport", 16, 1, false}, {"MRespaldo", 17, 1, false}, {"MImpPorta", 14, 1, false},
-                   {"MImpCSV", 0, 81, false}, {"MCopiar", 18, 1, false}, {"MImpArch", 15, 1, false},
+                  {{"MExport", 16, 1, true}, {"MRespaldo", 17, 1, true}, {"MImpPorta", 14, 1, true},
+                   {"MImpCSV", 0, 81, true}, {"MCopiar", 18, 1, false}, {"MImpArch", 15, 1, true},
                    {"MBuscar", 35, 1, false}, {"MBuscarAll", 45, 1, false}, {"MBuscarG", 37, 1, false}}};
         a << Menu{"MRenglon", 19,
                   {{"MRecalc", 33, 1, false}, {"MBorrar", 20, 1, false}, {"MInsertar", 21, 1, false},
@@ -215,6 +215,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     ConectaHoja();
     ConectaBitacora();
     CreaControlesMapa();
+    ConectaTransfer();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();

@@ -125,6 +125,19 @@ public:
     void MAuditoria_Click();
     void MFixCar1_Click();
 
+    // Export, imports and backup of the open sheet (VLTRMainTransfer.cpp).
+    void MExport_Click();
+    void MImpPorta_Click();
+    void MImpCSV_Click();
+    void MImpArch_Click();
+    void MRespaldo_Click();
+    // The title of the grid's current column as the import windows show it;
+    // empty for N, the log book and the flags.
+    QString TituloColumnaActual() const;
+    // N of the first line of an import: the current row's, or the one after
+    // the last row on the new-row line.
+    qint32 NInicialImportacion() const;
+
     // The log-book box and its label, and the trail viewer (VLTRMainBitacora.cpp).
     void txtBitacora_GotFocus();
     void txtBitacora_LostFocus();
@@ -170,6 +183,10 @@ private:
     void CreaMenus();
     void ConectaHoja();
     void ConectaBitacora();
+    void ConectaTransfer();
+    // Opens the sheet's rows again after rows were written, on row `nFinal`
+    // (0: the last row).
+    void RefrescaTrasTransfer(qint32 nFinal);
     bool FiltroBitacora(QObject* o, QEvent* e);
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);

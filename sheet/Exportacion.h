@@ -1,0 +1,68 @@
+#pragma once
+
+// The delimited text a data selection is exported as, to the clipboard or
+// to a file that spreadsheets open. One layout serves both destinations:
+// the file quotes its texts and leaves out the flag column.
+
+#include "core/Caracteristicas.h"
+#include "platform/db/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace vt {
+
+struct OpcionesExportacion {
+    bool titulos = true;     // station, machine, format, product and the column titles
+    bool caraProps = true;   // seven lines of characteristic properties
+    bool numero = true;      // a first column with N
+    bool identi = true;      // date, shift, operator (and flags on the clipboard), log book
+    QString separador = QStringLiteral("\t");
+    bool archivo = false;    // false: the clipboard text
+};
+
+// The texts the heading lines and titles take from the language table and
+// the selection chain, so that the layout itself reads no global state.
+struct TextosExportacion {
+    std::array<QString, 4> encabezado;   // station, machine, format, product descriptions
+    QString lblEspSup, lblLimSupCtl, lblEspNom, lblLimInfCtl, lblEspInf;  // 21/21, 23/21, 25/21, 24/21, 22/21
+    QString tituloN, tituloFecha, tituloTurno, tituloOperador;            // 44, 45, 47, 48 of section 0
+    QString tituloBitacora;   // 26/0 on the clipboard, 16/21 in the file
+    int idioma = 1;
+};
+
+// A text cell of the file: in double quotes, every inner quote doubled, so
+// that any text (quotes, separators, line breaks) reads back as one cell.
+QString CeldaTextoArchivo(const QString& texto);
+
+// The value of a recordset field as the runtime converts it to text:
+// dates in the general date form, numbers in the plain form.
+QString TextoValor(const QVariant& v);
+
+// The heading, property and title lines (steps 1 to 3 of the layout) for
+// the characteristics `seleccion` (indices into `car`).
+QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const TextosExportacion& tx,
+                                        const ArregloCaracteristicas& car, const std::vector<int>& seleccion);
+
+// The line of the recordset's current row: fields by position N, Fecha,
+// Turno, Operador, Bitacora, Flags, then characteristic i at 5 + i.
+QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset& rs, const ArregloCaracteristicas& car,
+                              const std::vector<int>& seleccion);
+
+// ArchivoExportacion: the heading lines, then one line per row of `rs`
+// from its current position to its end, each handed to `linea` (the
+// caller joins them with CR LF). Returns the number of data lines.
+qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion& tx, db::Recordset& rs,
+                          const ArregloCaracteristicas& car, const std::vector<int>& seleccion,
+                          const std::function<void(const QString&)>& linea);
+
+// The characteristics whose key stands in `caractSelec` as "_" + key + "?",
+// in grid order.
+std::vector<int> CaracteristicasSeleccionadas(const ArregloCaracteristicas& car, const QString& caractSelec);
+
+} // namespace vt

@@ -1,0 +1,384 @@
+#include "sheet/Importacion.h"
+
+#include "core/Estadistica.h"
+#include "core/Periodos.h"
+#include "platform/LayerError.h"
+#include "platform/db/Backend.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbTypes.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
+#include "sheet/Exportacion.h"
+#include "sheet/ValidaImportacion.h"
+
+#include <algorithm>
+
+namespace vt {
+
+namespace {
+
+constexpr int kCampoFecha = 1, kCampoTurno = 2, kCampoOperador = 3, kCampoBitacora = 4, kCampoFlags = 5;
+
+// One line's writes as one unit inside the import's transaction.
+class GrupoLinea {
+public:
+    explicit GrupoLinea(db::Conexion& con) : b_(con.backend()) { b_->beginGroup(); }
+    ~GrupoLinea()
+    {
+        if (abierto_)
+            b_->endGroup(false);
+    }
+    void confirma()
+    {
+        abierto_ = false;
+        b_->endGroup(true);
+    }
+    GrupoLinea(const GrupoLinea&) = delete;
+    GrupoLinea& operator=(const GrupoLinea&) = delete;
+
+private:
+    db::Backend* b_;
+    bool abierto_ = true;
+};
+
+bool esNumerico(int tipo)
+{
+    switch (tipo) {
+    case db::adtype::SmallInt:
+    case db::adtype::Integer:
+    case db::adtype::Single:
+    case db::adtype::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A cell's text for the field it goes to: line feeds become CR LF in the
+// log book and are dropped elsewhere.
+QString textoParaCampo(const QString& celda, int campo)
+{
+    if (!celda.contains(u'\n'))
+        return celda;
+    if (campo == kCampoBitacora) {
+        QString t = celda;
+        return t.replace(u'\n', QStringLiteral("\r\n"));
+    }
+    QString t = celda;
+    return t.remove(u'\n');
+}
+
+// The value of an identification field by its type, as the grid's
+// recordset takes it.
+QVariant valorPorTipo(const db::Field& f, int campo, const QString& texto)
+{
+    const int tipo = f.Type();
+    if (esNumerico(tipo)) {
+        const QString t = vb::Trim(texto);
+        if (!t.isEmpty() && QStringLiteral(".,-0123456789").contains(t.at(0)))
+            return TextoANumero(t);
+        return QVariant();
+    }
+    if (tipo == db::adtype::Date || tipo == db::adtype::DBTimeStamp)
+        return vb::FromDate(TextoAFecha(texto));
+    const qint64 tam = f.DefinedSize();
+    if (tipo == db::adtype::VarWChar || tipo == db::adtype::VarChar) {
+        const QString t = vb::Trim(texto);
+        return campo == kCampoOperador ? t.left(10) : (tam > 0 ? t.left(tam) : t);
+    }
+    if (tipo == db::adtype::LongVarWChar || tipo == db::adtype::LongVarChar)
+        return texto;
+    const QString t = vb::Trim(texto);
+    return tam > 0 ? t.left(tam) : t;
+}
+
+double fechaDe(const QVariant& v, double porDefecto)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return vb::ToDate(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate)
+        return vb::ToDate(v.toDate());
+    if (v.isNull())
+        return porDefecto;
+    return TextoAFecha(v.toString());
+}
+
+} // namespace
+
+std::vector<LineaImportacion> LeeTextoImportacion(const QString& texto)
+{
+    std::vector<LineaImportacion> lineas;
+    LineaImportacion linea;
+    QString celda;
+    bool contenido = false;   // the pending line holds more than line feeds
+    for (QChar ch : texto) {
+        const char16_t c = ch.unicode();
+        if (c == u'\t') {
+            linea << celda;
+            celda.clear();
+            contenido = true;
+        } else if (c == u'\r') {
+            linea << celda;
+            lineas.push_back(linea);
+            linea.clear();
+            celda.clear();
+            contenido = false;
+        } else if (c == u'\n') {
+            celda += ch;
+        } else if (c >= 32) {
+            celda += ch;
+            contenido = true;
+        }
+    }
+    if (contenido) {
+        linea << celda;
+        lineas.push_back(linea);
+    }
+    return lineas;
+}
+
+std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV* error)
+{
+    std::vector<QStringList> registros;
+    QStringList registro;
+    QString campo;
+    int linea = 1, columna = 0;
+    int lineaComilla = 0, columnaComilla = 0;
+    enum class Estado { InicioCampo, SinComillas, EnComillas, TrasComilla } estado = Estado::InicioCampo;
+    const auto falla = [&](int l, int c, const char* motivo) -> std::optional<std::vector<QStringList>> {
+        if (error)
+            *error = ErrorCSV{l, c, QString::fromLatin1(motivo)};
+        return std::nullopt;
+    };
+    const auto finRegistro = [&] {
+        registro << campo;
+        campo.clear();
+        registros.push_back(registro);
+        registro.clear();
+        estado = Estado::InicioCampo;
+    };
+    const qsizetype n = texto.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar ch = texto.at(k);
+        ++columna;
+        const bool finLinea = ch == u'\r' || ch == u'\n';
+        switch (estado) {
+        case Estado::InicioCampo:
+        case Estado::SinComillas:
+            if (ch == u'"') {
+                if (estado == Estado::SinComillas)
+                    return falla(linea, columna, "quote inside an unquoted field");
+                estado = Estado::EnComillas;
+                lineaComilla = linea;
+                columnaComilla = columna;
+            } else if (ch == u',') {
+                registro << campo;
+                campo.clear();
+                estado = Estado::InicioCampo;
+            } else if (finLinea) {
+                finRegistro();
+            } else {
+                campo += ch;
+                estado = Estado::SinComillas;
+            }
+            break;
+        case Estado::EnComillas:
+            if (ch == u'"') {
+                if (k + 1 < n && texto.at(k + 1) == u'"') {
+                    campo += ch;
+                    ++k;
+                    ++columna;
+                } else {
+                    estado = Estado::TrasComilla;
+                }
+            } else {
+                campo += ch;
+            }
+            break;
+        case Estado::TrasComilla:
+            if (ch == u',') {
+                registro << campo;
+                campo.clear();
+                estado = Estado::InicioCampo;
+            } else if (finLinea) {
+                finRegistro();
+            } else {
+                return falla(linea, columna, "text after a closing quote");
+            }
+            break;
+        }
+        if (finLinea) {
+            // CR LF is one line end.
+            if (ch == u'\r' && k + 1 < n && texto.at(k + 1) == u'\n') {
+                if (estado == Estado::EnComillas)
+                    campo += u'\n';
+                ++k;
+            }
+            ++linea;
+            columna = 0;
+        }
+    }
+    if (estado == Estado::EnComillas)
+        return falla(lineaComilla, columnaComilla, "quote never closed");
+    if (estado != Estado::InicioCampo || !registro.isEmpty())
+        finRegistro();
+    return registros;
+}
+
+QString TextoDesdeCSV(const std::vector<QStringList>& registros)
+{
+    QString out;
+    for (const QStringList& r : registros) {
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            if (i > 0)
+                out += u'\t';
+            QString c = r[i];
+            c.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            c.replace(u'\r', u'\n');
+            c.replace(u'\t', u' ');
+            out += c;
+        }
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const std::vector<LineaImportacion>& lineas,
+                                   const OpcionesImportacion& op)
+{
+    ResultadoImportacion r;
+    const ArregloCaracteristicas& car = *op.caracteristicas;
+    const HistEspecificacionesT& hist = *op.historia;
+    const int ultimoCampo = int(car.size()) - 1 + 5;
+    int numLinea = 0;
+    QString campoActual;
+    r.paso = QStringLiteral("Nuevo");
+    const bool propia = !con.inTransaction();
+    if (propia)
+        con.BeginTrans();
+    qint32 n = op.nInicial - 1;
+    QString fechaGuardada;
+    try {
+        for (const LineaImportacion& linea : lineas) {
+            ++numLinea;
+            ++n;
+            r.paso = QStringLiteral("Nuevo");
+            campoActual.clear();
+            GrupoLinea grupo(con);
+            try {
+                if (rs.RecordCount() > 0)
+                    rs.Find(QStringLiteral("N=") + vb::CStr(double(n)), 0, db::SearchDirection::Forward,
+                            db::adbookmark::First);
+                bool nueva = false;
+                if (rs.RecordCount() <= 0 || rs.Eof()) {
+                    rs.AddNew();
+                    rs.setValue(kCampoFecha, vb::FromDate(op.ahora));
+                    rs.setValue(kCampoTurno, TurnoDeHora(op.ahora));
+                    rs.setValue(kCampoOperador, op.usuario);
+                    rs.setValue(kCampoFlags, 0);
+                    nueva = true;
+                }
+                int campo = op.columnaInicial;
+                int escritas = 0, rechazadas = 0, derecho = -1;
+                for (qsizetype pos = 1; pos <= linea.size(); ++pos) {
+                    r.paso = QStringLiteral("Actualiza");
+                    const QString& celda = linea[pos - 1];
+                    int destino;
+                    QString texto;
+                    if (op.csv && op.colFecha > 0 && pos == op.colFecha) {
+                        if (op.colHora != 0) {
+                            fechaGuardada = vb::FormatDate(TextoAFecha(textoParaCampo(celda, -1)), QStringLiteral("yyyy/mm/dd"));
+                            continue;
+                        }
+                        destino = kCampoFecha;
+                        texto = textoParaCampo(celda, destino);
+                    } else if (op.csv && op.colHora > 0 && pos == op.colHora) {
+                        destino = kCampoFecha;
+                        texto = fechaGuardada + u' '
+                            + vb::FormatDate(TextoAFecha(textoParaCampo(celda, -1)), QStringLiteral("hh:mm:ss"));
+                    } else {
+                        // Flags is never written: after the log book comes the
+                        // first characteristic.
+                        destino = campo == kCampoFlags ? kCampoFlags + 1 : campo;
+                        campo = destino == kCampoBitacora ? kCampoFlags + 1 : destino + 1;
+                        if (destino > ultimoCampo || destino < 1)
+                            continue;
+                        texto = textoParaCampo(celda, destino);
+                    }
+                    const db::Field f = rs.field(destino);
+                    campoActual = f.Name();
+                    const QVariant actual = f.Value();
+                    if (!(nueva || op.sobrescribe || TextoValor(actual).isEmpty())) {
+                        ++rechazadas;
+                        continue;
+                    }
+                    QVariant valor;
+                    if (destino > kCampoFlags) {
+                        const int i = destino - 5;
+                        const double fechaFila = fechaDe(rs.value(kCampoFecha), op.ahora);
+                        const CeldaImportada c = ValidaCeldaImportada(car[i], texto, LimitesDe(hist, i, fechaFila), f.Type());
+                        if (c.rechazada) {
+                            ++rechazadas;
+                            continue;
+                        }
+                        valor = c.valor;
+                    } else if (!texto.isEmpty()) {
+                        valor = valorPorTipo(f, destino, texto);
+                    }
+                    rs.setValue(destino, valor);
+                    if (destino == kCampoFecha && op.csv && !valor.isNull())
+                        rs.setValue(kCampoTurno, TurnoDeHora(fechaDe(valor, op.ahora)));
+                    ++escritas;
+                    derecho = std::max(derecho, destino);
+                }
+                // The row's flags as the range monitor would leave them.
+                const double fechaFila = fechaDe(rs.value(kCampoFecha), op.ahora);
+                QList<QVariant> valores;
+                valores << QVariant();
+                for (int i = 1; i < car.size(); ++i)
+                    valores << rs.value(5 + i);
+                const QVariant fl = rs.value(kCampoFlags);
+                const std::optional<int> previa = fl.isNull() ? std::nullopt : std::optional<int>(fl.toInt());
+                rs.setValue(kCampoFlags, BanderaFilaImportada(car, hist, valores, fechaFila, previa));
+                campoActual.clear();
+                rs.Update();
+                grupo.confirma();
+                r.escritas += escritas;
+                r.rechazadas += rechazadas;
+                if (derecho > r.campoDerecho) {
+                    r.campoDerecho = derecho;
+                    r.nombreCampoDerecho = rs.field(derecho).Name();
+                }
+                r.ultimaN = n;
+                r.fechaMinima = r.fechaMinima ? std::min(*r.fechaMinima, fechaFila) : fechaFila;
+            } catch (...) {
+                if (rs.editMode() != db::EditMode::None) {
+                    try {
+                        rs.CancelUpdate();
+                    } catch (const LayerError&) {
+                        // The line's own error is the one reported.
+                    }
+                }
+                throw;
+            }
+        }
+        if (propia)
+            con.CommitTrans();
+        r.completa = true;
+        r.paso = QStringLiteral("PostProcess");
+    } catch (const LayerError& e) {
+        // The lines before this one stay, as they would without the
+        // transaction; this one left nothing of itself.
+        if (propia && con.inTransaction())
+            con.CommitTrans();
+        r.lineaError = numLinea;
+        r.campoError = campoActual;
+        r.error = ToErrorInfo(e);
+    }
+    return r;
+}
+
+} // namespace vt

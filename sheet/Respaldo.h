@@ -1,0 +1,29 @@
+#pragma once
+
+// The backup window of the open data sheet.
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vt {
+
+class Respaldo : public QDialog {
+    Q_OBJECT
+public:
+    explicit Respaldo(QWidget* parent = nullptr);
+
+    QGroupBox* Frame1;
+    QLabel *Label1, *Label2, *Label3;
+    QLineEdit *RenIni, *RenFin, *RespRuta;
+    QPushButton* Aceptar;
+
+    // `nActual` is the N of the grid's current record.
+    void Form_Load(qint32 nActual);
+    void Aceptar_Click();
+};
+
+} // namespace vt

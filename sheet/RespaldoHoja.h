@@ -1,0 +1,32 @@
+#pragma once
+
+// The backup of a data sheet: a range of rows with the whole log and audit
+// trail, in a new JET file that keeps the data folder's layout. The copy is
+// built beside the target and renamed into place only when it is whole,
+// so that a failed backup never costs the previous one.
+
+#include "core/Errores.h"
+#include "platform/db/Conexion.h"
+
+#include <QString>
+
+namespace vt {
+
+// carpeta / format / machine / product ".mdb" (codes trimmed, the product
+// as the sheet's own file name uses it).
+QString RutaRespaldo(const QString& carpeta, const QString& formato, const QString& maquina, const QString& producto);
+
+// The three statements of the copy into `destino`, the path between
+// apostrophes with every apostrophe doubled.
+QStringList SentenciasRespaldo(const QString& destino, const QString& tablaDatos, const QString& tablaLog,
+                               const QString& tablaAudit, qint32 ini, qint32 fin);
+
+// Copies rows `ini`..`fin` of the data table and the whole log and audit of
+// the sheet open on `hoja` into a temporary file beside `destino`, gives it
+// `clave`, and renames it over `destino`. Any failure removes the temporary
+// file and leaves `destino` as it was; `error` and `paso` say what failed.
+bool RespaldaHoja(db::Conexion& hoja, const QString& destino, const QString& tablaDatos, const QString& tablaLog,
+                  const QString& tablaAudit, qint32 ini, qint32 fin, const QString& clave, ErrorInfo* error,
+                  QString* paso = nullptr);
+
+} // namespace vt

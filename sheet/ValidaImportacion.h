@@ -1,0 +1,45 @@
+#pragma once
+
+// The capture path's checks for values that arrive without a person at
+// the grid (imports): the same verdict as a typed value, without the
+// footer flash, beeps, waits and mails of typing, and the row flags and
+// change dates a stored value brings.
+
+#include "core/Caracteristicas.h"
+#include "core/Especificaciones.h"
+#include "sheet/Captura.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace vt {
+
+// The limits of characteristic `indice` in force at `fecha`.
+LimitesEnFecha LimitesDe(const HistEspecificacionesT& hist, int indice, double fecha);
+
+// What becomes of an imported text in a characteristic field of ADO type
+// `tipoCampo`: refused (counted, the cell left as it is), or the value to
+// store (Null for an empty text). Numbers are stored as the grid stores
+// them: rounded to the column's format.
+struct CeldaImportada {
+    bool rechazada = false;
+    QVariant valor;
+};
+CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim,
+                                    int tipoCampo);
+
+// MonitorRow over one row: bits 1 and 2 of `flags` rewritten from the
+// values of every characteristic (`valores` element i for characteristic
+// i, element 0 unused) at the row's date.
+int BanderaFilaImportada(const ArregloCaracteristicas& car, const HistEspecificacionesT& hist,
+                         const QList<QVariant>& valores, double fechaFila, const std::optional<int>& flags);
+
+// Moves the open sheet's change dates (FechaCambioRangos, FechaCambioEstado
+// of Principal()) back to `fecha` when it is earlier, so that the range
+// monitor and the status roll-up look at the rows written.
+void BajaFechasCambio(double fecha);
+
+} // namespace vt
