@@ -343,7 +343,6 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                 const QVariant fl = rs.value(kCampoFlags);
                 const std::optional<int> previa = fl.isNull() ? std::nullopt : std::optional<int>(fl.toInt());
                 rs.setValue(kCampoFlags, BanderaFilaImportada(car, hist, valores, fechaFila, previa));
-                campoActual.clear();
                 rs.Update();
                 grupo.confirma();
                 r.escritas += escritas;

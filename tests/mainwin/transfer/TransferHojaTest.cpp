@@ -1,0 +1,607 @@
+// Export, clipboard and CSV import, import from another installation's
+// sheets and the backup, on the sample plant's open sheet, offscreen.
+
+#include "core/ConexionBD.h"
+#include "core/ListasSeleccion.h"
+#include "mainwin/common/HojaMuestra.h"
+#include "platform/db/Recordset.h"
+#include "platform/files/Cp1252.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/vb/Dates.h"
+#include "core/Periodos.h"
+#include "platform/files/Files.h"
+#include "sheet/Export.h"
+#include "sheet/GrabaLog.h"
+#include "sheet/HojaDatos.h"
+#include "sheet/ImpoArch.h"
+#include "sheet/ImpoArchivos.h"
+#include "sheet/Import.h"
+#include "sheet/ImportCSV.h"
+#include "sheet/Respaldo.h"
+#include "sheet/RespaldoHoja.h"
+
+#include "PythonCsv.h"
+#include "common/Modal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <sqlite3.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vt;
+
+namespace {
+
+// Runs SQL on a sheet file beside the program's own connections, as
+// another program would.
+void sqlCrudo(const QString& ruta, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+class Transfer : public test::HojaMuestra {
+protected:
+    void SetUp() override
+    {
+        HojaMuestra::SetUp();
+        if (HasFatalFailure())
+            return;
+        abre();
+        Principal().FechaCambioRangos = Principal().FechaCambioEstado = vb::DateSerial(2999, 12, 31);
+    }
+    // The rows of the open sheet by N: the columns asked for, as text.
+    QStringList fila(qint64 n, const QString& columnas = QStringLiteral("DIAM,LONG,RUGOS,FLAGS"))
+    {
+        db::Conexion c;
+        c.Open(Globales().CadenaDatos);
+        db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM Datos WHERE N = ?"),
+                                           db::CursorType::Static, db::LockType::ReadOnly, {n});
+        QStringList out;
+        if (rs.Eof())
+            return out;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            out << TextoValor(rs.value(i));
+        return out;
+    }
+    qint64 cuenta(const QString& tabla = QStringLiteral("Datos"))
+    {
+        db::Conexion c;
+        c.Open(Globales().CadenaDatos);
+        return c.OpenRecordset(QStringLiteral("SELECT Count(*) FROM ") + tabla).value(0).toLongLong();
+    }
+    double fechaDe(qint64 n)
+    {
+        db::Conexion c;
+        c.Open(Globales().CadenaDatos);
+        return vb::ToDate(c.OpenRecordset(QStringLiteral("SELECT FECHA FROM Datos WHERE N = ?"), db::CursorType::Static,
+                                          db::LockType::ReadOnly, {n})
+                              .value(0)
+                              .toDateTime());
+    }
+    DestinoImportacion destino(int col, qint32 n)
+    {
+        return DestinoImportacion{w->Data2.Recordset(), w->Data2.Connection(), col, n};
+    }
+    qint64 ultimaN() { return cuenta(); }
+};
+
+TEST_F(Transfer, RefusedValuesAreCountedLeftEmptyAndTheRowsFlaggedAndDatedBack)
+{
+    Globales().PoliticaSeguridad.RMaBiCa = 1;
+    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET DIAM = NULL, LONG = NULL, FLAGS = 0 WHERE N BETWEEN 10 AND 13"));
+    const qint64 logAntes = cuenta(QStringLiteral("Log"));
+    ui.answer(ui::Answer::Ok);
+    // DIAM and LONG of rows 10 to 13: 30 is above DIAM's capture bound,
+    // 90 below LONG's; 25.06 and 100.3 lie outside the specification.
+    const QString texto = QStringLiteral("25.00\t100.0\r\n30\t100.1\r\n25.06\t90\r\n25.01\t100.3");
+    ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(6, 10), texto));
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("2 / 8 "))) << ui.last().text.toStdString();
+    EXPECT_EQ(fila(10).mid(0, 2), (QStringList{"25", "100"}));
+    EXPECT_EQ(fila(11)[0], QString()) << "refused: stays empty";
+    EXPECT_EQ(fila(11)[1], QStringLiteral("100.1"));
+    EXPECT_EQ(fila(12).mid(0, 2), (QStringList{"25.06", ""}));
+    const struct {
+        qint64 n;
+        bool fueraEspec;
+    } banderas[] = {{10, false}, {11, false}, {12, true}, {13, true}};
+    for (const auto& b : banderas) {
+        SCOPED_TRACE(b.n);
+        EXPECT_EQ((fila(b.n)[3].toInt() & 2) != 0, b.fueraEspec);
+    }
+    EXPECT_DOUBLE_EQ(Principal().FechaCambioEstado, fechaDe(10));
+    EXPECT_DOUBLE_EQ(Principal().FechaCambioRangos, fechaDe(10));
+    EXPECT_EQ(cuenta(QStringLiteral("Log")), logAntes + 2) << "the start and the end of the import are logged";
+}
+
+TEST_F(Transfer, CellsAreJudgedOneByOneAsTheWindowCountsThem)
+{
+    const qint64 n = ultimaN();
+    const QString antes = fila(5)[0];
+    ASSERT_FALSE(antes.isEmpty());
+    struct Case {
+        const char* celda;
+        int columna;        // grid column
+        const char* guardado;   // "" stored empty; nullptr refused
+    };
+    // Each case pastes one cell into a new row, except the first, which
+    // tries a saved cell without right 5.
+    const Case cases[] = {
+        {"25.02", 6, "25.02"},  {"abc", 6, nullptr},  {"-.5", 8, "-0.5"},  {"", 7, ""},
+        {"1e400", 7, nullptr},  {"25.0000001", 6, "25"}, {"104.3", 7, nullptr},
+    };
+    Globales().DerechosUsuario.derecho[5] = false;
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(6, 5), QStringLiteral("25.01")));
+    EXPECT_EQ(fila(5)[0], antes) << "a saved value is kept for a user without right 5";
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("1 / 1 ")));
+    qint64 nueva = n;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.celda);
+        ui.clearShown();
+        ++nueva;
+        if (!c.guardado)
+            ui.answer(ui::Answer::Ok);
+        ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(c.columna, qint32(nueva)),
+                                  QString::fromLatin1(c.celda) + QStringLiteral("\r\n")));
+        const QStringList f = fila(nueva);
+        ASSERT_EQ(f.size(), 4) << "a line makes its row";
+        EXPECT_EQ(f[c.columna - 6], c.guardado ? QString::fromLatin1(c.guardado) : QString());
+        EXPECT_EQ(ui.shown().size(), c.guardado ? 0 : 1);
+    }
+    // A new row gets the date, shift and user of the import.
+    EXPECT_EQ(fila(nueva, QStringLiteral("OPERADOR"))[0].trimmed(), QStringLiteral("OPER1"));
+    // The first column is N: nothing is imported.
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(0, 1), QStringLiteral("1")));
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.last().text, LangText(1, 25));
+}
+
+TEST_F(Transfer, LogBookTextsAndTheLastCellOfALastLineWithoutABreak)
+{
+    const qint64 n = ultimaN();
+    // Grid column 4 is the log book, followed by the first characteristic.
+    ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(4, qint32(n + 1)),
+                              QStringLiteral("  first  \t25.01\r\nsecond\t25.02")));
+    EXPECT_EQ(fila(n + 1, QStringLiteral("BITACORA,DIAM")), (QStringList{"  first  ", "25.01"}));
+    EXPECT_EQ(fila(n + 2, QStringLiteral("BITACORA,DIAM")), (QStringList{"\r\nsecond", "25.02"}));
+}
+
+TEST_F(Transfer, ADatabaseErrorEndsTheImportAtItsLineWithNothingOfThatLine)
+{
+    const qint64 n = ultimaN();
+    sqlCrudo(RutaHojaActual(), QStringLiteral("CREATE TRIGGER no_mas BEFORE INSERT ON Datos WHEN NEW.LONG = 99.99 "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused by the plant'); END"));
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(6, qint32(n + 1)),
+                               QStringLiteral("25.01\t100.01\r\n25.02\t99.99\r\n25.03\t100.03\r\n")));
+    EXPECT_EQ(cuenta(), n + 1) << "the first line stays, the second and third are not written";
+    EXPECT_EQ(fila(n + 1).mid(0, 2), (QStringList{"25.01", "100.01"}));
+    ASSERT_EQ(ui.shown().size(), 1);
+    const QString m = ui.last().text;
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Import. Aceptar_Click.\n\n"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("refused by the plant"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("Doing Actualiza\nLine 2, LONG"))) << m.toStdString();
+    EXPECT_EQ(ui.last().icon, ui::Icon::Critical);
+}
+
+TEST_F(Transfer, TheClipboardMenuItemPastesFromTheCurrentCellAndRefreshesTheGrid)
+{
+    Globales().DerechosUsuario.derecho[3] = true;
+    const qint64 n = ultimaN();
+    QGuiApplication::clipboard()->setText(QStringLiteral("25.01\t100.02\r\n25.03\t100.04\r\n"));
+    w->Table2->setCurrentCell(int(w->Table2->model()->dataRows()), 6);
+    bool visto = false;
+    test::OnModal([&](QWidget* v) {
+        auto* d = qobject_cast<Import*>(v);
+        ASSERT_NE(d, nullptr);
+        visto = true;
+        EXPECT_TRUE(d->windowTitle().endsWith(QStringLiteral(" @DIAM"))) << d->windowTitle().toStdString();
+        EXPECT_TRUE(d->Aceptar->isEnabled());
+        d->Aceptar->click();
+    });
+    w->items[QStringLiteral("MImpPorta")]->trigger();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(cuenta(), n + 2);
+    EXPECT_EQ(fila(n + 2).mid(0, 2), (QStringList{"25.03", "100.04"}));
+    EXPECT_EQ(w->Table2->model()->dataRows(), n + 2) << "the grid shows the new rows";
+}
+
+TEST_F(Transfer, ACsvWrittenByPythonImportsWithItsDateAndTimeColumns)
+{
+    const qint64 n = ultimaN();
+    const QString ruta = dir.filePath(QStringLiteral("lecturas.csv"));
+    // The time column before the date column joins the date of the line before.
+    test::writeAll(ruta, test::EscribeConPython({{"2025-03-01", "07:15:00", "25.02", "100.05"},
+                                                 {"2025-03-01", "23:40:10", "25.01", "nota, con coma"}}));
+    ImportCSV d(w);
+    d.Destino = destino(6, qint32(n + 1));
+    d.Form_Load(QStringLiteral("DIAM"));
+    d.txtOrigen->setText(ruta);
+    d.txtColFec->setText(QStringLiteral("1"));
+    d.txtColTime->setText(QStringLiteral("2"));
+    d.TraeCSV();
+    ASSERT_TRUE(d.cmdPegar->isEnabled());
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    d.cmdPegar_Click();
+    ASSERT_EQ(cuenta(), n + 2);
+    EXPECT_EQ(fila(n + 1, QStringLiteral("FECHA,DIAM,LONG")), (QStringList{"01/03/2025 07:15:00", "25.02", "100.05"}));
+    // A text in a number column is refused and counted.
+    EXPECT_EQ(fila(n + 2, QStringLiteral("FECHA,DIAM,LONG")), (QStringList{"01/03/2025 23:40:10", "25.01", ""}));
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("1 / 6 "))) << ui.last().text.toStdString();
+    EXPECT_EQ(fila(n + 1, QStringLiteral("TURNO"))[0], TurnoDeHora(vb::DateSerial(2025, 3, 1) + vb::TimeSerial(7, 15, 0)));
+    EXPECT_EQ(fila(n + 2, QStringLiteral("TURNO"))[0], TurnoDeHora(vb::DateSerial(2025, 3, 1) + vb::TimeSerial(23, 40, 10)));
+}
+
+TEST_F(Transfer, AMalformedOrUnreadableCsvIsRefusedBeforeAnythingIsWritten)
+{
+    const qint64 n = ultimaN();
+    ImportCSV d(w);
+    d.Destino = destino(6, qint32(n + 1));
+    d.Form_Load(QStringLiteral("DIAM"));
+    struct Case {
+        const char* nombre;
+        const char* contenido;
+        int linea, columna;
+    };
+    const Case cases[] = {
+        {"abierta.csv", "25.01,1\r\n25.02,\"2\r\n", 2, 7},
+        {"comilla.csv", "25.01,1\r\n25.02,2\"x\r\n", 2, 8},
+        {"tras.csv", "\"25.01\"x,1\r\n", 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromLatin1(c.nombre));
+        test::writeAll(ruta, c.contenido);
+        d.txtOrigen->setText(ruta);
+        ui.clearShown();
+        ui.answer(ui::Answer::Ok);
+        d.TraeCSV();
+        ASSERT_EQ(ui.shown().size(), 1);
+        const QString m = ui.last().text;
+        EXPECT_TRUE(m.startsWith(ruta)) << m.toStdString();
+        EXPECT_TRUE(m.contains(LangText(4, 81) + u' ' + QString::number(c.linea) + QStringLiteral(", ") + LangText(5, 81)
+                               + u' ' + QString::number(c.columna)))
+            << m.toStdString();
+        EXPECT_FALSE(d.cmdPegar->isEnabled());
+        EXPECT_TRUE(d.Text1->toPlainText().isEmpty());
+    }
+    const QString falta = dir.filePath(QStringLiteral("no/existe.csv"));
+    d.txtOrigen->setText(falta);
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    d.TraeCSV();
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.startsWith(falta));
+    // A cancelled chooser does nothing.
+    ui.clearShown();
+    ui.cancelFile();
+    d.cmdRutaCSV_Click();
+    EXPECT_EQ(ui.shown().size(), 1) << "only the chooser was shown";
+    EXPECT_EQ(d.txtOrigen->text(), falta);
+    EXPECT_EQ(cuenta(), n);
+}
+
+TEST_F(Transfer, AnExportWithCommasReadsBackWithPythonAndImportsIntoAnEmptySheet)
+{
+    EstadoSeleccion& s = Seleccion();
+    s.ClonHojaDatos = w->Data2.Recordset().Clone();
+    // The sample sheets hold the codes of the list columns, which the
+    // capture path (numbers only) refuses: the numeric columns travel.
+    const ArregloCaracteristicas& car = Globales().Caracteristicas;
+    s.CaractSelec = u'_' + car[1].ClaveCar + QStringLiteral("?_") + car[2].ClaveCar + QStringLiteral("?_") + car[3].ClaveCar
+        + u'?';
+    const QString carpeta = dir.filePath(QStringLiteral("export"));
+    QDir().mkpath(carpeta);
+    // Texts that a file could break on, in the log book of row 3.
+    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET BITACORA = 'dice \"alto\", luego' || char(13,10) || "
+                                              "'sigue' || char(9) || 'fin' WHERE N = 3"));
+    const auto exporta = [&](bool completo) {
+        Export d(w);
+        d.Form_Load(6);
+        for (QCheckBox* c : {d.chkTitulos, d.chkCaraProps, d.chkNumero, d.chkIdenti})
+            c->setChecked(completo);
+        d.Separar[1]->setChecked(true);
+        d.optArchivo->setChecked(true);
+        EXPECT_TRUE(d.ExpFile->isEnabled());
+        d.ExpFile->setText(completo ? QStringLiteral("todo.csv") : QStringLiteral("valores.csv"));
+        ui.answerFile(carpeta);
+        d.Aceptar_Click();
+        return carpeta + u'/' + d.ExpFile->text();
+    };
+    const QString todo = exporta(true);
+    const std::vector<QStringList> leido = test::LeeConPython(cp1252::decode(test::readAll(todo)).toUtf8());
+    ASSERT_GT(leido.size(), 12u);
+    EXPECT_EQ(leido[11], (QStringList{LangText(44, 0), LangText(45, 0), LangText(47, 0), LangText(48, 0), "DIAM", "LONG",
+                                      "RUGOS", LangText(16, 21)}));
+    int comparadas = 0;
+    for (std::size_t k = 12; k < leido.size(); ++k) {
+        const QStringList& l = leido[k];
+        ASSERT_GE(l.size(), 7);
+        const QStringList db = fila(l[0].toLongLong(), QStringLiteral("DIAM,LONG,RUGOS"));
+        EXPECT_EQ(l.mid(4, 3), db) << "row " << l[0].toStdString();
+        if (l[0] == QLatin1String("3")) {
+            EXPECT_EQ(l.value(7), QStringLiteral("dice \"alto\", luego siguefin"));
+        }
+        ++comparadas;
+    }
+    EXPECT_EQ(comparadas, int(s.RsAnalisis.RecordCount()));
+
+    // Without headings and identification, into an emptied sheet at the
+    // first characteristic: the same values.
+    const QString valores = exporta(false);
+    const std::vector<QStringList> esperado = test::LeeConPython(test::readAll(valores));
+    sqlCrudo(RutaHojaActual(), QStringLiteral("DELETE FROM Datos"));
+    w->Data2.Refresh();
+    w->Table2->setRecordset(w->Data2.Recordset());
+    ImportCSV d(w);
+    d.Destino = destino(6, 1);
+    d.Form_Load(QStringLiteral("DIAM"));
+    d.txtOrigen->setText(valores);
+    d.TraeCSV();
+    ui.clearShown();
+    d.cmdPegar_Click();
+    db::Conexion c;
+    c.Open(Globales().CadenaDatos);
+    db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT DIAM,LONG,RUGOS FROM Datos ORDER BY N"));
+    std::vector<QStringList> importado;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList l;
+        for (int i = 0; i < 3; ++i)
+            l << TextoValor(rs.value(i));
+        importado.push_back(l);
+    }
+    EXPECT_EQ(importado, esperado);
+}
+
+class RespaldoTest : public Transfer {
+protected:
+    QString carpeta() { return dir.filePath(QStringLiteral("respaldos")); }
+    QString destino() { return RutaRespaldo(carpeta(), Globales().FormatoActual, Globales().MaquinaActual, Globales().ProductoActual); }
+    void respalda(qint32 ini, qint32 fin)
+    {
+        Respaldo d(w);
+        d.Form_Load(fin);
+        d.RenIni->setText(QString::number(ini));
+        d.RespRuta->setText(carpeta());
+        d.Aceptar_Click();
+    }
+    QStringList sobrantes()
+    {
+        QStringList out;
+        QDirIterator it(carpeta(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.endsWith(QLatin1String(".mdb")))
+                out << f;
+        }
+        return out;
+    }
+};
+
+TEST_F(RespaldoTest, TheCopyHoldsTheRangeAndTheWholeTrailRowByRow)
+{
+    Globales().PoliticaSeguridad.RMaBiCa = 1;
+    GrabaLog(QStringLiteral("una entrada"));
+    respalda(1, 40);
+    ASSERT_TRUE(QFileInfo::exists(destino())) << destino().toStdString();
+    EXPECT_TRUE(sobrantes().isEmpty()) << sobrantes().join(u' ').toStdString();
+    db::Conexion copia, hoja;
+    ASSERT_TRUE(OpenDBOK(ConnStr(destino()), copia, true)) << "the copy carries the installation's password";
+    hoja.Open(Globales().CadenaDatos);
+    const auto filas = [](db::Conexion& c, const QString& sql) {
+        std::vector<QStringList> out;
+        for (db::Recordset rs = c.OpenRecordset(sql); !rs.Eof(); rs.MoveNext()) {
+            QStringList l;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                l << TextoValor(rs.value(i));
+            out.push_back(l);
+        }
+        return out;
+    };
+    const auto original = filas(hoja, QStringLiteral("SELECT * FROM Datos WHERE N BETWEEN 1 AND 40 ORDER BY Fecha, N"));
+    ASSERT_EQ(original.size(), 40u);
+    EXPECT_EQ(filas(copia, QStringLiteral("SELECT * FROM Datos ORDER BY Fecha, N")), original);
+    EXPECT_EQ(filas(copia, QStringLiteral("SELECT * FROM Log")), filas(hoja, QStringLiteral("SELECT * FROM Log")));
+    EXPECT_FALSE(filas(copia, QStringLiteral("SELECT * FROM Log")).empty());
+    EXPECT_EQ(filas(copia, QStringLiteral("SELECT * FROM Audit")), filas(hoja, QStringLiteral("SELECT * FROM Audit")));
+    copia.Close();
+    // An empty range still makes the three tables.
+    ui.answer(ui::Answer::Yes);
+    respalda(900000, 900001);
+    ASSERT_TRUE(OpenDBOK(ConnStr(destino()), copia, true));
+    EXPECT_EQ(copia.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Datos")).value(0).toInt(), 0);
+}
+
+TEST_F(RespaldoTest, NoAndEveryFailureLeaveTheOldBackupByteForByte)
+{
+    respalda(1, 10);
+    const QByteArray viejo = test::readAll(destino());
+    ASSERT_FALSE(viejo.isEmpty());
+    struct Case {
+        const char* que;
+        std::function<void()> prepara;
+        ui::Answer respuesta;
+    };
+    const QString tablaLog = Globales().TablaLog;
+    const QString producto = Globales().ProductoActual;
+    const Case cases[] = {
+        {"No to the question", [] {}, ui::Answer::No},
+        {"a statement refused", [] { Globales().TablaLog = QStringLiteral("[LogQueNoEsta]"); }, ui::Answer::Yes},
+        // The temporary copy's name beside a target of 250 characters is
+        // longer than a file name may be: the copy cannot even start.
+        {"the copy cannot be created", [&] {
+             const QString largo = QString(245, u'P');
+             const QString d = RutaRespaldo(carpeta(), Globales().FormatoActual, Globales().MaquinaActual, largo);
+             QDir().mkpath(QFileInfo(d).absolutePath());
+             QFile::copy(destino(), d);
+             Globales().ProductoActual = largo;
+         }, ui::Answer::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.que);
+        Globales().TablaLog = tablaLog;
+        Globales().ProductoActual = producto;
+        c.prepara();
+        ui.clearShown();
+        ui.answer(c.respuesta);
+        if (c.respuesta == ui::Answer::Yes)
+            ui.answer(ui::Answer::Ok);
+        respalda(1, 200);
+        EXPECT_EQ(test::readAll(destino()), viejo);
+        EXPECT_TRUE(sobrantes().isEmpty()) << sobrantes().join(u' ').toStdString();
+        if (c.respuesta == ui::Answer::Yes) {
+            ASSERT_EQ(ui.shown().size(), 2);
+            EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Respaldo. Aceptar_Click.\n\n")));
+            EXPECT_TRUE(ui.last().text.endsWith(LangText(7, 23)));
+        }
+    }
+}
+
+TEST_F(RespaldoTest, OnAServerKindTheWindowSaysSoAtOnceAndCreatesNothing)
+{
+    Globales().TipoBD = tipobd::SqlServer;
+    ui.answer(ui::Answer::Ok);
+    Respaldo d(w);
+    d.Form_Load(10);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.startsWith(LangText(9, 23)));
+    EXPECT_FALSE(d.Aceptar->isEnabled());
+    d.RespRuta->setText(carpeta());
+    d.Aceptar_Click();
+    EXPECT_FALSE(QFileInfo::exists(carpeta()));
+    Globales().TipoBD = tipobd::Jet;
+}
+
+class ImpoArchTest : public Transfer {
+protected:
+    // Another installation's data folder: a copy of this one's sheets
+    // under names in other letter cases, its rows moved into the period.
+    QString otra()
+    {
+        const QString raiz = dir.filePath(QStringLiteral("OTRA/DATOS"));
+        QDirIterator it(Globales().CarpetaHojas, {QStringLiteral("*.mdb"), QStringLiteral("*.MDB")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QString rel = QDir(Globales().CarpetaHojas).relativeFilePath(f);
+            if (rel.count(u'/') != 2)
+                continue;   // the catalog beside the sheets is no sheet
+            rel = rel.toLower();
+            rel.chop(4);
+            const QString d = raiz + u'/' + rel + QStringLiteral(".MDB");
+            QDir().mkpath(QFileInfo(d).absolutePath());
+            QFile::copy(f, d);
+            hojas << d;
+        }
+        return raiz;
+    }
+    QStringList hojas;
+};
+
+TEST_F(ImpoArchTest, ScansInAnyCaseAndAppendsThePeriodThroughEachTargetsOwnLimits)
+{
+    const QString raiz = otra();
+    ASSERT_FALSE(hojas.isEmpty());
+    const QString fuente = raiz + QStringLiteral("/dimen/torno1/eje-100.MDB");
+    ASSERT_TRUE(QFileInfo::exists(fuente));
+    // Three rows in the period, one with a value this installation's
+    // capture bounds refuse, one reviewed by supervisor 1; and a column
+    // the target lacks.
+    sqlCrudo(fuente, QStringLiteral("UPDATE Datos SET FECHA = '2026-06-01 08:00:00', FLAGS = 16 WHERE N = 5;"
+                                    "UPDATE Datos SET FECHA = '2026-06-01 09:00:00', DIAM = 30 WHERE N = 6;"
+                                    "UPDATE Datos SET FECHA = '2026-06-01 10:00:00', DIAM = 25.045, FLAGS = 16 WHERE N = 7;"
+                                    "UPDATE Datos SET ACABADO = NULL WHERE N BETWEEN 5 AND 7;"
+                                    "ALTER TABLE Datos ADD COLUMN EXTRA DOUBLE"));
+    const qint64 n = ultimaN();
+    ImpoArch d(w);
+    d.Form_Load();
+    EXPECT_EQ(d.FecImpD->dateTime().time(), QTime(6, 0, 0));
+    EXPECT_EQ(d.FecImpH->dateTime().time(), QTime(5, 59, 59));
+    EXPECT_EQ(d.FecImpD->dateTime().daysTo(d.FecImpH->dateTime()), 1);
+    d.Origen->setText(raiz);
+    d.Examinar_Click();
+    EXPECT_EQ(d.Hojas.size(), hojas.size());
+    EXPECT_TRUE(d.Aceptar->isEnabled());
+    // A changed folder must be scanned again.
+    d.Origen->setText(raiz);
+    EXPECT_FALSE(d.Aceptar->isEnabled());
+    d.Examinar_Click();
+    d.FecImpD->setDateTime(QDateTime(QDate(2026, 6, 1), QTime(6, 0)));
+    d.FecImpH->setDateTime(QDateTime(QDate(2026, 6, 2), QTime(5, 59, 59)));
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    ui.answer(ui::Answer::Ok);
+    d.Aceptar_Click();
+    const QStringList avisos = ui.messages();
+    ASSERT_EQ(avisos.size(), 2) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("Los siguientes campos de ")));
+    EXPECT_TRUE(avisos[0].endsWith(QStringLiteral("\n\nEXTRA "))) << avisos[0].toStdString();
+    EXPECT_TRUE(avisos[1].startsWith(QStringLiteral("dimen/torno1/eje-100.MDB: 1 / 9 "))) << avisos[1].toStdString();
+    ASSERT_EQ(cuenta(), n + 3);
+    EXPECT_EQ(fila(n + 1, QStringLiteral("FECHA,FLAGS")), (QStringList{"01/06/2026 08:00:00", "16"}));
+    EXPECT_EQ(fila(n + 2, QStringLiteral("DIAM")), QStringList{""}) << "refused by this installation's bounds";
+    // Outside this machine's specification (24.96 to 25.04): bit 2, the
+    // review bit as it came.
+    EXPECT_EQ(fila(n + 3, QStringLiteral("DIAM,FLAGS")), (QStringList{"25.045", "18"}));
+    EXPECT_DOUBLE_EQ(Principal().FechaCambioEstado, vb::DateSerial(2026, 6, 1) + vb::TimeSerial(8, 0, 0));
+}
+
+TEST_F(ImpoArchTest, ThisInstallationsOwnFolderIsRefusedAndAMissingTargetIsSkipped)
+{
+    ImpoArch d(w);
+    d.Form_Load();
+    d.Origen->setText(Globales().CarpetaJet.toLower() == Globales().CarpetaJet ? Globales().CarpetaJet.toUpper()
+                                                                               : Globales().CarpetaJet.toLower());
+    d.Examinar_Click();
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    d.Aceptar_Click();
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.endsWith(LangText(5, 22)));
+    EXPECT_FALSE(d.Aceptar->isEnabled());
+
+    // A sheet the source has and this installation lacks: the opening's
+    // message, and no file is made.
+    const QString raiz = otra();
+    const QString extra = raiz + QStringLiteral("/dimen/torno9/eje-100.MDB");
+    QDir().mkpath(QFileInfo(extra).absolutePath());
+    QFile::copy(hojas.first(), extra);
+    sqlCrudo(extra, QStringLiteral("UPDATE Datos SET FECHA = '2026-06-01 08:00:00' WHERE N = 1"));
+    const QStringList lista{QStringLiteral("dimen/torno9/eje-100.MDB")};
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);
+    ImportaArchivos(raiz, lista, Globales().CarpetaHojas, vb::DateSerial(2026, 6, 1), vb::DateSerial(2026, 6, 2), {},
+                    [](const ErrorInfo&, const QString&, const QString&) { return true; });
+    EXPECT_EQ(ui.shown().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(files::resolve(Globales().CarpetaHojas + QStringLiteral("DIMEN/TORNO9"))));
+}
+
+} // namespace
