@@ -54,5 +54,8 @@ int PlantillaRtf(const std::uint8_t* data, std::size_t size);
 int NumeroCaptura(const std::uint8_t* data, std::size_t size);
 // A workbook template: the zip itself, or the XML parts of a sound package.
 int Xlsx(const std::uint8_t* data, std::size_t size);
+// The CSV reader and the import text reader.
+int SeparaCsv(const std::uint8_t* data, std::size_t size);
+int TextoImportacion(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -41,6 +41,8 @@ const Target kTargets[] = {
     {"plantilla_rtf", PlantillaRtf},
     {"numero_captura", NumeroCaptura},
     {"xlsx", Xlsx},
+    {"separa_csv", SeparaCsv},
+    {"texto_importacion", TextoImportacion},
 };
 
 } // namespace

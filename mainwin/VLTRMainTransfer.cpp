@@ -6,6 +6,7 @@
 
 #include "core/Caracteristicas.h"
 #include "core/EstadoSeleccion.h"
+#include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ListasSeleccion.h"
 #include "mainwin/SeleDato.h"
@@ -79,7 +80,7 @@ void VLTRMain::RefrescaTrasTransfer(qint32 nFinal)
     if (rs.RecordCount() <= 0)
         return;
     if (nFinal > 0) {
-        rs.Find(QStringLiteral("N=") + QString::number(nFinal), 0, db::SearchDirection::Forward, db::adbookmark::First);
+        rs.Find(QStringLiteral("N=") + NumberText(nFinal), 0, db::SearchDirection::Forward, db::adbookmark::First);
         if (!rs.Eof()) {
             Table2->setRow(int(rs.AbsolutePosition()) - 1);
             return;

@@ -75,7 +75,7 @@ QString TextoValor(const QVariant& v)
         break;
     }
     if (db::isNumberVariant(v))
-        return vb::CStr(v.toDouble());
+        return vb::CStr(v.value<double>());
     return v.toString();
 }
 

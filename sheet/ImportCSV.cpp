@@ -7,6 +7,7 @@
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Strings.h"
 #include "sheet/Importacion.h"
 
 #include <QFile>
@@ -87,7 +88,7 @@ void ImportCSV::TraeCSV()
     Text1->clear();
     texto_.clear();
     cmdPegar->setEnabled(false);
-    const QString ruta = files::resolve(txtOrigen->text().trimmed());
+    const QString ruta = files::resolve(vb::Trim(txtOrigen->text()));
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) {
         ui::MsgBox(ruta + QStringLiteral("\n\n") + f.errorString(), ui::Buttons::Ok, ui::Icon::Exclamation,

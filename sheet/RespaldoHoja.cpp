@@ -29,7 +29,7 @@ QString temporalJunto(const QString& destino)
     const QFileInfo fi(destino);
     for (;;) {
         const QString t = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
-            + QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+            + QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp"); // Qt form: a file name
         if (!QFileInfo::exists(t))
             return t;
     }
@@ -64,7 +64,7 @@ QStringList SentenciasRespaldo(const QString& destino, const QString& tablaDatos
 {
     const QString en = QStringLiteral(" in '") + apostrofes(destino) + QStringLiteral("' from ");
     return {QStringLiteral("Select * into ") + tablaDatos + en + tablaDatos + QStringLiteral(" where N between ")
-                + QString::number(ini) + QStringLiteral(" and ") + QString::number(fin) + QStringLiteral(" order by Fecha, N"),
+                + NumberText(ini) + QStringLiteral(" and ") + NumberText(fin) + QStringLiteral(" order by Fecha, N"),
             QStringLiteral("Select * into ") + tablaLog + en + tablaLog,
             QStringLiteral("Select * into ") + tablaAudit + en + tablaAudit};
 }
