@@ -9,7 +9,6 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ListasSeleccion.h"
-#include "mainwin/SeleDato.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Strings.h"
 #include "sheet/Export.h"
@@ -101,14 +100,6 @@ void VLTRMain::MExport_Click()
     std::array<QString, 8> formato;
     LeeFormato(g.FormatoActual, formato);
     d.Encabezado = {p.DescEstacion[idioma], p.DescMaquina[idioma], formato[idioma], p.DescProducto[idioma]};
-    d.AbreSeleDato = [this](QString& filtro) {
-        SeleDato sel(this);
-        sel.Filtro = filtro;
-        sel.Formato = Globales().FormatoActual;
-        sel.exec();
-        filtro = sel.Filtro;
-        return true;
-    };
     d.Form_Load(Table2->Col());
     d.exec();
     s.ClonHojaDatos = db::Recordset();

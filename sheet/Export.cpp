@@ -6,6 +6,7 @@
 #include "core/RutaConf.h"
 #include "core/SeleccionDatos.h"
 #include "mainwin/dialogs/FormSupport.h"
+#include "mainwin/dialogs/SeleDato.h"
 #include "platform/files/Cp1252.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
@@ -126,8 +127,13 @@ void Export::optClipB_Click()
 
 void Export::bSelDato_Click()
 {
-    if (AbreSeleDato)
-        AbreSeleDato(Filtro);
+    // The dialog sets the selection's fields and characteristics; the
+    // filter is the window's own.
+    SeleDato d(this);
+    d.Filtro = Filtro;
+    d.Formato = Globales().FormatoActual;
+    d.exec();
+    Filtro = d.Filtro;
 }
 
 void Export::Aceptar_Click()

@@ -38,8 +38,6 @@ public:
     // The heading texts of the selection chain (station, machine, format,
     // product descriptions).
     std::array<QString, 4> Encabezado;
-    // Shows the data-selection dialog with the filter; false when cancelled.
-    std::function<bool(QString& filtro)> AbreSeleDato;
     // Where the clipboard text goes; the default is the system clipboard.
     std::function<void(const QString&)> Portapapeles;
 
