@@ -5,17 +5,15 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "mainwin/dialogs/FormSupport.h"
-#include "platform/db/Criteria.h"
 #include "platform/db/DbTypes.h"
+#include "platform/grid/TDBGrid.h"
 #include "platform/vb/Vb.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,14 +26,15 @@ SelForm::SelForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SelForm"));
     setModal(true);
     auto* main = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
-    barra->setObjectName(QStringLiteral("FilterBar"));
-    main->addLayout(barra);
-    Table1 = new QTableWidget(this);
+    Table1 = new grid::TDBGrid(this);
     Table1->setObjectName(QStringLiteral("Table1"));
-    Table1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Table1->setSelectionMode(QAbstractItemView::MultiSelection);
-    Table1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table1->setAllowAddNew(false);
+    Table1->setAllowUpdate(false);
+    Table1->setAllowDelete(false);
+    Table1->setMultiSelect(true);
+    Table1->setFilterBar(true);
+    Table1->split(0)->setRecordSelectors(true);
+    Table1->FilterChange = [this] { Table1_FilterChange(); };
     main->addWidget(Table1);
     auto* pie = new QHBoxLayout;
     main->addLayout(pie);
@@ -55,6 +54,7 @@ SelForm::SelForm(QWidget* parent) : QDialog(parent)
     connect(BTodo, &QPushButton::clicked, this, [this] { BTodo_Click(); });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
     connect(Table1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Table1_SelChange(); });
+    resize(forms::Px(11000), forms::Px(6000));
 }
 
 QString SelForm::Consulta(const QString& tipo, int idioma)
@@ -122,12 +122,10 @@ void SelForm::Form_Activate()
             vista = &v;
 
     llenando_ = true;
-    Table1->clear();
-    Table1->setRowCount(0);
     orden_.clear();
-    tipos_.clear();
-    qDeleteAll(filtros);
-    filtros.clear();
+    quitaFiltros();
+    Data1 = db::Recordset();
+    Table1->setRecordset(Data1);
     if (vista) {
         setWindowTitle(Caption(vista->titulo, 26, QString::fromUtf8(vista->diseno)));
         try {
@@ -137,30 +135,14 @@ void SelForm::Form_Activate()
             if (con.isOpen()) {
                 Data1 = con.OpenRecordset(Consulta(Tipo, g.IdiomaActual), db::CursorType::Static,
                                           db::LockType::ReadOnly);
-                const int nc = Data1.FieldCount();
-                Table1->setColumnCount(nc);
-                auto* barra = findChild<QHBoxLayout*>(QStringLiteral("FilterBar"));
-                for (int c = 0; c < nc; ++c) {
-                    tipos_ << Data1.field(c).Type();
+                Table1->setRecordset(Data1);
+                for (int c = 0; c < Table1->columnCount(); ++c) {
                     const int item = c < vista->columnas.size() ? vista->columnas[c].first : -1;
-                    Table1->setHorizontalHeaderItem(
-                        c, new QTableWidgetItem(item >= 0 ? Caption(item, 0, Data1.field(c).Name()) : QString()));
+                    Table1->column(c).caption = item >= 0 ? Caption(item, 0, Data1.field(c).Name()) : QString();
                     if (c < vista->columnas.size())
-                        Table1->setColumnWidth(c, forms::Px(vista->columnas[c].second));
-                    auto* f = new QLineEdit(this);
-                    f->setObjectName(QStringLiteral("Filtro") + vb::CStr(c));
-                    barra->addWidget(f);
-                    filtros << f;
-                    connect(f, &QLineEdit::textEdited, this, [this] { Table1_FilterChange(); });
+                        Table1->column(c).widthTwips = int(vista->columnas[c].second);
                 }
-                for (; !Data1.Eof(); Data1.MoveNext()) {
-                    const int r = Table1->rowCount();
-                    Table1->insertRow(r);
-                    for (int c = 0; c < nc; ++c) {
-                        const QVariant v = Data1.value(c);
-                        Table1->setItem(r, c, new QTableWidgetItem(v.isNull() ? QString() : v.toString()));
-                    }
-                }
+                Table1->columnsChanged();
             }
         } catch (const db::DbException& e) {
             ReportError(objectName() + QStringLiteral(". Form_Activate"), ToErrorInfo(e));
@@ -170,17 +152,22 @@ void SelForm::Form_Activate()
     // A key may come twice (a machine in two stations): the row is selected,
     // never toggled off again.
     if (SeleccionMultiple* sel = seleccion()) {
+        const int n = int(Table1->model()->dataRows());
         for (const QString& clave : sel->lista()) {
-            for (int r = 0; r < Table1->rowCount(); ++r) {
-                if (Table1->item(r, 0)->text() == clave) {
-                    SeleccionaFila(r);
-                    if (!orden_.contains(r))
-                        orden_ << r;
+            for (int r = 0; r < n; ++r) {
+                const Elegida e = fila(r);
+                if (e.clave == clave) {
+                    bool ya = false;
+                    for (const Elegida& o : orden_)
+                        ya = ya || o.marca == e.marca;
+                    if (!ya)
+                        orden_ << e;
                     break;
                 }
             }
         }
     }
+    marcaElegidas();
     llenando_ = false;
     muestraCuenta();
     cmdAceptar->setFocus();
@@ -194,10 +181,29 @@ void SelForm::Form_Activate()
         });
 }
 
-void SelForm::SeleccionaFila(int r)
+SelForm::Elegida SelForm::fila(int r)
 {
-    Table1->selectionModel()->select(Table1->model()->index(r, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Data1.setAbsolutePosition(qint64(r) + 1);
+    const QVariant clave = Data1.value(0);
+    return {Data1.Bookmark(), clave.isNull() ? QString() : clave.toString()};
+}
+
+void SelForm::marcaElegidas()
+{
+    const bool antes = llenando_;
+    llenando_ = true;
+    QItemSelectionModel* sel = Table1->selectionModel();
+    sel->clearSelection();
+    const int n = int(Table1->model()->dataRows());
+    for (int r = 0; r < n; ++r) {
+        const QVariant marca = fila(r).marca;
+        for (const Elegida& e : orden_)
+            if (e.marca == marca) {
+                sel->select(Table1->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                break;
+            }
+    }
+    llenando_ = antes;
 }
 
 void SelForm::muestraCuenta()
@@ -205,99 +211,106 @@ void SelForm::muestraCuenta()
     BMCount->setText(vb::CStr(qint64(orden_.size())));
 }
 
+// Rows the filter hides stay selected; those shown are as the grid has them.
 void SelForm::Table1_SelChange()
 {
-    if (llenando_)
+    if (llenando_ || !Data1.isOpen())
         return;
-    QList<int> ahora;
-    for (const QModelIndex& i : Table1->selectionModel()->selectedRows())
-        ahora << i.row();
-    QList<int> orden;
-    for (int r : orden_)
-        if (ahora.contains(r))
-            orden << r;
-    std::sort(ahora.begin(), ahora.end());
-    for (int r : ahora)
-        if (!orden.contains(r))
-            orden << r;
+    QList<Elegida> vistas, elegidas;
+    const int n = int(Table1->model()->dataRows());
+    for (int r = 0; r < n; ++r) {
+        const Elegida e = fila(r);
+        vistas << e;
+        if (Table1->selectionModel()->isRowSelected(r, {}))
+            elegidas << e;
+    }
+    const auto contiene = [](const QList<Elegida>& l, const QVariant& marca) {
+        for (const Elegida& e : l)
+            if (e.marca == marca)
+                return true;
+        return false;
+    };
+    QList<Elegida> orden;
+    for (const Elegida& e : orden_)
+        if (!contiene(vistas, e.marca) || contiene(elegidas, e.marca))
+            orden << e;
+    for (const Elegida& e : elegidas)
+        if (!contiene(orden, e.marca))
+            orden << e;
     orden_ = orden;
     muestraCuenta();
 }
 
 void SelForm::BTodo_Click()
 {
-    for (int r = 0; r < Table1->rowCount(); ++r)
-        if (!Table1->isRowHidden(r) && !orden_.contains(r))
-            SeleccionaFila(r);
+    const int n = int(Table1->model()->dataRows());
+    for (int r = 0; r < n; ++r)
+        Table1->selectionModel()->select(Table1->model()->index(r, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     muestraCuenta();
 }
 
-// The conditions are those of the grid's filter bar; they are checked on
-// the rows read, so that no typed text becomes part of a query.
+void SelForm::quitaFiltros()
+{
+    for (int c = 0; c < Table1->columnCount(); ++c)
+        if (QLineEdit* f = Table1->filterBox(c)) {
+            const QSignalBlocker b(f);
+            f->clear();
+        }
+}
+
+// The conditions of the grid's filter bar become the filter of the rows
+// read: no typed text becomes part of a query. A quote typed stays a
+// character of the text.
 void SelForm::Table1_FilterChange()
 {
-    struct Condicion {
-        int columna;
-        bool numero;
-        QString texto;
-    };
-    QList<Condicion> conds;
-    QStringList descripcion;
-    for (int c = 0; c < filtros.size(); ++c) {
-        QString t = vb::Trim(filtros[c]->text());
+    if (!Data1.isOpen())
+        return;
+    QStringList conds;
+    for (int c = 0; c < Table1->columnCount(); ++c) {
+        QString t = vb::Trim(Table1->filterText(c));
         if (t.isEmpty() || t == u"%")
             continue;
-        const int tipo = tipos_.value(c);
+        const int tipo = Data1.field(c).Type();
         if (tipo == db::adtype::Date || tipo == db::adtype::DBTimeStamp)
             continue;
         const bool numero =
             tipo == db::adtype::SmallInt || tipo == db::adtype::Integer || tipo == db::adtype::Double;
         if (!numero && t.size() == 1) {
             t = u'%' + t;
-            const QSignalBlocker b(filtros[c]);
-            filtros[c]->setText(t);
+            QLineEdit* f = Table1->filterBox(c);
+            const QSignalBlocker b(f);
+            f->setText(t);
         }
         const QString nombre = Data1.field(c).Name();
-        descripcion << (numero ? nombre + QStringLiteral(" = ") + t : nombre + QStringLiteral(" LIKE '") + t + QStringLiteral("%'"));
-        conds.append({c, numero, t});
+        conds << (numero ? nombre + QStringLiteral(" = ") + t
+                         : nombre + QStringLiteral(" LIKE '") + QString(t).replace(u'\'', QLatin1String("''"))
+                               + QStringLiteral("%'"));
     }
-    for (const Condicion& k : conds) {
-        if (k.numero && !vb::IsNumeric(k.texto)) {
-            ReportError(objectName() + QStringLiteral(". Table1_FilterChange"),
-                        {3001, QStringLiteral("ADODB.Recordset\n") + descripcion.join(QStringLiteral(" AND ")),
-                         QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
-                                        "conflict with one another.")},
-                        QString(), ui::Icon::Exclamation);
-            for (QLineEdit* f : filtros) {
-                const QSignalBlocker b(f);
-                f->clear();
-            }
-            for (int r = 0; r < Table1->rowCount(); ++r)
-                Table1->setRowHidden(r, false);
-            return;
-        }
+    const QString filtro = conds.join(QStringLiteral(" AND "));
+    const int actual = Table1->Col();
+    try {
+        Data1.setFilter(filtro);
+    } catch (const db::DbException& e) {
+        ReportError(objectName() + QStringLiteral(". Table1_FilterChange"),
+                    {e.number(), e.source() + u'\n' + filtro, e.description()}, QString(), ui::Icon::Exclamation);
+        quitaFiltros();
+        Data1.setFilter(QString());
     }
-    const int actual = Table1->currentColumn();
-    for (int r = 0; r < Table1->rowCount(); ++r) {
-        bool pasa = true;
-        for (const Condicion& k : conds) {
-            const QString v = Table1->item(r, k.columna)->text();
-            pasa = pasa && (k.numero ? !v.isEmpty() && vb::Val(v) == vb::Val(k.texto)
-                                     : db::likeMatch(v, k.texto + u'%'));
-        }
-        Table1->setRowHidden(r, !pasa);
-    }
-    if (actual >= 0)
-        Table1->setCurrentCell(Table1->currentRow(), actual, QItemSelectionModel::NoUpdate);
-    Table1->viewport()->update();
+    llenando_ = true;
+    Table1->Refresh();
+    if (actual >= 0 && Table1->model()->dataRows() > 0)
+        Table1->setCol(actual);
+    marcaElegidas();
+    llenando_ = false;
 }
 
 void SelForm::cmdAceptar_Click()
 {
     if (SeleccionMultiple* sel = seleccion(); sel && !orden_.isEmpty()) {
         QStringList claves;
-        for (int r : orden_)
-            claves << Table1->item(r, 0)->text();
+        for (const Elegida& e : orden_)
+            claves << e.clave;
         sel->asigna(claves);
     }
     accept();

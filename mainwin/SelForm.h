@@ -11,9 +11,11 @@
 #include <QString>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTableWidget;
+
+namespace vt::grid {
+class TDBGrid;
+}
 
 namespace vt {
 
@@ -29,8 +31,7 @@ public:
     // "ALL" or "AUTO": select every row and accept at once.
     QString Modo;
 
-    QTableWidget* Table1;
-    QList<QLineEdit*> filtros;   // the filter bar, one cell per column
+    grid::TDBGrid* Table1;   // filter bar on, several rows selectable
     db::Recordset Data1;
     QLabel* Label1;
     QLabel* BMCount;
@@ -50,12 +51,21 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // A selected row: its bookmark (keys repeat, a machine in two stations)
+    // and its key.
+    struct Elegida {
+        QVariant marca;
+        QString clave;
+    };
     SeleccionMultiple* seleccion();
     void muestraCuenta();
-    void SeleccionaFila(int r);
+    // The bookmark and key of grid row `r` under the current filter.
+    Elegida fila(int r);
+    // Selects the grid rows of the rows picked, after the rows changed.
+    void marcaElegidas();
+    void quitaFiltros();
 
-    QList<int> orden_;        // selected rows, in the order they were picked
-    QList<int> tipos_;        // the field type of each column
+    QList<Elegida> orden_;    // selected rows, in the order they were picked
     bool llenando_ = false;
 };
 

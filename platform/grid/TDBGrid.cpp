@@ -226,6 +226,10 @@ GridSplit* TDBGrid::addSplit()
     }
     auto* s = new GridSplit(this, int(splits_.size()));
     s->setSelectionModel(selection_);
+    if (multiSelect_) {
+        s->setSelectionBehavior(QAbstractItemView::SelectRows);
+        s->setSelectionMode(QAbstractItemView::MultiSelection);
+    }
     if (!splits_.empty()) {
         // One vertical scroll for every split: only the last shows its bar.
         GridSplit* first = splits_.front();
@@ -366,8 +370,19 @@ void TDBGrid::setCurrentCell(int row, int col)
             currentSplit_ = int(k);
             break;
         }
-    selection_->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    selection_->setCurrentIndex(i, multiSelect_ ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
     splits_[std::size_t(currentSplit_)]->scrollTo(i);
+}
+
+void TDBGrid::setMultiSelect(bool on)
+{
+    multiSelect_ = on;
+    for (GridSplit* s : splits_) {
+        s->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        s->setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    }
+    if (!on)
+        selection_->clearSelection();
 }
 
 qint64 TDBGrid::Bookmark(int row) const
@@ -470,6 +485,12 @@ void TDBGrid::setFilterBar(bool on)
     filterBar_ = on;
     filterRow_->setVisible(on);
     placeFilterBoxes();
+}
+
+QLineEdit* TDBGrid::filterBox(int column)
+{
+    placeFilterBoxes();
+    return filterBar_ && column >= 0 && column < filterBoxes_.size() ? filterBoxes_[column] : nullptr;
 }
 
 QString TDBGrid::filterText(int column) const

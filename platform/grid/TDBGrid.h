@@ -116,9 +116,18 @@ public:
     int RowContaining(int split, int y) const;
     int ColContaining(int split, int x) const;
 
+    // MultiSelect: a click (or the space bar) on a row adds it to the rows
+    // selected or takes it away; moving the current cell keeps them.
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return multiSelect_; }
+    // The selection shared by the splits (whole rows under MultiSelect).
+    QItemSelectionModel* selectionModel() const { return selection_; }
+
     // A filter bar above the columns: one box per visible column.
     void setFilterBar(bool on);
     bool filterBar() const { return filterBar_; }
+    // The box of a column; null without the bar.
+    QLineEdit* filterBox(int column);
     QString filterText(int column) const;
     void setFilterText(int column, const QString& text);
     // "col like 'text*'" conditions of the boxes filled, joined by AND.
@@ -181,6 +190,7 @@ private:
     QWidget* filterRow_ = nullptr;
     QList<QLineEdit*> filterBoxes_;
     bool filterBar_ = false;
+    bool multiSelect_ = false;
     std::vector<GridSplit*> splits_;
     std::vector<GridSplit*> spare_;
     std::vector<TDBDropDown*> dropDowns_;

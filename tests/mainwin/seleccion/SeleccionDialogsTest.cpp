@@ -6,6 +6,7 @@
 #include "mainwin/dialogs/SeleDato.h"
 #include "mainwin/dialogs/DialConf.h"
 #include "platform/db/Recordset.h"
+#include "platform/grid/TDBGrid.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Vb.h"
 
@@ -292,13 +293,34 @@ protected:
     }
     void TearDown() override { resetAll(); }
 
-    static QStringList keys(const vt::SelForm& f, bool visibleOnly = true)
+    // The keys of the rows the grid shows (the filter applied).
+    static QStringList keys(const vt::SelForm& f, int column = 0)
     {
         QStringList out;
-        for (int r = 0; r < f.Table1->rowCount(); ++r)
-            if (!visibleOnly || !f.Table1->isRowHidden(r))
-                out << f.Table1->item(r, 0)->text();
+        const vt::grid::GridModel* m = f.Table1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, column).data().toString();
         return out;
+    }
+    // Types into the filter box of `column` as the operator does.
+    static void type(vt::SelForm& f, int column, const QString& text)
+    {
+        QLineEdit* box = f.Table1->filterBox(column);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, text);
+    }
+    static void clearFilter(vt::SelForm& f, int column)
+    {
+        QLineEdit* box = f.Table1->filterBox(column);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    // A click on a row's record selector toggles its selection.
+    static void clickRow(vt::SelForm& f, int row)
+    {
+        vt::grid::GridSplit* s = f.Table1->split(0);
+        const QRect cell = s->visualRect(f.Table1->model()->index(row, 0));
+        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, cell.center());
     }
     QTemporaryDir dir;
 };
@@ -312,7 +334,7 @@ TEST_F(Picker, ListsWithoutTheWildcardRowAndSelectsWhatExists)
     f.show();
     EXPECT_EQ(keys(f), QStringList({"PA1", "PB2", "XC3", "ZZ"}));
     EXPECT_EQ(f.BMCount->text(), "2");
-    f.Table1->selectRow(1);
+    clickRow(f, 1);
     EXPECT_EQ(f.BMCount->text(), "3");
     f.cmdAceptar->click();
     EXPECT_EQ(s.SelProductos.lista(), QStringList({"XC3", "PA1", "PB2"}));
@@ -324,18 +346,34 @@ TEST_F(Picker, FilterBarNarrowsTheRows)
     vt::SelForm f;
     f.Tipo = "PRODU";
     f.show();
-    ASSERT_EQ(f.filtros.size(), 2);
-    QTest::keyClicks(f.filtros[0], "A");
-    EXPECT_EQ(f.filtros[0]->text(), "%A");
+    ASSERT_EQ(f.Table1->columnCount(), 2);
+    ASSERT_TRUE(f.Table1->filterBar());
+    type(f, 0, "A");
+    EXPECT_EQ(f.Table1->filterText(0), "%A");
     EXPECT_EQ(keys(f), QStringList({"PA1"}));
-    f.filtros[0]->clear();
-    QTest::keyClicks(f.filtros[1], "producto p");
+    // A row picked while filtered stays picked when the filter changes.
+    clickRow(f, 0);
+    EXPECT_EQ(f.BMCount->text(), "1");
+    clearFilter(f, 0);
+    EXPECT_EQ(keys(f), QStringList({"PA1", "PB2", "XC3", "ZZ"}));
+    EXPECT_TRUE(f.Table1->selectionModel()->isRowSelected(0, {}));
+    clickRow(f, 0);
+    EXPECT_EQ(f.BMCount->text(), "0");
+    type(f, 1, "producto p");
     EXPECT_EQ(keys(f), QStringList({"PA1", "PB2"}));
     // "Todo" takes the rows as filtered.
     f.BTodo->click();
     EXPECT_EQ(f.BMCount->text(), "2");
     f.cmdAceptar->click();
     EXPECT_EQ(vt::Seleccion().SelProductos.lista(), QStringList({"PA1", "PB2"}));
+
+    // A quote typed is a character of the text, not the end of it.
+    vt::Globales().ConConfig.Execute("INSERT INTO PRO VALUES ('D''ARC', 'Producto D')");
+    vt::SelForm q;
+    q.Tipo = "PRODU";
+    q.show();
+    type(q, 0, "d'");
+    EXPECT_EQ(keys(q), QStringList({"D'ARC"}));
 }
 
 TEST_F(Picker, NumberAndDateColumnsOfTheFilterBar)
@@ -354,26 +392,27 @@ TEST_F(Picker, NumberAndDateColumnsOfTheFilterBar)
     vt::SelForm f;
     f.Tipo = "PRODU";
     f.show();
-    QTest::keyClicks(f.filtros[1], "12");
+    type(f, 1, "12");
     EXPECT_EQ(keys(f), QStringList({"P1", "Q3"}));
-    QTest::keyClicks(f.filtros[0], "Q");
+    type(f, 0, "Q");
     EXPECT_EQ(keys(f), QStringList({"Q3"}));
     // A number column given no number is reported and every filter cleared.
     vt::ui::TestUi ui;
     ui.answer(vt::ui::Answer::Ok);
-    QTest::keyClicks(f.filtros[1], "x");
+    type(f, 1, "x");
     EXPECT_TRUE(ui.last().text.startsWith("SelForm. Table1_FilterChange\n\nADODB.Recordset\n"));
     EXPECT_TRUE(ui.last().text.contains("PROCLAVE LIKE '%Q%' AND PRODESC1 = 12x\n3001.- "));
-    EXPECT_EQ(f.filtros[0]->text(), "");
+    EXPECT_EQ(f.Table1->filterText(0), "");
+    EXPECT_EQ(f.Table1->filterText(1), "");
     EXPECT_EQ(keys(f), QStringList({"P1", "P2", "Q3"}));
 
     // A date column's filter is ignored; the other conditions still apply.
     vt::SelForm g;
     g.Tipo = "FORMA";
     g.show();
-    QTest::keyClicks(g.filtros[1], "zz");
+    type(g, 1, "zz");
     EXPECT_EQ(keys(g), QStringList({"F1", "G1"}));
-    QTest::keyClicks(g.filtros[0], "G");
+    type(g, 0, "G");
     EXPECT_EQ(keys(g), QStringList({"G1"}));
 }
 
@@ -405,7 +444,7 @@ TEST_F(Picker, UnattendedModeTakesEveryMachineStation)
     f.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
     EXPECT_EQ(keys(f), QStringList({"M1", "M1", "M2"}));
-    EXPECT_EQ(f.Table1->item(1, 2)->text(), "E2");
+    EXPECT_EQ(keys(f, 2), QStringList({"E1", "E2", ""}));
     EXPECT_EQ(vt::Seleccion().SelMaquinas.lista(), QStringList({"M1", "M1", "M2"}));
 }
 
