@@ -832,7 +832,7 @@ QString ValoresAnteriores(const FormulaContext& ctx, int c, int k)
 namespace {
 
 bool ComputeUnchecked(FormulaContext& ctx, int c, const QString& compiled, int edited, double& number,
-                      QString& text)
+                      QString& text, bool* blank)
 {
     const QString prefix = Prefix(compiled);
     if (prefix == QLatin1String("INC")) {
@@ -863,12 +863,18 @@ bool ComputeUnchecked(FormulaContext& ctx, int c, const QString& compiled, int e
     if (!kFunctions.contains(prefix)) {
         const Fast fast = FastEvaluate(ctx, compiled, number, text);
         if (fast == Fast::Done) return true;
-        if (fast == Fast::Blank) return false;
+        if (fast == Fast::Blank) {
+            if (blank) *blank = true;
+            return false;
+        }
     }
     QString substituted;
     bool anyValue = false;
     SustituyeReferencias(ctx, compiled, substituted, anyValue);
-    if (!anyValue) return false;
+    if (!anyValue) {
+        if (blank) *blank = true;
+        return false;
+    }
     if (prefix == QLatin1String("SGN")
         && vb::Trim(FieldText(ctx.Datos, CampoCaracteristica(c))) == QStringLiteral("OK ") + SignatureKey(substituted))
         return false;
@@ -877,12 +883,13 @@ bool ComputeUnchecked(FormulaContext& ctx, int c, const QString& compiled, int e
 
 } // namespace
 
-bool ComputeColumn(FormulaContext& ctx, int c, const QString& compiled, int edited, double& number, QString& text)
+bool ComputeColumn(FormulaContext& ctx, int c, const QString& compiled, int edited, double& number, QString& text,
+                   bool* blank)
 {
     // A row that cannot be read (a reference past the sheet's columns, no
     // current record) is reported like any other failure of the formula.
     try {
-        return ComputeUnchecked(ctx, c, compiled, edited, number, text);
+        return ComputeUnchecked(ctx, c, compiled, edited, number, text, blank);
     } catch (const LayerError& e) {
         ShowCalcError(compiled, QString(), {e.number(), e.source(), e.description()});
     }

@@ -132,7 +132,9 @@ QString ValoresAnteriores(const FormulaContext& ctx, int c, int k);
 // its compiled formula; `edited` is the characteristic just edited (for
 // TIS(). False when the column is not to be written (blank references,
 // NOCHANGE, a signature already given, an error that was shown).
+// `blank`, when given, is set when the formula found no value in the cells
+// it references, so that the grid clears the computed cell.
 bool ComputeColumn(FormulaContext& ctx, int c, const QString& compiled, int edited, double& number,
-                    QString& text);
+                    QString& text, bool* blank = nullptr);
 
 } // namespace vt

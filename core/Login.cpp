@@ -121,7 +121,14 @@ void correoBloqueo(const db::Conexion& c, const QString& mensaje)
         if (vb::Mid(poder, 11, 1) == QLatin1String("1")) {
             const QString para = texto(rs.value(QStringLiteral("USUEMAIL")));
             if (Globales().Mail)
-                Globales().Mail({QStringLiteral("AUTO"), para, QString(), QStringLiteral("<Content2>"), mensaje});
+                {
+                CorreoAuto c;
+                c.Modo = QStringLiteral("AUTO");
+                c.Para = para;
+                c.Content = QStringLiteral("<Content2>");
+                c.Param1 = mensaje;
+                Globales().Mail(c);
+            }
             else
                 qWarning().noquote() << QStringLiteral("Lock notice to %1 could not be sent: no mail sender is installed.").arg(para);
             ++enviados;

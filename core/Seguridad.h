@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/mail/CorreoAuto.h"
 #include "platform/ui/Ui.h"
 
 #include <QString>
@@ -89,15 +90,7 @@ struct DerechosUsuarioT {
     static DerechosUsuarioT DesdeTexto(const QString& poder, double twMod);
 };
 
-// What the automatic mail is given: the settings section of the subject
-// and body and the text that fills it.
-struct CorreoAuto {
-    QString Modo;
-    QString Para;
-    QString Copia;
-    QString Content;
-    QString Param1;
-};
+using CorreoAuto = mail::CorreoAuto;
 using MailHook = std::function<void(const CorreoAuto&)>;
 
 // The timed message box: text, icon and the seconds it stays.

@@ -216,6 +216,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     ConectaBitacora();
     CreaControlesMapa();
     ConectaTransfer();
+    ConectaCaptura();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();

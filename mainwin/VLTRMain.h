@@ -9,13 +9,16 @@
 #include "mainwin/AbrirHoja.h"
 #include "platform/grid/DataControl.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -32,6 +35,7 @@ namespace vt {
 
 namespace grid {
 class TDBGrid;
+struct CellStyle;
 }
 
 class VLTRMain : public QMainWindow {
@@ -167,6 +171,52 @@ public:
     // ports and charts start; tests set it to 0.
     double EsperaTrasTabla = 0.9;
 
+    // The capture path (VLTRMainCaptura.cpp): edit permission, new rows,
+    // the grid's keys, validation of a stored value and what follows it,
+    // the row flags and the cell styles.
+    bool AntesColEditOK(int col);
+    void Table2_BeforeColEdit(int col, int keyAscii, bool& cancel);
+    void Table2_KeyPress(int& keyAscii);
+    void Table2_KeyDown(int& keyCode, int shift);
+    void Table2_BeforeRowColChange(bool& cancel);
+    void Table2_Error(qint64 dataError, int& response);
+    void Table2_ColumnaActual(int col);
+    void Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void Table2_AfterColUpdate(int col);
+    void ValidaAfterColUpdate(int i, double numero, const QString& texto);
+    void Table2_FetchCellStyle(int row, int col, grid::CellStyle& style);
+    void Table2_FetchRowStyle(int row, grid::CellStyle& style);
+    void Table2_MouseDown(int button, int shift, int x, int y, int row, int col);
+    void TimertxtGrevik_Timer();
+    void Timer4_Timer();
+    void MonitorRow();
+    void MonitorRangos();
+    // Enters `texto` into characteristic `caracteristica` of the current
+    // row exactly as typing it and pressing Enter would (permission, the
+    // new row, validation, store, what follows, the cursor move). A data
+    // logger's date and operator, when given, become the row's. False when
+    // the value was not stored.
+    bool EnterValue(int caracteristica, const QString& texto, std::optional<double> fecha = std::nullopt,
+                    const QString& operador = QString());
+    // Rereads the grid colours of the capture (ColoresV.OMX).
+    void CargaColoresCaptura();
+    QLabel *PieLInL, *PieUInL, *PieLSpL, *PieUSpL, *PieLCoL, *PieUCoL;
+    QLabel* lblRequired;
+    QLineEdit* txtGrevik;
+    QTimer *Timer4, *TimertxtGrevik;
+    bool TeclaEnter = false, TeclaVertical = false, ValorAdquirido = false, ValorGrabado = false;
+    // The MSerial menu item's check (the ports are read).
+    bool AdquisicionActiva() const;
+    // How long a busy sheet is retried before MonitorRow says so (seconds).
+    double LimiteReintento = 10;
+    // The seconds a footer alarm stays before the mail (1 and 1.2); tests shorten them.
+    double EsperaAlarma = 1.0, EsperaCorreo = 1.2;
+    // Beeps given by the capture path (a test figure).
+    int Pitidos = 0;
+    // Starts the customer program of the average weight (PesoPromedio);
+    // the default is a detached QProcess with one argument, no shell.
+    std::function<bool(const QString& programa, const QString& argumento)> LanzaPesoPromedio;
+
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;
     // Actions on the list that has the focus since it was filled: a list's
@@ -187,6 +237,11 @@ private:
     // Opens the sheet's rows again after rows were written, on row `nFinal`
     // (0: the last row).
     void RefrescaTrasTransfer(qint32 nFinal);
+    void ConectaCaptura();
+    void Pitido();
+    bool CreaFilaNueva(std::optional<double> fecha = std::nullopt, const QString& operador = QString());
+    void Recalcula(int i);
+    void Replica(int i, const QString& texto);
     bool FiltroBitacora(QObject* o, QEvent* e);
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);
@@ -222,6 +277,7 @@ private:
     bool bitacoraCrecida_ = false;
     bool bitacoraConectada_ = false;
     QString bitacoraAlEntrar_;    // the box's text when it got the focus
+    std::array<QColor, 16> coloresCaptura_;  // 1..15 of ColoresCaptura
 };
 
 } // namespace vt

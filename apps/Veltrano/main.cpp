@@ -6,6 +6,8 @@
 #include "mainwin/Contra.h"
 #include "core/EstructuraHoja.h"
 #include "sheet/GrabaLog.h"
+#include "core/Globales.h"
+#include "platform/mail/CorreoAuto.h"
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setQuitOnLastWindowClosed(true);
     vt::InstalaMensaBox();
+    // No mail is sent yet: each automatic mail is kept by the stand-in box.
+    vt::Globales().Mail = [](const vt::CorreoAuto& c) { vt::mail::Pendientes().guarda(c); };
     // The structure check records the columns it finds surplus in the sheet's Log.
     vt::SetGrabaLogHoja([](const QString& accion) { vt::GrabaLog(accion); });
     vt::InstalaFirmaFormulas();

@@ -157,6 +157,20 @@ void GridModel::writeCell(int row, int column, const QVariant& v)
     rowChanged(row);
 }
 
+void GridModel::addRow(const QList<QPair<int, QVariant>>& values)
+{
+    rs_.AddNew();
+    for (const auto& [column, v] : values)
+        rs_.setValue(column, v);
+    rs_.Update();
+    ++writes_;
+    beginInsertRows({}, int(rows_), int(rows_));
+    ++rows_;
+    cache_.dropRow(rows_ - 1);
+    endInsertRows();
+    emit dataChanged(index(int(rows_) - 1, 0), index(int(rows_) - 1, columnCount() - 1));
+}
+
 void GridModel::rowChanged(int row)
 {
     cache_.dropRow(row);

@@ -70,6 +70,10 @@ public:
     // the grid does when the operator leaves an edited cell. The recordset
     // ends on the row written. Errors of the layer pass to the caller.
     void writeCell(int row, int column, const QVariant& v);
+    // Adds a row with the given fields (column, value) as one update, as
+    // the new-row line does when typing starts on it; the new-row line
+    // moves on and the new row takes its grid row.
+    void addRow(const QList<QPair<int, QVariant>>& values);
     // After a write done elsewhere to row `row`.
     void rowChanged(int row);
 

@@ -132,8 +132,14 @@ bool GridSplit::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     if (locked_ || !(grid_->model()->flags(index) & Qt::ItemIsEditable))
         return false;
     bool cancel = false;
+    grid_->editKey_ = 0;
+    if (event && event->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent*>(event)->text();
+        grid_->editKey_ = t.isEmpty() ? 0 : t.at(0).unicode();
+    }
     if (grid_->BeforeColEdit)
         grid_->BeforeColEdit(index.column(), cancel);
+    grid_->editKey_ = 0;
     if (cancel)
         return false;
     return QTableView::edit(index, trigger, event);
@@ -182,6 +188,20 @@ TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent)
     outer->addLayout(panes_, 1);
     addSplit();
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { columnsChanged(); });
+    // The style events colour each painted cell: the row's style first,
+    // then the cell's own.
+    model_->cellStyle = [this](int row, int col, QColor* back, QColor* fore, QFont* font) {
+        if (!FetchRowStyle && !FetchCellStyle)
+            return;
+        CellStyle s{*back, *fore, *font};
+        if (FetchRowStyle)
+            FetchRowStyle(currentSplit_, row, s);
+        if (FetchCellStyle)
+            FetchCellStyle(currentSplit_, row, col, s);
+        *back = s.backColor;
+        *fore = s.foreColor;
+        *font = s.font;
+    };
 }
 
 void TDBGrid::setRecordset(const db::Recordset& rs)
@@ -452,6 +472,7 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
         BeforeColUpdate(col, model_->value(row, col), cancel);
     if (!cancel && BeforeUpdate)
         BeforeUpdate(cancel);
+    v = pending_;
     pending_ = QVariant();
     pendingRow_ = -1;
     if (cancel)

@@ -171,6 +171,12 @@ public:
     // (the column's text of the original grid) and its grid row, which the
     // current row need not be when a click elsewhere ended the edit.
     const QVariant& PendingValue() const { return pending_; }
+    // A BeforeColUpdate handler may change the value written (the column's
+    // text rewritten in its format, an empty text stored as Null).
+    void setPendingValue(const QVariant& v) { pending_ = v; }
+    // During BeforeColEdit: the character code of the key that starts the
+    // edit (0 when the mouse or a double click starts it).
+    int EditKey() const { return editKey_; }
     int PendingRow() const { return pendingRow_; }
 
 protected:
@@ -199,6 +205,7 @@ private:
     QModelIndex lastCurrent_;
     QVariant pending_;
     int pendingRow_ = -1;
+    int editKey_ = 0;
 };
 
 } // namespace vt::grid

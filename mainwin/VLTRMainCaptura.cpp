@@ -1,0 +1,990 @@
+// The capture path of the main window: who may edit a cell, the row the
+// new-row line creates, the grid's keys, the check of a stored value and
+// what follows it (computed columns, row flags, replication, the cursor
+// move), the range monitor, the review click and the cell styles. Every
+// decision is a function of sheet/Captura and sheet/BanderasFila; this file
+// gathers what they need from the window and acts on the answer.
+
+#include "mainwin/VLTRMain.h"
+
+#include "core/CamposHoja.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/Errores.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Especificaciones.h"
+#include "core/Estadistica.h"
+#include "core/Formulas.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "core/ParamGrafica.h"
+#include "core/Periodos.h"
+#include "core/TablasEstadisticas.h"
+#include "core/Utilidades.h"
+#include "mainwin/Bitacora.h"
+#include "mainwin/dialogs/FormSupport.h"
+#include "platform/db/DbError.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/keys/Teclado.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/Timer.h"
+#include "platform/vb/VbError.h"
+#include "reports/Documentos.h"
+#include "sheet/BanderasFila.h"
+#include "sheet/Brunelo.h"
+#include "sheet/Captura.h"
+#include "sheet/GrabaLog.h"
+#include "sheet/Ortevia.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+constexpr int kColN = 0, kColFecha = 1, kColTurno = 2, kColOperador = 3, kColFlags = 5;
+constexpr int kPrimeraCaracteristica = 6;
+// The date the monitors read as "nothing pending".
+const double kSinCambios = vb::DateSerial(2999, 12, 31);
+
+const QColor kRojo(255, 0, 0);
+const QColor kAmarillo(255, 255, 64);
+
+QString textoCelda(const QVariant& v)
+{
+    return v.isNull() ? QString() : CellText(v);
+}
+
+bool vacio(const QVariant& v)
+{
+    return v.isNull() || vb::Trim(textoCelda(v)).isEmpty();
+}
+
+// A row's FECHA as a runtime date; nullopt when it holds none.
+std::optional<double> fechaDe(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QDateTime)
+        return vb::ToDate(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate)
+        return vb::ToDate(v.toDate());
+    if (db::isNumberVariant(v))
+        return v.toDouble();
+    try {
+        return vb::CDate(NormalizaAmPm(v.toString()));
+    } catch (const vb::VbError&) {
+        // Not a date: the caller gives the row no date-bound check.
+        return std::nullopt;
+    }
+}
+
+LimitesEnFecha limitesEn(int i, double fecha)
+{
+    const HistEspecificacionesT& h = Globales().HistEspecificaciones;
+    LimitesEnFecha l;
+    l.infEsp = LInfEspEnFecha(h, i, fecha);
+    l.supEsp = LSupEspEnFecha(h, i, fecha);
+    l.infCtl = LInfCtlEnFecha(h, i, fecha);
+    l.supCtl = LSupCtlEnFecha(h, i, fecha);
+    return l;
+}
+
+QColor colorVb(qint32 c)
+{
+    return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
+
+void pinta(QLabel* l, const QColor& fondo)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, fondo);
+    l->setPalette(p);
+    l->setAutoFillBackground(true);
+}
+
+const RegCaracteristica* caracteristica(int i)
+{
+    const ArregloCaracteristicas& c = Globales().Caracteristicas;
+    return i >= 1 && i < c.size() ? &c[i] : nullptr;
+}
+
+bool empiezaCon(const QString& s, const char* prefijo)
+{
+    return s.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
+}
+
+// Runs `paso` again while the layer answers that the row is busy, letting
+// events run meanwhile, for at most `segundos`; then the busy error passes
+// to the caller like any other.
+void reintentaOcupado(const std::function<void()>& paso, double segundos)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        try {
+            paso();
+            return;
+        } catch (const db::DbException& e) {
+            if (e.number() != db::err::Reentrancy || reloj.elapsed() >= qint64(segundos * 1000))
+                throw;
+            EsperaSegundos(0.05);
+        }
+    }
+}
+
+} // namespace
+
+void VLTRMain::ConectaCaptura()
+{
+    auto etiqueta = [this](const char* nombre) {
+        auto* l = new QLabel(Frame2);
+        l->setObjectName(QLatin1String(nombre));
+        l->setAlignment(Qt::AlignCenter);
+        pinta(l, Qt::white);
+        return l;
+    };
+    PieLInL = etiqueta("PieLInL");
+    PieUInL = etiqueta("PieUInL");
+    PieLSpL = etiqueta("PieLSpL");
+    PieUSpL = etiqueta("PieUSpL");
+    PieLCoL = etiqueta("PieLCoL");
+    PieUCoL = etiqueta("PieUCoL");
+    // Where the footer's limit labels stand (twips inside Frame2), lower
+    // bound to upper control limit, until the footer lays out the rest.
+    const QList<QLabel*> pies{PieLInL, PieLSpL, PieLCoL, PieUCoL, PieUSpL, PieUInL};
+    for (int k = 0; k < pies.size(); ++k)
+        forms::PlaceTwips(pies[k], 60 + k * 1110, 60, 1050, 285);
+    lblRequired = new QLabel(centralWidget());
+    lblRequired->setObjectName(QStringLiteral("lblRequired"));
+    lblRequired->setStyleSheet(QStringLiteral("color: red"));
+    txtGrevik = new QLineEdit(centralWidget());
+    txtGrevik->setObjectName(QStringLiteral("txtGrevik"));
+    txtGrevik->setReadOnly(true);
+    txtGrevik->setAlignment(Qt::AlignCenter);
+    txtGrevik->setFont(forms::FontOf(QStringLiteral("Arial"), 20, true));
+    txtGrevik->hide();
+    Timer4 = new QTimer(this);
+    Timer4->setSingleShot(true);
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
+    TimertxtGrevik = new QTimer(this);
+    connect(TimertxtGrevik, &QTimer::timeout, this, [this] { TimertxtGrevik_Timer(); });
+
+    Table2->BeforeColEdit = [this](int col, bool& cancel) { Table2_BeforeColEdit(col, Table2->EditKey(), cancel); };
+    Table2->KeyPress = [this](int& k) { Table2_KeyPress(k); };
+    Table2->KeyDown = [this](int& k, int shift) { Table2_KeyDown(k, shift); };
+    Table2->BeforeRowColChange = [this](bool& cancel) { Table2_BeforeRowColChange(cancel); };
+    Table2->Error = [this](qint64 e, int& response, const QString&) { Table2_Error(e, response); };
+    Table2->BeforeColUpdate = [this](int col, const QVariant& old, bool& cancel) {
+        Table2_BeforeColUpdate(col, old, cancel);
+    };
+    Table2->AfterColUpdate = [this](int col) { Table2_AfterColUpdate(col); };
+    Table2->FetchCellStyle = [this](int, int row, int col, grid::CellStyle& s) { Table2_FetchCellStyle(row, col, s); };
+    Table2->FetchRowStyle = [this](int, int row, grid::CellStyle& s) { Table2_FetchRowStyle(row, s); };
+    Table2->MouseDown = [this](int b, int shift, int x, int y, int row, int col) {
+        Table2_MouseDown(b, shift, x, y, row, col);
+    };
+    // A click on a column's heading makes that column the current one.
+    Table2->HeadClick = [this](int col) { Table2_ColumnaActual(col); };
+    LanzaPesoPromedio = [](const QString& programa, const QString& argumento) {
+        return QProcess::startDetached(programa, {argumento});
+    };
+    CargaColoresCaptura();
+}
+
+void VLTRMain::CargaColoresCaptura()
+{
+    // ColorLee fills the chart colours; the grid keeps its own copy.
+    EstadoParametros& p = Parametros();
+    const auto colores = p.ColoresGrafica;
+    const qint32 sombra = p.SombraColor;
+    const ErrorInfo e = ColorLee(RegistroCaptura);
+    const auto fondos = FondosCapturaIniciales();
+    const auto textos = TextosCapturaIniciales();
+    for (int k = 1; k <= 15; ++k) {
+        qint32 c = p.ColoresGrafica[std::size_t(k)];
+        if (e.number != 0)
+            c = k <= 5 ? fondos[std::size_t(k - 1)] : k >= 11 ? textos[std::size_t(k - 11)] : 0;
+        coloresCaptura_[std::size_t(k)] = colorVb(c);
+    }
+    p.ColoresGrafica = colores;
+    p.SombraColor = sombra;
+}
+
+bool VLTRMain::AdquisicionActiva() const
+{
+    const QAction* a = items.value(QStringLiteral("MSerial"));
+    return a && a->isChecked();
+}
+
+void VLTRMain::Pitido()
+{
+    ++Pitidos;
+    forms::Beep();
+}
+
+bool VLTRMain::AntesColEditOK(int col)
+{
+    const EstadoGlobal& g = Globales();
+    const int row = Table2->Row();
+    ContextoEdicion ctx;
+    ctx.col = col;
+    ctx.car = caracteristica(col - 5);
+    ctx.derechos = &g.DerechosUsuario;
+    ctx.lineaNueva = Table2->onNewRowLine();
+    ctx.ahora = vb::Now();
+    if (!ctx.lineaNueva && row >= 0) {
+        ctx.celdaConValor = !vacio(Table2->model()->value(row, col));
+        ctx.fechaFila = fechaDe(Table2->model()->value(row, kColFecha)).value_or(ctx.ahora);
+    }
+    ctx.adquisicionActiva = AdquisicionActiva();
+    ctx.usuRColI = g.UsuRColI;
+    ctx.usuRColF = g.UsuRColF;
+    const PermisoEdicion p = ::vt::AntesColEditOK(ctx, ValorAdquirido);
+    if (p.permitido)
+        return true;
+    if (p.negativa == NegativaEdicion::VentanaTiempo)
+        ui::MsgBox(LangText(70, 0) + QStringLiteral("\n\n") + vb::CStr(p.minutos) + QStringLiteral(" minutes"),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    else
+        ui::MsgBox(LangText(int(p.negativa), 0), ui::Buttons::Ok, ui::Icon::Exclamation);
+    Pitido();
+    return false;
+}
+
+bool VLTRMain::CreaFilaNueva(std::optional<double> fecha, const QString& operador)
+{
+    EstadoGlobal& g = Globales();
+    try {
+        if (g.DerechosUsuario.tiene(Derecho::Monitor))
+            RefrescoMonitorPendiente = true;
+        const double ahora = vb::Now();
+        QList<QPair<int, QVariant>> campos{{kColFecha, vb::FromDate(fecha.value_or(ahora))},
+                                           {kColTurno, TurnoDeHora(ahora)},
+                                           {kColOperador, operador.isEmpty() ? g.UsuarioActual : operador},
+                                           {kColFlags, QVariant::fromValue<qint16>(0)}};
+        db::Recordset& rs = Data2.Recordset();
+        if (g.TipoBD == QLatin1String("[SYBASE9]"))
+            campos.prepend({kColN, QVariant::fromValue<qint64>(rs.RecordCount() + 1)});
+        const int col = std::max(Table2->Col(), 0);
+        Table2->model()->addRow(campos);
+        Table2->setCurrentCell(int(Table2->model()->dataRows()) - 1, col);
+        ++Seleccion().CambiosHoja;
+        return true;
+    } catch (const db::DbException& e) {
+        if (e.number() == db::err::Unspecified) {
+            ui::MsgBox(LangText(84, 0), ui::Buttons::Ok, ui::Icon::Information);
+            if (Table2->Col() < kPrimeraCaracteristica)
+                Table2->setCol(kPrimeraCaracteristica);
+            Table2->Refresh();
+        }
+        // Any other failure to add the row ends the edit without a word.
+        return false;
+    }
+}
+
+void VLTRMain::Table2_BeforeColEdit(int col, int keyAscii, bool& cancel)
+{
+    if (!AntesColEditOK(col)) {
+        cancel = true;
+        return;
+    }
+    const QString n = Table2->onNewRowLine() ? QString() : textoCelda(Table2->model()->value(Table2->Row(), kColN));
+    const bool captura = Globales().DerechosUsuario.tiene(Derecho::Capturar);
+    switch (AntesEditar(true, n, keyAscii, captura)) {
+    case AccionAntesEditar::Cancelar:
+        cancel = true;
+        return;
+    case AccionAntesEditar::Editar:
+        return;
+    case AccionAntesEditar::NegarSinCaptura:
+        ui::MsgBox(LangText(69, 0), ui::Buttons::Ok, ui::Icon::Exclamation);
+        Pitido();
+        cancel = true;
+        return;
+    case AccionAntesEditar::CrearFila:
+        if (!CreaFilaNueva())
+            cancel = true;
+        return;
+    }
+}
+
+void VLTRMain::Table2_KeyPress(int& keyAscii)
+{
+    if (Globales().DerechosUsuario.tiene(Derecho::Capturar))
+        return;
+    ui::MsgBox(LangText(69, 0), ui::Buttons::Ok, ui::Icon::Exclamation);
+    keyAscii = 0;
+}
+
+void VLTRMain::Table2_KeyDown(int& keyCode, int shift)
+{
+    const bool captura = Globales().DerechosUsuario.tiene(Derecho::Capturar);
+    const int row = Table2->Row(), col = Table2->Col();
+    switch (keyCode) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        TeclaEnter = true;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        TeclaVertical = true;
+        break;
+    case Qt::Key_V:
+        if (shift == 2 && !Table2->onNewRowLine()) {
+            // The pasted text goes through the same check as typed text.
+            keyCode = 0;
+            if (PegarPermitido(false, AntesColEditOK(col), captura))
+                Table2->commitCell(row, col, QApplication::clipboard()->text());
+        }
+        break;
+    case Qt::Key_F5:
+        Table2->Refresh();
+        break;
+    case Qt::Key_F6: {
+        const RegCaracteristica* c = caracteristica(col - 5);
+        if (!Table2->onNewRowLine() && c && c->TipoAnalisis == QLatin1String("L")
+            && FechaF6Permitida(false, AntesColEditOK(col), captura, c->TipoAnalisis))
+            Table2->commitCell(row, col, vb::GeneralDate(vb::Now()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VLTRMain::Table2_BeforeRowColChange(bool& cancel)
+{
+    lblRequired->clear();
+    const EstadoGlobal& g = Globales();
+    const int row = Table2->Row();
+    if (Table2->onNewRowLine() || !TeclaVertical || row < 0 || row >= Table2->model()->dataRows()) {
+        TeclaVertical = false;
+        return;
+    }
+    QList<QVariant> valores{QVariant()};
+    for (int i = 1; i <= g.NumCaracteristicas; ++i)
+        valores << Table2->model()->value(row, CampoCaracteristica(i));
+    const FaltaRequerida f = ColumnasRequeridas(g.Caracteristicas, valores, g.IdiomaActual, LangText(96, 44));
+    lblRequired->setText(f.texto);
+    lblRequired->adjustSize();
+    if (!f.texto.isEmpty()) {
+        lblRequired->show();
+        lblRequired->raise();
+        // The grid puts the old cell back after a cancel; the column of the
+        // missing value follows once that is over.
+        const int columna = f.columna;
+        QTimer::singleShot(0, this, [this, row, columna] { Table2->setCurrentCell(row, columna); });
+        cancel = true;
+        return;
+    }
+    TeclaVertical = false;
+}
+
+void VLTRMain::Table2_Error(qint64 dataError, int& response)
+{
+    if (dataError != 32)
+        return;
+    ui::MsgBox(LangText(84, 0), ui::Buttons::Ok, ui::Icon::Information);
+    if (Table2->Col() < kPrimeraCaracteristica)
+        Table2->setCol(kPrimeraCaracteristica);
+    Table2->Refresh();
+    response = 0;
+}
+
+void VLTRMain::Table2_ColumnaActual(int col)
+{
+    if (col >= 0 && col < Table2->columnCount())
+        Table2->setCol(col);
+}
+
+void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel)
+{
+    EstadoGlobal& g = Globales();
+    const int row = Table2->PendingRow() >= 0 ? Table2->PendingRow() : Table2->Row();
+    grid::GridModel* m = Table2->model();
+    const QString t = vb::Trim(textoCelda(Table2->PendingValue()));
+    const QString anterior = oldValue.isNull() ? QString() : vb::Trim(m->text(row, col));
+    const int i = col - 5;
+    try {
+        const qint32 n = qint32(vb::Val(textoCelda(m->value(row, kColN))));
+        const double fecha = fechaDe(m->value(row, kColFecha)).value_or(vb::Now());
+        FilaEditada fila;
+        fila.valor = [this, m, row, col](int c) { return c == col ? Table2->PendingValue() : m->value(row, c); };
+        fila.escribe = [m, row](int c, const QVariant& v) { m->writeCell(row, c, v); };
+        const QString columna = i >= 1 ? vb::Trim(g.Caracteristicas[i].ClaveCar)
+                                       : Data2.Recordset().field(col).Name();
+        auto ganchos = [&](const QString& nuevo) {
+            const QString empresa = g.NombreEmpresa.toUpper();
+            if (empresa.contains(QLatin1String("BRUNELO")))
+                Brunelo(col, oldValue, i, nuevo, fila);
+            if (empresa.contains(QLatin1String("ORTEVIA")))
+                Ortevia(col, oldValue, cancel, i, nuevo, fila);
+        };
+        auto registraCambio = [&](const QString& nuevo) {
+            if (g.PoliticaSeguridad.RMaBiCa != 1)
+                return;
+            const QString accion =
+                AccionCambio(LangText(3, 67), LangText(4, 67), LangText(5, 67), n, columna, anterior, nuevo);
+            if (!accion.isEmpty())
+                GrabaLog(accion);
+        };
+        const RegCaracteristica* car = caracteristica(i);
+        if (!car) {
+            registraCambio(t);
+            ganchos(t);
+            return;
+        }
+        const VeredictoCaptura v = ValidaCaptura(*car, t, limitesEn(i, fecha));
+        if (v.accion == VeredictoCaptura::Accion::Rechazar) {
+            for (QLabel* l : {PieLInL, PieUInL})
+                if (v.etiquetas & (l == PieLInL ? vt::PieLInL : vt::PieUInL))
+                    pinta(l, kRojo);
+            Pitido();
+            Timer4->start(1000);
+            cancel = true;
+            return;
+        }
+        if (v.accion == VeredictoCaptura::Accion::Nulo) {
+            Table2->setPendingValue(QVariant());
+            if (!oldValue.isNull() && !anterior.isEmpty()) {
+                registraCambio(QString());
+                ganchos(QString());
+            }
+            return;
+        }
+        Table2->setPendingValue(v.texto);
+        const QString titulo26 = LangText(26, 0) + vb::Str(n);
+        auto alarmaBitacora = [&](bool soloBitacora, const QString& titulo) {
+            if (!Parametros().ParamGrafica.AlarmaBitacora || g.DerechosUsuario.tiene(Derecho::Monitor))
+                return;
+            Bitacora b(this);
+            b.SoloBitacora = soloBitacora;
+            b.NeedsLog = true;
+            b.NeedsPass = !soloBitacora && Parametros().ParamGrafica.AlarmaVistoBueno;
+            b.Titulo = titulo;
+            b.nReg = n;
+            b.ColAbs = qint16(i);
+            b.BDataProc = Data2.Recordset().Clone();
+            b.exec();
+        };
+        auto correo = [&] {
+            const EstadoPrincipal& p = Principal();
+            const int idioma = std::clamp(g.IdiomaActual, 1, 7);
+            const CorreoAlarma a =
+                CorreoCritico(p.CorreoSupervisores, p.DescMaquina[std::size_t(idioma)],
+                              p.DescProducto[std::size_t(idioma)], car->Descripciones[std::size_t(idioma)], v.texto,
+                              car->Unidad);
+            if (a.Para.isEmpty() || !g.Mail)
+                return false;
+            CorreoAuto c;
+            c.Modo = QStringLiteral("AUTO");
+            c.Para = a.Para;
+            c.Content = a.Content;
+            c.Param1 = a.Param1;
+            c.Param2 = a.Param2;
+            c.Param3 = a.Param3;
+            g.Mail(c);
+            return true;
+        };
+        if (car->TipoAnalisis == QLatin1String("D")) {
+            if (v.critica) {
+                correo();
+                alarmaBitacora(true, titulo26);
+            }
+        } else if (v.alarma) {
+            for (QLabel* l : {PieLSpL, PieUSpL})
+                if (v.etiquetas & (l == PieLSpL ? vt::PieLSpL : vt::PieUSpL))
+                    pinta(l, kRojo);
+            for (QLabel* l : {PieLCoL, PieUCoL})
+                if (v.etiquetas & (l == PieLCoL ? vt::PieLCoL : vt::PieUCoL))
+                    pinta(l, kAmarillo);
+            Pitido();
+            if (EsperaAlarma > 0)
+                EsperaSegundos(EsperaAlarma);
+            if (v.critica) {
+                const EstadoPrincipal& p = Principal();
+                bool hayPara = false;
+                for (int k = 1; k <= 4; ++k)
+                    hayPara = hayPara || !vb::Trim(p.CorreoSupervisores[std::size_t(k)]).isEmpty();
+                if (hayPara && EsperaCorreo > 0)
+                    EsperaSegundos(EsperaCorreo);
+                correo();
+                alarmaBitacora(false, car->Descripciones[std::size_t(std::clamp(g.IdiomaActual, 1, 7))] + u' '
+                                          + titulo26);
+            }
+        }
+        registraCambio(v.texto);
+        ganchos(v.texto);
+    } catch (const LayerError& e) {
+        const ErrorInfo info = ToErrorInfo(e);
+        if (info.number == 6156) {
+            cancel = true;
+            return;
+        }
+        const bool sinTabla = info.number == qint64(qint32(0x80040E37));
+        ReportError(objectName() + QStringLiteral(". Table2.BeforeColUpdate."), info,
+                    sinTabla ? QStringLiteral("\n\n") + g.CadenaDatos + QStringLiteral("\n\n") : QString(),
+                    ui::Icon::Exclamation);
+        if (!sinTabla)
+            cancel = true;
+    }
+}
+
+void VLTRMain::Table2_AfterColUpdate(int col)
+{
+    EstadoGlobal& g = Globales();
+    EstadoPrincipal& p = Principal();
+    db::Recordset& rs = Data2.Recordset();
+    const int row = Table2->Row();
+    grid::GridModel* m = Table2->model();
+    const std::optional<double> fecha = fechaDe(m->value(row, kColFecha));
+    if (fecha) {
+        p.FechaCambioRangos = std::min(p.FechaCambioRangos, *fecha);
+        p.FechaCambioEstado = std::min(p.FechaCambioEstado, *fecha);
+    }
+    if (col <= 5)
+        return;
+    const int i = col - 5;
+    const RegCaracteristica* car = caracteristica(i);
+    if (!car)
+        return;
+    const QString texto = vb::Trim(textoCelda(m->value(row, col)));
+    if (PerfilCliente.EcoValor) {
+        txtGrevik->setText(texto);
+        grid::GridSplit* s = Table2->split(std::clamp(Table2->currentSplit(), 0, Table2->splitCount() - 1));
+        const QRect celda = s->visualRect(m->index(row, col));
+        const QPoint enRejilla = s->viewport()->mapTo(centralWidget(), celda.topLeft());
+        const int x = vb::PixelsToTwips(enRejilla.x());
+        if (car->TipoAncho == 1)
+            forms::PlaceTwips(txtGrevik, x + 60, vb::PixelsToTwips(enRejilla.y()) - 60, 1230, 500);
+        else if (car->TipoAncho == 2)
+            forms::PlaceTwips(txtGrevik, x - 210, vb::PixelsToTwips(enRejilla.y()) - 60, 2460, 500);
+        txtGrevik->show();
+        txtGrevik->raise();
+        TimertxtGrevik->start(2000);
+    }
+    const bool leePuertos = car->ModoCaptura == QLatin1String("A") && AdquisicionActiva() && !texto.isEmpty();
+    if (leePuertos && car->TipoAnalisis == QLatin1String("V") && PulsoFueraEspec(*car, TextoANumero(texto)))
+        Puertos->pulseDTR(car->Puerto);
+    const QString equipo = vb::Trim(car->Equipo).toUpper();
+    if (leePuertos && (equipo == QLatin1String("MX8S") || equipo == QLatin1String("MX8CS"))
+        && (car->TipoAnalisis == QLatin1String("V") || car->TipoAnalisis == QLatin1String("D")))
+        Puertos->write(car->Puerto, ValorBuenoMX8(*car, texto) ? QByteArrayLiteral("St82\r") : QByteArrayLiteral("St85\r"));
+    if (car->ModoCaptura != QLatin1String("C") || empiezaCon(car->FormulaCompilada, "INC"))
+        Recalcula(i);
+    if (g.TipoFormato != QLatin1String("U"))
+        MonitorRow();
+    const QString replica = vb::Trim(car->TeclaReplica).toUpper();
+    if (!replica.isEmpty() && replica != QLatin1String("NO"))
+        Replica(i, texto);
+    ValorGrabado = true;
+    if (TeclaEnter) {
+        TeclaEnter = false;
+        const QString tras = vb::Trim(car->TeclaTras).toUpper();
+        const int filaActual = Table2->Row();
+        if (tras == QLatin1String("DOWN") || tras.isEmpty())
+            Table2->setCurrentCell(std::min(filaActual + 1, m->rowCount() - 1), col);
+        else if (tras == QLatin1String("UP"))
+            Table2->setCurrentCell(std::max(filaActual - 1, 0), col);
+        else if (tras == QLatin1String("RIGHT") || tras == QLatin1String("TAB"))
+            Table2->setCurrentCell(filaActual, std::min(col + 1, Table2->columnCount() - 1));
+    }
+    (void)rs;
+    PlanUpdate();
+}
+
+void VLTRMain::Recalcula(int editada)
+{
+    EstadoGlobal& g = Globales();
+    const int row = Table2->Row();
+    db::Recordset& rs = Data2.Recordset();
+    FormulaContext ctx;
+    FillFormulaContext(ctx, g.Caracteristicas.mid(1), &g.HistEspecificaciones);
+    ctx.Datos = rs;
+    ctx.Config = g.ConConfig;
+    ctx.FondoTSTV = PerfilCliente.FondoTSTV;
+    ctx.EstacionActual = g.EstacionActual;
+    for (int k = 1; k <= g.NumCaracteristicas && k < g.Caracteristicas.size(); ++k) {
+        const RegCaracteristica& c = g.Caracteristicas[k];
+        const bool calculada = c.ModoCaptura == QLatin1String("C")
+            || (c.ModoCaptura == QLatin1String("M") && !vb::Trim(c.ListaValores).isEmpty()
+                && empiezaCon(c.FormulaCompilada, "INC"));
+        if (!calculada || c.FormulaCompilada.isEmpty())
+            continue;
+        // Each formula reads the row as stored so far, earlier results included.
+        rs.setAbsolutePosition(row + 1);
+        double numero = 0;
+        QString texto;
+        bool vaciar = false;
+        if (ComputeColumn(ctx, k, c.FormulaCompilada, editada, numero, texto, &vaciar))
+            ValidaAfterColUpdate(k, numero, texto);
+        else if (vaciar && !Table2->model()->value(row, CampoCaracteristica(k)).isNull())
+            Table2->model()->writeCell(row, CampoCaracteristica(k), QVariant());
+    }
+}
+
+void VLTRMain::ValidaAfterColUpdate(int i, double numero, const QString& texto)
+{
+    const RegCaracteristica* car = caracteristica(i);
+    if (!car)
+        return;
+    const int row = Table2->Row();
+    QString valor;
+    try {
+        const ResultadoCelda r = ValidaResultado(*car, numero, texto);
+        if (r.accion == ResultadoCelda::Accion::SinCambio)
+            return;
+        valor = r.texto;
+        const QVariant nuevo = r.accion == ResultadoCelda::Accion::Nulo ? QVariant() : QVariant(r.texto);
+        if (Table2->model()->value(row, CampoCaracteristica(i)) != nuevo)
+            Table2->model()->writeCell(row, CampoCaracteristica(i), nuevo);
+        if (!r.respuestaPuerto.isEmpty())
+            Puertos->write(car->Puerto, r.respuestaPuerto.toLatin1());
+    } catch (const LayerError& e) {
+        const ErrorInfo info = ToErrorInfo(e);
+        const QString nombre = vb::Trim(car->ClaveCar);
+        ReportError(objectName() + QStringLiteral(". ValidaAfterColUpdate."), info,
+                    QStringLiteral("\n\n")
+                        + (info.number == 6156 ? valor + QStringLiteral("\n\nExpand column ") + nombre
+                                                     + QStringLiteral(" to Width = 3")
+                                               : nombre),
+                    ui::Icon::Exclamation);
+    }
+}
+
+void VLTRMain::Replica(int i, const QString& texto)
+{
+    const RegCaracteristica& car = Globales().Caracteristicas[i];
+    const QString destino = vb::Trim(car.Formula);
+    if (destino.isEmpty()) {
+        ui::MsgBox(car.Descripciones[std::size_t(std::clamp(Globales().IdiomaActual, 1, 7))]
+                       + QStringLiteral("\n\nTo Replicate, please write the name of the destination window in the "
+                                        "Formula field."),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    keys::Teclado& teclado = keys::Teclado::DelPrograma();
+    if (!teclado.disponible()) {
+        if (teclado.avisoPendiente())
+            ui::MsgBox(LangText(303, 0), ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    if (!teclado.activaVentana(destino))
+        return;
+    vb::DoEvents();
+    // Every character is typed as itself: the value reaches the other
+    // program exactly as it was stored.
+    teclado.escribe(texto);
+    teclado.pulsa(keys::TeclaPorNombre(car.TeclaReplica));
+    vb::DoEvents();
+    const QString propio = Globales().IdiomaActual == 2 ? QStringLiteral("Ostravel") : QStringLiteral("Veltrano");
+    if (!teclado.activaVentana(propio)) {
+        activateWindow();
+        raise();
+    }
+    vb::DoEvents();
+}
+
+void VLTRMain::MonitorRow()
+{
+    const EstadoGlobal& g = Globales();
+    db::Recordset& rs = Data2.Recordset();
+    const int row = Table2->Row();
+    bool enUpdate = false;
+    try {
+        if (row < 0 || row >= Table2->model()->dataRows())
+            return;
+        rs.setAbsolutePosition(row + 1);
+        if (rs.Bof() || rs.Eof())
+            return;
+        const std::optional<double> fecha = fechaDe(rs.value(kColFecha));
+        int bits = 0;
+        for (int i = 1; i <= g.NumCaracteristicas && i < g.Caracteristicas.size(); ++i) {
+            try {
+                const QVariant v = rs.value(CampoCaracteristica(i));
+                if (v.isNull())
+                    continue;
+                bits |= BitsValor(g.Caracteristicas[i], v, limitesEn(i, fecha.value_or(0)));
+            } catch (const LayerError& e) {
+                // A column missing from the row (3265) or a Null where a
+                // value was read (94): that characteristic is skipped.
+                if (e.number() != 3265 && e.number() != 94)
+                    throw;
+            }
+        }
+        const QVariant actual = rs.value(kColFlags);
+        const std::optional<int> flags = actual.isNull() ? std::nullopt : std::optional<int>(actual.toInt());
+        const int nuevo = NuevaBanderaFila(flags, bits);
+        if (flags && *flags == nuevo)
+            return;
+        enUpdate = true;
+        reintentaOcupado(
+            [&] {
+                rs.setValue(kColFlags, QVariant::fromValue<qint16>(qint16(nuevo)));
+                rs.Update();
+            },
+            LimiteReintento);
+        Table2->model()->rowChanged(row);
+    } catch (const LayerError& e) {
+        const qint64 numero = e.number();
+        if (numero == db::err::MultipleStep || numero == db::err::RowChanged)
+            return;
+        if (numero == db::err::Unspecified && enUpdate) {
+            if (rs.editMode() != db::EditMode::None)
+                rs.CancelUpdate();
+            return;
+        }
+        if (rs.isOpen() && rs.editMode() != db::EditMode::None)
+            rs.CancelUpdate();
+        vb::SetMousePointer(vb::pointer::Default);
+        ReportError(objectName() + QStringLiteral(". MonitorRow."), ToErrorInfo(e),
+                    QStringLiteral("\n") + (numero == db::err::Unspecified ? QStringLiteral("\n") + LangText(14, 4) : QString()),
+                    ui::Icon::Exclamation);
+    }
+}
+
+void VLTRMain::MonitorRangos()
+{
+    EstadoGlobal& g = Globales();
+    EstadoPrincipal& p = Principal();
+    if (g.CadenaDatos.isEmpty() || p.FechaCambioRangos >= kSinCambios)
+        return;
+    const double s = p.FechaCambioRangos;
+    vb::SetMousePointer(vb::pointer::Hourglass);
+    try {
+        if (PerfilCliente.PesoPromedio && LanzaPesoPromedio)
+            LanzaPesoPromedio(g.RutaApp + QStringLiteral("PesoProm"),
+                              g.CadenaDatos + u',' + vb::GeneralDate(s) + u',' + g.ProductoActual);
+        db::Conexion* con = AbreConDatos();
+        if (!con)
+            throw vb::VbError(db::err::Unspecified, QStringLiteral("MonitorRangos"), QString());
+        const QString desde = QStringLiteral(" where Fecha >=") + FechaSQL(g.TipoBD, s, vb::TimeSerial(0, 0, 0));
+        {
+            db::Recordset rs;
+            rs.Open(QStringLiteral("Select Flags from ") + g.TablaDatos + desde, *con, db::CursorType::Keyset,
+                    db::LockType::Optimistic);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const int f = rs.value(0).toInt();
+                if (f & bandera::FueraRango) {
+                    rs.setValue(0, QVariant::fromValue<qint16>(qint16(f & bandera::MascaraRango)));
+                    rs.Update();
+                }
+            }
+        }
+        db::Recordset rs;
+        rs.Open(QStringLiteral("Select ") + g.Caracteristicas[0].ColumnasSelect + QStringLiteral(" from ") + g.TablaDatos
+                    + desde + QStringLiteral(" order by Fecha,N"),
+                *con, db::CursorType::Static, db::LockType::Optimistic);
+        const qint64 filas = rs.RecordCount();
+        if (filas > 0) {
+            for (int i = 1; i <= g.NumCaracteristicas && i < g.Caracteristicas.size(); ++i) {
+                const RegCaracteristica& c = g.Caracteristicas[i];
+                if (c.TipoAnalisis != QLatin1String("V") || c.Etapa != QLatin1String("C"))
+                    continue;
+                std::vector<std::optional<double>> valores;
+                valores.reserve(std::size_t(filas));
+                for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+                    const QVariant v = rs.value(CampoCaracteristica(i));
+                    valores.push_back(v.isNull() || vb::Trim(textoCelda(v)).isEmpty()
+                                          ? std::nullopt
+                                          : std::optional<double>(TextoANumero(textoCelda(v))));
+                }
+                const std::vector<bool> fuera = RangosFuera(valores, c.TamSubgrupo, c.LimInfRango, c.LimSupRango);
+                qint64 k = 0;
+                for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++k) {
+                    if (!fuera[std::size_t(k)])
+                        continue;
+                    const int f = rs.value(kColFlags).toInt();
+                    if (!(f & bandera::FueraRango)) {
+                        rs.setValue(kColFlags, QVariant::fromValue<qint16>(qint16(f | bandera::FueraRango)));
+                        rs.Update();
+                    }
+                }
+            }
+        }
+        rs.Close();
+        p.FechaCambioRangos = kSinCambios;
+        Table2->Refresh();
+        vb::SetMousePointer(vb::pointer::Default);
+    } catch (const LayerError& e) {
+        vb::SetMousePointer(vb::pointer::Default);
+        const qint64 numero = e.number();
+        if (numero == db::err::Unspecified)
+            return;
+        QString cola = QStringLiteral("\n");
+        if (numero == -2147217900)
+            cola += QStringLiteral("\nSQL Date Format ") + FormatoFechaSQL(g.TipoBD, QStringLiteral("SELECT"));
+        else if (numero == -2147217913)
+            cola += QStringLiteral("\nSQL Date Format yyyymmdd");
+        ReportError(objectName() + QStringLiteral(". MonitorRangos."), ToErrorInfo(e), cola, ui::Icon::Exclamation);
+    }
+}
+
+void VLTRMain::Table2_MouseDown(int button, int, int, int, int row, int col)
+{
+    const EstadoPrincipal& p = Principal();
+    grid::GridModel* m = Table2->model();
+    if (row >= 0 && row != Table2->Row())
+        TeclaVertical = true;
+    if (button == 2) {
+        const RegCaracteristica* car = caracteristica(col - 5);
+        if (col < kPrimeraCaracteristica || !car || row < 0 || row >= m->dataRows()
+            || (car->TipoAnalisis != QLatin1String("L") && car->TipoAnalisis != QLatin1String("D")))
+            return;
+        Table2->setCurrentCell(row, col);
+        const QString texto = vb::Trim(textoCelda(m->value(row, col)));
+        if (texto.contains(u'.'))
+            ViewDocumento(RutaDocumento(texto));
+        return;
+    }
+    if (col < 0 || col > 5 || p.BitRevisor < 1 || m->dataRows() == 0 || row < 0 || row >= m->dataRows())
+        return;
+    try {
+        Table2->setCurrentCell(row, col);
+        db::Recordset& rs = Data2.Recordset();
+        rs.setAbsolutePosition(row + 1);
+        const ClicRevision r = RevisaFila(rs.value(kColFlags).toInt(), p.BitRevisor);
+        if (!r.cambia)
+            return;
+        try {
+            rs.setValue(kColFlags, QVariant::fromValue<qint16>(qint16(r.flags)));
+            rs.Update();
+        } catch (const db::DbException& e) {
+            if (e.number() != db::err::Reentrancy)
+                throw;
+            Pitido();
+        }
+        m->rowChanged(row);
+        if (r.limpiado)
+            if (const std::optional<double> f = fechaDe(rs.value(kColFecha)))
+                Principal().FechaCambioEstado = std::min(Principal().FechaCambioEstado, *f);
+    } catch (const LayerError&) {
+        // The review click says nothing of a failure: the row keeps its flags.
+        Data2.Recordset().CancelUpdate();
+    }
+}
+
+void VLTRMain::Table2_FetchCellStyle(int row, int col, grid::CellStyle& style)
+{
+    grid::GridModel* m = Table2->model();
+    if (row < 0 || row >= m->dataRows())
+        return;
+    const QString texto = vb::Trim(textoCelda(m->value(row, col)));
+    if (texto.isEmpty())
+        return;
+    std::optional<EstiloColor> e;
+    if (col == kColN) {
+        e = EstiloBanderas(m->value(row, kColFlags).toInt());
+    } else if (const RegCaracteristica* car = caracteristica(col - 5)) {
+        const std::optional<double> fecha = fechaDe(m->value(row, kColFecha));
+        if (!fecha)
+            return;
+        std::optional<double> tstv;
+        if (PerfilCliente.FondoTSTV && empiezaCon(car->Formula, "TSTV")) {
+            const QStringList partes = car->Formula.split(u',');
+            const int n = partes.size() > 1 ? int(vb::Val(partes[1])) : 0;
+            if (n > 1)
+                tstv = TStudent(n - 1, 0.995);
+        }
+        e = EstiloCeldaCaracteristica(*car, texto, limitesEn(col - 5, *fecha), tstv);
+    }
+    if (!e)
+        return;
+    if (e->texto >= 1 && e->texto <= 15)
+        style.foreColor = coloresCaptura_[std::size_t(e->texto)];
+    if (e->fondo >= 1 && e->fondo <= 15)
+        style.backColor = coloresCaptura_[std::size_t(e->fondo)];
+}
+
+void VLTRMain::Table2_FetchRowStyle(int row, grid::CellStyle& style)
+{
+    grid::GridModel* m = Table2->model();
+    if (row < 0 || row >= m->dataRows())
+        return;
+    const std::optional<EstiloColor> e = EstiloFila(m->value(row, kColFlags).toInt(), Principal().BitRevisor);
+    if (!e)
+        return;
+    style.foreColor = coloresCaptura_[std::size_t(std::clamp(e->texto, 1, 15))];
+    style.backColor = coloresCaptura_[std::size_t(std::clamp(e->fondo, 1, 15))];
+}
+
+void VLTRMain::TimertxtGrevik_Timer()
+{
+    txtGrevik->hide();
+    TimertxtGrevik->stop();
+}
+
+void VLTRMain::Timer4_Timer()
+{
+    Timer4->stop();
+    pinta(PieLInL, Qt::white);
+    pinta(PieUInL, Qt::white);
+}
+
+bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optional<double> fecha,
+                          const QString& operador)
+{
+    const int col = CampoCaracteristica(caracteristica);
+    if (!Table2->isVisible() && !Table2->model()->hasRecordset())
+        return false;
+    if (col >= Table2->columnCount())
+        return false;
+    int row = std::max(Table2->Row(), 0);
+    Table2->setCurrentCell(row, col);
+    // What typing the first character runs: the edit's permission (and the
+    // row of the new-row line), then the key's.
+    bool cancel = false;
+    const int tecla = texto.isEmpty() ? 32 : texto.at(0).unicode();
+    if (Table2->onNewRowLine()) {
+        if (!AntesColEditOK(col))
+            return false;
+        const bool captura = Globales().DerechosUsuario.tiene(Derecho::Capturar);
+        const AccionAntesEditar a = AntesEditar(true, QString(), std::max(tecla, 32), captura);
+        if (a == AccionAntesEditar::NegarSinCaptura) {
+            ui::MsgBox(LangText(69, 0), ui::Buttons::Ok, ui::Icon::Exclamation);
+            Pitido();
+            return false;
+        }
+        if (!CreaFilaNueva(fecha, operador))
+            return false;
+        row = Table2->Row();
+    } else {
+        Table2_BeforeColEdit(col, tecla, cancel);
+        if (cancel)
+            return false;
+        if (fecha || !operador.isEmpty()) {
+            if (fecha)
+                Table2->model()->writeCell(row, kColFecha, vb::FromDate(*fecha));
+            if (!operador.isEmpty())
+                Table2->model()->writeCell(row, kColOperador, operador);
+        }
+    }
+    int k = tecla;
+    Table2_KeyPress(k);
+    if (k == 0)
+        return false;
+    TeclaEnter = true;
+    const bool guardado = Table2->commitCell(row, col, texto);
+    if (!guardado)
+        TeclaEnter = false;
+    return guardado;
+}
+
+} // namespace vt
