@@ -83,7 +83,7 @@ public:
     void closeAll() override { calls << QStringLiteral("closeAll"); }
     void openForColumn(int column) override { calls << QStringLiteral("open %1").arg(column); }
     void close(int port) override { calls << QStringLiteral("close %1").arg(port); }
-    void write(int port, const QByteArray&) override { calls << QStringLiteral("write %1").arg(port); }
+    void write(int port, const QByteArray& b) override { calls << QStringLiteral("write %1 %2").arg(port).arg(QString::fromLatin1(b)); }
     void pulseDTR(int port) override { calls << QStringLiteral("dtr %1").arg(port); }
     void requestReading(int column) override { calls << QStringLiteral("read %1").arg(column); }
     bool isOpen(int) const override { return false; }

@@ -61,7 +61,10 @@ namespace {
 constexpr int kColN = 0, kColFecha = 1, kColTurno = 2, kColOperador = 3, kColFlags = 5;
 constexpr int kPrimeraCaracteristica = 6;
 // The date the monitors read as "nothing pending".
-const double kSinCambios = vb::DateSerial(2999, 12, 31);
+double sinCambios()
+{
+    return vb::DateSerial(2999, 12, 31);
+}
 
 const QColor kRojo(255, 0, 0);
 const QColor kAmarillo(255, 255, 64);
@@ -86,7 +89,7 @@ std::optional<double> fechaDe(const QVariant& v)
     if (v.typeId() == QMetaType::QDate)
         return vb::ToDate(v.toDate());
     if (db::isNumberVariant(v))
-        return v.toDouble();
+        return v.toDouble();  // Qt form: a stored number read as it is
     try {
         return vb::CDate(NormalizaAmPm(v.toString()));
     } catch (const vb::VbError&) {
@@ -128,25 +131,6 @@ const RegCaracteristica* caracteristica(int i)
 bool empiezaCon(const QString& s, const char* prefijo)
 {
     return s.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
-}
-
-// Runs `paso` again while the layer answers that the row is busy, letting
-// events run meanwhile, for at most `segundos`; then the busy error passes
-// to the caller like any other.
-void reintentaOcupado(const std::function<void()>& paso, double segundos)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    for (;;) {
-        try {
-            paso();
-            return;
-        } catch (const db::DbException& e) {
-            if (e.number() != db::err::Reentrancy || reloj.elapsed() >= qint64(segundos * 1000))
-                throw;
-            EsperaSegundos(0.05);
-        }
-    }
 }
 
 } // namespace
@@ -373,8 +357,8 @@ void VLTRMain::Table2_BeforeRowColChange(bool& cancel)
 {
     lblRequired->clear();
     const EstadoGlobal& g = Globales();
-    const int row = Table2->Row();
-    if (Table2->onNewRowLine() || !TeclaVertical || row < 0 || row >= Table2->model()->dataRows()) {
+    const int row = Table2->LeavingRow() >= 0 ? Table2->LeavingRow() : Table2->Row();
+    if (Table2->model()->isNewRowLine(row) || !TeclaVertical || row < 0 || row >= Table2->model()->dataRows()) {
         TeclaVertical = false;
         return;
     }
@@ -390,7 +374,12 @@ void VLTRMain::Table2_BeforeRowColChange(bool& cancel)
         // The grid puts the old cell back after a cancel; the column of the
         // missing value follows once that is over.
         const int columna = f.columna;
-        QTimer::singleShot(0, this, [this, row, columna] { Table2->setCurrentCell(row, columna); });
+        QTimer::singleShot(0, this, [this, row, columna, texto = f.texto] {
+            TeclaVertical = false;
+            Table2->setCurrentCell(row, columna);
+            TeclaVertical = true;
+            lblRequired->setText(texto);
+        });
         cancel = true;
         return;
     }
@@ -616,7 +605,7 @@ void VLTRMain::Recalcula(int editada)
     const int row = Table2->Row();
     db::Recordset& rs = Data2.Recordset();
     FormulaContext ctx;
-    FillFormulaContext(ctx, g.Caracteristicas.mid(1), &g.HistEspecificaciones);
+    FillFormulaContext(ctx, g.Caracteristicas, &g.HistEspecificaciones);
     ctx.Datos = rs;
     ctx.Config = g.ConConfig;
     ctx.FondoTSTV = PerfilCliente.FondoTSTV;
@@ -735,7 +724,7 @@ void VLTRMain::MonitorRow()
         if (flags && *flags == nuevo)
             return;
         enUpdate = true;
-        reintentaOcupado(
+        ReintentaOcupado(
             [&] {
                 rs.setValue(kColFlags, QVariant::fromValue<qint16>(qint16(nuevo)));
                 rs.Update();
@@ -764,7 +753,7 @@ void VLTRMain::MonitorRangos()
 {
     EstadoGlobal& g = Globales();
     EstadoPrincipal& p = Principal();
-    if (g.CadenaDatos.isEmpty() || p.FechaCambioRangos >= kSinCambios)
+    if (g.CadenaDatos.isEmpty() || p.FechaCambioRangos >= sinCambios())
         return;
     const double s = p.FechaCambioRangos;
     vb::SetMousePointer(vb::pointer::Hourglass);
@@ -820,7 +809,7 @@ void VLTRMain::MonitorRangos()
             }
         }
         rs.Close();
-        p.FechaCambioRangos = kSinCambios;
+        p.FechaCambioRangos = sinCambios();
         Table2->Refresh();
         vb::SetMousePointer(vb::pointer::Default);
     } catch (const LayerError& e) {

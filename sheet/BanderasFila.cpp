@@ -1,5 +1,11 @@
 #include "sheet/BanderasFila.h"
 
+#include "core/Utilidades.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbTypes.h"
+
+#include <QElapsedTimer>
+
 #include "core/Estadistica.h"
 #include "platform/vb/Strings.h"
 
@@ -142,6 +148,22 @@ bool PulsoFueraEspec(const RegCaracteristica& car, double v)
     if (Es(lados, "I")) return v < car.EspInf;
     if (Es(lados, "B")) return v < car.EspInf || v > car.EspSup;
     return true;
+}
+
+void ReintentaOcupado(const std::function<void()>& paso, double segundos)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        try {
+            paso();
+            return;
+        } catch (const db::DbException& e) {
+            if (e.number() != db::err::Reentrancy || reloj.elapsed() >= qint64(segundos * 1000))
+                throw;
+            EsperaSegundos(0.05);
+        }
+    }
 }
 
 } // namespace vt

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -82,5 +83,12 @@ std::optional<EstiloColor> EstiloFila(int flags, int bitRevisor);
 // counts as out of specification.
 bool ValorBuenoMX8(const RegCaracteristica& car, const QString& texto);
 bool PulsoFueraEspec(const RegCaracteristica& car, double v);
+
+// Runs `paso` again while the sheet answers that the row is busy
+// (-2147217888), letting events run between the tries, for at most
+// `segundos`; after that the busy error passes to the caller like any
+// other error, so that a row locked for good is reported instead of
+// hanging the window.
+void ReintentaOcupado(const std::function<void()>& paso, double segundos);
 
 } // namespace vt

@@ -164,7 +164,10 @@ void GridModel::addRow(const QList<QPair<int, QVariant>>& values)
         rs_.setValue(column, v);
     rs_.Update();
     ++writes_;
-    beginInsertRows({}, int(rows_), int(rows_));
+    // The new-row line itself becomes the row (an edit open on it stays on
+    // it); a new new-row line follows.
+    const int at = int(rows_) + (allowAddNew_ ? 1 : 0);
+    beginInsertRows({}, at, at);
     ++rows_;
     cache_.dropRow(rows_ - 1);
     endInsertRows();

@@ -431,7 +431,9 @@ void TDBGrid::splitCurrentChanged(GridSplit* s, const QModelIndex& now, const QM
         return;
     if (before.isValid() && now.isValid() && BeforeRowColChange) {
         bool cancel = false;
+        leavingRow_ = before.row();
         BeforeRowColChange(cancel);
+        leavingRow_ = -1;
         if (cancel) {
             reverting_ = true;
             selection_->setCurrentIndex(before, QItemSelectionModel::ClearAndSelect);

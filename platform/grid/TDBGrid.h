@@ -177,6 +177,9 @@ public:
     // During BeforeColEdit: the character code of the key that starts the
     // edit (0 when the mouse or a double click starts it).
     int EditKey() const { return editKey_; }
+    // During BeforeRowColChange: the grid row being left (the current row
+    // has already moved); -1 otherwise.
+    int LeavingRow() const { return leavingRow_; }
     int PendingRow() const { return pendingRow_; }
 
 protected:
@@ -206,6 +209,7 @@ private:
     QVariant pending_;
     int pendingRow_ = -1;
     int editKey_ = 0;
+    int leavingRow_ = -1;
 };
 
 } // namespace vt::grid

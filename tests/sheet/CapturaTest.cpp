@@ -3,7 +3,10 @@
 #include "sheet/BanderasFila.h"
 #include "sheet/Captura.h"
 
+#include "platform/db/DbTypes.h"
 #include "platform/vb/Locale.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -356,4 +359,41 @@ TEST(BanderasFila, AcquisitionVerdicts)
 }
 
 } // namespace
+} // namespace vt
+
+namespace vt {
+
+TEST(ReintentaOcupado, ABusyRowIsRetriedForTheLimitThenReported)
+{
+    const db::DbException ocupado(db::DbError{db::err::Reentrancy, QStringLiteral("db"), QStringLiteral("busy")});
+    int intentos = 0;
+    ReintentaOcupado(
+        [&] {
+            if (++intentos < 3)
+                throw ocupado;
+        },
+        5);
+    EXPECT_EQ(intentos, 3);
+
+    // Busy for good: given up after the limit, with the busy error.
+    intentos = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+        ReintentaOcupado([&] { ++intentos, throw ocupado; }, 0.3);
+        ADD_FAILURE() << "a row busy for good must be reported";
+    } catch (const db::DbException& e) {
+        EXPECT_EQ(e.number(), db::err::Reentrancy);
+    }
+    EXPECT_GE(reloj.elapsed(), 300);
+    EXPECT_LT(reloj.elapsed(), 3000);
+    EXPECT_GT(intentos, 1);
+
+    // Any other error passes at once.
+    intentos = 0;
+    EXPECT_THROW(ReintentaOcupado([&] { ++intentos, throw db::DbException(db::DbError{3021, {}, {}}); }, 5),
+                 db::DbException);
+    EXPECT_EQ(intentos, 1);
+}
+
 } // namespace vt

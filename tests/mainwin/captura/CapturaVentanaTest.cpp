@@ -1,0 +1,522 @@
+// Capturing values in the main window's grid on the sample plant, offscreen:
+// typed keys, EnterValue and the grid's events, with the dialogs scripted.
+
+#include "core/CompilaFormula.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "core/ParamGrafica.h"
+#include "mainwin/Caratula.h"
+#include "mainwin/VLTRMain.h"
+#include "platform/db/Recordset.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/ui/TestUi.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
+#include "reports/Documentos.h"
+#include "sheet/GrabaLog.h"
+#include "tools/mksample/SampleInstallation.h"
+
+#include "common/RespondeContra.h"
+#include "common/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vt;
+
+namespace {
+
+int indexOf(const QList<FilaLista>& rows, const QString& key)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (vb::Trim(rows[i].clave) == key)
+            return i;
+    return -1;
+}
+
+bool rojo(const QLabel* l)
+{
+    return l->palette().color(QPalette::Window) == QColor(255, 0, 0);
+}
+
+class Captura : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globales().reset();
+        Seleccion().reset();
+        Principal().reset();
+        ASSERT_EQ(sample::WriteInstallation(dir.path(), test::buildPath(QStringLiteral("OMx")), QStringLiteral("~~")),
+                  QString());
+        qputenv("VELTRANO_HOME", dir.path().toUtf8());
+        Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+        Globales().Mail = [this](const CorreoAuto& c) { correos << c; };
+        cover = new Caratula;
+        int estado = -1;
+        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
+        QTest::keyClick(cover, Qt::Key_Space);
+        w = cover->principal();
+        ASSERT_NE(w, nullptr);
+        w->EsperaEntradaUnica = 0.01;
+        w->EsperaTrasTabla = 0;
+        w->EsperaAlarma = 0;
+        w->EsperaCorreo = 0;
+    }
+    void TearDown() override
+    {
+        if (cover && cover->principal())
+            delete cover->principal();
+        delete cover;
+        LiberaCopiaActiva();
+        Globales().ConDatos.Close();
+        Globales().ConConfig.Close();
+        Globales().reset();
+        Seleccion().reset();
+        Principal().reset();
+        qunsetenv("VELTRANO_HOME");
+    }
+    void open(const QString& format = QStringLiteral("DIMEN"))
+    {
+        w->Llena(Nivel::Usuario);
+        test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
+        w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
+        w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+        w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+        const int i = indexOf(w->filas(Nivel::Formato), format);
+        ASSERT_GE(i, 0);
+        w->Elige(Nivel::Formato, i);
+        ASSERT_TRUE(w->Table2->isVisible());
+        w->show();
+        QApplication::processEvents();
+    }
+    RegCaracteristica& car(int i) { return Globales().Caracteristicas[i]; }
+    db::Recordset& rs() { return w->Data2.Recordset(); }
+    qint64 filas() { return rs().RecordCount(); }
+    QVariant celda(qint64 fila, int campo) { return rs().valueAt(fila + 1, campo); }
+    // What the grid shows in the cell.
+    QString texto(int fila, int col) { return vb::Trim(w->Table2->model()->text(fila, col)); }
+    QStringList log()
+    {
+        db::Conexion* con = AbreConDatos();
+        QStringList out;
+        db::Recordset r = con->OpenRecordset(QStringLiteral("Select ACCION from ") + Globales().TablaLog
+                                                 + QStringLiteral(" order by FECHA"),
+                                             db::CursorType::Static, db::LockType::ReadOnly);
+        for (; !r.Eof(); r.MoveNext())
+            out << r.value(0).toString();
+        return out;
+    }
+    // The last row of the sheet, for tests that add one.
+    int ultima() { return int(filas()) - 1; }
+    grid::GridSplit* splitDe(int col)
+    {
+        for (int k = 0; k < w->Table2->splitCount(); ++k)
+            if (w->Table2->split(k)->showsColumn(col))
+                return w->Table2->split(k);
+        return w->Table2->split(0);
+    }
+
+    QTemporaryDir dir;
+    ui::TestUi ui;
+    QList<CorreoAuto> correos;
+    Caratula* cover = nullptr;
+    VLTRMain* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingCreatesTheRowFirst)
+{
+    open();
+    const qint64 antes = filas();
+    ASSERT_TRUE(w->Table2->onNewRowLine());
+    bool cancel = false;
+    w->Table2_BeforeColEdit(6, 0, cancel);
+    EXPECT_TRUE(cancel) << "the mouse starts no edit on the new-row line";
+    EXPECT_EQ(filas(), antes);
+
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    grid::GridSplit* s = splitDe(6);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_2);
+    ASSERT_EQ(filas(), antes + 1) << "the first key created the row";
+    const int r = ultima();
+    EXPECT_EQ(texto(r, 3), QStringLiteral("OPER1"));
+    EXPECT_EQ(celda(r, 5).toInt(), 0);
+    EXPECT_FALSE(celda(r, 1).isNull());
+    EXPECT_FALSE(celda(r, 2).toString().isEmpty());
+    auto* editor = s->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    // Offscreen the editor has no focus of its own: the keys go to it.
+    QTest::keyClicks(editor, QStringLiteral("5.01"));
+    EXPECT_EQ(editor->text(), QStringLiteral("25.01"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits its text once the key is over.
+    QApplication::processEvents();
+    EXPECT_EQ(texto(r, 6), QStringLiteral("25.010"));
+    EXPECT_EQ(filas(), antes + 1);
+
+    // Without right 6 the key is refused before any row exists.
+    Globales().DerechosUsuario.derecho[6] = false;
+    w->Table2->setCurrentCell(int(filas()), 6);
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25")));
+    EXPECT_EQ(ui.last().text, LangText(69, 0));
+    EXPECT_EQ(filas(), antes + 1) << "a refused user leaves no empty row";
+}
+
+TEST_F(Captura, EditWindowRangeOfPositionsAndCalculatedColumns)
+{
+    open();
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    const int r = ultima();
+    // A row two hours old: an empty cell may be filled, a filled one not.
+    rs().setAbsolutePosition(r + 1);
+    rs().setValue(1, vb::FromDate(vb::Now() - 2.0 / 24));
+    rs().Update();
+    w->Table2->model()->rowChanged(r);
+    Globales().DerechosUsuario.UsuTWMod = 30;
+    car(2).CapturaMin = 0;
+    car(2).CapturaMax = 1000;
+    w->Table2->setCurrentCell(r, 7);
+    EXPECT_TRUE(w->EnterValue(2, QStringLiteral("100")));
+    w->Table2->setCurrentCell(r, 6);
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25.01")));
+    EXPECT_TRUE(ui.last().text.startsWith(LangText(70, 0) + QStringLiteral("\n\n30 minutes"))) << ui.last().text.toStdString();
+    EXPECT_EQ(texto(r, 6), QStringLiteral("25.000"));
+
+    // Positions 4 to 6: position 7 is refused with text 66.
+    Globales().UsuRColI = 4;
+    Globales().UsuRColF = 6;
+    car(3).Posicion = 7;
+    w->Table2->setCurrentCell(r, 8);
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->EnterValue(3, QStringLiteral("0.5")));
+    EXPECT_EQ(ui.last().text, LangText(66, 0));
+    car(3).Posicion = 5;
+    w->Table2->setCurrentCell(r, 8);
+    EXPECT_TRUE(w->EnterValue(3, QStringLiteral("0.5")));
+
+    // A calculated column is never typed into.
+    car(4).ModoCaptura = QStringLiteral("C");
+    car(4).FormulaCompilada = QStringLiteral("@001*2");
+    w->Table2->setCurrentCell(r, 9);
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->EnterValue(4, QStringLiteral("7")));
+    EXPECT_EQ(ui.last().text, LangText(64, 0));
+    EXPECT_GE(w->Pitidos, 3);
+}
+
+TEST_F(Captura, DownWithARequiredColumnEmptyStaysOnTheRowAtThatColumn)
+{
+    open();
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    car(3).Requerida = true;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    const int r = ultima();
+    w->Table2->setCurrentCell(r, 6);
+    // By mouse or Tab the check does not run.
+    w->Table2->setCurrentCell(r - 1, 6);
+    EXPECT_EQ(w->Table2->Row(), r - 1);
+    EXPECT_TRUE(w->lblRequired->text().isEmpty());
+    w->Table2->setCurrentCell(r, 6);
+    grid::GridSplit* s = splitDe(6);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Table2->Row(), r);
+    EXPECT_EQ(w->Table2->Col(), 8);
+    EXPECT_TRUE(w->lblRequired->text().startsWith(QStringLiteral("3 "))) << w->lblRequired->text().toStdString();
+    EXPECT_TRUE(w->lblRequired->text().contains(LangText(96, 44) + u'!'));
+}
+
+TEST_F(Captura, BoundsRefuseWithARedLabelThatTurnsWhiteAndLeaveNothingBehind)
+{
+    open();
+    car(1).CapturaMin = 24;
+    car(1).CapturaMax = 26;
+    car(1).Criticidad = 3;
+    Principal().CorreoSupervisores[2] = QStringLiteral("sup2@planta.example");
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("26")));
+    const int r = ultima();
+    EXPECT_EQ(texto(r, 6), QStringLiteral("26.000"));
+    correos.clear();
+    const QStringList antes = log();
+    const int pitidos = w->Pitidos;
+    w->Table2->setCurrentCell(r, 6);
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("26.001")));
+    EXPECT_TRUE(rojo(w->PieUInL));
+    EXPECT_FALSE(rojo(w->PieLInL));
+    EXPECT_EQ(w->Pitidos, pitidos + 1);
+    EXPECT_EQ(texto(r, 6), QStringLiteral("26.000"));
+    EXPECT_EQ(log(), antes);
+    EXPECT_TRUE(correos.isEmpty());
+    // Not wholly a number: both labels.
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25abc")));
+    EXPECT_TRUE(rojo(w->PieLInL) && rojo(w->PieUInL));
+    EXPECT_TRUE(w->Timer4->isActive());
+    QTest::qWait(1100);
+    EXPECT_FALSE(rojo(w->PieLInL) || rojo(w->PieUInL));
+}
+
+TEST_F(Captura, NumbersAreStoredInTheColumnsFormatAndChangesAreLogged)
+{
+    open();
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    car(1).FormatoValor = QStringLiteral("####0.000");
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("3.5")));
+    const int r = ultima();
+    EXPECT_EQ(texto(r, 6), QStringLiteral("3.500"));
+    const qsizetype lineas = log().size();
+    w->Table2->setCurrentCell(r, 6);
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("3.6")));
+    QStringList l = log();
+    ASSERT_EQ(l.size(), lineas + 1);
+    EXPECT_TRUE(l.last().contains(QStringLiteral(" DIAM 3.500 ") + LangText(4, 67) + QStringLiteral(" 3.600")))
+        << l.last().toStdString();
+    w->Table2->setCurrentCell(r, 6);
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("3.600")));
+    EXPECT_EQ(log().size(), lineas + 1) << "the same text again logs nothing";
+    // Clearing stores Null and logs text 5 once.
+    w->Table2->setCurrentCell(r, 6);
+    ASSERT_TRUE(w->Table2->commitCell(r, 6, QStringLiteral("  ")));
+    EXPECT_TRUE(celda(r, 6).isNull());
+    l = log();
+    ASSERT_EQ(l.size(), lineas + 2);
+    EXPECT_TRUE(l.last().endsWith(LangText(5, 67)));
+    ASSERT_TRUE(w->Table2->commitCell(r, 6, QString()));
+    EXPECT_EQ(log().size(), lineas + 2);
+}
+
+TEST_F(Captura, DefectTextsAreCaseSensitive)
+{
+    open(QStringLiteral("INSPEC"));
+    ASSERT_EQ(car(4).TipoAnalisis, QStringLiteral("D"));
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("1")));
+    const int r = ultima();
+    w->Table2->setCurrentCell(r, 9);
+    EXPECT_FALSE(w->EnterValue(4, QStringLiteral("a")));
+    EXPECT_TRUE(rojo(w->PieLInL) && rojo(w->PieUInL));
+    for (const char* t : {"A", "RAY"}) {
+        w->Table2->setCurrentCell(r, 9);
+        EXPECT_TRUE(w->EnterValue(4, QLatin1String(t))) << t;
+        EXPECT_EQ(texto(r, 9), QLatin1String(t));
+    }
+    EXPECT_EQ(celda(r, 5).toInt() & 2, 2) << "a rejected defect flags the row";
+}
+
+TEST_F(Captura, ACriticalViolationLeavesOneMailAndTheRowFlagsKeepTheReview)
+{
+    open();
+    RegCaracteristica& c = car(1);
+    c.CapturaMin = 0;
+    c.CapturaMax = 100;
+    c.Criticidad = 3;
+    Principal().CorreoSupervisores = {QString(), QStringLiteral("sup1@planta.example"), QString(), QString(),
+                                      QStringLiteral("sup4@planta.example")};
+    Principal().DescMaquina[1] = QStringLiteral("Torno 1");
+    Principal().DescProducto[1] = QStringLiteral("Eje 100");
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    EXPECT_TRUE(correos.isEmpty());
+    const int r = ultima();
+    rs().setAbsolutePosition(r + 1);
+    rs().setValue(5, 16);
+    rs().Update();
+    w->Table2->model()->rowChanged(r);
+    w->Table2->setCurrentCell(r, 6);
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.1")));
+    EXPECT_TRUE(rojo(w->PieUSpL));
+    EXPECT_EQ(celda(r, 5).toInt(), 18) << "bit 2 set, the review bit kept";
+    ASSERT_EQ(correos.size(), 1);
+    const CorreoAuto& m = correos[0];
+    EXPECT_EQ(m.Modo, QStringLiteral("AUTO"));
+    EXPECT_EQ(m.Para, QStringLiteral("sup1@planta.example; sup4@planta.example"));
+    EXPECT_EQ(m.Content, QStringLiteral("<Content3>"));
+    EXPECT_EQ(m.Param1, QStringLiteral("Torno 1"));
+    EXPECT_EQ(m.Param2, QStringLiteral("Eje 100"));
+    EXPECT_EQ(m.Param3, c.Descripciones[1] + QStringLiteral(" 25.100 ") + c.Unidad);
+    // Back inside: bit 2 cleared, 16 still there.
+    w->Table2->setCurrentCell(r, 6);
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.01")));
+    EXPECT_EQ(celda(r, 5).toInt(), 16);
+}
+
+TEST_F(Captura, ComputedColumnsFollowInColumnOrderAndClearWithoutValues)
+{
+    open();
+    for (int i = 1; i <= 4; ++i) {
+        car(i).CapturaMin = -1000;
+        car(i).CapturaMax = 1000;
+    }
+    car(3).ModoCaptura = QStringLiteral("C");
+    car(3).TipoAnalisis = QStringLiteral("V");
+    car(3).FormulaCompilada = QStringLiteral("@001+1");
+    car(4).ModoCaptura = QStringLiteral("C");
+    car(4).TipoAnalisis = QStringLiteral("V");
+    car(4).FormatoValor = QStringLiteral("##0.00");
+    car(4).FormulaCompilada = QStringLiteral("@003*2");
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("3.5")));
+    const int r = ultima();
+    EXPECT_EQ(celda(r, 8).toDouble(), 4.5);
+    EXPECT_EQ(texto(r, 8), QStringLiteral("4.50")) << "in the grid column's format";
+    EXPECT_EQ(texto(r, 9), QStringLiteral("9.00")) << "uses the result just computed";
+    w->Table2->setCurrentCell(r, 6);
+    ASSERT_TRUE(w->Table2->commitCell(r, 6, QString()));
+    EXPECT_TRUE(celda(r, 8).isNull());
+    EXPECT_TRUE(celda(r, 9).isNull());
+}
+
+TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
+{
+    open();
+    RegCaracteristica& c = car(1);
+    c.CapturaMin = 0;
+    c.CapturaMax = 100;
+    c.ModoCaptura = QStringLiteral("A");
+    c.Equipo = QStringLiteral("MX8CS");
+    c.Puerto = 3;
+    c.EspSup = 25.05;
+    c.EspInf = 24.95;
+    QAction* serial = w->items.value(QStringLiteral("MSerial"));
+    ASSERT_NE(serial, nullptr);
+    serial->setCheckable(true);
+    serial->setChecked(true);
+    auto* puertos = static_cast<RecordingPorts*>(w->Puertos.get());
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25"))) << "typing into an acquisition column";
+    EXPECT_EQ(ui.last().text, LangText(65, 0));
+    puertos->calls.clear();
+    w->ValorAdquirido = true;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.05")));
+    EXPECT_FALSE(w->ValorAdquirido);
+    EXPECT_EQ(puertos->calls, QStringList{QStringLiteral("write 3 St82\r")});
+    puertos->calls.clear();
+    w->Table2->setCurrentCell(ultima(), 6);
+    w->ValorAdquirido = true;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.06")));
+    EXPECT_EQ(puertos->calls, (QStringList{QStringLiteral("dtr 3"), QStringLiteral("write 3 St85\r")}));
+}
+
+TEST_F(Captura, MovingRangesFlagOnlyTheRowThatClosesAWideOne)
+{
+    open();
+    RegCaracteristica& c = car(1);
+    c.CapturaMin = 0;
+    c.CapturaMax = 100;
+    c.Etapa = QStringLiteral("C");
+    c.TamSubgrupo = 1;
+    c.LimInfRango = 0;
+    c.LimSupRango = 3;
+    c.LimInfCtl = 0;
+    c.LimSupCtl = 100;
+    const int primera = int(filas());
+    Principal().FechaCambioRangos = vb::DateSerial(2999, 12, 31);
+    for (const char* v : {"10", "10.5", "14"}) {
+        w->Table2->setCurrentCell(int(filas()), 6);
+        ASSERT_TRUE(w->EnterValue(1, QLatin1String(v))) << v;
+    }
+    EXPECT_LT(Principal().FechaCambioRangos, vb::DateSerial(2999, 12, 31));
+    // Only the new rows count: the sample rows lie before today.
+    Principal().FechaCambioRangos = std::floor(vb::Now()) + 0.5;
+    for (int k = 0; k < 3; ++k) {
+        rs().setAbsolutePosition(primera + k + 1);
+        rs().setValue(1, vb::FromDate(std::floor(vb::Now()) + 0.5 + k / 1440.0));
+        rs().Update();
+    }
+    w->MonitorRangos();
+    EXPECT_EQ(Principal().FechaCambioRangos, vb::DateSerial(2999, 12, 31));
+    EXPECT_EQ(celda(primera, 5).toInt() & 4, 0);
+    EXPECT_EQ(celda(primera + 1, 5).toInt() & 4, 0);
+    EXPECT_EQ(celda(primera + 2, 5).toInt() & 4, 4);
+}
+
+TEST_F(Captura, ReviewClicksAndTheStylesOfASupervisor)
+{
+    open();
+    Principal().BitRevisor = 32;
+    Principal().FechaCambioEstado = vb::DateSerial(2999, 12, 31);
+    rs().setAbsolutePosition(1);
+    rs().setValue(5, 1);
+    rs().Update();
+    rs().setAbsolutePosition(2);
+    rs().setValue(5, 0);
+    rs().Update();
+    w->Table2->model()->refresh();
+    grid::GridSplit* s = w->Table2->split(0);
+    auto click = [&](int row) {
+        const QRect cell = s->visualRect(w->Table2->model()->index(row, 0));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    // A row not yet reviewed by this supervisor is coloured by its flags;
+    // once reviewed it keeps the grid's default colours.
+    const grid::CellStyle normal{QColor(1, 2, 3), QColor(4, 5, 6), QFont()};
+    grid::CellStyle estilo = normal;
+    w->Table2_FetchRowStyle(0, estilo);
+    EXPECT_NE(estilo.backColor, normal.backColor) << "background 3 of a row with flag 1";
+    click(0);
+    EXPECT_EQ(celda(0, 5).toInt(), 33);
+    EXPECT_EQ(Principal().FechaCambioEstado, vb::DateSerial(2999, 12, 31));
+    estilo = normal;
+    w->Table2_FetchRowStyle(0, estilo);
+    EXPECT_EQ(estilo.backColor, normal.backColor);
+    EXPECT_EQ(estilo.foreColor, normal.foreColor);
+    click(0);
+    EXPECT_EQ(celda(0, 5).toInt(), 1);
+    EXPECT_LT(Principal().FechaCambioEstado, vb::DateSerial(2999, 12, 31));
+    click(1);
+    EXPECT_EQ(celda(1, 5).toInt(), 0) << "a row without alarms cannot be marked";
+
+    // FLAGS 6: the N cell in text colour 13 on background 4, as the model paints it.
+    rs().setAbsolutePosition(2);
+    rs().setValue(5, 6);
+    rs().Update();
+    w->Table2->model()->rowChanged(1);
+    Principal().BitRevisor = 0;
+    const QModelIndex n = w->Table2->model()->index(1, 0);
+    const QColor texto = n.data(Qt::ForegroundRole).value<QColor>();
+    const QColor fondo = n.data(Qt::BackgroundRole).value<QColor>();
+    grid::CellStyle e13{Qt::white, Qt::black, QFont()};
+    w->Table2_FetchCellStyle(1, 0, e13);
+    EXPECT_EQ(texto, e13.foreColor);
+    EXPECT_EQ(fondo, e13.backColor);
+    EXPECT_NE(fondo, QColor(Qt::white));
+}
+
+TEST_F(Captura, ARightClickOnADocumentNameOpensItFromItsFolder)
+{
+    open();
+    QStringList abiertos;
+    SetAbridorDocumentos([&](const QString& ruta, const QString&, const QString&) {
+        abiertos << ruta;
+        return true;
+    });
+    car(4).TipoAnalisis = QStringLiteral("L");
+    rs().setAbsolutePosition(1);
+    rs().setValue(9, QStringLiteral("manual.pdf"));
+    rs().Update();
+    w->Table2->model()->rowChanged(0);
+    w->Table2_MouseDown(2, 0, 0, 0, 0, 9);
+    SetAbridorDocumentos({});
+    ASSERT_EQ(abiertos.size(), 1);
+    EXPECT_TRUE(abiertos[0].endsWith(QLatin1String("manual.pdf"))) << abiertos[0].toStdString();
+    EXPECT_EQ(w->Table2->Row(), 0);
+}
