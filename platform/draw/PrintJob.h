@@ -27,6 +27,11 @@ public:
     void Begin(const QString& printerName, const QString& outputFile, bool landscape, int copies,
                const QString& title = QString());
     bool active() const { return paper_ != nullptr; }
+    // An open job for that printer or file.
+    bool goesTo(const QString& printerName, const QString& outputFile) const
+    {
+        return paper_ && printer_ == printerName && (temporary_ ? outputFile.isEmpty() : file_ == outputFile);
+    }
     // The open job's page; null without one.
     PaperTarget* paper() const { return paper_.get(); }
 

@@ -1,0 +1,737 @@
+#include "charts/forms/ChartWindow.h"
+
+#include "charts/Dibujo.h"
+#include "charts/forms/EditHead.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/Errores.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Filtros.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "core/ParamImpresion.h"
+#include "core/SeleccionDatos.h"
+#include "core/Seguridad.h"
+#include "core/Utilidades.h"
+#include "mainwin/dialogs/DialConf.h"
+#include "mainwin/dialogs/EligeColor.h"
+#include "mainwin/dialogs/FormSupport.h"
+#include "mainwin/dialogs/SeleDato.h"
+#include "platform/LayerError.h"
+#include "platform/draw/PrintJob.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+
+namespace vt {
+
+bool MotivoLee(Motivo m)
+{
+    switch (m) {
+    case Motivo::DobleClic:
+    case Motivo::Seleccion:
+    case Motivo::Opciones:
+    case Motivo::Herramienta:
+    case Motivo::Refresco:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QList<DatosVentana>& TablaVentanas()
+{
+    using D = DatosVentana::Derechos;
+    static const QList<DatosVentana> tabla = [] {
+        QList<DatosVentana> t;
+        const auto control = [&](const char* nombre, int item, int seccion, int registro, int alto) -> DatosVentana& {
+            DatosVentana d;
+            d.nombre = QString::fromLatin1(nombre);
+            d.item = item;
+            d.seccion = seccion;
+            d.registroColor = registro;
+            d.altoRelayout = alto;
+            t.append(d);
+            return t.last();
+        };
+        DatosVentana* d = &control("GrVar", 0, 27, 2, 1945);
+        d->filtrar = d->marcar = d->fijar = d->formato = d->incrustable = true;
+        d = &control("GrVarCol", 34, 27, 2, 600);
+        d->itemAlterno = 35;
+        d->tipGraPrincipal = QStringLiteral("XRCOL");
+        d->formato = true;
+        d = &control("Gr3D", 36, 27, 2, 600);
+        d->filtrar = d->marcar = d->fijar = true;
+        control("EWMA", 0, 57, 2, 600);
+        control("Group", 0, 60, 16, 600);
+        control("MinMax", 0, 51, 13, 600).idiomaGrafica = true;
+        control("ArcoIris", 0, 52, 14, 600).idiomaGrafica = true;
+        d = &control("GrAtr", 0, 40, 3, 1945);
+        d->filtrar = d->fijar = true;
+        d = &control("Histo", 0, 28, 1, 1200);
+        d->formato = d->incrustable = true;
+        d = &control("HistoCol", 0, 29, 5, 600);
+        d->itemAlterno = 3;
+        d->tipGraPrincipal = QStringLiteral("HCOL");
+        d->formato = d->incrustable = true;
+        d = &control("WBoxCol", 0, 59, 15, 600);
+        d->itemAlterno = 3;
+        d->tipGraPrincipal = QStringLiteral("WBCOL");
+        d->formato = true;
+        d = &control("HabilCol", 0, 47, 12, 780);
+        d->seleccion = false;
+        d->derechos = D::SoloConfImpr;
+        control("HistoCon", 45, 28, 10, 600);
+        control("EstNorm", 53, 28, 11, 600).derechos = D::SoloSeleConf;
+        control("Pareto", 0, 32, 4, 600);
+        control("ParetoL", 0, 32, 9, 600);
+        control("Regre", 0, 33, 7, 600).formato = true;
+        d = &control("RegreCol", 0, 33, 7, 600);
+        d->formato = d->incrustable = true;
+        return t;
+    }();
+    return tabla;
+}
+
+const DatosVentana* DatosDeVentana(const QString& nombre)
+{
+    for (const DatosVentana& d : TablaVentanas())
+        if (d.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return &d;
+    return nullptr;
+}
+
+// The window's data context ----------------------------------------------------
+
+void CargaContextoVentana(ContextoVentana& c, const QString& formato)
+{
+    EstadoGlobal& g = Globales();
+    c.RsVentana = db::Recordset();
+    c.ConVentana.Close();
+    if (vb::Trim(formato).isEmpty()) {
+        c.CaracVentana = g.Caracteristicas;
+        c.SeleccionVentana = Seleccion().CaractSelec;
+        c.CadenaVentana = g.CadenaDatos;
+        c.TablaVentana = g.TablaDatos;
+        // The program keeps no copy of the current format's descriptions:
+        // they are read again where the catalog is open.
+        c.TextosFormatoVentana = {};
+        c.TextosFormatoVentana[0] = g.FormatoActual;
+        if (g.ConConfig.isOpen() && !vb::Trim(g.FormatoActual).isEmpty())
+            LeeFormato(g.FormatoActual, c.TextosFormatoVentana);
+        c.EspecVentana = g.HistEspecificaciones;
+        return;
+    }
+    LeeFormato(formato, c.TextosFormatoVentana);
+    LeeColumnasFormato(formato, c.CaracVentana);
+    LeeTablaSpecs(c.CaracVentana, c.EspecVentana, g.MaquinaActual, g.ProductoActual, false);
+    for (qsizetype i = 1; i < c.CaracVentana.size(); ++i)
+        CargaCaracteristica(c.CaracVentana[i], c.EspecVentana, g.ProductoActual, g.MaquinaActual);
+    c.SeleccionVentana = CamposSeleccion(c.CaracVentana, QString());
+    const QString f = vb::Trim(formato);
+    const QString m = vb::Trim(g.MaquinaActual);
+    const QString p = vb::Trim(g.ProductoActual);
+    if (g.TipoBD == tipobd::Jet) {
+        c.CadenaVentana = ConnStr(g.CarpetaHojas + f + QLatin1Char('/') + m + QLatin1Char('/') + p + QStringLiteral(".MDB"));
+        c.TablaVentana = QStringLiteral("Datos");
+    } else {
+        c.CadenaVentana = ConnStr(SQLFileDat(g.CatalogoBD));
+        c.TablaVentana = TablaSQL(QStringLiteral("Datos_") + f + QLatin1Char('_') + m + QLatin1Char('_') + p);
+    }
+}
+
+ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro)
+{
+    ConsultaVentanaT q;
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    QString columnas = ColumnasReservadas;
+    for (qsizetype i = 1; i < c.CaracVentana.size(); ++i)
+        columnas += QLatin1Char(',') + CampoSQL(c.CaracVentana[i].ClaveCar);
+    q.sql = QStringLiteral("Select ") + columnas + QStringLiteral(" from ") + c.TablaVentana
+            + QStringLiteral(" where (Fecha >= ?) and (Fecha <= ?)");
+    q.params << vb::FromDate(p.FechaDesde) << vb::FromDate(p.FechaHasta);
+    if (!vb::Trim(filtro).isEmpty()) {
+        const FiltroSQL f = AnalizaFiltro(vb::Trim(filtro), ColumnasFiltro(c.CaracVentana), Globales().TipoBD);
+        if (!f.valido) {
+            q.error = f.error;
+            return q;
+        }
+        q.sql += QStringLiteral(" and (") + f.sql + QLatin1Char(')');
+        q.params << f.params;
+    }
+    q.sql += QStringLiteral(" order by Fecha,N");
+    return q;
+}
+
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro)
+{
+    c.RsVentana = db::Recordset();
+    const ConsultaVentanaT q = ConsultaVentana(c, filtro);
+    if (!q.error.isEmpty()) {
+        ui::MsgBox(q.error, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    }
+    if (!c.ConVentana.isOpen() || c.ConVentana.ConnectionString() != c.CadenaVentana)
+        if (!OpenDBOK(c.CadenaVentana, c.ConVentana, true))
+            return false;
+    try {
+        c.RsVentana.Open(q.sql, c.ConVentana, db::CursorType::Keyset, db::LockType::Optimistic, q.params);
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("Module1. IniDataProcOK%."), ToErrorInfo(e), QStringLiteral("\n\n") + q.sql,
+                    ui::Icon::Critical);
+        c.ConVentana.Close();
+        return false;
+    }
+    if (!c.RsVentana.Eof())
+        return true;
+    c.RsVentana.Close();
+    c.ConVentana.Close();
+    return false;
+}
+
+// The picture box --------------------------------------------------------------
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setPicture(const QImage& image)
+{
+    image_ = image;
+    update();
+}
+
+QPointF PictureBox::logical(const QPointF& pixel) const
+{
+    return {pixel.x() * 640.0 / std::max(1, width()), pixel.y() * 480.0 / std::max(1, height())};
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (!image_.isNull())
+        p.drawImage(0, 0, image_);
+}
+
+void PictureBox::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    emit gotFocus();
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit dblClick();
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPointF l = logical(e->position());
+    emit mouseMove(l.x(), l.y());
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e)
+{
+    const QPointF l = logical(e->position());
+    emit mouseDown(e->button(), l.x(), l.y());
+}
+
+// The frame ---------------------------------------------------------------------
+
+EstadoVentanas& Ventanas()
+{
+    static EstadoVentanas e;
+    return e;
+}
+
+namespace {
+
+constexpr int kBoton = 600;  // twips: size and pitch of the buttons
+
+// Twips of a window's size, as the layout figures are written.
+int Twips(int px)
+{
+    return px * 15;
+}
+
+} // namespace
+
+ChartWindow::ChartWindow(const QString& nombre, QWidget* parent) : VentanaGrafica(parent)
+{
+    const DatosVentana* d = DatosDeVentana(nombre);
+    datos_ = d ? *d : DatosVentana{};
+    if (!d)
+        datos_.nombre = nombre;
+    setObjectName(datos_.nombre);
+    creaControles();
+    resize(forms::Px(8205 + 885), forms::Px(5595 + 600));
+}
+
+ChartWindow::~ChartWindow() = default;
+
+void ChartWindow::creaControles()
+{
+    G1 = new PictureBox(this);
+    G1->setObjectName(QStringLiteral("G1"));
+    G1->setGeometry(0, 0, forms::Px(8205), forms::Px(5595));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    G1->setFont(tahoma);
+    connect(G1, &PictureBox::gotFocus, this, &ChartWindow::G1_GotFocus);
+    connect(G1, &PictureBox::dblClick, this, &ChartWindow::G1_DblClick);
+    connect(G1, &PictureBox::mouseMove, this, &ChartWindow::G1_MouseMove);
+    connect(G1, &PictureBox::mouseDown, this, &ChartWindow::G1_MouseDown);
+
+    int y = 60;
+    const auto boton = [&](const char* nombre, const char* dibujo, void (ChartWindow::*clic)()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(QString::fromUtf8(dibujo));
+        // A click takes the focus away from G1, so that giving it back
+        // afterwards draws, as the buttons of the original did.
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setGeometry(forms::Px(8205 + 15), forms::Px(y), forms::Px(kBoton), forms::Px(kBoton));
+        b->setEnabled(false);
+        if (clic)
+            connect(b, &QToolButton::clicked, this, clic);
+        y += kBoton;
+        return b;
+    };
+    if (datos_.seleccion)
+        bSele = boton("bSele", "\u2637", &ChartWindow::bSele_Click);
+    bConf = boton("bConf", "\u2699", &ChartWindow::bConf_Click);
+    BColor = boton("BColor", "\u25D0", &ChartWindow::BColor_Click);
+    BFuen = boton("BFuen", "A", &ChartWindow::BFuen_Click);
+    BImpr = boton("BImpr", "\u2399", &ChartWindow::BImpr_Click);
+    BClip = boton("BClip", "\u2398", &ChartWindow::BClip_Click);
+    // The point tools are dragged onto the chart; their drop belongs to
+    // the windows that have them.
+    if (datos_.filtrar)
+        bFiltrar = boton("bFiltrar", "\u2A52", nullptr);
+    if (datos_.marcar) {
+        bML = boton("bML", "*", nullptr);
+        QFont f = bML->font();
+        f.setBold(true);
+        bML->setFont(f);
+    }
+    if (datos_.fijar) {
+        // GrAtr has no stage marker: its fixing button takes that place.
+        bFijar = boton("bFijar", "\u2693", nullptr);
+    }
+    const int arribaSwatch = datos_.filtrar || datos_.fijar ? y - kBoton + 720 : 3780;
+    shpRGB = new QFrame(this);
+    shpRGB->setObjectName(QStringLiteral("shpRGB"));
+    shpRGB->setAutoFillBackground(true);
+    shpRGB->setFrameShape(QFrame::Box);
+    shpRGB->setGeometry(forms::Px(8205 + 15), forms::Px(arribaSwatch), forms::Px(600), forms::Px(330));
+    shpRGB->hide();
+    lblRGB = new QLabel(this);
+    lblRGB->setObjectName(QStringLiteral("lblRGB"));
+    QFont chica(QStringLiteral("Tahoma"));
+    chica.setPointSizeF(6.75);
+    chica.setBold(true);
+    lblRGB->setFont(chica);
+    lblRGB->setWordWrap(true);
+    lblRGB->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblRGB->setGeometry(forms::Px(8205 + 45), forms::Px(arribaSwatch + 360), forms::Px(555), forms::Px(720));
+    lblRGB->hide();
+    // The picture has the focus when the window first shows.
+    G1->setFocus();
+}
+
+void ChartWindow::showEvent(QShowEvent* e)
+{
+    const bool primera = !cargada_;
+    if (primera) {
+        cargada_ = true;
+        Form_Load();
+    }
+    VentanaGrafica::showEvent(e);
+    // The layout of the first display draws the chart, once: the resize
+    // that came before the window was visible only laid it out.
+    if (primera)
+        Form_Resize();
+}
+
+void ChartWindow::Form_Load()
+{
+    EstadoGlobal& g = Globales();
+    Graficas().Imprimiendo = false;
+    // A window that stands where it was designed is centred on the screen.
+    if (Twips(x()) == 540) {
+        if (const QScreen* s = screen()) {
+            const QRect r = s->availableGeometry();
+            int nx = x(), ny = y();
+            if (Twips(r.height() - height()) >= 30)
+                ny = r.top() + (r.height() - height()) / 2;
+            if (Twips(r.width() - width()) >= 30)
+                nx = r.left() + (r.width() - width()) / 2;
+            move(nx, ny);
+        }
+    }
+    int item = datos_.item;
+    if (datos_.itemAlterno >= 0 && !datos_.tipGraPrincipal.isEmpty()
+        && vb::UCase(TipGra) != datos_.tipGraPrincipal)
+        item = datos_.itemAlterno;
+    const int idioma = datos_.idiomaGrafica ? Parametros().ParamGrafica.NIdi : g.IdiomaActual;
+    setWindowTitle(g.TablaIdioma.text(idioma, item, datos_.seccion));
+    QStringList nombres;
+    for (QToolButton* b : findChildren<QToolButton*>())
+        nombres << b->objectName();
+    for (const auto& [nombre, texto] : TooltipsGrafica(nombres))
+        if (QToolButton* b = findChild<QToolButton*>(nombre))
+            b->setToolTip(texto);
+    try {
+        static_cast<FuenteReporte&>(*this) = LeeFuenteInforme(windowTitle());
+    } catch (const LayerError& e) {
+        // The defaults serve a window whose font cannot be read; the
+        // reason is shown once.
+        ReportError(datos_.nombre + QStringLiteral(". Form_Load."), ToErrorInfo(e));
+    }
+    if (datos_.formato)
+        CargaContextoVentana(Contexto, Formato);
+    AplicaDerechos();
+}
+
+void ChartWindow::AplicaDerechos()
+{
+    const DerechosUsuarioT& d = Globales().DerechosUsuario;
+    const bool conf = d.tiene(Derecho::ConfigurarGrafica);
+    const bool sele = d.tiene(Derecho::SeleccionGrafica);
+    const bool impr = d.tiene(Derecho::Imprimir);
+    const bool historico = vb::UCase(ModoEtapa()) == QStringLiteral("H");
+    const auto pon = [](QToolButton* b, bool on) {
+        if (b)
+            b->setEnabled(on);
+    };
+    switch (datos_.derechos) {
+    case DatosVentana::Derechos::SoloConfImpr:
+        pon(bConf, conf);
+        pon(BImpr, impr);
+        break;
+    case DatosVentana::Derechos::SoloSeleConf:
+        pon(bSele, sele);
+        pon(bConf, conf);
+        break;
+    case DatosVentana::Derechos::Todos:
+        pon(bSele, sele);
+        pon(bFiltrar, sele);
+        pon(bConf, conf);
+        pon(BImpr, impr);
+        pon(bFijar, conf && historico);
+        pon(bML, conf && historico && !d.tiene(Derecho::Monitor));
+        break;
+    }
+    pon(BColor, true);
+    pon(BFuen, true);
+    pon(BClip, true);
+}
+
+void ChartWindow::resizeEvent(QResizeEvent* e)
+{
+    VentanaGrafica::resizeEvent(e);
+    Form_Resize();
+}
+
+void ChartWindow::Form_Resize()
+{
+    Parametros().RegistroColor = datos_.registroColor;
+    const int ancho = Twips(width());
+    const int alto = Twips(height());
+    if (ancho > 885) {
+        G1->resize(forms::Px(ancho - 885), G1->height());
+        for (QToolButton* b : findChildren<QToolButton*>())
+            b->move(forms::Px(ancho - 870), b->y());
+        shpRGB->move(forms::Px(ancho - 870), shpRGB->y());
+        lblRGB->move(forms::Px(ancho - 840), lblRGB->y());
+    }
+    if (alto > datos_.altoRelayout) {
+        G1->resize(G1->width(), forms::Px(alto - 600));
+        if (!Ventanas().MosaicoEnCurso && !Seleccion().RefrescandoMonitor && isVisible()) {
+            Dibuja(Motivo::Redimension);
+            Seleccion().SaltaRedibujo = true;
+        }
+    }
+}
+
+void ChartWindow::Form_Activate()
+{
+    BImpr->setToolTip(QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+    Parametros().RegistroColor = datos_.registroColor;
+    shpRGB->setVisible(Ventanas().ModoColor);
+    lblRGB->setVisible(Ventanas().ModoColor);
+}
+
+void ChartWindow::G1_GotFocus()
+{
+    if (AutoUnload) {
+        autoDescarga();
+        return;
+    }
+    EstadoSeleccion& s = Seleccion();
+    if (s.SaltaRedibujo) {
+        s.SaltaRedibujo = false;
+        return;
+    }
+    Dibuja(Motivo::Foco);
+}
+
+void ChartWindow::autoDescarga()
+{
+    if (descargando_)
+        return;
+    descargando_ = true;
+    QPointer<ChartWindow> self(this);
+    // The picture stays in sight for a second while other events run.
+    EsperaSegundos(1);
+    if (!self)
+        return;
+    descargando_ = false;
+    Unload();
+}
+
+void ChartWindow::G1_DblClick()
+{
+    Dibuja(Motivo::DobleClic);
+}
+
+void ChartWindow::G1_MouseMove(double x, double y)
+{
+    if (!Ventanas().ModoColor)
+        return;
+    const qint32 c = imagen_ ? imagen_->Point(x, y) : -1;
+    if (c < 0)
+        return;
+    Parametros().ColorClic = c;
+    lblRGB->setText(QStringLiteral("R:") + vb::CStr(c & 0xFF) + QStringLiteral(" G:") + vb::CStr((c >> 8) & 0xFF)
+                    + QStringLiteral(" B:") + vb::CStr((c >> 16) & 0xFF));
+    QPalette p = shpRGB->palette();
+    p.setColor(QPalette::Window, draw::ToQColor(c));
+    shpRGB->setPalette(p);
+}
+
+void ChartWindow::G1_MouseDown(Qt::MouseButton button, double x, double y)
+{
+    if (button == Qt::RightButton) {
+        if (y < 77 && !Globales().DerechosUsuario.tiene(Derecho::Monitor))
+            EditHead();
+        else if (y >= 77)
+            ClicPunto(button, x, y);
+        return;
+    }
+    if (Ventanas().ModoColor) {
+        EligeColor(lblRGB);
+        Dibuja(Motivo::Color);
+        return;
+    }
+    ClicPunto(button, x, y);
+}
+
+void ChartWindow::Form_Unload()
+{
+    if (Ventanas().ModoColor) {
+        Ventanas().ModoColor = false;
+        saleModoColor();
+    }
+    VentanaGrafica::Form_Unload();
+}
+
+void ChartWindow::BColor_Click()
+{
+    EstadoVentanas& v = Ventanas();
+    v.ModoColor = !v.ModoColor;
+    shpRGB->setVisible(v.ModoColor);
+    lblRGB->setVisible(v.ModoColor);
+    if (!v.ModoColor) {
+        saleModoColor();
+        return;
+    }
+    int opcion = DialConf::Pregunta();
+    // Everyone's colours are the chart configuration's: without its right
+    // they are kept for this user alone.
+    if ((opcion == 2 || opcion == 3) && !Globales().DerechosUsuario.tiene(Derecho::ConfigurarGrafica))
+        opcion = 1;
+    DialConf::Instance().Opcion = static_cast<qint16>(opcion);
+    v.SombraAparte = Parametros().SombraColor;
+    Parametros().SombraColor = 0;
+    ColorGuarda(Parametros().RegistroColor, opcion);
+    Dibuja(Motivo::Color);
+}
+
+void ChartWindow::saleModoColor()
+{
+    EstadoParametros& p = Parametros();
+    const QString respuesta =
+        ui::InputBox(LangText(1, 7), LangText(0, 7) + QLatin1Char(' ') + vb::CStr(p.RegistroColor),
+                     vb::CStr(Ventanas().SombraAparte));
+    p.SombraColor = respuesta.isEmpty() ? 0 : static_cast<qint32>(vb::Val(respuesta));
+    ColorGuarda(p.RegistroColor, DialConf::Instance().Opcion);
+    Dibuja(Motivo::Color);
+}
+
+void ChartWindow::BFuen_Click()
+{
+    if (EligeFuenteGrafica(*this)) {
+        // The font of a caption is shared by every user: storing it is the
+        // chart configuration's; without that right it lasts while the
+        // window is open.
+        if (Globales().DerechosUsuario.tiene(Derecho::ConfigurarGrafica))
+            GuardaFuenteInforme(windowTitle(), *this);
+    }
+    Seleccion().SaltaRedibujo = false;
+    enfocaG1();
+}
+
+void ChartWindow::BClip_Click()
+{
+    QClipboard* clip = QGuiApplication::clipboard();
+    clip->clear();
+    const QImage img = Picture();
+    if (!img.isNull())
+        clip->setImage(img);
+}
+
+void ChartWindow::BImpr_Click()
+{
+    EstadoParametros& s = Parametros();
+    ParamImpresionT& p = s.ParamImpresion;
+    EstadoGraficas& gr = Graficas();
+    try {
+        const bool pide = p.Posicion == 0 || p.Posicion == p.NGraficas;
+        if (!InitImpre())
+            return;
+        draw::PrintJob& job = draw::PrintJob::Current();
+        // A new choice of printer starts a new job; the same printer again
+        // goes on with the open one, on a new page.
+        if ((pide && !job.goesTo(s.Printer.Nombre, s.Printer.Archivo)) || !job.active()) {
+            if (!s.Printer.Archivo.isEmpty()) {
+                QFile prueba(s.Printer.Archivo);
+                if (!prueba.open(QIODevice::WriteOnly))
+                    vb::Raise(75, QStringLiteral("Printer"), prueba.errorString());
+            }
+            job.Begin(s.Printer.Nombre, s.Printer.Archivo, s.Printer.Horizontal, s.Printer.Copias, windowTitle());
+        }
+        draw::PaperTarget& paper = *job.paper();
+        job.BeginChart(p.Posicion);
+        ApplyPrinterScale(paper);
+        AplicaFuenteImpresora(*this, paper);
+        gr.DestinoGrafico = &paper;
+        gr.Imprimiendo = true;
+        Dibuja(Motivo::Impresion);
+        gr.Imprimiendo = false;
+        job.EndChart();
+        if (p.Posicion == p.NGraficas && p.Avanza)
+            job.End();
+        BImpr->setToolTip(QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+    } catch (const LayerError& e) {
+        gr.Imprimiendo = false;
+        vb::SetMousePointer(vb::pointer::Default);
+        ReportError(datos_.nombre + QStringLiteral(". BImpr_Click."), ToErrorInfo(e),
+                    QStringLiteral("\n") + (s.Printer.Archivo.isEmpty() ? s.Printer.Nombre : s.Printer.Archivo),
+                    ui::Icon::Exclamation);
+    }
+}
+
+void ChartWindow::bSele_Click()
+{
+    SeleDato d(this);
+    d.Filtro = Filtro;
+    const bool colectiva = datos_.nombre == QLatin1String("GrVarCol") || datos_.nombre == QLatin1String("HistoCol")
+                           || datos_.nombre == QLatin1String("WBoxCol") || datos_.nombre == QLatin1String("RegreCol");
+    if (colectiva)
+        d.Formato = Formato;
+    d.exec();
+    Filtro = d.Filtro;
+    if (colectiva)
+        Contexto.SeleccionVentana = Seleccion().CaractSelec;
+    porLeer_ = true;
+    Seleccion().SaltaRedibujo = false;
+    enfocaG1();
+}
+
+void ChartWindow::bConf_Click()
+{
+    if (Opciones())
+        porLeer_ = true;
+    Seleccion().SaltaRedibujo = false;
+    enfocaG1();
+}
+
+void ChartWindow::enfocaG1()
+{
+    // The dialogs end with the focus back on their button: giving it to G1
+    // draws through the focus handler. Called without a click, G1 may still
+    // have it, and the handler is called as the focus would have.
+    if (G1->hasFocus()) {
+        G1_GotFocus();
+        return;
+    }
+    // Back from a modal dialog the window may not be active yet: the
+    // focus arrives with its activation.
+    if (!isActiveWindow())
+        activateWindow();
+    G1->setFocus(Qt::OtherFocusReason);
+}
+
+void ChartWindow::Dibuja(Motivo motivo)
+{
+    EstadoGraficas& gr = Graficas();
+    if (MotivoLee(motivo))
+        porLeer_ = true;
+    const quint64 cambios = Seleccion().CambiosHoja;
+    const bool leer = porLeer_ || !leido_ || cambios != cambiosLeidos_;
+    if (!gr.Imprimiendo) {
+        const QSize tam = G1->size().expandedTo(QSize(1, 1));
+        if (!imagen_ || imagen_->pixelWidth() != tam.width() || imagen_->pixelHeight() != tam.height())
+            imagen_ = std::make_unique<draw::ImageTarget>(tam.width(), tam.height());
+        gr.DestinoGrafico = imagen_.get();
+        PreparePicture(*imagen_);
+    }
+    ColorLee(Parametros().RegistroColor);
+    if (!gr.Imprimiendo)
+        AplicaFuenteGrafica(*this, *imagen_);
+    AplicaDerechos();
+    ++dibujos_;
+    if (leer)
+        ++lecturas_;
+    try {
+        ProcPrincipal(leer);
+    } catch (...) {
+        gr.Imprimiendo = false;
+        throw;
+    }
+    gr.Imprimiendo = false;
+    if (leer) {
+        porLeer_ = false;
+        leido_ = true;
+        cambiosLeidos_ = cambios;
+    }
+    AplicaDerechos();
+    if (imagen_)
+        G1->setPicture(imagen_->image());
+}
+
+QImage ChartWindow::Picture() const
+{
+    return imagen_ ? imagen_->image() : QImage();
+}
+
+} // namespace vt

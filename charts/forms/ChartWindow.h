@@ -1,0 +1,228 @@
+#pragma once
+
+#include "charts/forms/VentanaGrafica.h"
+#include "core/Caracteristicas.h"
+#include "core/Especificaciones.h"
+#include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
+#include "platform/draw/Target.h"
+#include "reports/FuenteReporte.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+// The frame every chart and analysis window sits in: the picture G1 on the
+// left, sized to the window, and a column of square buttons on the right
+// (data selection, options, colour picking, font, print, clipboard and the
+// point tools), the colour swatch and its read-out. The frame decides when
+// the window's main procedure draws and tells it why, so that a drawing
+// that only shows the same rows again (a resize, a focus, a colour, a
+// font, a print) reuses the rows last read.
+namespace vt {
+
+// Why the main procedure is asked to draw.
+enum class Motivo {
+    Redimension,  // the window was laid out anew
+    Foco,         // G1 got the focus
+    DobleClic,    // a double click on G1
+    Color,        // colour-picking mode switched, a colour assigned
+    Fuente,       // the font dialog
+    Seleccion,    // the data-selection dialog
+    Opciones,     // the options dialog
+    Impresion,    // the print button
+    Herramienta,  // the point tools
+    Refresco,     // the automatic refresh of the main window
+};
+// True for the triggers after which the rows are read again: a double
+// click, the selection and options dialogs, the point tools and the
+// automatic refresh. The others show the rows last read.
+bool MotivoLee(Motivo m);
+
+// The values that tell the eighteen windows apart.
+struct DatosVentana {
+    QString nombre;            // "GrVar"
+    int item = 0;              // caption: language text item/section
+    int seccion = 0;
+    int itemAlterno = -1;      // caption of the second subtype
+    QString tipGraPrincipal;   // the subtype that takes `item` ("XRCOL", "HCOL", "WBCOL")
+    bool idiomaGrafica = false;  // caption in the chart language
+    int registroColor = 0;     // record of ColoresV.OMX
+    int altoRelayout = 600;    // twips: a window not higher is not laid out in height
+    bool seleccion = true;     // has bSele
+    bool filtrar = false, marcar = false, fijar = false;  // point tools
+    bool formato = false;      // has the Formato member and its own data context
+    bool incrustable = false;  // DataProcType, AutoUnload, ClipatUnload
+    enum class Derechos { Todos, SoloConfImpr, SoloSeleConf } derechos = Derechos::Todos;
+};
+// The table of all eighteen windows, in the order of the documentation.
+const QList<DatosVentana>& TablaVentanas();
+// The window of that name (any case); nullptr for another name.
+const DatosVentana* DatosDeVentana(const QString& nombre);
+
+// The own data context of a window with a Formato member.
+struct ContextoVentana {
+    ArregloCaracteristicas CaracVentana;
+    std::array<QString, 8> TextosFormatoVentana;
+    QString SeleccionVentana;  // "_name?" items, as CaractSelec
+    QString CadenaVentana;
+    QString TablaVentana;
+    HistEspecificacionesT EspecVentana;
+    db::Conexion ConVentana;
+    db::Recordset RsVentana;
+};
+// Formato empty: a copy of the main window's current context, nothing
+// opened. Set: that format's description, columns, limits and
+// characteristics for the current machine and product, and its sheet.
+void CargaContextoVentana(ContextoVentana& c, const QString& formato);
+// The window's query: every column of the array between the data
+// selection's first and last date, the filter (checked by the filter
+// checker and bound) as one more condition, in date order. A refused filter
+// shows the checker's message; the query is not run. False, with the
+// connection closed, when nothing was opened or no row came.
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro);
+// The query AbreRsVentana runs, for the tests: text and bound values;
+// `error` holds the checker's message for a refused filter.
+struct ConsultaVentanaT {
+    QString sql;
+    QVariantList params;
+    QString error;
+};
+ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro);
+
+// The drawing surface: shows the window's kept picture and reports mouse
+// positions in the page's 640 x 480 units.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void setPicture(const QImage& image);
+    const QImage& picture() const { return image_; }
+    QPointF logical(const QPointF& pixel) const;
+
+signals:
+    void gotFocus();
+    void dblClick();
+    void mouseMove(double x, double y);
+    void mouseDown(Qt::MouseButton button, double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QImage image_;
+};
+
+// The state all chart windows share.
+struct EstadoVentanas {
+    bool ModoColor = false;
+    double SombraAparte = 0;  // the shading in force when colour picking started
+    bool MosaicoEnCurso = false;
+    void reset() { *this = EstadoVentanas(); }
+};
+EstadoVentanas& Ventanas();
+
+class ChartWindow : public VentanaGrafica, public FuenteReporte {
+    Q_OBJECT
+public:
+    // `nombre` is one of TablaDatos's windows. Create with new: closing
+    // deletes it. Form_Load runs when it is first shown.
+    explicit ChartWindow(const QString& nombre, QWidget* parent = nullptr);
+    ~ChartWindow() override;
+
+    const DatosVentana& Datos() const { return datos_; }
+
+    PictureBox* G1;
+    QToolButton* bSele = nullptr;
+    QToolButton* bConf;
+    QToolButton* BColor;
+    QToolButton* BFuen;
+    QToolButton* BImpr;
+    QToolButton* BClip;
+    QToolButton* bFiltrar = nullptr;
+    QToolButton* bML = nullptr;
+    QToolButton* bFijar = nullptr;
+    QFrame* shpRGB;
+    QLabel* lblRGB;
+
+    QString Filtro;
+    QString Formato;
+    ContextoVentana Contexto;
+
+    // Handlers, as the frame's events call them.
+    void Form_Load();
+    void Form_Resize();
+    void Form_Activate() override;
+    void G1_GotFocus();
+    void G1_DblClick();
+    void G1_MouseMove(double x, double y);
+    void G1_MouseDown(Qt::MouseButton button, double x, double y);
+    void Form_Unload() override;
+    void BColor_Click();
+    void BFuen_Click();
+    void BClip_Click();
+    void BImpr_Click();
+    void bSele_Click();
+    void bConf_Click();
+
+    // Enables the buttons by the user's rights; every drawing calls it.
+    void AplicaDerechos();
+    // Runs the main procedure for the reason given.
+    void Dibuja(Motivo motivo);
+
+    QImage Picture() const override;
+    // The screen target of the last drawing (G1's size).
+    draw::ImageTarget* Imagen() const { return imagen_.get(); }
+    // How many drawings ran, and how many of them read the rows.
+    int Dibujos() const { return dibujos_; }
+    int Lecturas() const { return lecturas_; }
+    // The characteristic's stage mode for the point tools' rights ("H"
+    // historical); the windows with point tools override it.
+    virtual QString ModoEtapa() const { return QString(); }
+
+protected:
+    // The window's main procedure: draws the whole chart on Destino()
+    // (already pointed at G1's picture or the printer slot, with the
+    // window's colours and font). `leer` says whether the rows must be
+    // read again; without it the rows last read serve.
+    virtual void ProcPrincipal(bool leer) = 0;
+    // bConf's dialog; true when it was accepted.
+    virtual bool Opciones() { return false; }
+    // A click on the chart that is not colour picking.
+    virtual void ClicPunto(Qt::MouseButton, double, double) {}
+
+    void Redibuja() override { Dibuja(Motivo::Refresco); }
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void creaControles();
+    void enfocaG1();
+    void saleModoColor();
+    void autoDescarga();
+
+    DatosVentana datos_;
+    std::unique_ptr<draw::ImageTarget> imagen_;
+    bool cargada_ = false;
+    bool leido_ = false;
+    bool porLeer_ = true;
+    quint64 cambiosLeidos_ = 0;
+    int dibujos_ = 0;
+    int lecturas_ = 0;
+    bool descargando_ = false;
+    bool fuenteGuardable_ = true;
+};
+
+} // namespace vt

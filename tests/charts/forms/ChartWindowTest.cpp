@@ -1,0 +1,481 @@
+// The chart window frame with the tests' window over a real sheet, real
+// work database and colour file, offscreen, its dialogs answered.
+
+#include "DialogsTestSupport.h"
+#include "VentanaPrueba.h"
+
+#include "charts/forms/EditHead.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ModelosMDB.h"
+#include "core/ParamGrafica.h"
+#include "core/ParamImpresion.h"
+#include "core/RutaConf.h"
+#include "core/Seguridad.h"
+#include "platform/db/Sentencias.h"
+#include "platform/draw/PrintJob.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/vb/Dates.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+namespace vt::test {
+namespace {
+
+int PaginasPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(30000))
+        return -1;
+    for (const QString& l : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("Pages:")))
+            return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Writes a sheet of `filas` rows with a column DIAM.
+void EscribeHoja(const QString& ruta, int filas)
+{
+    db::Conexion::CreateJetDatabase(ruta);
+    db::Conexion con;
+    con.Open(ConnStr(ruta));
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, DIAM DOUBLE)"));
+    con.BeginTrans();
+    for (int i = 1; i <= filas; ++i)
+        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, DIAM) VALUES (?, ?)"),
+                    {QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(i * 60), 10 + (i * 37 % 11) / 10.0});
+    con.CommitTrans();
+}
+
+class Marco : public DialogsFixture {
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        Seleccion().reset();
+        Graficas().reset();
+        Ventanas().reset();
+        EstadoGlobal& g = Globales();
+        g.TipoBD = tipobd::Jet;
+        g.RutaConf = conf;
+        g.IdiomaActual = 2;
+        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
+        ASSERT_EQ(CreaVltrWork(trabajo), QString());
+        g.CadenaTrabajo = ConnStr(trabajo);
+        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
+        EscribeHoja(hoja, 50);
+        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
+        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
+        for (int r = 1; r <= 20; ++r)
+            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
+        colores.close();
+        derechos(QStringLiteral("11111111011111"));
+        ui::install(&answers);
+    }
+    void TearDown() override
+    {
+        ui::install(nullptr);
+        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
+            delete v;
+        draw::PrintJob::Current().End();
+        Ventanas().reset();
+        Graficas().reset();
+        Seleccion().reset();
+        DialogsFixture::TearDown();
+    }
+    static void derechos(const QString& posiciones)
+    {
+        DerechosUsuarioT& d = Globales().DerechosUsuario;
+        for (int i = 1; i <= 14; ++i)
+            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
+    }
+    VentanaPrueba* abre(const QString& nombre = QStringLiteral("GrVar"))
+    {
+        auto* v = new VentanaPrueba(hoja, nombre);
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+        QApplication::processEvents();
+        return v;
+    }
+    static int registroSombra(int registro)
+    {
+        QFile f(RutaConfLee(QStringLiteral("ColoresV.OMX")));
+        if (!f.open(QIODevice::ReadOnly))
+            return -999;
+        f.seek(qint64(registro - 1) * LargoRegistroColor);
+        qint32 sombra = 0;
+        std::array<qint32, 21> c{};
+        LeeRegistroColor(f.read(LargoRegistroColor), sombra, c);
+        return sombra;
+    }
+    ui::ScriptedUi answers;
+    QString hoja;
+};
+
+TEST_F(Marco, EighteenWindowsWithTheirOwnValuesAndButtons)
+{
+    const QList<DatosVentana>& t = TablaVentanas();
+    ASSERT_EQ(t.size(), 18);
+    const struct {
+        const char* nombre;
+        int registro, alto;
+        bool sele, filtrar, marcar, fijar;
+    } casos[] = {
+        {"GrVar", 2, 1945, true, true, true, true},     {"GrAtr", 3, 1945, true, true, false, true},
+        {"Group", 16, 600, true, false, false, false},  {"Histo", 1, 1200, true, false, false, false},
+        {"HabilCol", 12, 780, false, false, false, false}, {"RegreCol", 7, 600, true, false, false, false},
+    };
+    for (const auto& c : casos) {
+        const DatosVentana* d = DatosDeVentana(QString::fromLatin1(c.nombre).toLower());
+        ASSERT_NE(d, nullptr) << c.nombre;
+        EXPECT_EQ(d->registroColor, c.registro) << c.nombre;
+        EXPECT_EQ(d->altoRelayout, c.alto) << c.nombre;
+        VentanaPrueba v(hoja, QString::fromLatin1(c.nombre));
+        EXPECT_EQ(v.bSele != nullptr, c.sele) << c.nombre;
+        EXPECT_EQ(v.bFiltrar != nullptr, c.filtrar) << c.nombre;
+        EXPECT_EQ(v.bML != nullptr, c.marcar) << c.nombre;
+        EXPECT_EQ(v.bFijar != nullptr, c.fijar) << c.nombre;
+        // Buttons one under the other, 600 twips apart from y 60.
+        const QToolButton* primero = v.bSele ? v.bSele : v.bConf;
+        EXPECT_EQ(primero->y(), 4) << c.nombre;
+        EXPECT_EQ(v.bConf->height(), 40);
+        if (v.bFijar) {
+            EXPECT_EQ(v.bFijar->y() * 15, QString(c.nombre) == "GrAtr" ? 4260 : 4860) << c.nombre;
+        }
+    }
+    EXPECT_EQ(DatosDeVentana(QStringLiteral("Nada")), nullptr);
+}
+
+TEST_F(Marco, EachTriggerDrawsOnceAndOnlyTheReadingOnesRunAStatement)
+{
+    VentanaPrueba* v = abre();
+    // Shown: the first layout drew, the focus that followed did not.
+    EXPECT_EQ(v->llamadas, 1);
+    EXPECT_EQ(v->lecturasHechas, 1);
+    EXPECT_EQ(v->valores.size(), 50);
+    EXPECT_FALSE(Seleccion().SaltaRedibujo);
+
+    const auto cuenta = [&](const char* que, auto&& accion, int dibujos, bool lee, bool guarda = false) {
+        const int antes = v->llamadas;
+        const int leidas = v->lecturasHechas;
+        const quint64 sentencias = db::StatementCount();
+        accion();
+        // A focus given back after a modal dialog arrives with the
+        // window's activation.
+        if (dibujos > 0)
+            (void)QTest::qWaitFor([&] { return v->llamadas - antes >= dibujos; }, 2000);
+        QApplication::processEvents();
+        EXPECT_EQ(v->llamadas - antes, dibujos) << que;
+        EXPECT_EQ(v->lecturasHechas - leidas, lee ? 1 : 0) << que;
+        if (!lee && !guarda) {
+            EXPECT_EQ(db::StatementCount(), sentencias) << que;
+        }
+    };
+    cuenta("resize", [&] { v->resize(v->width() + 30, v->height() + 20); }, 1, false);
+    cuenta("focus after the resize", [&] { v->G1_GotFocus(); }, 0, false);
+    cuenta("focus", [&] { v->G1_GotFocus(); }, 1, false);
+    cuenta("clipboard", [&] { v->BClip_Click(); }, 0, false);
+    cuenta("double click", [&] { QTest::mouseDClick(v->G1, Qt::LeftButton, {}, QPoint(50, 50)); }, 1, true);
+    cuenta("a row stored", [&] {
+        Seleccion().CambiosHoja++;
+        v->G1_GotFocus();
+    }, 1, true);
+    answers.answerFont(ui::Font{QStringLiteral("DejaVu Serif"), 11, true, false});
+    // The font dialog stores the font (the work database), and reads no row.
+    cuenta("font dialog", [&] { v->BFuen_Click(); }, 1, false, true);
+    EXPECT_EQ(v->FuenteFont, QStringLiteral("DejaVu Serif"));
+    cuenta("options dialog", [&] { v->bConf_Click(); }, 1, true);
+    OnModal([](QWidget* w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); });
+    cuenta("selection dialog", [&] { QTest::mouseClick(v->bSele, Qt::LeftButton); }, 1, true);
+    // While the main window tiles its charts a resize lays out but does
+    // not draw; the next focus does.
+    Ventanas().MosaicoEnCurso = true;
+    const int anchoG1 = v->G1->width();
+    cuenta("resize while tiling", [&] { v->resize(v->width() + 15, v->height()); }, 0, false);
+    EXPECT_EQ(v->G1->width(), anchoG1 + 15);
+    Ventanas().MosaicoEnCurso = false;
+    cuenta("focus after tiling", [&] { v->G1_GotFocus(); }, 1, false);
+    // Too narrow keeps the controls, too low keeps the picture's height and
+    // does not draw.
+    const QRect g1 = v->G1->geometry();
+    const QPoint boton = v->BImpr->pos();
+    cuenta("narrow and low", [&] { v->resize(50, 120); }, 0, false);
+    EXPECT_EQ(v->G1->geometry(), g1);
+    EXPECT_EQ(v->BImpr->pos(), boton);
+}
+
+TEST_F(Marco, RightsEnableTheButtonsAtLoadAndAtEachDrawing)
+{
+    // The main procedure may end before drawing anything: the rights are
+    // the frame's, so the buttons follow them whatever it did.
+    const struct {
+        const char* derechos;
+        const char* etapa;
+        bool sele, conf, impr, fijar, ml;
+    } casos[] = {
+        {"00000000000000", "H", false, false, false, false, false},
+        {"00000001000001", "H", true, true, false, true, true},
+        {"00000001100000", "H", false, true, false, true, false},  // monitor mode: no stage marker
+        {"00000001000000", "C", false, true, false, false, false},
+        {"00000000010000", "H", false, false, true, false, false},
+    };
+    for (const auto& c : casos) {
+        derechos(QString::fromLatin1(c.derechos));
+        VentanaPrueba v(hoja);
+        for (QToolButton* b : v.findChildren<QToolButton*>())
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        v.etapa = QString::fromLatin1(c.etapa);
+        v.Form_Load();
+        EXPECT_EQ(v.bSele->isEnabled(), c.sele) << c.derechos;
+        EXPECT_EQ(v.bFiltrar->isEnabled(), c.sele) << c.derechos;
+        EXPECT_EQ(v.bConf->isEnabled(), c.conf) << c.derechos;
+        EXPECT_EQ(v.BImpr->isEnabled(), c.impr) << c.derechos;
+        EXPECT_EQ(v.bFijar->isEnabled(), c.fijar) << c.derechos;
+        EXPECT_EQ(v.bML->isEnabled(), c.ml) << c.derechos;
+        EXPECT_TRUE(v.BColor->isEnabled() && v.BFuen->isEnabled() && v.BClip->isEnabled());
+    }
+    // HabilCol offers only options and printing; EstNorm only selection and options.
+    derechos(QStringLiteral("11111111111111"));
+    VentanaPrueba habil(hoja, QStringLiteral("HabilCol"));
+    habil.Form_Load();
+    EXPECT_TRUE(habil.bConf->isEnabled() && habil.BImpr->isEnabled());
+    VentanaPrueba norm(hoja, QStringLiteral("EstNorm"));
+    norm.Form_Load();
+    EXPECT_TRUE(norm.bSele->isEnabled() && norm.bConf->isEnabled());
+    EXPECT_FALSE(norm.BImpr->isEnabled());
+}
+
+TEST_F(Marco, ColourPickingSavesTheShadingAndSharedScopesNeedTheRight)
+{
+    Globales().UsuarioActual = QStringLiteral("U1");
+    QDir().mkpath(conf + QStringLiteral("U1"));
+    VentanaPrueba* v = abre();
+    // On: the scope asked, the shading put aside and drawn flat.
+    AnswerSaveScope(1);
+    int antes = v->llamadas;
+    v->BColor_Click();
+    EXPECT_TRUE(Ventanas().ModoColor);
+    EXPECT_EQ(Ventanas().SombraAparte, -30);
+    EXPECT_EQ(v->llamadas - antes, 1);
+    EXPECT_EQ(Parametros().SombraColor, 0);
+    // The read-out follows the mouse.
+    v->G1_MouseMove(320, 300);
+    EXPECT_TRUE(v->lblRGB->text().startsWith(QStringLiteral("R:"))) << v->lblRGB->text().toStdString();
+    // Off with the prompt cancelled: shading 0 stored in the user's copy.
+    answers.answerInput(QString());
+    antes = v->llamadas;
+    v->BColor_Click();
+    EXPECT_FALSE(Ventanas().ModoColor);
+    EXPECT_EQ(v->llamadas - antes, 1);
+    ASSERT_TRUE(QFile::exists(conf + QStringLiteral("U1/ColoresV.OMX")));
+    EXPECT_EQ(registroSombra(2), 0);
+    const ui::Shown& prompt = answers.shown().last();
+    EXPECT_EQ(prompt.defaultText, QStringLiteral("-30"));
+
+    // "All users" without right 8 stays with this user: the shared file is
+    // left as it was.
+    derechos(QStringLiteral("00000000000001"));
+    AnswerSaveScope(3);
+    v->BColor_Click();
+    answers.answerInput(QStringLiteral("25"));
+    v->BColor_Click();
+    Globales().UsuarioActual.clear();
+    EXPECT_EQ(registroSombra(2), -30);
+    Globales().UsuarioActual = QStringLiteral("U1");
+    EXPECT_EQ(registroSombra(2), 25);
+
+    // Closing in colour mode asks, saves and draws once.
+    AnswerSaveScope(1);
+    v->BColor_Click();
+    answers.answerInput(QStringLiteral("40"));
+    antes = v->llamadas;
+    QPointer<VentanaPrueba> p(v);
+    int dibujosAlCerrar = 0;
+    QObject::connect(v, &VentanaGrafica::descargada, [&] { dibujosAlCerrar = p ? p->llamadas - antes : -1; });
+    v->close();
+    EXPECT_EQ(dibujosAlCerrar, 1);
+    EXPECT_FALSE(Ventanas().ModoColor);
+    EXPECT_EQ(registroSombra(2), 40);
+}
+
+TEST_F(Marco, TheChosenFontIsStoredOnlyWithTheConfigurationRight)
+{
+    for (const bool derecho : {false, true}) {
+        derechos(derecho ? QStringLiteral("00000001000000") : QStringLiteral("00000000000000"));
+        VentanaPrueba* v = abre();
+        answers.answerFont(ui::Font{QStringLiteral("DejaVu Sans Mono"), 14, false, true});
+        v->BFuen_Click();
+        EXPECT_EQ(v->FuenteFont, QStringLiteral("DejaVu Sans Mono"));
+        EXPECT_EQ(LeeFuenteInforme(v->windowTitle()).FuenteFont,
+                  derecho ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Arial"));
+        delete v;
+    }
+}
+
+TEST_F(Marco, PrintingFillsThePageSlotsOfOneJob)
+{
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(2, pi);
+    pi.NGraficas = 2;
+    pi.Avanza = 1;
+    VentanaPrueba* v = abre();
+    const qsizetype base = answers.shown().size();
+    EXPECT_EQ(base, 0);
+    // A cancelled dialog keeps the slot and the next click asks again.
+    answers.cancelPrinter();
+    v->BImpr_Click();
+    EXPECT_EQ(pi.Posicion, 0);
+    const QString uno = dir.filePath(QStringLiteral("uno.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, uno});
+    v->BImpr_Click();
+    EXPECT_EQ(pi.Posicion, 1);
+    EXPECT_EQ(answers.shown().size(), base + 2);
+    v->BImpr_Click();  // slot 2 ends the page and the job
+    EXPECT_EQ(pi.Posicion, 2);
+    EXPECT_EQ(answers.shown().size(), base + 2);
+    EXPECT_FALSE(draw::PrintJob::Current().active());
+    EXPECT_EQ(PaginasPdf(uno), 1);
+    // The third asks again and starts at slot 1.
+    const QString dos = dir.filePath(QStringLiteral("dos.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, dos});
+    v->BImpr_Click();
+    EXPECT_EQ(answers.shown().size(), base + 3);
+    EXPECT_EQ(pi.Posicion, 1);
+    draw::PrintJob::Current().End();
+    EXPECT_EQ(PaginasPdf(dos), 1);
+    EXPECT_FALSE(Graficas().Imprimiendo);
+    // The screen picture is untouched by printing.
+    EXPECT_FALSE(v->Picture().isNull());
+
+    // Without the advance flag the next round's slot 1 goes to a new page
+    // of the same job, never over the first page's charts.
+    pi.Avanza = 0;
+    pi.Posicion = 0;
+    const QString tres = dir.filePath(QStringLiteral("tres.pdf"));
+    for (int i = 0; i < 2; ++i)
+        answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, tres});
+    for (int i = 0; i < 3; ++i)
+        v->BImpr_Click();
+    EXPECT_EQ(pi.Posicion, 1);
+    draw::PrintJob::Current().End();
+    EXPECT_EQ(PaginasPdf(tres), 2);
+
+    // The first chart after a change of charts per page asks.
+    DisposicionEstandar(4, pi);
+    pi.NGraficas = 4;
+    pi.Posicion = 0;
+    answers.cancelPrinter();
+    const qsizetype vistos = answers.shown().size();
+    v->BImpr_Click();
+    EXPECT_EQ(answers.shown().size(), vistos + 1);
+}
+
+TEST_F(Marco, APrintErrorNamesTheWindowAndTheDevice)
+{
+    VentanaPrueba* v = abre();
+    const QString malo = dir.filePath(QStringLiteral("no/such/folder/x.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, malo});
+    answers.answer(ui::Answer::Ok);
+    v->BImpr_Click();
+    const ui::Shown& box = answers.shown().last();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("GrVar. BImpr_Click.\n\n"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(malo)) << box.text.toStdString();
+    EXPECT_EQ(box.icon, ui::Icon::Exclamation);
+    EXPECT_FALSE(Graficas().Imprimiendo);
+}
+
+TEST_F(Marco, AnEmbeddedChartLeavesItsPictureOnTheClipboard)
+{
+    auto* v = new VentanaPrueba(hoja);
+    v->DataProcType = QStringLiteral("dialbuscg");
+    v->AutoUnload = true;
+    v->ClipatUnload = true;
+    EXPECT_TRUE(v->Busqueda());
+    QPointer<VentanaPrueba> p(v);
+    QImage dibujada;
+    QObject::connect(v, &VentanaGrafica::descargada, [&](const QImage& img) { dibujada = img; });
+    QElapsedTimer reloj;
+    reloj.start();
+    const QImage devuelta = v->MuestraModal();
+    EXPECT_GE(reloj.elapsed(), 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(p.isNull());
+    ASSERT_FALSE(dibujada.isNull());
+    const QImage clip = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(clip.isNull());
+    EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), dibujada.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(devuelta, dibujada);
+}
+
+TEST_F(Marco, ARightClickOnTheHeadingEditsItExceptInMonitorMode)
+{
+    const LanzaPrograma anterior = LanzadorEditHead();
+    int lanzados = 0;
+    LanzadorEditHead() = [&](const QString&, const QStringList&) { return ++lanzados > 0; };
+    QFile menu(conf + QStringLiteral("Menu.OMX"));
+    ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
+    menu.write("[RICHTEXT]\r\n/usr/bin/editor\r\n");
+    menu.close();
+    VentanaPrueba* v = abre();
+    derechos(QStringLiteral("00000000100000"));
+    const qsizetype vistos = answers.shown().size();
+    v->G1_MouseDown(Qt::RightButton, 100, 40);
+    EXPECT_EQ(answers.shown().size(), vistos);
+    derechos(QStringLiteral("00000000000000"));
+    AnswerSaveScope(1);
+    answers.answer(ui::Answer::No);
+    v->G1_MouseDown(Qt::RightButton, 100, 40);
+    ASSERT_EQ(answers.shown().size(), vistos + 1);
+    EXPECT_TRUE(answers.shown().last().text.startsWith(QStringLiteral("Do you want to edit the chart heading?")));
+    EXPECT_EQ(lanzados, 0);
+    // Lower on a single chart: nothing.
+    v->G1_MouseDown(Qt::RightButton, 100, 200);
+    EXPECT_EQ(answers.shown().size(), vistos + 1);
+    LanzadorEditHead() = anterior;
+}
+
+TEST(ConsultaVentana, DatesAndFilterAreBoundAndARefusedFilterIsNotRun)
+{
+    Globales().reset();
+    Globales().TipoBD = tipobd::Jet;
+    Parametros().reset();
+    Parametros().ParamGrafica.FechaDesde = 46000;
+    Parametros().ParamGrafica.FechaHasta = 46010.5;
+    ContextoVentana c;
+    c.CaracVentana.resize(3);
+    c.CaracVentana[1].ClaveCar = QStringLiteral("DIAM");
+    c.CaracVentana[2].ClaveCar = QStringLiteral("LOTE");
+    c.TablaVentana = QStringLiteral("Datos");
+    ConsultaVentanaT q = ConsultaVentana(c, QStringLiteral("LOTE = 'O''Brien'"));
+    EXPECT_TRUE(q.error.isEmpty()) << q.error.toStdString();
+    EXPECT_FALSE(q.sql.contains(QStringLiteral("Brien")));
+    EXPECT_TRUE(q.sql.startsWith(QStringLiteral("Select N,Fecha,Turno,Operador,Bitacora,Flags,")));
+    EXPECT_TRUE(q.sql.endsWith(QStringLiteral(" order by Fecha,N")));
+    ASSERT_EQ(q.params.size(), 3);
+    EXPECT_EQ(q.params.at(0).toDateTime(), vb::FromDate(46000));
+    EXPECT_EQ(q.params.at(2).toString(), QStringLiteral("O'Brien"));
+    q = ConsultaVentana(c, QStringLiteral("DIAM > 1; drop table Datos"));
+    EXPECT_FALSE(q.error.isEmpty());
+    ui::ScriptedUi answers;
+    answers.answer(ui::Answer::Ok);
+    EXPECT_FALSE(AbreRsVentana(c, QStringLiteral("DIAM > 1; drop table Datos")));
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_EQ(answers.shown().first().text, q.error);
+    Globales().reset();
+    Parametros().reset();
+}
+
+} // namespace
+} // namespace vt::test
