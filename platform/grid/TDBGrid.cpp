@@ -1,6 +1,7 @@
 #include "platform/grid/TDBGrid.h"
 
 #include "platform/db/DbTypes.h"
+#include "platform/grid/GridDelegate.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace vt::grid {
@@ -23,37 +23,6 @@ int shiftState(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
-
-// The editor of a cell: its entry length, and the events before and after.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        const GridColumn& c = grid_->model()->columns()[index.column()];
-        if (c.dataWidth > 0)
-            e->setMaxLength(c.dataWidth);
-        e->installEventFilter(grid_);
-        return e;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        if (text == index.data(Qt::EditRole).toString())
-            return;
-        grid_->commitCell(index.row(), index.column(), text);
-    }
-
-private:
-    TDBGrid* grid_;
-};
 
 } // namespace
 

@@ -1,0 +1,26 @@
+#pragma once
+
+// The editor of a grid cell: a line box that accepts no more than the
+// column's entry length, whose keys pass the grid's key events first, and
+// whose text is written through the grid's before- and after-update events
+// only when it changed.
+
+#include <QStyledItemDelegate>
+
+namespace vt::grid {
+
+class TDBGrid;
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(TDBGrid* grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    TDBGrid* grid_;
+};
+
+} // namespace vt::grid
