@@ -5,13 +5,15 @@
 //   the same texts;
 // - EncabezadoGrafica drawn 100 times from one template file: a later
 //   drawing against the first (which reads and parses the file).
-// Usage: bench_notas, plus Google Benchmark flags.
+// Part of bench_charts.
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"
 #include "charts/NotasBitacora.h"
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"
 #include "platform/draw/Target.h"
+
+#include "ChartsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,18 +88,6 @@ void BM_Nota(benchmark::State& state)
     }
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // The first drawing and the median of the 99 later ones, in seconds.
 std::pair<double, double> Encabezados()
 {
@@ -133,26 +123,30 @@ std::pair<double, double> Encabezados()
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+double gPrimero = 0;
+double gDespues = 0;
+} // namespace
+
+void vt::bench::RegistraNotas()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     Parametros().ColoresGrafica = ColoresGraficaIniciales();
     const auto [primero, despues] = Encabezados();
+    gPrimero = primero;
+    gDespues = despues;
     LlenaTextos();
     benchmark::RegisterBenchmark("indexOf", BM_IndexOf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TextoBitacoraColumna", BM_Texto)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("NotaBitacoraColumna", BM_Nota)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    Recorder rec;
-    benchmark::RunSpecifiedBenchmarks(&rec);
-    auto t = [&](const char* name) { return rec.perIteration[name]; };
-    const double base = t("indexOf");
+}
+
+void vt::bench::InformaNotas(const Recorder& rec)
+{
+    const double base = rec.at("indexOf");
     std::printf("TextoBitacoraColumna / indexOf over 1000000 texts: %.2f (target <= 3)\n",
-                base > 0 ? t("TextoBitacoraColumna") / base : 0);
+                base > 0 ? rec.at("TextoBitacoraColumna") / base : 0);
     std::printf("NotaBitacoraColumna / indexOf over 1000000 texts: %.2f (target <= 3)\n",
-                base > 0 ? t("NotaBitacoraColumna") / base : 0);
+                base > 0 ? rec.at("NotaBitacoraColumna") / base : 0);
     std::printf("EncabezadoGrafica later drawing / first drawing: %.3f (target <= 0.3)\n",
-                primero > 0 ? despues / primero : 0);
-    return 0;
+                gPrimero > 0 ? gDespues / gPrimero : 0);
 }

@@ -2,9 +2,10 @@
 // - every rule on with M = 99 against M = 10 (a point's cost must not grow
 //   with the window);
 // - all twelve rules against rule 1 alone.
-// Usage: bench_reglas [points] (default 1000000), plus Google Benchmark flags.
 
 #include "charts/Reglas.h"
+
+#include "ChartsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +19,8 @@ using namespace vt;
 
 namespace {
 
-int gPoints = 1000000;
+const int gPoints = 1000000;
 PuntosEtapa gEtapa;
-std::map<std::string, double> gSeconds;
 
 ParamGraficaT Settings(bool all, int m)
 {
@@ -49,25 +49,10 @@ void BM_Rules(benchmark::State& state, bool all, int m)
                                                     benchmark::Counter::kIsRate);
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            gSeconds[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
+void vt::bench::RegistraReglas()
 {
-    if (argc > 1 && argv[1][0] != '-') {
-        gPoints = std::atoi(argv[1]);
-        --argc;
-        ++argv;
-    }
     gEtapa.Dimensiona(gPoints, 4);
     std::mt19937 gen(7);
     std::normal_distribution<double> normal(10, 1);
@@ -79,15 +64,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("AllRulesM99", BM_Rules, true, 99)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("AllRulesM10", BM_Rules, true, 10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Rule1Only", BM_Rules, false, 10)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    Recorder rec;
-    benchmark::RunSpecifiedBenchmarks(&rec);
-    benchmark::Shutdown();
-    if (gSeconds.count("AllRulesM99") && gSeconds.count("AllRulesM10") && gSeconds.count("Rule1Only")) {
-        std::printf("all rules M=99 / M=10: %.2f (target <= 1.5)\n",
-                    gSeconds["AllRulesM99"] / gSeconds["AllRulesM10"]);
-        std::printf("all twelve rules / rule 1 alone: %.2f (target <= 8)\n",
-                    gSeconds["AllRulesM10"] / gSeconds["Rule1Only"]);
-    }
-    return 0;
+}
+
+void vt::bench::InformaReglas(const Recorder& rec)
+{
+    const double m99 = rec.at("AllRulesM99");
+    const double m10 = rec.at("AllRulesM10");
+    const double r1 = rec.at("Rule1Only");
+    std::printf("all rules M=99 / M=10: %.2f (target <= 1.5)\n", m10 > 0 ? m99 / m10 : 0);
+    std::printf("all twelve rules / rule 1 alone: %.2f (target <= 8)\n", r1 > 0 ? m10 / r1 : 0);
 }

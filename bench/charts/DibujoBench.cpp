@@ -2,12 +2,14 @@
 // - DibujaSerie, a line with markers, of 1,000,000 points against one of
 //   10,000 points (a few alarm pictograms among them);
 // - a shaded DibujaCaja against a flat one of the same size.
-// Usage: bench_charts, plus Google Benchmark flags.
+// Part of bench_charts.
 #include "charts/Dibujo.h"
 #include "charts/Series.h"
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"
 #include "platform/draw/Target.h"
+
+#include "ChartsBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,24 +69,10 @@ void BM_Box(benchmark::State& state)
     Parametros().SombraColor = 0;
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
-int main(int argc, char** argv)
+void vt::bench::RegistraDibujo()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     Parametros().ColoresGrafica = ColoresGraficaIniciales();
     Stage(1000000);
     Stage(10000);
@@ -92,15 +80,14 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("DibujaSerie/10000", BM_Series)->Arg(10000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DibujaCaja/flat", BM_Box)->Arg(0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("DibujaCaja/shaded", BM_Box)->Arg(-40)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    Recorder rec;
-    benchmark::RunSpecifiedBenchmarks(&rec);
-    auto t = [&](const char* name) { return rec.perIteration[name]; };
-    const double big = t("DibujaSerie/1000000/1000000");
-    const double small = t("DibujaSerie/10000/10000");
-    const double flat = t("DibujaCaja/flat/0");
-    const double shaded = t("DibujaCaja/shaded/-40");
+}
+
+void vt::bench::InformaDibujo(const Recorder& rec)
+{
+    const double big = rec.at("DibujaSerie/1000000/1000000");
+    const double small = rec.at("DibujaSerie/10000/10000");
+    const double flat = rec.at("DibujaCaja/flat/0");
+    const double shaded = rec.at("DibujaCaja/shaded/-40");
     std::printf("DibujaSerie 1000000 points / 10000 points: %.2f (target <= 2)\n", small > 0 ? big / small : 0);
     std::printf("shaded DibujaCaja / flat DibujaCaja: %.2f (target <= 2)\n", flat > 0 ? shaded / flat : 0);
-    return 0;
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+// The one benchmark program of the charts: each part registers its runs
+// and prints its figures from the per-iteration times of every run.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vt::bench {
+
+// Real time per iteration of every run, by the run's name.
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perIteration;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.iterations > 0)
+                perIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double at(const std::string& name) const
+    {
+        const auto it = perIteration.find(name);
+        return it == perIteration.end() ? 0 : it->second;
+    }
+};
+
+void RegistraDibujo();
+void InformaDibujo(const Recorder& rec);
+void RegistraReglas();
+void InformaReglas(const Recorder& rec);
+void RegistraNotas();
+void InformaNotas(const Recorder& rec);
+void RegistraVentana();
+void InformaVentana(const Recorder& rec);
+
+} // namespace vt::bench

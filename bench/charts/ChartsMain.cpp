@@ -1,0 +1,30 @@
+// bench_charts: every figure of the chart drawing, the run rules, the
+// log-book notes and heading, and the chart window frame, each printed on
+// a line of its own with its target. Google Benchmark flags apply
+// (--benchmark_filter picks parts; a figure whose runs were left out
+// prints 0).
+
+#include "ChartsBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    vt::bench::RegistraDibujo();
+    vt::bench::RegistraReglas();
+    vt::bench::RegistraNotas();
+    vt::bench::RegistraVentana();
+    benchmark::Initialize(&argc, argv);
+    vt::bench::Recorder rec;
+    benchmark::RunSpecifiedBenchmarks(&rec);
+    benchmark::Shutdown();
+    vt::bench::InformaDibujo(rec);
+    vt::bench::InformaReglas(rec);
+    vt::bench::InformaNotas(rec);
+    vt::bench::InformaVentana(rec);
+    return 0;
+}
