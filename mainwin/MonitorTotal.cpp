@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace vt {
 
@@ -23,8 +24,14 @@ bool Presente(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return false;
-    if (v.typeId() == QMetaType::QString)
-        return !vb::Trim(v.toString()).isEmpty();  // Qt form: only its emptiness
+    if (v.typeId() == QMetaType::QString) {
+        // A text of blanks only is an empty cell (looked at in place: every
+        // text cell of the pass comes here).
+        for (const QChar c : *static_cast<const QString*>(v.constData()))
+            if (c != u' ')
+                return true;
+        return false;
+    }
     return true;
 }
 
@@ -50,12 +57,31 @@ QChar Letra(const QString& s)
     return s.isEmpty() ? QChar() : s.at(0).toUpper();
 }
 
-// Judges one value or subgroup mean against the control limits in force
-// at `fecha` (strictly outside).
-bool FueraDeControl(const HistEspecificacionesT& hist, int indice, double fecha, double v)
-{
-    return v < LInfCtlEnFecha(hist, indice, fecha) || v > LSupCtlEnFecha(hist, indice, fecha);
-}
+constexpr double kAusente = std::numeric_limits<double>::quiet_NaN();
+
+// The control limits in force at a row's date: looked up per row only
+// when they change during the pass.
+class ControlEnFecha {
+public:
+    ControlEnFecha(const HistEspecificacionesT& hist, int indice, const FilasMonitor& f)
+        : hist_(hist), indice_(indice), varia_(!f.fecha.empty() && LimitesCambianDesde(hist, indice, f.desde)),
+          inf_(LInfCtlEnFecha(hist, indice, f.desde)), sup_(LSupCtlEnFecha(hist, indice, f.desde))
+    {
+    }
+    // Strictly outside the limits in force at `fecha`.
+    bool fuera(double fecha, double v) const
+    {
+        if (!varia_)
+            return v < inf_ || v > sup_;
+        return v < LInfCtlEnFecha(hist_, indice_, fecha) || v > LSupCtlEnFecha(hist_, indice_, fecha);
+    }
+
+private:
+    const HistEspecificacionesT& hist_;
+    int indice_;
+    bool varia_;
+    double inf_, sup_;
+};
 
 bool FueraDeEspec(QChar lado, const RegCaracteristica& car, double v)
 {
@@ -79,26 +105,27 @@ void Revisa(int flags, int& mascara)
 int EscaneaValores(const RegCaracteristica& car, int indice, const FilasMonitor& f, const HistEspecificacionesT& hist,
                    int& mascara)
 {
-    const std::vector<QVariant>& val = f.valores[size_t(indice)];
+    const std::vector<double>& val = f.numeros[size_t(indice)];
     const bool control = Letra(car.Etapa) == u'C';
     const bool variables = Letra(car.TipoAnalisis) == u'V';
     const QChar lado = Letra(car.LadosLimite);
     const int n = std::max<int>(1, car.TamSubgrupo);
+    const ControlEnFecha limites(hist, indice, f);
     bool X = false, S = false, G = false;
     double suma = 0, maximo = -1e38, minimo = 1e38, previo = 0;
     qint64 j = 0;
     for (qsizetype r = 0; r < f.size(); ++r) {
-        const QVariant& celda = val[size_t(r)];
-        const bool presente = Presente(celda);
-        const double v = presente ? Numero(celda) : 0;
+        const double v = val[size_t(r)];
+        const bool presente = !std::isnan(v);
         if (control && !(X && G)) {
             // A log-book entry for this column starts its judgement again.
-            if (TieneMarcaEtapa(f.bitacora[size_t(r)], car.ClaveCar))
+            const QString& bita = f.bitacora[size_t(r)];
+            if (!bita.isEmpty() && bita.contains(u'*') && TieneMarcaEtapa(bita, car.ClaveCar))
                 X = G = false;
             if (presente) {
                 ++j;
                 if (n == 1) {
-                    if (FueraDeControl(hist, indice, f.fecha[size_t(r)], v))
+                    if (limites.fuera(f.fechaFila(r), v))
                         X = true;
                     if (variables && j > 1) {
                         const double mr = std::abs(previo - v);
@@ -112,7 +139,7 @@ int EscaneaValores(const RegCaracteristica& car, int indice, const FilasMonitor&
                     minimo = std::min(minimo, v);
                     if (j % n == 0) {
                         const double media = suma == 0 ? 0 : suma / n;
-                        if (FueraDeControl(hist, indice, f.fecha[size_t(r)], media))
+                        if (limites.fuera(f.fechaFila(r), media))
                             X = true;
                         const double rango = maximo - minimo;
                         if (rango < car.LimInfRango || rango > car.LimSupRango)
@@ -133,13 +160,12 @@ int EscaneaValores(const RegCaracteristica& car, int indice, const FilasMonitor&
 
 int EscaneaRechazos(int indice, const FilasMonitor& f, int& mascara)
 {
-    const std::vector<QVariant>& val = f.valores[size_t(indice)];
+    const std::vector<char16_t>& letra = f.letras[size_t(indice)];
     bool S = false;
     for (qsizetype r = 0; r < f.size(); ++r) {
-        const QVariant& celda = val[size_t(r)];
         // A reject is judged without regard to case, as rows imported or
         // written by other programs may hold a lower-case "r".
-        if (!S && Presente(celda) && Letra(celda.toString()) == u'R')  // Qt form: a defect cell is text
+        if (!S && letra[size_t(r)] == u'R')
             S = true;
         Revisa(f.flags[size_t(r)], mascara);
         if ((mascara & kRevision) == 0 && S)
@@ -147,6 +173,45 @@ int EscaneaRechazos(int indice, const FilasMonitor& f, int& mascara)
     }
     return S ? estadomapa::FueraEspec : 0;
 }
+
+// The catalog's writes of one pass in one transaction (one flush to disk
+// instead of one per statement); what was written before an error is
+// kept, as statement by statement it would have been.
+class Escrituras {
+public:
+    explicit Escrituras(db::Conexion& c) : c_(c), propia_(!c.inTransaction())
+    {
+        if (propia_)
+            c_.BeginTrans();
+    }
+    void commit()
+    {
+        if (propia_ && c_.inTransaction())
+            c_.CommitTrans();
+    }
+    ~Escrituras()
+    {
+        if (!propia_ || !c_.inTransaction())
+            return;
+        try {
+            c_.CommitTrans();
+        } catch (const LayerError&) {
+            // Unwinding from the error the pass reports; a commit that fails
+            // as well leaves the catalog as it was before the pass.
+            try {
+                c_.RollbackTrans();
+            } catch (const LayerError&) {
+                // The connection drops the transaction when it closes.
+            }
+        }
+    }
+    Escrituras(const Escrituras&) = delete;
+    Escrituras& operator=(const Escrituras&) = delete;
+
+private:
+    db::Conexion& c_;
+    bool propia_;
+};
 
 QString Campo(const QString& tabla, const char* sufijo)
 {
@@ -167,10 +232,27 @@ QString ConsultaFilasMonitor(const QString& columnasSelect, const QString& tabla
          + FechaSQL(tipoBD, std::floor(desde), desde - std::floor(desde)) + QStringLiteral(" order by Fecha,N");
 }
 
-FilasMonitor LeeFilasMonitor(db::Conexion& con, const QString& sql, int num)
+bool LimitesCambianDesde(const HistEspecificacionesT& hist, int indice, double desde)
 {
+    for (int r = 1; r <= hist.usadas(indice); ++r)
+        if (hist.fila(indice, r).FechaVigor > desde)
+            return true;
+    return false;
+}
+
+FilasMonitor LeeFilasMonitor(db::Conexion& con, const QString& sql, const ArregloCaracteristicas& car, int num, double desde,
+                             bool conFechas)
+{
+    enum Lectura { Ninguna, Numerica, Letra1 };
+    std::vector<Lectura> lectura(size_t(std::max(0, num)) + 1, Ninguna);
+    for (int c = 1; c <= num && c < car.size(); ++c) {
+        const QChar t = Letra(car[c].TipoAnalisis);
+        lectura[size_t(c)] = t == u'V' || t == u'A' ? Numerica : t == u'D' ? Letra1 : Ninguna;
+    }
     FilasMonitor f;
-    f.valores.resize(size_t(std::max(0, num)) + 1);
+    f.desde = desde;
+    f.numeros.resize(size_t(std::max(0, num)) + 1);
+    f.letras.resize(size_t(std::max(0, num)) + 1);
     db::Recordset rs = con.OpenRecordset(sql, db::CursorType::ForwardOnly, db::LockType::ReadOnly);
     const auto indice = [&rs](const char* nombre) -> int {
         for (int i = 0; i < rs.FieldCount(); ++i)
@@ -178,20 +260,29 @@ FilasMonitor LeeFilasMonitor(db::Conexion& con, const QString& sql, int num)
                 return i;
         db::raise(db::err::FieldNotFound, QStringLiteral("Veltrano"), QLatin1String(nombre));
     };
-    const int fecha = indice("FECHA"), bitacora = indice("BITACORA"), flags = indice("FLAGS");
+    // One field object per column, read at each row (the current row's value).
+    const db::Field fecha = rs.field(indice("FECHA")), bitacora = rs.field(indice("BITACORA")),
+                    flags = rs.field(indice("FLAGS"));
     // Characteristic c is the column after the six reserved ones.
     const int primera = 6;
     const int ultima = std::min(num, rs.FieldCount() - primera);
+    std::vector<db::Field> columnas;
+    for (int c = 1; c <= ultima; ++c)
+        columnas.push_back(rs.field(primera + c - 1));
     while (!rs.Eof()) {
-        f.fecha.push_back(FechaDe(rs.value(fecha)));
-        const QVariant b = rs.value(bitacora);
+        if (conFechas)
+            f.fecha.push_back(FechaDe(fecha.Value()));
+        const QVariant b = bitacora.Value();
         f.bitacora.push_back(b.isNull() ? QString() : b.toString());  // Qt form: the log-book text as stored
-        const QVariant w = rs.value(flags);
+        const QVariant w = flags.Value();
         f.flags.push_back(Presente(w) ? int(Numero(w)) : 0);
-        for (int c = 1; c <= ultima; ++c)
-            f.valores[size_t(c)].push_back(rs.value(primera + c - 1));
-        for (int c = ultima + 1; c <= num; ++c)
-            f.valores[size_t(c)].push_back(QVariant());
+        for (int c = 1; c <= num; ++c) {
+            // Only the reading its kind's scan makes.
+            const QVariant v = c <= ultima && lectura[size_t(c)] ? columnas[size_t(c - 1)].Value() : QVariant();
+            const bool presente = Presente(v);
+            f.numeros[size_t(c)].push_back(presente && lectura[size_t(c)] == Numerica ? Numero(v) : kAusente);
+            f.letras[size_t(c)].push_back(presente && lectura[size_t(c)] == Letra1 ? Letra(v.toString()).unicode() : u'\0');  // Qt form: a defect cell's text
+        }
         rs.MoveNext();
     }
     return f;
@@ -200,7 +291,7 @@ FilasMonitor LeeFilasMonitor(db::Conexion& con, const QString& sql, int num)
 int EstadoCaracteristica(const RegCaracteristica& car, int indice, const FilasMonitor& filas,
                          const HistEspecificacionesT& hist, int& mascara)
 {
-    if (filas.size() == 0 || indice < 1 || size_t(indice) >= filas.valores.size())
+    if (filas.size() == 0 || indice < 1 || size_t(indice) >= filas.numeros.size())
         return 0;
     const QChar tipo = Letra(car.TipoAnalisis);
     if (tipo == u'V' || tipo == u'A')
@@ -260,9 +351,13 @@ ResultadoMonitor CorreMonitorTotal(db::Conexion& catalogo, const std::function<v
                                        g.TablaDatos, g.TipoBD, p.FechaCambioEstado);
         ++res.sentenciasHoja;
         const int num = std::min<int>(g.NumCaracteristicas, int(g.Caracteristicas.size()) - 1);
-        const FilasMonitor filas = LeeFilasMonitor(hoja, res.sql, num);
+        bool conFechas = false;
+        for (int i = 1; i <= num; ++i)
+            conFechas = conFechas || LimitesCambianDesde(g.HistEspecificaciones, i, p.FechaCambioEstado);
+        const FilasMonitor filas = LeeFilasMonitor(hoja, res.sql, g.Caracteristicas, num, p.FechaCambioEstado, conFechas);
         hoja.Close();
 
+        Escrituras escrituras(catalogo);
         // The set-up rows of the exact machine and product, read at once.
         res.sql = QStringLiteral("Select CXPCARAC from CXP where CXPPRODU=? and CXPMAQUI=?");
         ++res.sentenciasCatalogo;
@@ -306,6 +401,7 @@ ResultadoMonitor CorreMonitorTotal(db::Conexion& catalogo, const std::function<v
         res.sql = QStringLiteral("Update ExU Set ExUDispo = ? Where ExUEstac=?");
         ++res.sentenciasCatalogo;
         catalogo.Execute(res.sql, {estacion_, estacion});
+        escrituras.commit();
     } catch (const LayerError& e) {
         res.ok = false;
         res.error = ToErrorInfo(e);

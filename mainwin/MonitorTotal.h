@@ -12,7 +12,6 @@
 #include "platform/db/Conexion.h"
 
 #include <QString>
-#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -31,20 +30,34 @@ inline constexpr int MascaraRevision = 240;
 // The rows of one pass, read once: FECHA, BITACORA and FLAGS of each row
 // and the value of every characteristic column (Null when absent).
 struct FilasMonitor {
-    std::vector<double> fecha;
+    double desde = 0;                          // no row is older
+    std::vector<double> fecha;                 // empty when no limit changes after `desde`
     std::vector<QString> bitacora;
     std::vector<int> flags;                    // a Null word counts as 0
-    std::vector<std::vector<QVariant>> valores;  // [characteristic 1..][row]
-    qsizetype size() const { return qsizetype(fecha.size()); }
+    // Per characteristic 1..: each row's value as a number (NaN when
+    // absent) and its first letter in upper case (0 when absent), the two
+    // readings the scans make of a cell.
+    std::vector<std::vector<double>> numeros;
+    std::vector<std::vector<char16_t>> letras;
+    qsizetype size() const { return qsizetype(flags.size()); }
+    double fechaFila(qsizetype r) const { return fecha.empty() ? desde : fecha[size_t(r)]; }
 };
 
 // "Select <columns> from <table> where Fecha >=<date and time> order by Fecha,N".
 QString ConsultaFilasMonitor(const QString& columnasSelect, const QString& tabla, const QString& tipoBD, double desde);
 
 // Runs the query on the sheet's connection and keeps the columns the scans
-// read: FECHA, BITACORA, FLAGS (by name) and characteristics 1 to `num` in
-// the order of `columnasSelect` after the six reserved columns.
-FilasMonitor LeeFilasMonitor(db::Conexion& con, const QString& sql, int num);
+// read: FECHA, BITACORA, FLAGS (by name) and characteristics 1 to `num` of
+// `car` in the order of `columnasSelect` after the six reserved columns, as
+// a number for kinds "V" and "A" and by first letter for "D". Every row
+// is dated `desde` or later; the dates themselves are kept only `conFechas`
+// (converting them is most of the reading).
+FilasMonitor LeeFilasMonitor(db::Conexion& con, const QString& sql, const ArregloCaracteristicas& car, int num, double desde,
+                             bool conFechas = true);
+
+// Whether the control limits of history element `indice` change at some
+// moment after `desde`, so that the rows must be judged by their own dates.
+bool LimitesCambianDesde(const HistEspecificacionesT& hist, int indice, double desde);
 
 // The status (0..7) of characteristic `indice` of `car` over the rows.
 // Kinds "V" and "A" are judged by value (control and range only in stage

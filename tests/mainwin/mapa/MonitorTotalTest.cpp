@@ -210,6 +210,28 @@ TEST_F(MonitorTotalT, StatusOfOneCharacteristicByStageKindAndValues)
     }
 }
 
+// New control limits in force from the third row: each row is judged by
+// the limits of its own date.
+TEST_F(MonitorTotalT, ControlLimitsFollowEachRowsDate)
+{
+    c1().Etapa = QStringLiteral("C");
+    c1().TipoAnalisis = QStringLiteral("A");
+    c1().EspInf = 0, c1().EspSup = 100;
+    HistEspecificacionesT& h = Globales().HistEspecificaciones;
+    h.reset(2);
+    RegEspecificacion nuevo, viejo;
+    nuevo.FechaVigor = Dia(2), nuevo.InfN = 19, nuevo.SupN = 21;
+    viejo.FechaVigor = vb::DateSerial(2000, 1, 1), viejo.InfN = 9, viejo.SupN = 11;
+    h.agrega(1, nuevo);
+    h.agrega(1, viejo);
+    hoja(valores({10, 10.5, 20, 20.5}));
+    corre();
+    EXPECT_EQ(cxp(), 0);
+    hoja(valores({10, 20, 20, 20.5}));
+    corre();
+    EXPECT_EQ(cxp(), 1) << "20 on the second row, under the old limits";
+}
+
 TEST_F(MonitorTotalT, SpecificationSidesAndRejects)
 {
     struct Caso {
