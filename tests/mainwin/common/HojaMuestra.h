@@ -1,21 +1,22 @@
 #pragma once
 
-// The sample plant's installation in a temporary folder, its main window
-// logged on as OPER1 with a sheet of the chain open: the fixture of the
-// tests of windows that work on the open sheet.
+// The sample plant's installation in a temporary folder and its main window,
+// logged on as OPER1 with a sheet of the chain open when a test asks: the
+// fixture of the tests of the opening and of the windows that work on the
+// open sheet. The timed messages shown are kept in `timed`.
 
 #include "core/Arranque.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
-#include "mainwin/Contra.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Strings.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "common/RespondeContra.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ protected:
         Principal().reset();
         ASSERT_EQ(sample::WriteInstallation(dir.path(), buildPath(QStringLiteral("OMx")), QStringLiteral("~~")), QString());
         qputenv("VELTRANO_HOME", dir.path().toUtf8());
-        Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+        Globales().MensaBox = [this](const QString& t, ui::Icon, double) { timed << t; };
         cover = new Caratula;
         int estado = -1;
         ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
@@ -62,19 +63,31 @@ protected:
         qunsetenv("VELTRANO_HOME");
     }
 
-    // Logs on as OPER1 and opens the sheet of `format` on TORNO1 and `product`.
-    void abre(const QString& format = QStringLiteral("DIMEN"), const QString& product = QStringLiteral("EJE-100"))
+    // Logs on as OPER1 and walks the chain down to TORNO1 and `product`.
+    void chain(const QString& product = QStringLiteral("EJE-100"))
     {
         w->Llena(Nivel::Usuario);
-        contraAlMostrarse();
+        RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
         w->Elige(Nivel::Usuario, indice(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
         w->Elige(Nivel::Maquina, indice(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
         w->Elige(Nivel::Producto, indice(w->filas(Nivel::Producto), product));
+    }
+    // Chooses `format` in the format list of the chain walked.
+    void open(const QString& format = QStringLiteral("DIMEN"))
+    {
         const int i = indice(w->filas(Nivel::Formato), format);
         ASSERT_GE(i, 0) << format.toStdString();
         w->Elige(Nivel::Formato, i);
+    }
+    // Both, and the sheet must be open.
+    void abre(const QString& format = QStringLiteral("DIMEN"), const QString& product = QStringLiteral("EJE-100"))
+    {
+        chain(product);
+        open(format);
         ASSERT_TRUE(w->Table2->isVisible());
     }
+    // A file of the configuration folder.
+    void writeConf(const QString& name, const QByteArray& text) { writeAll(Globales().RutaConf + name, text); }
 
     static int indice(const QList<FilaLista>& rows, const QString& key)
     {
@@ -86,32 +99,9 @@ protected:
 
     QTemporaryDir dir;
     ui::TestUi ui;
+    QStringList timed;
     Caratula* cover = nullptr;
     VLTRMain* w = nullptr;
-
-private:
-    // Answers the operator's password dialog: the installation's password,
-    // then the forced change.
-    static void contraAlMostrarse()
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
-            QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-            if (d->isVisible() && d->chkCambiar->isChecked()) {
-                QTest::keyClicks(d->txtNew, QStringLiteral("Turno1ok"));
-                QTest::keyClicks(d->txtRepeat, QStringLiteral("Turno1ok"));
-                QTest::mouseClick(d->bAceptar, Qt::LeftButton);
-            }
-        });
-        timer->start();
-    }
 };
 
 } // namespace vt::test

@@ -1,100 +1,20 @@
 // Opening the sample plant's sheets in the main window, offscreen.
 
-#include "core/EstadoSeleccion.h"
-#include "core/Globales.h"
-#include "core/ListasSeleccion.h"
-#include "mainwin/Caratula.h"
-#include "mainwin/VLTRMain.h"
+#include "mainwin/common/HojaMuestra.h"
 #include "platform/db/Recordset.h"
-#include "platform/grid/TDBGrid.h"
-#include "platform/ui/TestUi.h"
-#include "platform/vb/Strings.h"
-#include "tools/mksample/SampleInstallation.h"
-
-#include "common/RespondeContra.h"
-#include "common/TestSupport.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 using namespace vt;
 
 namespace {
 
-int indexOf(const QList<FilaLista>& rows, const QString& key)
-{
-    for (int i = 0; i < rows.size(); ++i)
-        if (vb::Trim(rows[i].clave) == key)
-            return i;
-    return -1;
-}
-
-class Hoja : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Globales().reset();
-        Seleccion().reset();
-        Principal().reset();
-        ASSERT_EQ(sample::WriteInstallation(dir.path(), test::buildPath(QStringLiteral("OMx")), QStringLiteral("~~")),
-                  QString());
-        qputenv("VELTRANO_HOME", dir.path().toUtf8());
-        Globales().MensaBox = [this](const QString& t, ui::Icon, double) { timed << t; };
-        cover = new Caratula;
-        int estado = -1;
-        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
-        QTest::keyClick(cover, Qt::Key_Space);
-        w = cover->principal();
-        ASSERT_NE(w, nullptr);
-        w->EsperaEntradaUnica = 0.01;
-        w->EsperaTrasTabla = 0;
-    }
-    void TearDown() override
-    {
-        if (cover && cover->principal())
-            delete cover->principal();
-        delete cover;
-        LiberaCopiaActiva();
-        Globales().ConConfig.Close();
-        Globales().reset();
-        Seleccion().reset();
-        qunsetenv("VELTRANO_HOME");
-    }
-    // Walks the chain down to the product; the format is chosen by the test.
-    void chain(const QString& product = QStringLiteral("EJE-100"))
-    {
-        w->Llena(Nivel::Usuario);
-        test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
-        w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
-        w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-        w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), product));
-    }
-    void open(const QString& format = QStringLiteral("DIMEN"))
-    {
-        const int i = indexOf(w->filas(Nivel::Formato), format);
-        ASSERT_GE(i, 0) << format.toStdString();
-        w->Elige(Nivel::Formato, i);
-    }
-    void writeConf(const QString& name, const QByteArray& text)
-    {
-        test::writeAll(Globales().RutaConf + name, text);
-    }
-
-    QTemporaryDir dir;
-    ui::TestUi ui;
-    QStringList timed;
-    Caratula* cover = nullptr;
-    VLTRMain* w = nullptr;
-};
+class Hoja : public test::HojaMuestra {};
 
 } // namespace
 
@@ -256,7 +176,7 @@ TEST_F(Hoja, AFormatListClosedWithoutAPickOpensNothing)
 {
     chain();
     ASSERT_LE(w->ClicsCombo, 1) << "the format list was just filled";
-    w->ComboForm->setCurrentIndex(indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    w->ComboForm->setCurrentIndex(indice(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
     w->AbrirHojaDatos();
     EXPECT_FALSE(w->Data2.Recordset().isOpen());
     EXPECT_FALSE(w->Table2->isVisible());
