@@ -469,4 +469,19 @@ FiltroSQL AnalizaFiltro(const QString& filtro, const QList<ColumnaFiltro>& colum
     return Analizador(filtro, columnas, tipo).run();
 }
 
+QString ReemplazaAlias(const QString& filtro, const ArregloCaracteristicas& caracteristicas)
+{
+    static const std::pair<const char*, const char*> alias[] = {
+        {"DATETIME", "FECHA"}, {"SHIFT", "TURNO"}, {"OPERATOR", "OPERADOR"}, {"LOG", "BITACORA"}};
+    QString out = filtro;
+    for (const auto& [ingles, propio] : alias) {
+        bool esCaracteristica = false;
+        for (qsizetype i = 1; i < caracteristicas.size(); ++i)
+            esCaracteristica |= vb::UCase(vb::Trim(caracteristicas[i].ClaveCar)) == QLatin1String(ingles);
+        if (!esCaracteristica)
+            out.replace(u'[' + QLatin1String(ingles) + u']', QLatin1String(propio), Qt::CaseInsensitive);
+    }
+    return out;
+}
+
 } // namespace vt

@@ -42,6 +42,11 @@ struct ColumnaFiltro {
 // The reserved columns and the characteristics (elements 1..) of the array.
 QList<ColumnaFiltro> ColumnasFiltro(const ArregloCaracteristicas& caracteristicas);
 
+// The filter with the English names of the reserved columns, written in
+// brackets ([DATETIME], [SHIFT], [OPERATOR], [LOG], any letter case),
+// turned into the sheet's own, unless a characteristic bears that name.
+QString ReemplazaAlias(const QString& filtro, const ArregloCaracteristicas& caracteristicas);
+
 struct FiltroSQL {
     bool valido = true;
     QString sql;             // empty for a blank filter

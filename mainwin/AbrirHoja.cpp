@@ -101,6 +101,9 @@ QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e)
     h.insert(QStringLiteral("MInsertar"), !e.noInsertRows && noUnion && d.tiene(Derecho::Capturar));
     h.insert(QStringLiteral("MOrdenar"), noUnion && e.rDeReRe == 0);
     h.insert(QStringLiteral("MDatos"), d.tiene(Derecho::DatosHoja));
+    // The searches only read the open sheet.
+    h.insert(QStringLiteral("MBuscar"), true);
+    h.insert(QStringLiteral("MBuscarAll"), true);
     for (const char* m : {"MImpPorta", "MCopiar", "MImpCSV"})
         h.insert(QLatin1String(m), noUnion && d.tiene(Derecho::Capturar));
     h.insert(QStringLiteral("MImpArch"), noUnion && d.tiene(Derecho::Capturar) && e.tipoBD == QLatin1String("[JET4]"));

@@ -217,6 +217,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     CreaControlesMapa();
     ConectaTransfer();
     ConectaCaptura();
+    ConectaHerramientas();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();

@@ -37,6 +37,8 @@ namespace grid {
 class TDBGrid;
 struct CellStyle;
 }
+class DialBusc;
+class DialBuscAll;
 
 class VLTRMain : public QMainWindow {
     Q_OBJECT
@@ -153,6 +155,17 @@ public:
     // The characteristic column of the grid's current cell; empty elsewhere.
     QString ColumnaBitacora() const;
     // Filled by the footer, timers and chart dispatch; empty until then.
+    // The sheet tools of the Data and Row menus (VLTRMainHerramientas.cpp).
+    void MBuscar_Click();
+    void MBuscarAll_Click();
+    void MCopiar_Click();
+    void MInsertar_Click();
+    void MBorrar_Click();
+    // The grid bound again to the sheet's rows after a tool changed them,
+    // its current column and row kept where they still exist.
+    void RefrescaHoja();
+    DialBusc* dialBusc = nullptr;
+    DialBuscAll* dialBuscAll = nullptr;
     void ActualizaG(const QString& cuales);
     void MosaicoVentanas();
     void PlanUpdate();
@@ -242,6 +255,7 @@ private:
     bool CreaFilaNueva(std::optional<double> fecha = std::nullopt, const QString& operador = QString());
     void Recalcula(int i);
     void Replica(int i, const QString& texto);
+    void ConectaHerramientas();
     bool FiltroBitacora(QObject* o, QEvent* e);
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);

@@ -58,11 +58,15 @@ QStringList columnasDe(db::Conexion& con, const QString& tabla)
     return nombres;
 }
 
+void insertaLogEn(db::Conexion& con, const QString& tablaLog, const QString& accion, const QString& razon)
+{
+    con.Execute(QStringLiteral("INSERT INTO ") + tablaLog + QStringLiteral(" (FECHA, USUARIO, ACCION, RAZON) VALUES (?, ?, ?, ?)"),
+                {vb::FromDate(vb::Now()), Globales().UsuarioActual, AccionLog(accion), sinApostrofes(razon)});
+}
+
 void insertaLog(db::Conexion& con, const QString& accion, const QString& razon)
 {
-    const EstadoGlobal& g = Globales();
-    con.Execute(QStringLiteral("INSERT INTO ") + g.TablaLog + QStringLiteral(" (FECHA, USUARIO, ACCION, RAZON) VALUES (?, ?, ?, ?)"),
-                {vb::FromDate(vb::Now()), g.UsuarioActual, AccionLog(accion), sinApostrofes(razon)});
+    insertaLogEn(con, Globales().TablaLog, accion, razon);
 }
 
 bool esNumerico(int tipo)
@@ -114,7 +118,7 @@ void creaAudit(db::Conexion& con)
 
 // Copies the rows of `origen` into Audit on `con` (already in a
 // transaction). An Audit that is a view raises AuditNoCopiable after its box.
-void copiaAudit(db::Conexion& con, const QString& origen)
+void copiaAudit(db::Conexion& con, const QString& origen, const QVariantList& params)
 {
     const EstadoGlobal& g = Globales();
     const QString estado = TablaExisteSQL(con, g.TablaAudit);
@@ -131,12 +135,14 @@ void copiaAudit(db::Conexion& con, const QString& origen)
         lista << CampoSQL(c);
     const QString campos = lista.join(QStringLiteral(", "));
     con.Execute(QStringLiteral("INSERT INTO ") + g.TablaAudit + QStringLiteral(" (") + campos + QStringLiteral(") SELECT ")
-                + campos + QStringLiteral(" FROM ") + origen);
+                + campos + QStringLiteral(" FROM ") + origen, params);
 }
 
 // The copy of `origen` into Audit, its deletion and the log row, those asked
 // for, in one transaction on ConDatos; the reason is asked before it begins.
-bool borrado(const QString& origen, const QString& accion, bool copia, bool borra, bool registra)
+// Errors show `donde` (the caller's heading) followed by `cola`.
+bool borrado(const QString& origen, const QVariantList& params, const QString& accion, bool copia, bool borra,
+             bool registra, const QString& donde = QStringLiteral("Module1. GrabaAudit."), const QString& cola = {})
 {
     const EstadoGlobal& g = Globales();
     PunteroEspera espera;
@@ -151,9 +157,9 @@ bool borrado(const QString& origen, const QString& accion, bool copia, bool borr
         }
         db::Transaccion t(*con);
         if (copia)
-            copiaAudit(*con, origen);
+            copiaAudit(*con, origen, params);
         if (borra)
-            con->Execute(QStringLiteral("DELETE FROM ") + origen);
+            con->Execute(QStringLiteral("DELETE FROM ") + origen, params);
         if (registra)
             insertaLog(*con, accion, razon);
         t.commit();
@@ -162,7 +168,7 @@ bool borrado(const QString& origen, const QString& accion, bool copia, bool borr
         return false;
     } catch (const db::DbException& e) {
         vb::SetMousePointer(vb::pointer::Default);
-        ReportError(QStringLiteral("Module1. GrabaAudit."), infoDe(e), QString(), ui::Icon::Critical);
+        ReportError(donde, infoDe(e), cola, cola.isEmpty() ? ui::Icon::Critical : ui::Icon::Exclamation);
         return false;
     }
 }
@@ -188,8 +194,12 @@ QString AccionLog(const QString& accion)
 
 void CreaTablaLog(const QString& tabla)
 {
-    EstadoGlobal& g = Globales();
-    db::Conexion& con = g.ConDatos;
+    CreaTablaLogEn(Globales().ConDatos, tabla);
+}
+
+void CreaTablaLogEn(db::Conexion& con, const QString& tabla)
+{
+    const EstadoGlobal& g = Globales();
     if (TablaExisteSQL(con, tabla) != QLatin1String("NO")) {
         for (const QString& c : columnasDe(con, tabla))
             if (vb::UCase(c) == QLatin1String("RAZON"))
@@ -273,13 +283,26 @@ void GrabaLogConRazon(const QString& accion, const QString& razon)
 
 bool GrabaAudit(const QString& origen)
 {
-    return borrado(origen, QString(), true, false, false);
+    return borrado(origen, {}, QString(), true, false, false);
 }
 
 bool BorraFilasConAudit(const QString& origen, const QString& accion)
 {
     const PoliticaSeguridadT& p = Globales().PoliticaSeguridad;
-    return borrado(origen, accion, p.RMaCoEl == 1, true, p.RMaBiCa == 1);
+    return borrado(origen, {}, accion, p.RMaCoEl == 1, true, p.RMaBiCa == 1);
+}
+
+bool BorraFilasConAudit(const QString& origen, const QVariantList& params, const QString& accion, const QString& donde,
+                        const QString& cola)
+{
+    const PoliticaSeguridadT& p = Globales().PoliticaSeguridad;
+    return borrado(origen, params, accion, p.RMaCoEl == 1, true, p.RMaBiCa == 1, donde, cola);
+}
+
+void GrabaLogEn(db::Conexion& con, const QString& tablaLog, const QString& accion, const QString& razon)
+{
+    CreaTablaLogEn(con, tablaLog);
+    insertaLogEn(con, tablaLog, accion, razon);
 }
 
 } // namespace vt

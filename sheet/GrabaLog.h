@@ -11,6 +11,7 @@
 #include "platform/db/Conexion.h"
 
 #include <QString>
+#include <QVariantList>
 
 namespace vt {
 
@@ -26,6 +27,8 @@ QString AccionLog(const QString& accion);
 // for the kind in TipoBD, or adds RAZON to an older table without it.
 // Raises the layer's error.
 void CreaTablaLog(const QString& tabla);
+// The same on another sheet's connection (TipoBD gives the kind).
+void CreaTablaLogEn(db::Conexion& con, const QString& tabla);
 
 // The reason for `accion` when the policy asks for one (RSoMoCa 1): asked
 // until it has at least two characters, cut to 250; else empty.
@@ -52,5 +55,16 @@ bool GrabaAudit(const QString& origen);
 // `accion` is logged (when RMaBiCa is 1). Any failure rolls all three back
 // and shows the error: nothing is deleted. True when the rows went.
 bool BorraFilasConAudit(const QString& origen, const QString& accion);
+// The same with the values of the ? of `origen` bound in order; an error
+// shows `donde` as the heading and `cola` after the error (the statement
+// the user asked for).
+bool BorraFilasConAudit(const QString& origen, const QVariantList& params, const QString& accion, const QString& donde,
+                        const QString& cola);
+
+// Inside a transaction the caller holds on another sheet's connection
+// `con`: makes sure its log table `tablaLog` exists and writes one row for
+// `accion` with `razon` (asked beforehand with RazonLog). Raises the
+// layer's error, so that the caller's transaction rolls back.
+void GrabaLogEn(db::Conexion& con, const QString& tablaLog, const QString& accion, const QString& razon);
 
 } // namespace vt

@@ -1,6 +1,8 @@
 #include "mainwin/dialogs/FormSupport.h"
 
+#include "core/Filtros.h"
 #include "core/Globales.h"
+#include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
 
@@ -8,8 +10,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTranslator>
 #include <QWidget>
 
@@ -99,3 +103,22 @@ bool InstalaTraduccionQt(int idioma)
 }
 
 } // namespace vt::forms
+
+namespace vt {
+
+void AyudaFiltro(QLineEdit* box, const ArregloCaracteristicas& caracteristicas)
+{
+    const AyudaFiltroT r = AyudaFiltroTexto(box->text(), caracteristicas);
+    if (!r.mensaje.isEmpty()) {
+        ui::MsgBox(r.mensaje, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    if (!r.cambia)
+        return;
+    const QSignalBlocker block(box);
+    box->setMaxLength(qMax(box->maxLength(), int(r.texto.size())));
+    box->setText(r.texto);
+    box->setSelection(r.selInicio, r.selLargo);
+}
+
+} // namespace vt

@@ -5,6 +5,9 @@
 #include <QRect>
 #include <QString>
 
+#include "core/Caracteristicas.h"
+
+class QLineEdit;
 class QWidget;
 
 // Small helpers the shared dialogs use to stand where the original's forms
@@ -42,3 +45,12 @@ bool InstalaTraduccionQt(int idioma);
 QString NombreLocaleIdioma(int idioma);
 
 } // namespace vt::forms
+
+namespace vt {
+
+// The typing help of a filter box: run on every change of its text. An
+// operator just typed gets its operand template with the value selected;
+// an unknown column is said in a message box.
+void AyudaFiltro(QLineEdit* box, const ArregloCaracteristicas& caracteristicas);
+
+} // namespace vt

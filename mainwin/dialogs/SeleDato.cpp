@@ -29,36 +29,6 @@ namespace vt {
 
 using forms::Caption;
 
-void AyudaFiltro(QLineEdit* box, const ArregloCaracteristicas& caracteristicas)
-{
-    const AyudaFiltroT r = AyudaFiltroTexto(box->text(), caracteristicas);
-    if (!r.mensaje.isEmpty()) {
-        ui::MsgBox(r.mensaje, ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    if (!r.cambia)
-        return;
-    const QSignalBlocker block(box);
-    box->setMaxLength(qMax(box->maxLength(), int(r.texto.size())));
-    box->setText(r.texto);
-    box->setSelection(r.selInicio, r.selLargo);
-}
-
-QString ReemplazaAlias(const QString& filtro, const ArregloCaracteristicas& caracteristicas)
-{
-    static const std::pair<const char*, const char*> alias[] = {
-        {"DATETIME", "FECHA"}, {"SHIFT", "TURNO"}, {"OPERATOR", "OPERADOR"}, {"LOG", "BITACORA"}};
-    QString out = filtro;
-    for (const auto& [ingles, propio] : alias) {
-        bool esCaracteristica = false;
-        for (qsizetype i = 1; i < caracteristicas.size(); ++i)
-            esCaracteristica |= vb::UCase(vb::Trim(caracteristicas[i].ClaveCar)) == QLatin1String(ingles);
-        if (!esCaracteristica)
-            out.replace(u'[' + QLatin1String(ingles) + u']', QLatin1String(propio), Qt::CaseInsensitive);
-    }
-    return out;
-}
-
 namespace {
 
 QDateTimeEdit* picker(QWidget* parent, const char* name)

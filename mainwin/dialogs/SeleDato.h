@@ -5,6 +5,8 @@
 // levels, written into the selection fields of the chart parameters.
 
 #include "core/Caracteristicas.h"
+#include "core/Filtros.h"
+#include "mainwin/dialogs/FormSupport.h"
 
 #include <QDialog>
 #include <QString>
@@ -23,14 +25,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace vt {
-
-// The typing help of a filter box: run on every change of its text.
-void AyudaFiltro(QLineEdit* box, const ArregloCaracteristicas& caracteristicas);
-
-// The filter with the English names of the reserved columns, written in
-// brackets, turned into the sheet's own, unless a characteristic bears
-// that name.
-QString ReemplazaAlias(const QString& filtro, const ArregloCaracteristicas& caracteristicas);
 
 class SeleDato : public QDialog {
     Q_OBJECT
