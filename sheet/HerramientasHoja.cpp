@@ -303,23 +303,30 @@ ConsultaBusqueda ConsultaBuscaAll(const QString& tipo, const QString& tabla, con
     const bool jet = tipo == tipobd::Jet;
     QStringList columnas{QStringLiteral("N"), QStringLiteral("Fecha"), QStringLiteral("Turno"), QStringLiteral("Operador"),
                          QStringLiteral("Bitacora")};
-    QStringList buscadas;
+    QStringList buscadas, sinTexto;
     if (auditoria) {
         buscadas << (jet ? QStringLiteral("Format(Fecha, 'yyyy-mm-dd hh:nn:ss')") : fechaTextoServidor(tipo))
                  << QStringLiteral("Turno") << QStringLiteral("Operador") << QStringLiteral("Bitacora");
     }
+    // Only these characters can be part of a number the grid shows.
+    static const QString cifras = QStringLiteral("0123456789.,-+Ee ");
+    const bool comoNumero = std::all_of(texto.cbegin(), texto.cend(), [](QChar ch) { return cifras.contains(ch); });
     for (int i = 1; i < car.size(); ++i) {
         const QString nombre = NombreSQL(tipo, vb::Trim(car[i].ClaveCar));
         columnas << nombre;
         const QString mascara = vb::Trim(car[i].FormatoValor);
-        // On JET a number is looked for as the grid shows it.
-        if (jet && esNumerica(car[i]) && !mascara.isEmpty())
-            buscadas << QStringLiteral("Format(") + nombre + QStringLiteral(", ") + TextoSQL(mascara) + u')';
-        else
+        if (!esNumerica(car[i]) || mascara.isEmpty())
             buscadas << nombre;
+        else if (jet)
+            // A number is looked for as the grid shows it.
+            buscadas << QStringLiteral("Format(") + nombre + QStringLiteral(", ") + TextoSQL(mascara) + u')';
+        else if (comoNumero)
+            // A server writes numbers its own way: every number may hold the
+            // text, the rows' own formatting decides.
+            sinTexto << nombre + QStringLiteral(" IS NOT NULL");
     }
     ConsultaBusqueda c;
-    if (texto.isEmpty() || buscadas.isEmpty())
+    if (texto.isEmpty() || (buscadas.isEmpty() && sinTexto.isEmpty()))
         return c;
     QStringList condiciones;
     for (const QString& b : buscadas) {
@@ -331,6 +338,7 @@ ConsultaBusqueda ConsultaBuscaAll(const QString& tipo, const QString& tabla, con
             c.params << PatronLiteral(texto);
         }
     }
+    condiciones << sinTexto;
     // JET compares exactly, so every row it returns holds at least one hit
     // and the first rows give all the hits that count; a server's LIKE may
     // ignore letter case and return rows without one.
