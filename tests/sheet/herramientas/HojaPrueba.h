@@ -11,6 +11,7 @@
 #include "core/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 
 #include <QDateTime>
