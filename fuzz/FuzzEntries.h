@@ -57,5 +57,9 @@ int Xlsx(const std::uint8_t* data, std::size_t size);
 // The CSV reader and the import text reader.
 int SeparaCsv(const std::uint8_t* data, std::size_t size);
 int TextoImportacion(const std::uint8_t* data, std::size_t size);
+// The ERP settings file of the order link.
+int DireccionErp(const std::uint8_t* data, std::size_t size);
+// A typed search text against a row's glued text, and the typed row numbers.
+int BuscaHoja(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -43,6 +43,8 @@ const Target kTargets[] = {
     {"xlsx", Xlsx},
     {"separa_csv", SeparaCsv},
     {"texto_importacion", TextoImportacion},
+    {"direccion_erp", DireccionErp},
+    {"busca_hoja", BuscaHoja},
 };
 
 } // namespace
