@@ -6,10 +6,13 @@
 #include "platform/grid/DataControl.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
 #include "sheet/HerramientasHoja.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace vt {
 
@@ -52,7 +55,7 @@ void DialBusc::Form_Load()
 
 void DialBusc::Form_Activate()
 {
-    if (!Text1->text().trimmed().isEmpty() || !tabla_)
+    if (!vb::Trim(Text1->text()).isEmpty() || !tabla_)
         return;
     const EstadoGlobal& g = Globales();
     const CondicionInicial c = CondicionBusqueda(tabla_->Col(), g.Caracteristicas, g.TipoBD);
@@ -63,8 +66,16 @@ void DialBusc::Form_Activate()
 void DialBusc::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    Form_Activate();
     Text1->setFocus();
+}
+
+void DialBusc::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // The box takes its caret once the window is active, after the focus
+    // has settled in it.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, &DialBusc::Form_Activate);
 }
 
 void DialBusc::bFind_Click(int index)

@@ -33,6 +33,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     grid::TDBGrid* tabla_;

@@ -7,6 +7,7 @@
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
 #include "sheet/GrabaLog.h"
 
 #include <QLabel>
@@ -71,7 +72,7 @@ void DialBuscAll::bGo_Click()
     const QString texto = Text1->text();
     aciertos_.clear();
     actual_ = 0;
-    if (texto.trimmed().isEmpty()) {
+    if (vb::Trim(texto).isEmpty()) {
         BotonesON(false);
         lblCount->setText(QStringLiteral("0"));
         return;

@@ -62,9 +62,9 @@ struct Espera {
 QString fechaGuardada(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return vb::FormatDate(vb::ToDate(v.toDateTime()), QStringLiteral("yyyy-mm-dd hh:nn:ss"));
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+        return vb::FormatDate(vb::ToDate(v.toDate()), QStringLiteral("yyyy-mm-dd")) + QStringLiteral(" 00:00:00");
     return v.toString().left(19);
 }
 
