@@ -169,7 +169,7 @@ double FechaDeCelda(const QVariant& v)
     if (v.typeId() == QMetaType::QDate)
         return vb::ToDate(v.toDate());
     if (db::isNumberVariant(v))
-        return v.toDouble();
+        return v.toDouble();  // Qt form: a date the driver gave as a number of days
     return TextoAFecha(v.toString());
 }
 
