@@ -262,7 +262,7 @@ QString TextoCeldaBusqueda(const QVariant& v, const RegCaracteristica* car)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (db::isNumberVariant(v)) {
-        const double d = v.toDouble();
+        const double d = v.toDouble();  // Qt form: a stored number, shown through the runtime
         const QString mascara = car && esNumerica(*car) ? vb::Trim(car->FormatoValor) : QString();
         return mascara.isEmpty() ? vb::CStr(d) : vb::Format(d, mascara);
     }
