@@ -266,7 +266,13 @@ namespace {
 
 constexpr int kBoton = 600;  // twips: size and pitch of the buttons
 
-// Twips of a window's size, as the layout figures are written.
+// The layout figures are of the window's outer size, borders and caption
+// included, as the form's Width and Height gave them; Qt gives the inner
+// size. A sizable window's frame at 15 twips a pixel: 4 pixels a side and
+// a caption of 23.
+constexpr int kMarcoAncho = 120;
+constexpr int kMarcoAlto = 465;
+
 int Twips(int px)
 {
     return px * 15;
@@ -282,7 +288,7 @@ ChartWindow::ChartWindow(const QString& nombre, QWidget* parent) : VentanaGrafic
         datos_.nombre = nombre;
     setObjectName(datos_.nombre);
     creaControles();
-    resize(forms::Px(8205 + 885), forms::Px(5595 + 600));
+    resize(forms::Px(8205 + 885 - kMarcoAncho), forms::Px(5595 + 600 - kMarcoAlto));
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -316,16 +322,16 @@ void ChartWindow::creaControles()
         return b;
     };
     if (datos_.seleccion)
-        bSele = boton("bSele", "\u2637", &ChartWindow::bSele_Click);
+        bSele = boton("bSele", "\u25A6", &ChartWindow::bSele_Click);
     bConf = boton("bConf", "\u2699", &ChartWindow::bConf_Click);
     BColor = boton("BColor", "\u25D0", &ChartWindow::BColor_Click);
     BFuen = boton("BFuen", "A", &ChartWindow::BFuen_Click);
-    BImpr = boton("BImpr", "\u2399", &ChartWindow::BImpr_Click);
-    BClip = boton("BClip", "\u2398", &ChartWindow::BClip_Click);
+    BImpr = boton("BImpr", "\u25A4", &ChartWindow::BImpr_Click);
+    BClip = boton("BClip", "\u2750", &ChartWindow::BClip_Click);
     // The point tools are dragged onto the chart; their drop belongs to
     // the windows that have them.
     if (datos_.filtrar)
-        bFiltrar = boton("bFiltrar", "\u2A52", nullptr);
+        bFiltrar = boton("bFiltrar", "\u25BD", nullptr);
     if (datos_.marcar) {
         bML = boton("bML", "*", nullptr);
         QFont f = bML->font();
@@ -454,8 +460,8 @@ void ChartWindow::resizeEvent(QResizeEvent* e)
 void ChartWindow::Form_Resize()
 {
     Parametros().RegistroColor = datos_.registroColor;
-    const int ancho = Twips(width());
-    const int alto = Twips(height());
+    const int ancho = Twips(width()) + kMarcoAncho;
+    const int alto = Twips(height()) + kMarcoAlto;
     if (ancho > 885) {
         G1->resize(forms::Px(ancho - 885), G1->height());
         for (QToolButton* b : findChildren<QToolButton*>())

@@ -211,7 +211,7 @@ TEST_F(Marco, EachTriggerDrawsOnceAndOnlyTheReadingOnesRunAStatement)
     // does not draw.
     const QRect g1 = v->G1->geometry();
     const QPoint boton = v->BImpr->pos();
-    cuenta("narrow and low", [&] { v->resize(50, 120); }, 0, false);
+    cuenta("narrow and low", [&] { v->resize(50, 90); }, 0, false);
     EXPECT_EQ(v->G1->geometry(), g1);
     EXPECT_EQ(v->BImpr->pos(), boton);
 }
