@@ -484,6 +484,7 @@ void VLTRMain::CerrarHojaDatos()
         menus[QLatin1String(m)]->setEnabled(false);
     // The range monitor of the capture path runs first, then the roll-up,
     // so that the map shows the state of the sheet just closed.
+    MonitorRangos();
     MonitorTotal();
     Mapa->show();
 }

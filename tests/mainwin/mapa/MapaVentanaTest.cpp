@@ -396,16 +396,14 @@ TEST_F(MapaVentana, ClosingASheetColoursTheMapByTheRollUp)
     w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
     w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
     ASSERT_TRUE(w->Table2->isVisible());
-    // A diameter far out of specification, flagged and not reviewed, as the
-    // capture leaves it; the change date lowered to its row.
-    const double ahora = vb::Now();
-    {
-        db::Conexion h;
-        h.Open(g.CadenaDatos);
-        h.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM) VALUES (?, 1, 'ADMIN', 2, 30)"),
-                  {vb::FromDate(ahora)});
-    }
-    Principal().FechaCambioEstado = ahora - 1.0 / 86400;
+    // A diameter out of specification typed into a new row.
+    int diam = 0;
+    for (int i = 1; i <= g.NumCaracteristicas; ++i)
+        if (vb::Trim(g.Caracteristicas[i].ClaveCar) == QLatin1String("DIAM"))
+            diam = i;
+    ASSERT_GT(diam, 0);
+    ASSERT_TRUE(w->EnterValue(diam, QStringLiteral("25.5")));
+    ASSERT_LT(Principal().FechaCambioEstado, SinCambioEstado()) << "the stored value lowered the change date";
 
     w->Llena(Nivel::Producto);
     EXPECT_TRUE(lee(QStringLiteral("Select CXPDISPO from CXP where CXPCARAC='DIAM' and CXPMAQUI='TORNO1' and CXPPRODU='EJE-100'"))
