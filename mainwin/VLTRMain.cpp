@@ -111,7 +111,7 @@ const QList<Menu>& Arbol()
         a << Menu{"MDatos", 13,
                   {{"MExport", 16, 1, true}, {"MRespaldo", 17, 1, true}, {"MImpPorta", 14, 1, true},
                    {"MImpCSV", 0, 81, true}, {"MCopiar", 18, 1, false}, {"MImpArch", 15, 1, true},
-                   {"MBuscar", 35, 1, false}, {"MBuscarAll", 45, 1, false}, {"MBuscarG", 37, 1, false}}};
+                   {"MBuscar", 35, 1, false}, {"MBuscarAll", 45, 1, false}, {"MBuscarG", 37, 1, true}}};
         a << Menu{"MRenglon", 19,
                   {{"MRecalc", 33, 1, false}, {"MBorrar", 20, 1, false}, {"MInsertar", 21, 1, false},
                    {"MOrdenar", 22, 1, false}}};
@@ -218,6 +218,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     ConectaTransfer();
     ConectaCaptura();
     ConectaHerramientas();
+    ConectaBusqueda();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();

@@ -137,6 +137,8 @@ public:
     void MImpCSV_Click();
     void MImpArch_Click();
     void MRespaldo_Click();
+    // The general search across sheets (VLTRMainBusqueda.cpp).
+    void MBuscarG_Click();
     // The title of the grid's current column as the import windows show it;
     // empty for N, the log book and the flags.
     QString TituloColumnaActual() const;
@@ -247,6 +249,7 @@ private:
     void ConectaHoja();
     void ConectaBitacora();
     void ConectaTransfer();
+    void ConectaBusqueda();
     // Opens the sheet's rows again after rows were written, on row `nFinal`
     // (0: the last row).
     void RefrescaTrasTransfer(qint32 nFinal);

@@ -6,6 +6,7 @@
 #include "core/SeguridadInstalacion.h"
 #include "platform/files/Files.h"
 #include "sheet/HojasMuestra.h"
+#include "sheet/InformeBusqueda.h"
 #include "tools/mksample/SamplePictures.h"
 #include "tools/mksample/SamplePlant.h"
 
@@ -127,6 +128,9 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
     if (claveUsada)
         *claveUsada = clave;
     if (!(error = EscribeSeguridadInstalacion(omx, clave, false)).isEmpty())
+        return error;
+    // The key that protects the workbooks the search report fills.
+    if (!(error = EscribeClaveProteccionLibros(omx, randomPassword())).isEmpty())
         return error;
     // The model files beside the programs, and the plant's catalog.
     for (const QString& e : {CreaCatalogoVacio(app + QStringLiteral("VeltranoVacia.MDB")), CreaMDBBasica(app + QStringLiteral("MDBBASICA.MDB")),

@@ -1,0 +1,34 @@
+// The main window's general search across sheets: the window shown
+// modally, and the open sheet opened again afterwards, because the search
+// and its report replace the chart data set the main window's charts read.
+
+#include "mainwin/VLTRMain.h"
+
+#include "mainwin/SelForm.h"
+#include "sheet/DialBuscG.h"
+
+#include <QAction>
+
+namespace vt {
+
+void VLTRMain::ConectaBusqueda()
+{
+    if (QAction* a = items.value(QStringLiteral("MBuscarG")))
+        connect(a, &QAction::triggered, this, [this] { MBuscarG_Click(); });
+}
+
+void VLTRMain::MBuscarG_Click()
+{
+    {
+        DialBuscG d(this);
+        d.EligeAmbito = [&d](const QString& tipo) {
+            SelForm picker(&d);
+            picker.Tipo = tipo;
+            picker.exec();
+        };
+        d.exec();
+    }
+    AbrirHojaDatos();
+}
+
+} // namespace vt

@@ -1,0 +1,240 @@
+#include "BusquedaFixture.h"
+#include "office/Office.h"
+
+#include "core/EstadoSeleccion.h"
+#include "core/Estadistica.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/TestUi.h"
+#include "platform/xlsx/Workbook.h"
+#include "sheet/InformeBusqueda.h"
+
+#include <QDir>
+#include <sys/stat.h>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using vt::BusquedaGeneral;
+using vt::InformeBusqueda;
+
+// A template as a plant makes it: header codes, column codes, a block,
+// a list downward, pictures, a name that points nowhere.
+const char* MakeTemplate = R"(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.styles import Font
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Informe'
+ws2 = wb.create_sheet('Datos')
+ws['A1'] = 'Producto'
+ws['B1'].font = Font(bold=True)
+for r in range(1, 400):
+    ws2.cell(row=r, column=2, value='keep')
+names = [('CP', 'Informe!$B$1'), ('CP_DIAM', 'Informe!$B$2'), ('NE_9', 'Informe!$B$3'), ('HI_XYZ', 'Informe!$B$4'),
+         ('AV_DIAM', 'Informe!$C$5:$D$6'), ('ND_DIAM', 'Informe!$B$7'), ('CC_DIAM', 'Informe!$B$8'),
+         ('VU_LOTE', 'Informe!$B$9'), ('ZU_DIAM', 'Informe!$B$10'), ('ROTO', '#REF!'), ('MALO', 'Informe!#NAME?'),
+         ('HI_DIAM', 'Informe!$F$2:$J$12'), ('VG_DIAM', 'Informe!$F$14:$J$24'), ('HC_DIAM?_LONG?', 'Informe!$L$2:$P$12'),
+         ('VR_DIAM', 'Datos!$A$1'), ('VA_DIAM', 'Informe!$B$11'), ('NU', 'Informe!$B$12'), ('XXX_DIAM', 'Informe!$B$13')]
+for n, t in names:
+    wb.defined_names.append(DefinedName(n, attr_text=t))
+wb.save(sys.argv[1])
+)";
+
+const char* ReadBack = R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws, d = wb['Informe'], wb['Datos']
+cells = {k: ws[k].value for k in ['B1', 'B2', 'B3', 'B4', 'C5', 'D5', 'C6', 'D6', 'B7', 'B8', 'B9', 'B10', 'B11', 'B12', 'B13']}
+cells['B1bold'] = ws['B1'].font.b
+col = [d.cell(row=r, column=1).value for r in range(1, int(sys.argv[2]) + 2)]
+pics = sorted([i.anchor._from.col, i.anchor._from.row, i.anchor.to.col, i.anchor.to.row] for i in ws._images)
+print(json.dumps({'cells': cells, 'col': col, 'keep': d['B1'].value, 'pics': pics,
+                  'protected': [s.protection.sheet for s in wb.worksheets],
+                  'hashed': all(s.protection.hashValue for s in wb.worksheets)}))
+)";
+
+class Informe : public vt::test::BusquedaMuestra {
+protected:
+    void SetUp() override
+    {
+        BusquedaMuestra::SetUp();
+        vt::EstadoGlobal& g = vt::Globales();
+        g.UsuarioActual = "OPER1";
+        g.DescUsuario = "  Operador uno  ";
+        g.ProductoActual = "EJE-100";
+        g.FormatoActual = "DIMEN";
+        vt::Principal().DescEstacion[1] = " Línea de mecanizado ";
+        vt::Principal().DescEstacion[2] = "Machining line";
+        ASSERT_EQ(vt::EscribeClaveProteccionLibros(g.RutaConf, "clave-de-prueba-larga"), QString());
+        plantilla = dir.filePath("CCC/Plantilla.xlsx");
+        QDir().mkpath(dir.filePath("CCC"));
+        vt::test::runPython(MakeTemplate, {plantilla});
+    }
+    QString plantilla;
+    vt::ui::TestUi ui;
+};
+
+TEST_F(Informe, FillsEveryCodeOfTheTemplateAndSavesBesideIt)
+{
+    vt::Parametros().ParamGrafica.CCpk = "CP";
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    const QByteArray before = vt::test::readAll(plantilla);
+
+    InformeBusqueda informe(b);
+    ui.answerInput("L-2025-07");
+    const QString out = informe.Ejecuta(plantilla);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(vt::test::readAll(plantilla), before) << "the template is never written";
+    EXPECT_TRUE(QFileInfo(out).fileName().contains(QRegularExpression("^Plantilla_\\d{6}_\\d{6}\\.xlsx$")))
+        << out.toStdString();
+    EXPECT_EQ(ui.last().text, "Escriba el valor para LOTE");
+    EXPECT_EQ(ui.last().title, "6. Informe en Excel");
+
+    const int R = int(b.Valores.filas());
+    const QJsonObject o =
+        QJsonDocument::fromJson(vt::test::runPython(ReadBack, {out, QString::number(R)}).toUtf8()).object();
+    const QJsonObject c = o["cells"].toObject();
+    const auto& e = b.estadisticas[10];
+    EXPECT_EQ(c["B1"].toString(), "EJE-100");             // CP: the current product
+    EXPECT_DOUBLE_EQ(c["B2"].toDouble(), e.CP);           // CP_DIAM: the column's Cp
+    EXPECT_EQ(c["B3"].toString(), "Línea de mecanizado"); // NE_9: language 1
+    EXPECT_TRUE(c["B4"].isNull());                         // HI_XYZ: no such column
+    for (const char* k : {"C5", "D5", "C6", "D6"})
+        EXPECT_DOUBLE_EQ(c[k].toDouble(), e.Media) << k;   // a block: every cell
+    EXPECT_EQ(c["B7"].toInt(), e.NDatos);
+    EXPECT_EQ(c["B8"].toString(), "DIAM");
+    EXPECT_EQ(c["B9"].toString(), "L-2025-07");
+    EXPECT_DOUBLE_EQ(c["B10"].toDouble(), vt::DivSegura(b.CaracteristicasBusqueda[10].EspSup - e.Media, e.SDRD2));
+    EXPECT_DOUBLE_EQ(c["B11"].toDouble(), *b.Valores.numero(1, 10));
+    EXPECT_EQ(c["B12"].toString(), "Operador uno");
+    EXPECT_TRUE(c["B13"].isNull());
+    EXPECT_TRUE(c["B1bold"].toBool());
+    const QJsonArray col = o["col"].toArray();
+    for (int r = 1; r <= R; ++r)
+        ASSERT_DOUBLE_EQ(col[r - 1].toDouble(), *b.Valores.numero(r, 10)) << r;
+    EXPECT_TRUE(col[R].isNull());
+    EXPECT_EQ(o["keep"].toString(), "keep");
+    // Pictures fitted to their blocks: histogram, control chart, collective.
+    EXPECT_EQ(QJsonDocument(o["pics"].toArray()).toJson(QJsonDocument::Compact),
+              "[[5,1,10,12],[5,13,10,24],[11,1,16,12]]");
+    EXPECT_EQ(o["protected"].toArray(), (QJsonArray{true, true}));
+    EXPECT_TRUE(o["hashed"].toBool());
+
+    // The stand-in windows drew from the chart data set, column by position.
+    const vt::db::Recordset& rs = vt::Seleccion().RsAnalisis;
+    EXPECT_EQ(rs.RecordCount(), R);
+    EXPECT_EQ(rs.field(10).Name(), "DIAM");
+    EXPECT_EQ(rs.field(4).Name(), "N");
+
+    // LibreOffice reads the filled workbook too.
+    ASSERT_TRUE(vt::test::libreOfficeConvert({out}, "csv:Text - txt - csv (StarCalc):44,34,76", dir.filePath("csv"),
+                                             dir.filePath("profile")));
+    const QString csv = QString::fromUtf8(vt::test::readAll(vt::test::convertedPath(out, "csv", dir.filePath("csv"))));
+    EXPECT_TRUE(csv.startsWith("Producto,EJE-100")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("L-2025-07"));
+}
+
+TEST_F(Informe, HeaderCodesNeedNoSearchAndZCodesFollowTheCapabilityOption)
+{
+    // No search made: only the codes that need none are written.
+    {
+        BusquedaGeneral b;
+        InformeBusqueda informe(b);
+        ui.answerInput("");
+        informe.grafica = [](int, int, const QString&) { return QImage(); };
+        const QString out = informe.Ejecuta(plantilla);
+        ASSERT_FALSE(out.isEmpty());
+        const vt::xlsx::Workbook wb = vt::xlsx::Workbook::open(out);
+        EXPECT_EQ(wb.cell("Informe", 1, 2).text, "EJE-100");
+        EXPECT_TRUE(wb.cell("Informe", 2, 2).isEmpty());
+        EXPECT_TRUE(wb.isProtected(0));
+    }
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    const auto& e = b.estadisticas[10];
+    const double lse = b.CaracteristicasBusqueda[10].EspSup;
+    struct { const char* option; std::optional<double> zu; } cases[] = {
+        {"CPM", vt::DivSegura(lse - e.Media, e.SDRG)},
+        {"1/PP", vt::DivSegura(lse - e.Media, e.SDSSD)},
+        {"1/CP", vt::DivSegura(lse - e.Media, e.SDRD2)},
+        {"Cpk", std::nullopt},
+        {"XYZ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        vt::Parametros().ParamGrafica.CCpk = c.option;
+        InformeBusqueda informe(b);
+        informe.grafica = [](int, int, const QString&) { return QImage(); };
+        ui.answerInput("x");
+        const QString out = informe.Ejecuta(plantilla);
+        ASSERT_FALSE(out.isEmpty());
+        const vt::xlsx::CellValue zu = vt::xlsx::Workbook::open(out).cell("Informe", 10, 2);
+        if (c.zu)
+            EXPECT_DOUBLE_EQ(zu.number, *c.zu) << c.option;
+        else
+            EXPECT_TRUE(zu.isEmpty()) << c.option;
+        QFile::remove(out);
+    }
+}
+
+TEST_F(Informe, AChartDataSetHoldsTwoColumnsOfOneKey)
+{
+    config.Execute("UPDATE CXP SET CXPANALI = 'A' WHERE CXPMAQUI = 'TORNO2' AND CXPCARAC = 'DIAM'");
+    config.Execute("INSERT INTO CXP (CXPMAQUI, CXPPRODU, CXPCARAC, CXPANALI, CXPLIMIT, CXPTSUBG, CXPDECIM) "
+                   "VALUES ('TORNO2', 'EJE-100', 'DIAM', 'A', 'S', 1, 0)");
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    InformeBusqueda informe(b);
+    informe.CreaDatosGrafica();
+    const vt::db::Recordset& rs = vt::Seleccion().RsAnalisis;
+    ASSERT_EQ(rs.FieldCount(), b.Valores.columnas() + 1);
+    int a = -1;
+    for (int c = 10; c <= b.Valores.columnas(); ++c)
+        if (b.CaracteristicasBusqueda[c].ClaveBusqueda == "A.DIAM")
+            a = c;
+    ASSERT_GT(a, 10);
+    EXPECT_EQ(rs.field(10).Name(), "DIAM");
+    EXPECT_EQ(rs.field(a).Name(), "A.DIAM");
+}
+
+TEST_F(Informe, ABadTemplateIsRefusedAndNothingIsWritten)
+{
+    BusquedaGeneral b;
+    const struct { const char* name; QByteArray bytes; const char* says; } cases[] = {
+        {"Viejo.xls", QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(1024, '\0'), "Excel 97-2003"},
+        {"Roto.xlsx", QByteArray("PK\x03\x04 broken", 13), "damaged"},
+        {"Texto.xlsx", "not a workbook", "is not an Excel workbook"},
+    };
+    for (const auto& c : cases) {
+        const QString p = dir.filePath("CCC/") + c.name;
+        vt::test::writeAll(p, c.bytes);
+        const QStringList before = QDir(dir.filePath("CCC")).entryList(QDir::Files);
+        InformeBusqueda informe(b);
+        ui.answer(vt::ui::Answer::Ok);
+        EXPECT_TRUE(informe.Ejecuta(p).isEmpty()) << c.name;
+        EXPECT_TRUE(ui.last().text.contains(c.says)) << ui.last().text.toStdString();
+        EXPECT_EQ(QDir(dir.filePath("CCC")).entryList(QDir::Files), before) << c.name;
+    }
+}
+
+TEST(InformeClave, TheProtectionKeyIsPrivateToItsOwner)
+{
+    QTemporaryDir d;
+    ASSERT_EQ(vt::EscribeClaveProteccionLibros(d.path() + "/", "abc"), QString());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(d.filePath("VTLibros.OMX")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(vt::LeeClaveProteccionLibros(d.path() + "/"), "abc");
+    EXPECT_EQ(vt::InformeBusqueda::NombreResultado("/x/T.xlsx", QDateTime(QDate(2026, 12, 27), QTime(0, 5, 9))),
+              "/x/T_261227_000509.xlsx");
+}
+
+} // namespace
