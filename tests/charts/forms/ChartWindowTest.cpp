@@ -18,6 +18,8 @@
 #include "platform/draw/PrintJob.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/vb/Dates.h"
+#include "sheet/HojasMuestra.h"
+#include "tools/mksample/SampleInstallation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -473,6 +475,66 @@ TEST(ConsultaVentana, DatesAndFilterAreBoundAndARefusedFilterIsNotRun)
     EXPECT_FALSE(AbreRsVentana(c, QStringLiteral("DIAM > 1; drop table Datos")));
     ASSERT_EQ(answers.shown().size(), 1);
     EXPECT_EQ(answers.shown().first().text, q.error);
+    Globales().reset();
+    Parametros().reset();
+}
+
+// The sample plant's catalog holds the formats DIMEN and INSPEC: a window
+// set to the other format reads that format's columns, limits and sheet.
+TEST(ContextoVentanaFormato, AWindowOfAnotherFormatReadsThatFormatsContext)
+{
+    QTemporaryDir shipped;
+    QTemporaryDir destino;
+    const QString home = destino.path() + QStringLiteral("/planta");
+    QString clave;
+    ASSERT_EQ(sample::WriteInstallation(home, shipped.path(), QString(), &clave), QString());
+    Globales().reset();
+    Parametros().reset();
+    Seleccion().reset();
+    EstadoGlobal& g = Globales();
+    g.TipoBD = tipobd::Jet;
+    g.ClaveBD = clave;
+    g.IdiomaActual = 2;
+    g.CarpetaHojas = home + QStringLiteral("/Tutorial/");
+    g.ConConfig.Open(ConnStr(home + QStringLiteral("/Tutorial/Veltrano.MDB")));
+    HojaMuestra inspeccion;
+    for (const HojaMuestra& h : HojasPlantaMuestra())
+        if (h.formato == QLatin1String("INSPEC"))
+            inspeccion = h;
+    ASSERT_FALSE(inspeccion.maquina.isEmpty());
+    g.FormatoActual = QStringLiteral("DIMEN");
+    g.MaquinaActual = inspeccion.maquina;
+    g.ProductoActual = inspeccion.producto;
+    LeeColumnasFormato(g.FormatoActual, g.Caracteristicas);
+
+    ContextoVentana propio;
+    CargaContextoVentana(propio, QString());
+    ASSERT_EQ(propio.CaracVentana.size(), 5);
+    EXPECT_EQ(propio.CaracVentana[1].ClaveCar, QStringLiteral("DIAM"));
+
+    ContextoVentana otro;
+    CargaContextoVentana(otro, QStringLiteral("INSPEC"));
+    ASSERT_EQ(otro.CaracVentana.size(), 5);
+    EXPECT_EQ(otro.CaracVentana[1].ClaveCar, QStringLiteral("RAYAS"));
+    EXPECT_EQ(otro.CaracVentana[4].ClaveCar, QStringLiteral("DEFECTO"));
+    EXPECT_EQ(otro.TextosFormatoVentana[0], QStringLiteral("INSPEC"));
+    EXPECT_EQ(otro.SeleccionVentana, QStringLiteral("_RAYAS?_GOLPES?_COLOR?_DEFECTO?"));
+    EXPECT_EQ(otro.TablaVentana, QStringLiteral("Datos"));
+    EXPECT_TRUE(otro.CadenaVentana.contains(QStringLiteral("INSPEC/") + inspeccion.maquina + QLatin1Char('/')
+                                            + inspeccion.producto + QStringLiteral(".MDB")))
+        << otro.CadenaVentana.toStdString();
+    // The whole sample period: every row of the sheet, in date order.
+    Parametros().ParamGrafica.FechaDesde = vb::DateSerial(2025, 1, 1);
+    Parametros().ParamGrafica.FechaHasta = vb::DateSerial(2030, 1, 1);
+    ASSERT_TRUE(AbreRsVentana(otro, QString()));
+    EXPECT_EQ(otro.RsVentana.RecordCount(), 300);
+    ASSERT_TRUE(AbreRsVentana(otro, QStringLiteral("N <= 10")));
+    EXPECT_EQ(otro.RsVentana.RecordCount(), 10);
+    // Nothing in the period: recordset and connection closed.
+    Parametros().ParamGrafica.FechaHasta = vb::DateSerial(2000, 1, 1);
+    EXPECT_FALSE(AbreRsVentana(otro, QString()));
+    EXPECT_FALSE(otro.ConVentana.isOpen());
+    g.ConConfig.Close();
     Globales().reset();
     Parametros().reset();
 }
