@@ -7,7 +7,6 @@
 #include "core/SeleccionDatos.h"
 #include "mainwin/dialogs/FormSupport.h"
 #include "mainwin/dialogs/SeleDato.h"
-#include "platform/files/Cp1252.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Dates.h"
@@ -235,25 +234,17 @@ void Export::ExportArchivo()
     const EstadoGlobal& g = Globales();
     const std::vector<int> sel = CaracteristicasSeleccionadas(g.Caracteristicas, Seleccion().CaractSelec);
     const OpcionesExportacion op = Opciones(true);
-    QByteArray buffer;
-    bool escrito = true;
-    const auto escribe = [&](const QString& l) {
-        buffer += cp1252::encode(l);
-        buffer += "\r\n";
-        if (buffer.size() > (1 << 20)) {
-            escrito = escrito && f.write(buffer) == buffer.size();
-            buffer.clear();
-        }
-    };
+    EscritorExportacion escritor(f);
     for (const QString& l : LineasEncabezadoExportacion(op, Textos(true), g.Caracteristicas, sel))
-        escribe(l);
+        escritor.linea(l);
+    // When the selection has no rows the file keeps its heading lines.
     const bool hayFilas = AbreSeleccion();
     if (hayFilas) {
         db::Recordset& rs = Seleccion().RsAnalisis;
         for (; !rs.Eof(); rs.MoveNext())
-            escribe(LineaDatosExportacion(op, rs, g.Caracteristicas, sel));
+            escritor.linea(LineaDatosExportacion(op, rs, g.Caracteristicas, sel));
     }
-    escrito = escrito && f.write(buffer) == buffer.size();
+    const bool escrito = escritor.termina();
     f.close();
     vb::SetMousePointer(vb::pointer::Default);
     if (!escrito) {

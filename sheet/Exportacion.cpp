@@ -2,6 +2,7 @@
 
 #include "core/Etiquetas.h"
 #include "platform/db/DbTypes.h"
+#include "platform/files/Cp1252.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
@@ -212,6 +213,23 @@ qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion
     for (; !rs.Eof(); rs.MoveNext(), ++n)
         linea(LineaDatosExportacion(op, rs, car, seleccion));
     return n;
+}
+
+void EscritorExportacion::linea(const QString& l)
+{
+    buffer_ += cp1252::encode(l);
+    buffer_ += "\r\n";
+    if (buffer_.size() > (1 << 20)) {
+        ok_ = ok_ && f_.write(buffer_) == buffer_.size();
+        buffer_.clear();
+    }
+}
+
+bool EscritorExportacion::termina()
+{
+    ok_ = ok_ && f_.write(buffer_) == buffer_.size();
+    buffer_.clear();
+    return ok_;
 }
 
 std::vector<int> CaracteristicasSeleccionadas(const ArregloCaracteristicas& car, const QString& caractSelec)

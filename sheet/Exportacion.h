@@ -7,6 +7,8 @@
 #include "core/Caracteristicas.h"
 #include "platform/db/Recordset.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -60,6 +62,21 @@ QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset
 qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion& tx, db::Recordset& rs,
                           const ArregloCaracteristicas& car, const std::vector<int>& seleccion,
                           const std::function<void(const QString&)>& linea);
+
+// The lines of a file export, written to `f` as Windows-1252 text with CR
+// LF line ends, in blocks so that a million rows never sit in memory.
+class EscritorExportacion {
+public:
+    explicit EscritorExportacion(QIODevice& f) : f_(f) {}
+    void linea(const QString& l);
+    // Writes what is left; false when any write failed.
+    bool termina();
+
+private:
+    QIODevice& f_;
+    QByteArray buffer_;
+    bool ok_ = true;
+};
 
 // The characteristics whose key stands in `caractSelec` as "_" + key + "?",
 // in grid order.

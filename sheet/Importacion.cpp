@@ -1,5 +1,6 @@
 #include "sheet/Importacion.h"
 
+#include "core/ConexionBD.h"
 #include "core/Estadistica.h"
 #include "core/Periodos.h"
 #include "platform/LayerError.h"
@@ -11,6 +12,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "sheet/Captura.h"
 #include "sheet/Exportacion.h"
 #include "sheet/ValidaImportacion.h"
 
@@ -95,6 +97,17 @@ QVariant valorPorTipo(const db::Field& f, int campo, const QString& texto)
     return tam > 0 ? t.left(tam) : t;
 }
 
+// The shift of an instant for the TURNO field: its name, or as a number
+// where the field is numeric (0 when no shift covers the instant).
+QVariant turnoDe(const db::Field& f, double instante)
+{
+    const QString t = TurnoDeHora(instante);
+    if (!esNumerico(f.Type()))
+        return t;
+    const std::optional<double> n = NumeroCapturado(t);
+    return n ? QVariant(*n) : QVariant(0);
+}
+
 double fechaDe(const QVariant& v, double porDefecto)
 {
     if (v.typeId() == QMetaType::QDateTime)
@@ -122,6 +135,16 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
     if (propia)
         con.BeginTrans();
     qint32 n = op.nInicial - 1;
+    std::optional<qint64> nMaximo;
+    const QString tabla = rs.FieldCount() > 0 ? rs.field(0).BaseTable() : QString();
+    if (!tabla.isEmpty()) {
+        try {
+            const QVariant m = con.OpenRecordset(QStringLiteral("Select Max(N) from ") + TablaSQL(tabla)).value(0);
+            nMaximo = m.isNull() ? 0 : m.toLongLong();
+        } catch (const LayerError&) {
+            // Without the maximum every line is searched, which is slower only.
+        }
+    }
     QString fechaGuardada;
     try {
         for (const LineaImportacion& linea : lineas) {
@@ -131,14 +154,16 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
             campoActual.clear();
             GrupoLinea grupo(con);
             try {
-                if (rs.RecordCount() > 0)
+                // A line beyond the sheet's last N has no row to find.
+                const bool buscar = rs.RecordCount() > 0 && (!nMaximo || n <= *nMaximo);
+                if (buscar)
                     rs.Find(QStringLiteral("N=") + vb::CStr(double(n)), 0, db::SearchDirection::Forward,
                             db::adbookmark::First);
                 bool nueva = false;
-                if (rs.RecordCount() <= 0 || rs.Eof()) {
+                if (!buscar || rs.Eof()) {
                     rs.AddNew();
                     rs.setValue(kCampoFecha, vb::FromDate(op.ahora));
-                    rs.setValue(kCampoTurno, TurnoDeHora(op.ahora));
+                    rs.setValue(kCampoTurno, turnoDe(rs.field(kCampoTurno), op.ahora));
                     rs.setValue(kCampoOperador, op.usuario);
                     rs.setValue(kCampoFlags, 0);
                     nueva = true;
@@ -192,7 +217,7 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                     }
                     rs.setValue(destino, valor);
                     if (destino == kCampoFecha && op.csv && !valor.isNull())
-                        rs.setValue(kCampoTurno, TurnoDeHora(fechaDe(valor, op.ahora)));
+                        rs.setValue(kCampoTurno, turnoDe(rs.field(kCampoTurno), fechaDe(valor, op.ahora)));
                     ++escritas;
                     derecho = std::max(derecho, destino);
                 }
@@ -214,6 +239,8 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                     r.nombreCampoDerecho = rs.field(derecho).Name();
                 }
                 r.ultimaN = n;
+                if (nueva && nMaximo)
+                    nMaximo = std::max<qint64>(*nMaximo, rs.value(0).toLongLong());
                 r.fechaMinima = r.fechaMinima ? std::min(*r.fechaMinima, fechaFila) : fechaFila;
             } catch (...) {
                 if (rs.editMode() != db::EditMode::None) {
