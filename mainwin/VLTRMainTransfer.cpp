@@ -135,10 +135,8 @@ void VLTRMain::MImpArch_Click()
 void VLTRMain::MRespaldo_Click()
 {
     Respaldo d(this);
-    qint32 n = 0;
-    if (!Table2->onNewRowLine() && Table2->Row() >= 0)
-        n = qint32(Table2->model()->value(Table2->Row(), kCampoN).toLongLong());
-    d.Form_Load(n);
+    // On the new-row line the range ends at the last row.
+    d.Form_Load(NInicialImportacion() - (Table2->onNewRowLine() || Table2->Row() < 0 ? 1 : 0));
     d.exec();
 }
 
