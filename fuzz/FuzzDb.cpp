@@ -95,9 +95,12 @@ int KeysetSql(const std::uint8_t* data, std::size_t size)
     static db::Conexion c = [] {
         db::Conexion con = NewScratchDatabase(QStringLiteral("keyset.mdb"));
         con.Execute(QStringLiteral("CREATE TABLE T (N COUNTER PRIMARY KEY, FECHA DATETIME, TXT TEXT(20), X DOUBLE)"));
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 14; ++i)
             con.Execute(QStringLiteral("INSERT INTO T (FECHA, TXT, X) VALUES (#2024-03-04 06:30:00#, 'ab', 1.5)"));
+        // Pages and ends small enough that a query ending its order with
+        // the key reads its keys from both ends and then the middle.
         db::KeysetRows::setPaging(3, 2);
+        db::KeysetRows::setLazyKeys(0, 3);
         return con;
     }();
     const QString text = Text(data, size);
@@ -110,6 +113,11 @@ int KeysetSql(const std::uint8_t* data, std::size_t size)
         for (int i = 0; i < 8 && !rs.Eof(); ++i, rs.MoveNext())
             for (int f = 0; f < rs.FieldCount(); ++f)
                 (void)rs.value(f);
+        if (rs.RecordCount() > 0) {
+            rs.MoveLast();
+            for (int i = 0; i < 8 && !rs.Bof(); ++i, rs.MovePrevious())
+                (void)rs.value(0);
+        }
     } catch (const db::DbException&) {
         // A query the engine refuses is the layer's own error.
     }
