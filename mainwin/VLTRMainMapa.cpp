@@ -64,8 +64,6 @@ QWidget* UpDown(QWidget* padre, QLineEdit* caja, int minimo, int maximo, const c
     return w;
 }
 
-const char* const kNivelesTag[] = {"USU", "EXU", "MXE", "PXM", "CXP"};
-
 } // namespace
 
 void VLTRMain::CreaControlesMapa()

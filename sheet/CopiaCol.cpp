@@ -29,7 +29,7 @@ CopiaCol::CopiaCol(grid::TDBGrid* tabla, QWidget* parent)
         PlaceTwips(l, x, y, w, 300);
         return l;
     };
-    const auto caja = [this](QWidget* padre, const char* nombre, int largo, double x, double y, double w) {
+    const auto caja = [](QWidget* padre, const char* nombre, int largo, double x, double y, double w) {
         auto* t = new QLineEdit(padre);
         t->setObjectName(QLatin1String(nombre));
         t->setMaxLength(largo);
