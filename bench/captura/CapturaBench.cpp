@@ -1,0 +1,194 @@
+// Values entered through EnterValue (validation, store, after-update with
+// two computed columns, row flags) into a sheet of 1,000,000 rows and into
+// one of 10,000, each sheet in a fresh child process on the offscreen
+// platform: the time per value, which no step may make grow with the sheet.
+
+#include "core/ConexionBD.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "mainwin/Caratula.h"
+#include "mainwin/VLTRMain.h"
+#include "platform/db/Conexion.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/vb/Strings.h"
+#include "sheet/HojaDatos.h"
+#include "tools/mksample/SampleInstallation.h"
+
+#include "common/RespondeContra.h"
+
+#include "platform/ui/ScriptedUi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kValores = 60;
+constexpr int kLotes = 5;
+
+int indexOf(const QList<vt::FilaLista>& rows, const QString& key)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (vt::vb::Trim(rows[i].clave) == key)
+            return i;
+    return -1;
+}
+
+// The child: an installation with a sheet of `rows` rows, opened once.
+int child(qint64 rows)
+{
+    using namespace vt;
+    QTemporaryDir dir;
+    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty())
+        return 2;
+    qputenv("VELTRANO_HOME", dir.path().toUtf8());
+    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+    auto* cover = new Caratula;
+    int estado = -1;
+    if (!cover->Form_Load({QStringLiteral("Veltrano")}, &estado))
+        return 3;
+    QTest::keyClick(cover, Qt::Key_Space);
+    VLTRMain* w = cover->principal();
+    if (!w)
+        return 4;
+    w->EsperaEntradaUnica = 0.01;
+    w->EsperaTrasTabla = 0;
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
+    w->Llena(Nivel::Usuario);
+    w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
+    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    const int formato = indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN"));
+    if (formato < 0)
+        return 5;
+    // The sheet grows to the size measured by doubling its own rows.
+    {
+        const NombresHoja h = NombresHojaDe(QStringLiteral("DIMEN"), QStringLiteral("TORNO1"), QStringLiteral("EJE-100"));
+        db::Conexion c;
+        c.Open(ConnStr(Globales().CarpetaHojas + h.base));
+        const QString cols = QStringLiteral("FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS, ACABADO");
+        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
+        for (qint64 n = c.OpenRecordset(QStringLiteral("SELECT count(*) FROM Datos")).value(0).toLongLong(); n < rows;
+             n *= 2)
+            c.Execute(QStringLiteral("INSERT INTO Datos (") + cols + QStringLiteral(") SELECT ") + cols
+                      + QStringLiteral(" FROM Datos"));
+        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
+        c.Close();
+    }
+    w->show();
+    QApplication::processEvents();
+    w->Elige(Nivel::Formato, formato);
+    if (w->Data2.Recordset().RecordCount() < rows)
+        return 6;
+    // Two computed columns follow every typed diameter.
+    ArregloCaracteristicas& car = Globales().Caracteristicas;
+    for (int i = 1; i <= 4; ++i) {
+        car[i].CapturaMin = -1e6;
+        car[i].CapturaMax = 1e6;
+        car[i].Criticidad = 0;
+    }
+    car[1].ModoCaptura = QStringLiteral("M");
+    for (int i : {3, 4}) {
+        car[i].ModoCaptura = QStringLiteral("C");
+        car[i].TipoAnalisis = QStringLiteral("V");
+    }
+    car[3].FormulaCompilada = QStringLiteral("@001+1");
+    car[4].FormulaCompilada = QStringLiteral("@003*2");
+    w->EsperaAlarma = 0;
+    w->EsperaCorreo = 0;
+    ui::ScriptedUi dialogs;
+    int guardados = 0;
+    // The machine is shared: the fastest of several batches is the figure,
+    // the others having waited for the disk or the processor.
+    double ms = 1e300;
+    for (int lote = 0; lote < kLotes; ++lote) {
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < kValores; ++k) {
+            // A new row, then a change of the row just made.
+            w->Table2->setCurrentCell(int(w->Table2->model()->dataRows()), 6);
+            guardados += w->EnterValue(1, QString::number(24.9 + (k % 20) * 0.01, 'f', 2)) ? 1 : 0;
+            w->Table2->setCurrentCell(int(w->Table2->model()->dataRows()) - 1, 6);
+            guardados += w->EnterValue(1, QString::number(25.0 + (k % 7) * 0.01, 'f', 2)) ? 1 : 0;
+        }
+        ms = std::min(ms, double(t.nsecsElapsed()) / 1e6 / (2.0 * kValores));
+    }
+    const qint64 shown = w->Data2.Recordset().RecordCount();
+    std::printf("%lld %.4f %d\n", static_cast<long long>(shown), ms, guardados);
+    std::fflush(stdout);
+    std::_Exit(0); // the figures are out; tearing down a million-row window measures nothing
+}
+
+struct Figures {
+    qint64 rows = 0;
+    double ms = 0;
+    int stored = 0;
+};
+
+Figures runChild(const QString& self, qint64 rows)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(self, {QStringLiteral("--child"), QString::number(rows)});
+    p.waitForFinished(900000);
+    Figures f;
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() == 3) {
+        f.rows = parts[0].toLongLong();
+        f.ms = parts[1].toDouble();
+        f.stored = parts[2].toInt();
+    } else {
+        std::fprintf(stderr, "child for %lld rows failed (exit %d): %s\n", static_cast<long long>(rows), p.exitCode(),
+                     p.readAllStandardError().constData());
+    }
+    return f;
+}
+
+Figures gSmall, gLarge;
+
+void BM_EnterValue(benchmark::State& state, const QString& self, qint64 rows, Figures* out)
+{
+    for (auto _ : state)
+        *out = runChild(self, rows);
+    out->rows = rows;
+    state.counters["ms_per_value"] = out->ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
+        QApplication app(argc, argv);
+        return child(std::atoll(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    benchmark::RegisterBenchmark("EnterValue/10000", BM_EnterValue, self, qint64(10000), &gSmall)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EnterValue/1000000", BM_EnterValue, self, qint64(1000000), &gLarge)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const Figures* f : {&gSmall, &gLarge})
+        std::printf("value entered into a sheet of %lld rows: %.3f ms (%d of %d stored)\n", static_cast<long long>(f->rows), f->ms,
+                    f->stored, 2 * kValores * kLotes);
+    const double ratio = gSmall.ms > 0 ? gLarge.ms / gSmall.ms : 0;
+    std::printf("time per value 1000000 / 10000 rows: %.2f (target <= 1.5)\n", ratio);
+    return 0;
+}
