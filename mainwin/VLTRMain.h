@@ -39,6 +39,9 @@ struct CellStyle;
 }
 class DialBusc;
 class DialBuscAll;
+namespace keys {
+class Teclado;
+}
 
 class VLTRMain : public QMainWindow {
     Q_OBJECT
@@ -231,6 +234,9 @@ public:
     // Starts the customer program of the average weight (PesoPromedio);
     // the default is a detached QProcess with one argument, no shell.
     std::function<bool(const QString& programa, const QString& argumento)> LanzaPesoPromedio;
+    // The keyboard that replicates values into other windows; null, the
+    // program's own display.
+    keys::Teclado* TecladoReplica = nullptr;
 
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;

@@ -669,7 +669,7 @@ void VLTRMain::Replica(int i, const QString& texto)
                    ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    keys::Teclado& teclado = keys::Teclado::DelPrograma();
+    keys::Teclado& teclado = TecladoReplica ? *TecladoReplica : keys::Teclado::DelPrograma();
     if (!teclado.disponible()) {
         if (teclado.avisoPendiente())
             ui::MsgBox(LangText(303, 0), ui::Buttons::Ok, ui::Icon::Information);

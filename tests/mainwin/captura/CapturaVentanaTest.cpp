@@ -10,6 +10,7 @@
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/TDBGrid.h"
+#include "platform/keys/Teclado.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
@@ -22,6 +23,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -519,4 +524,98 @@ TEST_F(Captura, ARightClickOnADocumentNameOpensItFromItsFolder)
     ASSERT_EQ(abiertos.size(), 1);
     EXPECT_TRUE(abiertos[0].endsWith(QLatin1String("manual.pdf"))) << abiertos[0].toStdString();
     EXPECT_EQ(w->Table2->Row(), 0);
+}
+
+namespace {
+
+// The capture fixture with an X server of the test's own, where a small
+// program's window receives the replicated keys.
+class Replica : public Captura {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "Xvfb is missing";
+        Captura::SetUp();
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("640x480x24")});
+        ASSERT_TRUE(xvfb.waitForStarted(5000));
+        QDeadlineTimer deadline(15000);
+        QByteArray out;
+        while (!out.contains('\n') && !deadline.hasExpired()) {
+            xvfb.waitForReadyRead(200);
+            out += xvfb.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains('\n')) << "Xvfb gave no display number";
+        display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+        archivo = dir.filePath(QStringLiteral("recibido.txt"));
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&receptor, &xvfb})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished(3000);
+            }
+        Captura::TearDown();
+    }
+    QString recibido(const QString& esperado)
+    {
+        QDeadlineTimer deadline(10000);
+        QString texto;
+        do {
+            QFile f(archivo);
+            if (f.open(QIODevice::ReadOnly))
+                texto = QString::fromUtf8(f.readAll());
+            if (texto == esperado)
+                break;
+            QTest::qWait(50);
+        } while (!deadline.hasExpired());
+        return texto;
+    }
+
+    QProcess xvfb, receptor;
+    QString display, archivo;
+};
+
+} // namespace
+
+TEST_F(Replica, TheStoredValueReachesTheOtherWindowExactlyBracesIncluded)
+{
+    open(QStringLiteral("INSPEC"));
+    const QString titulo = QStringLiteral("Registro de defectos - Linea 2");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    receptor.setProcessEnvironment(env);
+    receptor.start(QStringLiteral(VT_KEYS_RECEPTOR), {titulo, archivo});
+    ASSERT_TRUE(receptor.waitForStarted(5000));
+    keys::Teclado teclado(display);
+    ASSERT_TRUE(teclado.disponible());
+    QDeadlineTimer deadline(10000);
+    while (!teclado.buscaVentana(titulo) && !deadline.hasExpired())
+        QTest::qWait(50);
+    w->TecladoReplica = &teclado;
+
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("1")));
+    RegCaracteristica& d = car(4);
+    d.TeclaReplica = QStringLiteral("DOWN");
+    d.Formula = QStringLiteral("Registro de defectos");
+    w->Table2->setCurrentCell(ultima(), 9);
+    const QString valor = QStringLiteral("A{1}+^%~(2)");
+    ASSERT_TRUE(w->EnterValue(4, valor));
+    EXPECT_EQ(texto(ultima(), 9), valor);
+    EXPECT_EQ(recibido(valor + QStringLiteral("{Down}")), valor + QStringLiteral("{Down}"));
+
+    // Without a destination window the column says what is missing.
+    d.Formula.clear();
+    w->Table2->setCurrentCell(ultima(), 9);
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(w->EnterValue(4, QStringLiteral("R")));
+    EXPECT_TRUE(ui.last().text.endsWith(QLatin1String("write the name of the destination window in the Formula field.")));
+    w->TecladoReplica = nullptr;
 }
