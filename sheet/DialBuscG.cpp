@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -187,7 +188,10 @@ void DialBuscG::Form_Load()
     dtpFecI->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     dtpFecF->setDateTime(QDateTime(today, QTime(23, 59, 59)));
 
-    cboCarac->clear();
+    {
+        const QSignalBlocker quieto(cboCarac);
+        cboCarac->clear();
+    }
     QStringList items;
     try {
         db::Conexion con;
@@ -206,8 +210,12 @@ void DialBuscG::Form_Load()
         ReportError(QStringLiteral("DialBuscG. Form_Load."), ToErrorInfo(e));
     }
     items.sort();
-    cboCarac->addItems(items);
-    cboCarac->setCurrentIndex(-1);
+    // Filling the list is no choice of the user's: the filter box stays as it is.
+    {
+        const QSignalBlocker quieto(cboCarac);
+        cboCarac->addItems(items);
+        cboCarac->setCurrentIndex(-1);
+    }
 
     EstadoSeleccion& s = Seleccion();
     if (s.SelFormatos.Cuenta <= 1)
@@ -311,6 +319,9 @@ void DialBuscG::cmdBuscar_Click()
     Label4->setText(QStringLiteral("Populating ..."));
     txtVLTR->setPlainText(busqueda_.log.join(QStringLiteral("\r\n")));
     modelo_->renueva();
+    // The date column holds date and time.
+    if (modelo_->columnCount() >= 5)
+        FlexMemGrid->setColumnWidth(4, 2 * AnchoColumna);
     if (modelo_->rowCount() > 0 && modelo_->columnCount() > 0)
         FlexMemGrid->setCurrentIndex(modelo_->index(0, 0));
     Label4->clear();
