@@ -521,6 +521,7 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
     const QStringList selP = QStringList{QString()} + productos;
     const bool jet = g.TipoBD == tipobd::Jet;
     const QDateTime inicio = vb::FromDate(desde);
+    QString cadenaServidorResuelta;
     for (; !rs.Eof(); rs.MoveNext()) {
         const QString f = codigo(rs.value(0)), m = codigo(rs.value(1)), p = codigo(rs.value(2));
         if (!Selected(f, selF) || !Selected(m, selM) || !Selected(p, selP))
@@ -544,7 +545,9 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
             h.tabla = QStringLiteral("Datos");
         } else {
             h.hoja = QStringLiteral("Datos_") + f + u'_' + m + u'_' + p;
-            h.cadena = ConnStr(SQLFileDat(g.CatalogoBD));
+            if (cadenaServidorResuelta.isEmpty())
+                cadenaServidorResuelta = cadenaServidor.isEmpty() ? ConnStr(SQLFileDat(g.CatalogoBD)) : cadenaServidor;
+            h.cadena = cadenaServidorResuelta;
             h.tabla = TablaSQL(h.hoja);
         }
         const QStringList columnas = catalogo_.caracteristicas[f];

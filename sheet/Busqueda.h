@@ -132,6 +132,9 @@ public:
     QString filtro;           // the filter box, as typed
     double desde = 0, hasta = 0;   // the period, date serials
     QStringList formatos, maquinas, productos;   // the scope
+    // On a server kind, the data database's connection string; empty for
+    // the installation's own, ConnStr(SQLFileDat(CatalogoBD)).
+    QString cadenaServidor;
 
     // What the window shows while the search runs (Label4), and the yield
     // after every catalog row and every sheet; `detener` answers true when

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 using vt::BusquedaGeneral;
@@ -403,6 +405,56 @@ TEST(BusquedaValores, NumericColumnsTakeEightBytesAndABytePerCell)
     v.ponFilas(5);
     EXPECT_EQ(v.filas(), 5);
     EXPECT_EQ(v.numero(5, 3), 15.0);
+}
+
+} // namespace
+
+namespace {
+
+// The same plant on a server kind: the sheets are tables of one data
+// database reached through the ODBC driver manager (SQLite's ODBC driver
+// stands in for the server, dates stored as the server's literals read).
+TEST_F(Busqueda, OnAServerKindTheSheetsAreTablesOfTheDataDatabase)
+{
+    const QString srv = dir.filePath("srv.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(srv).constData(), &db), SQLITE_OK);
+    // The sheets' text columns name the layer's collation; a plain one reads them.
+    sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr,
+                             [](void*, int n1, const void* a, int n2, const void* b) {
+                                 const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                 return c != 0 ? c : n1 - n2;
+                             });
+    const struct { const char* m; const char* p; } sheets[] = {{"TORNO1", "EJE-100"}, {"TORNO1", "EJE-150"}, {"TORNO2", "EJE-100"}};
+    for (const auto& s : sheets) {
+        const QString src = hoja("DIMEN", s.m, s.p);
+        const QString sql = QString("ATTACH '%1' AS src; CREATE TABLE [Datos_DIMEN_%2_%3] AS SELECT N, "
+                                    "replace(substr(Fecha, 1, 10), '-', '') || substr(Fecha, 11) AS Fecha, Turno, Operador, "
+                                    "Bitacora, Flags, DIAM, LONG, RUGOS, ACABADO FROM src.Datos; DETACH src;")
+                                .arg(src, s.m, s.p);
+        char* msg = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    }
+    sqlite3_close(db);
+
+    vt::Globales().TipoBD = vt::tipobd::SqlServer;
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    b.cadenaServidor = "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + srv + ";Timeout=10000;";
+    b.filtro = "DIAM > 24.99";
+    QString error;
+    ASSERT_TRUE(b.busca(config, &error)) << error.toStdString();
+    // TORNO2/BUJE-20 has no table: skipped without a line, like a JET sheet never made.
+    ASSERT_EQ(b.hojas.size(), 3u);
+    EXPECT_EQ(b.log.size(), 3);
+    EXPECT_EQ(b.hojas[0].hoja, "Datos_DIMEN_TORNO1_EJE-100");
+    EXPECT_EQ(b.hojas[0].registros,
+              cuenta(hoja("DIMEN", "TORNO1", "EJE-100"),
+                     "Fecha >= '2025-01-06 00:00:00' AND Fecha <= '2025-01-08 23:59:59' AND DIAM > 24.99"));
+    EXPECT_EQ(b.hojasFallidas, 0);
+    for (qint64 r = 1; r <= b.Valores.filas(); ++r)
+        ASSERT_GT(*b.Valores.numero(r, 10), 24.99);
+    EXPECT_EQ(b.sentenciasHojas, 6);
 }
 
 } // namespace
