@@ -27,7 +27,6 @@
 #include "platform/vb/VbError.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -608,11 +607,7 @@ void ChartWindow::BFuen_Click()
 
 void ChartWindow::BClip_Click()
 {
-    QClipboard* clip = QGuiApplication::clipboard();
-    clip->clear();
-    const QImage img = Picture();
-    if (!img.isNull())
-        clip->setImage(img);
+    AlPortapapeles(Picture());
 }
 
 void ChartWindow::BImpr_Click()

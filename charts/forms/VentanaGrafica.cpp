@@ -102,13 +102,16 @@ void VentanaGrafica::Form_Activate()
 
 void VentanaGrafica::Form_Unload()
 {
-    if (!ClipatUnload)
-        return;
+    if (ClipatUnload)
+        AlPortapapeles(Picture());
+}
+
+void VentanaGrafica::AlPortapapeles(const QImage& picture)
+{
     QClipboard* clip = QGuiApplication::clipboard();
     clip->clear();
-    const QImage img = Picture();
-    if (!img.isNull())
-        clip->setImage(img);
+    if (!picture.isNull())
+        clip->setImage(picture);
 }
 
 void VentanaGrafica::DibujoTerminado()

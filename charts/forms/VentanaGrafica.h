@@ -52,6 +52,9 @@ public:
     // The picture of the last drawing; null before the first one.
     virtual QImage Picture() const = 0;
 
+    // Clears the clipboard and puts the picture on it (nothing for a null one).
+    static void AlPortapapeles(const QImage& picture);
+
     // The chart windows loaded and not yet unloaded, first loaded first.
     static QList<VentanaGrafica*> Abiertas();
 

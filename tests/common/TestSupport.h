@@ -14,4 +14,7 @@ QString buildPath(const QString& name);
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
 
+// The page count pdfinfo reads from a PDF file; -1 when it cannot.
+int PdfPages(const QString& path);
+
 } // namespace vt::test

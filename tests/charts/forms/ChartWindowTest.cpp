@@ -3,6 +3,7 @@
 
 #include "DialogsTestSupport.h"
 #include "VentanaPrueba.h"
+#include "common/TestSupport.h"
 
 #include "charts/forms/EditHead.h"
 #include "core/Colores.h"
@@ -27,24 +28,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
 namespace vt::test {
 namespace {
-
-int PaginasPdf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!p.waitForFinished(30000))
-        return -1;
-    for (const QString& l : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (l.startsWith(QLatin1String("Pages:")))
-            return l.mid(6).trimmed().toInt();
-    return -1;
-}
 
 // Writes a sheet of `filas` rows with a column DIAM.
 void EscribeHoja(const QString& ruta, int filas)
@@ -90,6 +78,8 @@ protected:
         ui::install(nullptr);
         for (VentanaGrafica* v : VentanaGrafica::Abiertas())
             delete v;
+        // The windows closed by a test are deleted on return to the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         draw::PrintJob::Current().End();
         Ventanas().reset();
         Graficas().reset();
@@ -348,7 +338,7 @@ TEST_F(Marco, PrintingFillsThePageSlotsOfOneJob)
     EXPECT_EQ(pi.Posicion, 2);
     EXPECT_EQ(answers.shown().size(), base + 2);
     EXPECT_FALSE(draw::PrintJob::Current().active());
-    EXPECT_EQ(PaginasPdf(uno), 1);
+    EXPECT_EQ(PdfPages(uno), 1);
     // The third asks again and starts at slot 1.
     const QString dos = dir.filePath(QStringLiteral("dos.pdf"));
     answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, dos});
@@ -356,7 +346,7 @@ TEST_F(Marco, PrintingFillsThePageSlotsOfOneJob)
     EXPECT_EQ(answers.shown().size(), base + 3);
     EXPECT_EQ(pi.Posicion, 1);
     draw::PrintJob::Current().End();
-    EXPECT_EQ(PaginasPdf(dos), 1);
+    EXPECT_EQ(PdfPages(dos), 1);
     EXPECT_FALSE(Graficas().Imprimiendo);
     // The screen picture is untouched by printing.
     EXPECT_FALSE(v->Picture().isNull());
@@ -372,7 +362,7 @@ TEST_F(Marco, PrintingFillsThePageSlotsOfOneJob)
         v->BImpr_Click();
     EXPECT_EQ(pi.Posicion, 1);
     draw::PrintJob::Current().End();
-    EXPECT_EQ(PaginasPdf(tres), 2);
+    EXPECT_EQ(PdfPages(tres), 2);
 
     // The first chart after a change of charts per page asks.
     DisposicionEstandar(4, pi);

@@ -2,26 +2,16 @@
 
 #include "platform/draw/PrintJob.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace vt::draw;
+using vt::test::PdfPages;
 
 namespace {
-
-int Paginas(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!p.waitForFinished(30000))
-        return -1;
-    for (const QString& l : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (l.startsWith(QLatin1String("Pages:")))
-            return l.mid(6).trimmed().toInt();
-    return -1;
-}
 
 void Grafica(PrintJob& job, int slot)
 {
@@ -53,7 +43,7 @@ TEST(PrintJob, ChartsShareAPageUntilItIsEndedOrSlotOneComesAgain)
     job.EndPage();
     EXPECT_TRUE(job.End());
     EXPECT_FALSE(job.active());
-    EXPECT_EQ(Paginas(pdf), 2);
+    EXPECT_EQ(PdfPages(pdf), 2);
 
     // A second job ends the first one on its own.
     const QString uno = dir.filePath(QStringLiteral("uno.pdf"));
@@ -62,10 +52,10 @@ TEST(PrintJob, ChartsShareAPageUntilItIsEndedOrSlotOneComesAgain)
     Grafica(job, 1);
     job.EndPage();
     job.Begin(QString(), dos, false, 1);
-    EXPECT_EQ(Paginas(uno), 1);
+    EXPECT_EQ(PdfPages(uno), 1);
     Grafica(job, 1);
     job.EndPage();
     Grafica(job, 2);
     job.End();
-    EXPECT_EQ(Paginas(dos), 2);
+    EXPECT_EQ(PdfPages(dos), 2);
 }
