@@ -247,16 +247,19 @@ void KeysetRows::reload()
     complete_ = true;
     count_ = 0;
     if (lazy_) {
-        // The count and the highest key in one statement, so that keys read
-        // later can leave out the rows added since.
+        // The highest key first, then the count, each in the form the engine
+        // answers without reading the rows; keys read later leave out the
+        // rows added since. A row another program adds between the two
+        // statements leaves a place that reads as deleted, never hides one.
+        RowStore top;
+        backend()->query(QLatin1String("SELECT Max(") + keyName_ + QLatin1String(") FROM ") + query_.table, {}, &top);
+        maxKey_ = top.columns[0].get(0).toLongLong();
         RowStore n;
-        QString sql = QLatin1String("SELECT Count(*), (SELECT Max(") + keyName_ + QLatin1String(") FROM ")
-            + query_.table + QLatin1String(") FROM ") + query_.table;
+        QString sql = QLatin1String("SELECT Count(*) FROM ") + query_.table;
         if (!where_.isEmpty())
             sql += QLatin1String(" WHERE ") + where_;
         backend()->query(sql, params_, &n);
         count_ = std::size_t(n.columns[0].get(0).toLongLong());
-        maxKey_ = n.columns[1].get(0).toLongLong();
         // Reading from both ends pays only when they lie well apart.
         if (count_ >= gLazyFrom && count_ >= 4 * std::max(gEndRows, std::size_t(gPageRows))) {
             complete_ = false;
