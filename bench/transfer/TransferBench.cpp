@@ -28,7 +28,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -208,13 +210,15 @@ void ImportaSistema(benchmark::State& state)
         op.historia = &g.HistEspecificaciones;
         con.BeginTrans();
         const vt::ResultadoImportacion r = vt::ImportaLineas(rs, con, vt::LeeTextoImportacion(vt::TextoDesdeCSV(*registros)), op);
-        con.Execute(QStringLiteral("INSERT INTO Log (FECHA, USUARIO, ACCION) VALUES (?, ?, ?)"),
-                    {QDateTime::currentDateTime(), op.usuario, QStringLiteral("Importación terminada")});
-        con.CommitTrans();
         if (!r.completa || r.escritas != gFilas * kCaracteristicas) {
             std::fprintf(stderr, "import: complete %d, written %d, refused %d, line %d: %s\n", int(r.completa), r.escritas,
                          r.rechazadas, r.lineaError, r.error.description.toUtf8().constData());
             state.SkipWithError("import incomplete");
+        }
+        if (con.inTransaction()) {
+            con.Execute(QStringLiteral("INSERT INTO Log (FECHA, USUARIO, ACCION) VALUES (?, ?, ?)"),
+                        {QDateTime::currentDateTime(), op.usuario, QStringLiteral("Importación terminada")});
+            con.CommitTrans();
         }
     }
 }
@@ -272,7 +276,15 @@ void RespaldoCrudo(benchmark::State& state)
         const QString destino = ruta("respaldo_crudo.mdb");
         QFile::remove(destino);
         sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(gHoja).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // An attached file opens with the main one's flags: CREATE lets it be made.
+        sqlite3_open_v2(QFile::encodeName(gHoja).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // The sheet's text columns name the layer's collation; a byte order
+        // stands in for it, the rows are copied, not compared.
+        sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr,
+                                 [](void*, int la, const void* a, int lb, const void* b) {
+                                     const int c = std::memcmp(a, b, std::size_t(std::min(la, lb)));
+                                     return c != 0 ? c : la - lb;
+                                 });
         crudo(db, "ATTACH DATABASE '" + destino.toStdString() + "' AS r");
         std::string cols = "N INTEGER PRIMARY KEY, FECHA DATETIME, TURNO SMALLINT, OPERADOR TEXT, BITACORA TEXT, FLAGS SMALLINT";
         for (int i = 1; i <= kCaracteristicas; ++i)
