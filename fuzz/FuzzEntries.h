@@ -61,5 +61,7 @@ int TextoImportacion(const std::uint8_t* data, std::size_t size);
 int DireccionErp(const std::uint8_t* data, std::size_t size);
 // A typed search text against a row's glued text, and the typed row numbers.
 int BuscaHoja(const std::uint8_t* data, std::size_t size);
+// The mosaic boxes, a chosen picture name and a user code as a photo file.
+int Mosaico(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

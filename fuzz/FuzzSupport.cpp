@@ -45,6 +45,7 @@ const Target kTargets[] = {
     {"texto_importacion", TextoImportacion},
     {"direccion_erp", DireccionErp},
     {"busca_hoja", BuscaHoja},
+    {"mosaico", Mosaico},
 };
 
 } // namespace
