@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QPixmap>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,6 +63,22 @@ QWidget* UpDown(QWidget* padre, QLineEdit* caja, int minimo, int maximo, const c
     boton(Qt::UpArrow, 1)->setObjectName(QLatin1String(nombre) + QStringLiteral("Up"));
     boton(Qt::DownArrow, -1)->setObjectName(QLatin1String(nombre) + QStringLiteral("Down"));
     return w;
+}
+
+// A picture chosen in the file dialog and read: none when the choice was
+// cancelled or the file is no picture (the choice then changes nothing).
+std::optional<std::pair<QString, QPixmap>> EligeImagen(const QString& filtro)
+{
+    ui::FileRequest r;
+    r.filter = filtro;
+    r.initialDir = Globales().RutaImagenes;
+    const std::optional<QString> elegido = ui::current().chooseFile(r);
+    if (!elegido || elegido->isEmpty())
+        return std::nullopt;
+    QPixmap pix;
+    if (!pix.load(*elegido))
+        return std::nullopt;
+    return std::make_pair(*elegido, pix);
 }
 
 } // namespace
@@ -464,17 +481,11 @@ void VLTRMain::Mapa_MouseDown(Qt::MouseButton boton)
     if (boton != Qt::RightButton || !EdicionMapa())
         return;
     EstadoGlobal& g = Globales();
-    ui::FileRequest r;
-    r.filter = QStringLiteral("JPG Image|*.jpg");
-    r.initialDir = g.RutaImagenes;
-    const std::optional<QString> elegido = ui::current().chooseFile(r);
-    if (!elegido || elegido->isEmpty())
+    const auto imagen = EligeImagen(QStringLiteral("JPG Image|*.jpg"));
+    if (!imagen)
         return;
-    QPixmap pix;
-    // An unreadable picture ends the choice and changes nothing.
-    if (!pix.load(*elegido))
-        return;
-    mapaImagen_ = pix;
+    const QString* elegido = &imagen->first;
+    mapaImagen_ = imagen->second;
     AjustaMapa();
     const QString nivel = Mapa->property("Tag").toString();  // Qt form: our own tag
     const QString nombre = NombreImagenNivel(nivel, *elegido);
@@ -533,16 +544,11 @@ void VLTRMain::Foto_MouseDown(Qt::MouseButton boton)
     }
     if (boton != Qt::RightButton || !EdicionMapa())
         return;
-    ui::FileRequest r;
-    r.filter = QStringLiteral("JPG Photo|*.jpg");
-    r.initialDir = g.RutaImagenes;
-    const std::optional<QString> elegido = ui::current().chooseFile(r);
-    if (!elegido || elegido->isEmpty())
+    const auto imagen = EligeImagen(QStringLiteral("JPG Photo|*.jpg"));
+    if (!imagen)
         return;
-    QPixmap pix;
-    if (!pix.load(*elegido))
-        return;
-    Foto->setPixmap(pix);
+    const QString* elegido = &imagen->first;
+    Foto->setPixmap(imagen->second);
     // The user's code names the file: a code that cannot leaves the photo unsaved.
     const QString destino = ArchivoFoto(g.RutaImagenes, g.UsuarioActual);
     if (!destino.isEmpty())
