@@ -51,9 +51,8 @@ protected:
         draw::Target& t = Destino();
         DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
         DibujaCaja(2, 2, 640, 75, ColorGrafica(1), true);
-        const auto [mn, mx] = valores.isEmpty() ? std::pair(0.0, 1.0)
-                                                : std::pair(*std::min_element(valores.begin(), valores.end()),
-                                                            *std::max_element(valores.begin(), valores.end()));
+        const double mn = valores.isEmpty() ? 0.0 : *std::min_element(valores.begin(), valores.end());
+        const double mx = valores.isEmpty() ? 1.0 : *std::max_element(valores.begin(), valores.end());
         const qsizetype n = valores.size();
         // One vertex per device column is plenty for a picture of the test.
         const qsizetype paso = std::max<qsizetype>(1, n / 600);
