@@ -321,7 +321,7 @@ void DialBuscG::cmdBuscar_Click()
     modelo_->renueva();
     // The date column holds date and time.
     if (modelo_->columnCount() >= 5)
-        FlexMemGrid->setColumnWidth(4, 2 * AnchoColumna);
+        FlexMemGrid->resizeColumnToContents(4);
     if (modelo_->rowCount() > 0 && modelo_->columnCount() > 0)
         FlexMemGrid->setCurrentIndex(modelo_->index(0, 0));
     Label4->clear();
@@ -358,7 +358,11 @@ void DialBuscG::cmdReport_Click()
 {
     InformeBusqueda informe(busqueda_);
     informe.progreso = [this](const QString& t) { lblName->setText(t); };
-    informe.cmdReport_Click();
+    const QString hecho = informe.cmdReport_Click();
+    // The filled workbook's name stays in view: the desktop may have no
+    // program for it.
+    if (!hecho.isEmpty())
+        lblName->setText(LangText(25, kSeccion) + u' ' + hecho);
 }
 
 } // namespace vt

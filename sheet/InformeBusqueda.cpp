@@ -200,18 +200,21 @@ bool paso(const QString& texto, const std::function<void()>& accion, bool& termi
 
 } // namespace
 
-void InformeBusqueda::cmdReport_Click()
+QString InformeBusqueda::cmdReport_Click()
 {
+    const EstadoGlobal& g = Globales();
     ui::FileRequest req;
     req.mode = ui::FileMode::Open;
     req.filter = QStringLiteral("Libros de Excel (*.xls;*.xlsx)|*.xls;*.xlsx");
-    req.initialDir = Globales().RutaCCC;
+    // An installation without its certificate folder starts in its own.
+    req.initialDir = QFileInfo(g.RutaCCC).isDir() ? g.RutaCCC : g.RutaApp;
     const std::optional<QString> elegido = ui::current().chooseFile(req);
     if (!elegido || elegido->isEmpty())
-        return;
+        return {};
     const QString hecho = Ejecuta(*elegido);
     if (!hecho.isEmpty())
-        AbreDocumento(hecho);
+        ViewDocumento(hecho);
+    return hecho;
 }
 
 QString InformeBusqueda::Ejecuta(const QString& plantilla)

@@ -35,8 +35,9 @@ public:
     std::function<QImage(int tipo, int columna, const QString& tipGra)> grafica;
 
     // The report run: the template chosen in RutaCCC, filled, saved and
-    // opened. Cancelling the choice ends it silently.
-    void cmdReport_Click();
+    // opened. Cancelling the choice ends it silently. Returns the filled
+    // workbook's path, empty when none was written.
+    QString cmdReport_Click();
     // The run over one template; returns the path of the filled workbook,
     // or the empty text when the run ended early (nothing was written).
     QString Ejecuta(const QString& plantilla);

@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/xlsx/Workbook.h"
+#include "reports/Documentos.h"
 #include "sheet/InformeBusqueda.h"
 
 #include <QDir>
@@ -235,6 +236,35 @@ TEST(InformeClave, TheProtectionKeyIsPrivateToItsOwner)
     EXPECT_EQ(vt::LeeClaveProteccionLibros(d.path() + "/"), "abc");
     EXPECT_EQ(vt::InformeBusqueda::NombreResultado("/x/T.xlsx", QDateTime(QDate(2026, 12, 27), QTime(0, 5, 9))),
               "/x/T_261227_000509.xlsx");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Informe, TheRunStartsFromTheChosenTemplateAndHandsTheWorkbookToTheDesktop)
+{
+    QString abierto;
+    vt::SetAbridorDocumentos([&](const QString& ruta, const QString&, const QString&) {
+        abierto = ruta;
+        return true;
+    });
+    BusquedaGeneral b;
+    InformeBusqueda informe(b);
+    informe.grafica = [](int, int, const QString&) { return QImage(); };
+
+    ui.cancelFile();
+    EXPECT_TRUE(informe.cmdReport_Click().isEmpty());
+    EXPECT_EQ(ui.last().file.initialDir, vt::Globales().RutaCCC);
+    EXPECT_EQ(ui.last().file.filter, "Libros de Excel (*.xls;*.xlsx)|*.xls;*.xlsx");
+    EXPECT_EQ(QDir(dir.filePath("CCC")).entryList(QDir::Files).size(), 1);
+
+    ui.answerFile(plantilla);
+    ui.answerInput("x");
+    const QString hecho = informe.cmdReport_Click();
+    EXPECT_FALSE(hecho.isEmpty());
+    EXPECT_EQ(abierto, hecho);
+    vt::SetAbridorDocumentos({});
 }
 
 } // namespace
