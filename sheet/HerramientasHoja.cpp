@@ -317,12 +317,10 @@ ConsultaBusqueda ConsultaBuscaAll(const QString& tipo, const QString& tabla, con
         const QString mascara = vb::Trim(car[i].FormatoValor);
         if (!esNumerica(car[i]) || mascara.isEmpty())
             buscadas << nombre;
-        else if (jet)
-            // A number is looked for as the grid shows it.
-            buscadas << QStringLiteral("Format(") + nombre + QStringLiteral(", ") + TextoSQL(mascara) + u')';
         else if (comoNumero)
-            // A server writes numbers its own way: every number may hold the
-            // text, the rows' own formatting decides.
+            // A number is looked for as the grid shows it, which the rows'
+            // own formatting decides below: every number may hold the text.
+            // A text no number can hold skips the column.
             sinTexto << nombre + QStringLiteral(" IS NOT NULL");
     }
     ConsultaBusqueda c;
@@ -370,14 +368,19 @@ QList<Acierto> BuscaEnHoja(db::Conexion& con, const QString& texto, bool auditor
     const ConsultaBusqueda q = ConsultaBuscaAll(g.TipoBD, g.TablaDatos, g.Caracteristicas, auditoria, texto);
     if (q.sql.isEmpty())
         return aciertos;
-    db::Recordset rs = con.OpenRecordset(q.sql, db::CursorType::Static, db::LockType::ReadOnly, q.params);
+    db::Recordset rs = con.OpenRecordset(q.sql, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
     const int campos = rs.FieldCount();
+    // A number cannot hold a text with other characters than a number's, so
+    // its cell needs no formatting (its place in the glued text stays).
+    static const QString cifras = QStringLiteral("0123456789.,-+Ee ");
+    const bool numeros = texto.contains(u'|') || std::all_of(texto.cbegin(), texto.cend(), [](QChar ch) { return cifras.contains(ch); });
     for (; !rs.Eof() && aciertos.size() < kMaxAciertos; rs.MoveNext()) {
         QVariantList reservadas, valores;
         for (int k = 1; k <= 4; ++k)
             reservadas << rs.value(k);
         for (int k = 5; k < campos; ++k)
-            valores << rs.value(k);
+            valores << (numeros || k - 4 >= g.Caracteristicas.size() || !esNumerica(g.Caracteristicas[k - 4]) ? rs.value(k)
+                                                                                                       : QVariant());
         AgregaAciertos(aciertos, qint32(rs.value(0).toLongLong()), TextoPegado(reservadas, valores, auditoria, g.Caracteristicas),
                        texto);
     }

@@ -191,15 +191,17 @@ TEST(BusquedaHoja, StatementPerKindBindsTheText)
     const QString t = QStringLiteral("a'%_b");
     const ConsultaBusqueda jet = ConsultaBuscaAll(tipobd::Jet, QStringLiteral("Datos"), car, false, t);
     EXPECT_EQ(jet.sql, QStringLiteral("Select top 300 N, Fecha, Turno, Operador, Bitacora, [DIAM], [O'X] from Datos where "
-                                      "(InStr(Format([DIAM], '###0.00'), ?) > 0 or InStr([O'X], ?) > 0) order by Fecha, N"));
-    EXPECT_EQ(jet.params, (QVariantList{t, t}));
+                                      "(InStr([O'X], ?) > 0) order by Fecha, N"));
+    EXPECT_EQ(jet.params, QVariantList{t});
     const ConsultaBusqueda sql = ConsultaBuscaAll(tipobd::SqlServer, QStringLiteral("[Datos_F_M_P]"), car, true, t);
     EXPECT_EQ(sql.sql, QStringLiteral("Select N, Fecha, Turno, Operador, Bitacora, [DIAM], [O'X] from [Datos_F_M_P] where "
                                       "(CONVERT(varchar(19), Fecha, 120) LIKE ? ESCAPE '\\' or Turno LIKE ? ESCAPE '\\' or "
                                       "Operador LIKE ? ESCAPE '\\' or Bitacora LIKE ? ESCAPE '\\' or [O'X] LIKE ? ESCAPE '\\') "
                                       "order by Fecha, N"));
-    // A text that can be part of a number leaves the servers' numbers to the
-    // rows' own formatting; one that cannot skips them.
+    // A text that can be part of a number leaves the numbers to the rows'
+    // own formatting; one that cannot skips them.
+    EXPECT_TRUE(ConsultaBuscaAll(tipobd::Jet, QStringLiteral("t"), car, false, QStringLiteral("2.50")).sql.contains(
+        QStringLiteral("or [DIAM] IS NOT NULL)")));
     EXPECT_TRUE(ConsultaBuscaAll(tipobd::SqlServer, QStringLiteral("t"), car, false, QStringLiteral("2.50")).sql.contains(
         QStringLiteral("or [DIAM] IS NOT NULL)")));
     EXPECT_EQ(sql.params.value(0).toString(), QStringLiteral("%a'\\%\\_b%"));
