@@ -85,7 +85,9 @@ TEST_F(Herramientas, ColumnSearchPrefillsAndSteps)
     w->items.value(QStringLiteral("MBuscar"))->trigger();
     ASSERT_NE(w->dialBusc, nullptr);
     DialBusc& d = *w->dialBusc;
-    QTest::qWait(50);
+    // The box is prefilled once the window is active.
+    for (int k = 0; k < 100 && d.Text1->text().isEmpty(); ++k)
+        QTest::qWait(20);
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(d.isModal());
     EXPECT_EQ(d.windowTitle(), TituloDeMenu(LangText(35, 1)));
