@@ -5,6 +5,7 @@
 #include "platform/db/KeysetCursor.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/TestUi.h"
+#include "platform/vb/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,9 @@ TEST_F(Grid, SplitsShareOneCurrentCellAndOneVerticalScroll)
     grid.layoutSplits();
     grid.show();
     QApplication::processEvents();
+    // Splits made before and after the rows came have the grid's row height.
+    for (vt::grid::GridSplit* s : {grid.split(0), s1, s2})
+        EXPECT_EQ(s->rowHeight(5), vt::vb::TwipsToPixels(285));
     EXPECT_TRUE(s1->isColumnHidden(0));
     EXPECT_FALSE(s1->isColumnHidden(3));
     EXPECT_TRUE(s2->isColumnHidden(5 - 1 - 0 - 3)) << "column 1 is not in the third mask";
