@@ -1,5 +1,6 @@
 #include "mainwin/VLTRMain.h"
 
+#include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Derechos.h"
 #include "core/Errores.h"
@@ -219,6 +220,8 @@ VLTRMain::VLTRMain(QWidget* parent)
     ConectaCaptura();
     ConectaHerramientas();
     ConectaBusqueda();
+    ConectaDespacho();
+    ConectaTemporizadores();
     setMinimumSize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal));
     resize(forms::Px(AnchoMinimoPrincipal), forms::Px(AltoMinimoPrincipal + 600));
     CerrarHojaDatos();
@@ -448,6 +451,8 @@ void VLTRMain::Form_Resize()
         BotonGraf[i]->hide();
     if (Table2->isVisible())
         for (const auto& b : d.botones) {
+            if (!HayVentana(b.first))
+                continue;
             Place(BotonGraf[b.first], b.second.x(), b.second.y(), 555, 500);
             BotonGraf[b.first]->show();
         }

@@ -10,10 +10,13 @@
 #include "platform/grid/DataControl.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -184,7 +187,6 @@ public:
     PerfilClienteT PerfilCliente;
     int CaracteristicasFijas = 1;
     bool RefrescoMonitorPendiente = false;
-    bool RefrescandoMonitor = false;
     // The pause after the grid's layout, so that it is painted before the
     // ports and charts start; tests set it to 0.
     double EsperaTrasTabla = 0.9;
@@ -237,6 +239,39 @@ public:
     // The keyboard that replicates values into other windows; null, the
     // program's own display.
     keys::Teclado* TecladoReplica = nullptr;
+    // Chart dispatch (Despacho.cpp): IndiceGrafica is set, then the kind's
+    // window opens or comes to the front for the column.
+    void MGrafUsu_Click(int i);
+    void BotonGraf_Click(int i);
+    void MuestraGraf(int columna);
+    void CargaUnaVez(int columna);
+    void CargaVariasVeces(int columna);
+    // A kind without a window keeps its menu item disabled and its button hidden.
+    void AplicaVentanasGraficas();
+    // The one shared instance of each window name (kinds that open once).
+    QHash<QString, QPointer<QWidget>> InstanciasUnicas;
+
+    // Timers and the window menu (VLTRMainTimers.cpp).
+    void Timer3_Timer();
+    void ActualizaT();
+    void MTempor_Click();
+    void MActualizar_Click();
+    void MVCascada_Click();
+    // The monitor refresh of Timer3 after `ms` (500 after an opening, 20
+    // after a new row): due until it has run.
+    void ProgramaRefrescoMonitor(int ms);
+    // The grid re-queried, keeping its column and position (F5).
+    void RefrescaTabla2();
+    QTimer* Timer3 = nullptr;
+    // Ticks of Timer2 since the last range check, and the moment of its
+    // previous tick (its start before the first one).
+    int TicksTimer2 = 0;
+    QDateTime TickAnterior2;
+    // Range checks run by Timer2 (a test figure).
+    int RevisionesRango = 0;
+    // The work area the windows are tiled over; the primary screen's by
+    // default, in pixels.
+    std::function<QRect()> AreaTrabajo;
 
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;
@@ -265,6 +300,8 @@ private:
     void Recalcula(int i);
     void Replica(int i, const QString& texto);
     void ConectaHerramientas();
+    void ConectaDespacho();
+    void ConectaTemporizadores();
     bool FiltroBitacora(QObject* o, QEvent* e);
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);
@@ -301,6 +338,7 @@ private:
     bool bitacoraConectada_ = false;
     QString bitacoraAlEntrar_;    // the box's text when it got the focus
     std::array<QColor, 16> coloresCaptura_;  // 1..15 of ColoresCaptura
+    bool reabriendoResumen_ = false;  // the sheet reopens after the capability summary
 };
 
 } // namespace vt

@@ -257,7 +257,7 @@ bool VLTRMain::CreaFilaNueva(std::optional<double> fecha, const QString& operado
     EstadoGlobal& g = Globales();
     try {
         if (g.DerechosUsuario.tiene(Derecho::Monitor))
-            RefrescoMonitorPendiente = true;
+            ProgramaRefrescoMonitor(20);
         const double ahora = vb::Now();
         QList<QPair<int, QVariant>> campos{{kColFecha, vb::FromDate(fecha.value_or(ahora))},
                                            {kColTurno, TurnoDeHora(ahora)},

@@ -359,6 +359,7 @@ void VLTRMain::AbrirHojaDatos()
                 a->setEnabled(it.value());
             }
         }
+        AplicaVentanasGraficas();
 
         // The sheet's own views answer on an open sheet.
         for (const char* m : {"MAuditoria", "MFixCar1"})
@@ -383,11 +384,11 @@ void VLTRMain::AbrirHojaDatos()
         alUltimo();
         if (monitor) {
             RefrescoMonitorPendiente = false;
-            RefrescandoMonitor = true;
+            Seleccion().RefrescandoMonitor = true;
             ActualizaG(QStringLiteral("Todas"));
-            RefrescoMonitorPendiente = true;
             MosaicoVentanas();
-            RefrescandoMonitor = false;
+            Seleccion().RefrescandoMonitor = false;
+            ProgramaRefrescoMonitor(500);
             Seleccion().SaltaRedibujo = false;
         } else {
             Form_Resize();
@@ -511,11 +512,7 @@ void VLTRMain::MOrdenar_Click()
     }
 }
 
-void VLTRMain::ActualizaG(const QString&) {}
-void VLTRMain::MosaicoVentanas() {}
 void VLTRMain::PlanUpdate() {}
 void VLTRMain::Table2_RowColChange(int, int) {}
-void VLTRMain::Timer1_Timer() {}
-void VLTRMain::Timer2_Timer() {}
 
 } // namespace vt

@@ -254,8 +254,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal) {
-        if (role == Qt::DisplayRole && section >= 0 && section < columns_.size())
+        if (section < 0 || section >= columns_.size())
+            return QVariant();
+        if (role == Qt::DisplayRole)
             return columns_[section].caption;
+        if (role == Qt::BackgroundRole && columns_[section].headBackColor.isValid())
+            return columns_[section].headBackColor;
         return QVariant();
     }
     if (role == Qt::DisplayRole)

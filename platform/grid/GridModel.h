@@ -27,6 +27,7 @@ struct GridColumn {
     bool visible = true;      // hidden in every split
     int dropDown = 0;         // 1 to 16: the drop-down list of the column
     Qt::Alignment alignment;  // none: numbers right, other fields left
+    QColor headBackColor;     // the heading's back colour; invalid: the style's
 };
 
 class GridModel : public QAbstractTableModel {
