@@ -2,6 +2,7 @@
 
 #include "platform/LayerError.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Strings.h"
 
 #include <QTime>
 
@@ -14,7 +15,7 @@ int SegundosTemporizador(const QString& respuesta)
         v = vb::Val(respuesta);
     } catch (const LayerError&) {
         // A number beyond a Double's range is simply very long.
-        v = respuesta.trimmed().startsWith(u'-') ? 0 : 65;
+        v = vb::Trim(respuesta).startsWith(u'-') ? 0 : 65;
     }
     if (v <= 10)
         return 10;
