@@ -268,3 +268,47 @@ TEST_F(Informe, TheRunStartsFromTheChosenTemplateAndHandsTheWorkbookToTheDesktop
 }
 
 } // namespace
+
+namespace {
+
+// "VR_" writes one worksheet row per result row: a null value leaves its
+// cell as the template had it, and the rows below keep their place.
+TEST_F(Informe, AListDownwardSkipsNullsAndKeepsItsRows)
+{
+    vt::db::Conexion con;
+    con.Open(vt::ConnStr(hoja("DIMEN", "TORNO1", "EJE-100")));
+    con.Execute("UPDATE Datos SET DIAM = Null WHERE N IN (2, 3, 5)");
+    const QString t = dir.filePath("CCC/Lista.xlsx");
+    vt::test::runPython(R"(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'L'
+for r in range(1, 1200):
+    ws.cell(row=r, column=3, value='tpl')
+wb.defined_names.append(DefinedName('VR_DIAM', attr_text='L!$C$2'))
+wb.save(sys.argv[1])
+)",
+                        {t});
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    ASSERT_TRUE(b.Valores.vacio(2, 10));
+    InformeBusqueda informe(b);
+    const QString out = informe.Ejecuta(t);
+    ASSERT_FALSE(out.isEmpty());
+    const vt::xlsx::Workbook wb = vt::xlsx::Workbook::open(out);
+    const qint64 R = b.Valores.filas();
+    for (qint64 r = 1; r <= R; ++r) {
+        const vt::xlsx::CellValue c = wb.cell(0, int(r) + 1, 3);
+        if (b.Valores.vacio(r, 10))
+            ASSERT_EQ(c.text, "tpl") << r;
+        else
+            ASSERT_DOUBLE_EQ(c.number, *b.Valores.numero(r, 10)) << r;
+    }
+    EXPECT_EQ(wb.cell(0, 1, 3).text, "tpl");
+    EXPECT_EQ(wb.cell(0, int(R) + 2, 3).text, "tpl");
+}
+
+} // namespace
