@@ -1,6 +1,7 @@
 #include "charts/forms/ChartWindow.h"
 
 #include "charts/Dibujo.h"
+#include "charts/forms/DialGVar.h"
 #include "charts/forms/EditHead.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -674,6 +675,34 @@ void ChartWindow::bConf_Click()
         porLeer_ = true;
     Seleccion().SaltaRedibujo = false;
     enfocaG1();
+}
+
+QStringList ListaCaracteristicasOpciones(const ArregloCaracteristicas& caracteristicas)
+{
+    QStringList out;
+    for (qsizetype i = 1; i < caracteristicas.size(); ++i)
+        out << QLatin1Char('|') + caracteristicas[i].TipoAnalisis.left(1) + QLatin1Char('_')
+                   + vb::Trim(caracteristicas[i].ClaveCar) + QLatin1Char('?');
+    return out;
+}
+
+bool ChartWindow::OpcionesControl(const QString& tipGra, RegCaracteristica& reg, ArregloCaracteristicas* lista,
+                                  bool todas)
+{
+    DialGVar d(this);
+    d.TipGra = tipGra;
+    d.TamSG = std::max<int>(1, reg.TamSubgrupo);
+    d.Etapa = vb::Trim(reg.Etapa).isEmpty() ? QStringLiteral("H") : vb::Trim(reg.Etapa).left(1);
+    if (lista)
+        d.CaracLista = ListaCaracteristicasOpciones(*lista);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    reg.TamSubgrupo = static_cast<qint16>(d.TamSG);
+    reg.Etapa = d.Etapa;
+    if (lista && todas)
+        for (qsizetype i = 1; i < lista->size(); ++i)
+            (*lista)[i].Etapa = d.Etapa;
+    return true;
 }
 
 void ChartWindow::enfocaG1()

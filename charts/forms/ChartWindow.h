@@ -134,6 +134,11 @@ struct EstadoVentanas {
 };
 EstadoVentanas& Ventanas();
 
+// The characteristic list of the control-chart options dialog: for every
+// characteristic of the array, in order, "|" & its analysis kind & "_" &
+// its trimmed name & "?".
+QStringList ListaCaracteristicasOpciones(const ArregloCaracteristicas& caracteristicas);
+
 class ChartWindow : public VentanaGrafica, public FuenteReporte {
     Q_OBJECT
 public:
@@ -200,6 +205,13 @@ protected:
     virtual void ProcPrincipal(bool leer) = 0;
     // bConf's dialog; true when it was accepted.
     virtual bool Opciones() { return false; }
+    // The control charts' options dialog (DialGVar) for `reg`: its subgroup
+    // size and stage mode go in and, when accepted, come back into the
+    // record (`todas`: the stage mode into every characteristic of
+    // `lista`, as the collective chart keeps one for all). True when
+    // accepted.
+    bool OpcionesControl(const QString& tipGra, RegCaracteristica& reg, ArregloCaracteristicas* lista = nullptr,
+                         bool todas = false);
     // A click on the chart that is not colour picking.
     virtual void ClicPunto(Qt::MouseButton, double, double) {}
 

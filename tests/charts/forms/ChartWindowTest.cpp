@@ -5,6 +5,7 @@
 #include "VentanaPrueba.h"
 #include "common/TestSupport.h"
 
+#include "charts/forms/DialGVar.h"
 #include "charts/forms/EditHead.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -27,6 +28,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -436,6 +440,56 @@ TEST_F(Marco, ARightClickOnTheHeadingEditsItExceptInMonitorMode)
     v->G1_MouseDown(Qt::RightButton, 100, 200);
     EXPECT_EQ(answers.shown().size(), vistos + 1);
     LanzadorEditHead() = anterior;
+}
+
+// A control chart's options button: the characteristic's subgroup size and
+// stage mode go to the options dialog and come back when it is accepted.
+class VentanaControl : public VentanaPrueba {
+public:
+    using VentanaPrueba::VentanaPrueba;
+    ArregloCaracteristicas car;
+    bool todas = false;
+
+protected:
+    bool Opciones() override { return OpcionesControl(QStringLiteral("VAR"), car[1], &car, todas); }
+};
+
+TEST_F(Marco, TheOptionsDialogTakesAndGivesBackSubgroupSizeAndStageMode)
+{
+    auto* v = new VentanaControl(hoja);
+    v->car.resize(3);
+    v->car[1].ClaveCar = QStringLiteral("DIAM ");
+    v->car[1].TipoAnalisis = QStringLiteral("V");
+    v->car[1].TamSubgrupo = 4;
+    v->car[1].Etapa = QStringLiteral("H");
+    v->car[2].ClaveCar = QStringLiteral("COLOR");
+    v->car[2].TipoAnalisis = QStringLiteral("T");
+    v->car[2].Etapa = QStringLiteral("H");
+    EXPECT_EQ(ListaCaracteristicasOpciones(v->car), (QStringList{QStringLiteral("|V_DIAM?"), QStringLiteral("|T_COLOR?")}));
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+    for (const bool todas : {false, true}) {
+        v->todas = todas;
+        v->car[1].Etapa = QStringLiteral("H");
+        v->car[2].Etapa = QStringLiteral("H");
+        OnModal([](QWidget* w) {
+            auto* d = qobject_cast<DialGVar*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->STam->text(), QStringLiteral("4"));
+            EXPECT_EQ(d->CaracLista.size(), 2);
+            d->STam->setText(QStringLiteral("5"));
+            d->LimN->click();
+            d->bAceptar->click();
+        });
+        const int antes = v->llamadas;
+        v->bConf_Click();
+        (void)QTest::qWaitFor([&] { return v->llamadas > antes; }, 2000);
+        EXPECT_EQ(v->llamadas - antes, 1);
+        EXPECT_EQ(v->car[1].TamSubgrupo, 5);
+        EXPECT_EQ(v->car[1].Etapa, QStringLiteral("C"));
+        EXPECT_EQ(v->car[2].Etapa, todas ? QStringLiteral("C") : QStringLiteral("H"));
+        v->car[1].TamSubgrupo = 4;
+    }
 }
 
 TEST(ConsultaVentana, DatesAndFilterAreBoundAndARefusedFilterIsNotRun)
