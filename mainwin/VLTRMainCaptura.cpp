@@ -554,7 +554,8 @@ void VLTRMain::Table2_AfterColUpdate(int col)
     const RegCaracteristica* car = caracteristica(i);
     if (!car)
         return;
-    const QString texto = vb::Trim(textoCelda(m->value(row, col)));
+    // The cell's text as the grid shows it (numbers in the column's format).
+    const QString texto = m->value(row, col).isNull() ? QString() : vb::Trim(m->text(row, col));
     if (PerfilCliente.EcoValor) {
         txtGrevik->setText(texto);
         grid::GridSplit* s = Table2->split(std::clamp(Table2->currentSplit(), 0, Table2->splitCount() - 1));

@@ -144,6 +144,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent)
 {
     model_ = new GridModel(this);
     selection_ = new QItemSelectionModel(model_, this);
+    setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -288,6 +289,13 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched))
         return keyDownEvent(static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    if (!splits_.empty())
+        splits_[std::size_t(std::clamp(currentSplit_, 0, splitCount() - 1))]->setFocus(e->reason());
 }
 
 void TDBGrid::showEvent(QShowEvent* e)

@@ -184,6 +184,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The focus given to the grid goes to the split of the current cell,
+    // so that typing after the grid takes the focus reaches the cell.
+    void focusInEvent(QFocusEvent* e) override;
     // The keys typed into a cell's editor pass the key events first.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

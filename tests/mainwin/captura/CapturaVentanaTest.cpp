@@ -153,6 +153,10 @@ TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingCreatesTheRowFirst)
     car(1).CapturaMin = 0;
     car(1).CapturaMax = 100;
     grid::GridSplit* s = splitDe(6);
+    // The focus the opening gives the grid reaches the split of the current cell.
+    QApplication::setActiveWindow(w);
+    w->Table2->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), s);
     s->setFocus();
     QTest::keyClick(s, Qt::Key_2);
     ASSERT_EQ(filas(), antes + 1) << "the first key created the row";
@@ -618,4 +622,20 @@ TEST_F(Replica, TheStoredValueReachesTheOtherWindowExactlyBracesIncluded)
     ASSERT_TRUE(w->EnterValue(4, QStringLiteral("R")));
     EXPECT_TRUE(ui.last().text.endsWith(QLatin1String("write the name of the destination window in the Formula field.")));
     w->TecladoReplica = nullptr;
+}
+
+TEST_F(Captura, TheEchoOfAStoredValueStaysTwoSeconds)
+{
+    open();
+    w->PerfilCliente.EcoValor = true;
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.5")));
+    EXPECT_TRUE(w->txtGrevik->isVisible());
+    EXPECT_EQ(w->txtGrevik->text(), QStringLiteral("25.500"));
+    QTest::qWait(1500);
+    EXPECT_TRUE(w->txtGrevik->isVisible());
+    QTest::qWait(800);
+    EXPECT_FALSE(w->txtGrevik->isVisible());
+    EXPECT_FALSE(w->TimertxtGrevik->isActive());
 }
