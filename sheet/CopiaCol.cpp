@@ -92,10 +92,7 @@ void CopiaCol::Form_Load()
     Maquina->setText(vb::Trim(g.MaquinaActual));
     Producto->setText(g.ProductoActual);
     Caracteristica->setText(car);
-    if (parentWidget()) {
-        const QPoint o = parentWidget()->geometry().topLeft();
-        move(o.x() + forms::Px(3600), o.y() + forms::Px(600));
-    }
+    forms::PlaceOverParent(this, 3600, 600);
 }
 
 void CopiaCol::Aceptar_Click()

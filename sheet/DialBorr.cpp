@@ -84,10 +84,7 @@ void DialBorr::Form_Load()
     Text1->setText(n);
     Text2->setText(n);
     Filt->setText(vb::Trim(Filtro));
-    if (parentWidget()) {
-        const QPoint o = parentWidget()->geometry().topLeft();
-        move(o.x() + forms::Px(4740), o.y() + forms::Px(750));
-    }
+    forms::PlaceOverParent(this, 4740, 750);
 }
 
 bool DialBorr::eventFilter(QObject* o, QEvent* e)

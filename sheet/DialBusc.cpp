@@ -47,10 +47,7 @@ void DialBusc::Form_Load()
     bFind[0]->setText(forms::Caption(22, 2, QStringLiteral("Primero")));
     bFind[1]->setText(forms::Caption(23, 2, QStringLiteral("Anterior")));
     bFind[2]->setText(forms::Caption(24, 2, QStringLiteral("Siguiente")));
-    if (parentWidget()) {
-        const QPoint o = parentWidget()->geometry().topLeft();
-        move(o.x() + forms::Px(4200), o.y() + forms::Px(2400));
-    }
+    forms::PlaceOverParent(this, 4200, 2400);
 }
 
 void DialBusc::Form_Activate()

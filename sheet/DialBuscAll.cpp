@@ -55,10 +55,7 @@ DialBuscAll::DialBuscAll(grid::TDBGrid* tabla, grid::DataControl* datos, QWidget
 void DialBuscAll::Form_Load()
 {
     setWindowTitle(TituloDeMenu(LangText(45, 1)));
-    if (parentWidget()) {
-        const QPoint o = parentWidget()->geometry().topLeft();
-        move(o.x() + forms::Px(4200), o.y() + forms::Px(2400));
-    }
+    forms::PlaceOverParent(this, 4200, 2400);
 }
 
 void DialBuscAll::BotonesON(bool estado)

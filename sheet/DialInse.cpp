@@ -57,10 +57,7 @@ void DialInse::Form_Load()
     Label1->setText(forms::Caption(1, 15, QStringLiteral("Renglones a Insertar")));
     chkRenum->setText(forms::Caption(3, 11, QStringLiteral("Renumerar")));
     Command2->setText(forms::Caption(0, 2, QStringLiteral("Aceptar")));
-    if (parentWidget()) {
-        const QPoint o = parentWidget()->geometry().topLeft();
-        move(o.x() + forms::Px(4500), o.y() + forms::Px(600));
-    }
+    forms::PlaceOverParent(this, 4500, 600);
 }
 
 bool DialInse::eventFilter(QObject* o, QEvent* e)

@@ -20,6 +20,7 @@
 #include "sheet/BanderasFila.h"
 #include "sheet/GrabaLog.h"
 #include "sheet/HojaDatos.h"
+#include "sheet/ValidaImportacion.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -84,16 +85,6 @@ qint64 cuenta(db::Conexion& con, const QString& sql, const QVariantList& params)
     return rs.Eof() ? 0 : rs.value(0).toLongLong();
 }
 
-LimitesEnFecha limitesEn(const HistEspecificacionesT& hist, int indice, double fecha)
-{
-    LimitesEnFecha l;
-    l.infEsp = LInfEspEnFecha(hist, indice, fecha);
-    l.supEsp = LSupEspEnFecha(hist, indice, fecha);
-    l.infCtl = LInfCtlEnFecha(hist, indice, fecha);
-    l.supCtl = LSupCtlEnFecha(hist, indice, fecha);
-    return l;
-}
-
 // Bits 1 and 2 of a target row from its characteristics' values (by
 // column name, upper case) and the limits at its date.
 int bitsFila(const ArregloCaracteristicas& car, const HistEspecificacionesT& hist, const QHash<QString, QVariant>& fila,
@@ -104,7 +95,7 @@ int bitsFila(const ArregloCaracteristicas& car, const HistEspecificacionesT& his
         const auto it = fila.constFind(clave(car[i]));
         if (it == fila.cend())
             continue;
-        bits |= BitsValor(car[i], *it, limitesEn(hist, car[i].Indice > 0 ? car[i].Indice : i, fecha));
+        bits |= BitsValor(car[i], *it, LimitesDe(hist, car[i].Indice > 0 ? car[i].Indice : i, fecha));
     }
     return bits & bandera::Alarmas & ~bandera::FueraRango;
 }

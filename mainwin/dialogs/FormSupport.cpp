@@ -40,6 +40,14 @@ void PlaceTwips(QWidget* w, double left, double top, double width, double height
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));
 }
 
+void PlaceOverParent(QWidget* w, double left, double top)
+{
+    if (const QWidget* p = w->parentWidget()) {
+        const QPoint o = p->geometry().topLeft();
+        w->move(o.x() + Px(left), o.y() + Px(top));
+    }
+}
+
 QFont FontOf(const QString& family, double points, bool bold)
 {
     QFont f(family);

@@ -23,6 +23,10 @@ double Twips(int pixels);
 
 // Places the widget's client area at the rectangle given in twips.
 void PlaceTwips(QWidget* w, double left, double top, double width, double height);
+// Moves a window `left` and `top` twips from its parent window's top-left
+// corner (where the original placed it on the main window); a window
+// without a parent stays where it is.
+void PlaceOverParent(QWidget* w, double left, double top);
 
 QFont FontOf(const QString& family, double points, bool bold = false);
 
