@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -22,6 +24,9 @@ int main(int argc, char** argv)
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     benchmark::Shutdown();
+    // The console reporter ends with a colour reset and no line end: the
+    // figures start on lines of their own.
+    std::printf("\n");
     vt::bench::InformaDibujo(rec);
     vt::bench::InformaReglas(rec);
     vt::bench::InformaNotas(rec);
