@@ -8,6 +8,7 @@
 #include "core/Globales.h"
 #include "core/Utilidades.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTypes.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Files.h"
 #include "platform/vb/Convert.h"
@@ -628,20 +629,32 @@ bool BusquedaGeneral::segundaPasada(QString* error)
         try {
             db::Conexion con;
             con.Open(h.cadena);
-            db::Recordset rs = con.OpenRecordset(QStringLiteral("Select * From ") + h.tabla + QStringLiteral(" Where ") +
-                                                     cond.sql,
+            // On JET the date comes once more as its stored text, which
+            // reads without asking the time-zone rules for every value as
+            // the layer's dates do (a file status call each, most of the
+            // time of a large search).
+            const bool jet = g.TipoBD == tipobd::Jet;
+            db::Recordset rs = con.OpenRecordset(QStringLiteral("Select *") +
+                                                     (jet ? QStringLiteral(", Mid(Fecha, 1, 19) As FechaTexto_") : QString()) +
+                                                     QStringLiteral(" From ") + h.tabla + QStringLiteral(" Where ") + cond.sql,
                                                  db::CursorType::ForwardOnly, db::LockType::ReadOnly, cond.params);
             ++sentenciasHojas;
             // The fields of this sheet's table, by the result column each feeds.
             std::vector<std::pair<int, int>> mapa;   // (field, column)
-            int bitacora = -1;
+            int bitacora = -1, fecha = -1, fechaTexto = -1;
             for (int i = 0; i < rs.FieldCount(); ++i) {
                 const QString n = rs.field(i).Name();
+                if (jet && n == u"FechaTexto_") {
+                    fechaTexto = i;
+                    continue;
+                }
                 for (qsizetype k = 0; k < campos.size(); ++k) {
                     if (campos[k].compare(n, Qt::CaseInsensitive) == 0) {
                         mapa.emplace_back(i, columnas[size_t(k)]);
                         if (k == 4)
                             bitacora = i;
+                        if (k == 1)
+                            fecha = i;
                         break;
                     }
                 }
@@ -656,6 +669,15 @@ bool BusquedaGeneral::segundaPasada(QString* error)
                 Valores.pon(r, 2, h.maquina);
                 Valores.pon(r, 3, h.formato);
                 for (const auto& [campo, col] : mapa) {
+                    if (campo == fecha && fechaTexto >= 0) {
+                        const QVariant t = rs.value(fechaTexto);
+                        qint64 civil = 0;
+                        if (t.typeId() == QMetaType::QString && db::parseStoredDate(t.toString(), &civil)) {
+                            // Civil seconds from 1970-01-01; serials count days from 1899-12-30.
+                            Valores.pon(r, col, double(civil) / 86400.0 + 25569.0);
+                            continue;
+                        }
+                    }
                     const QVariant v = rs.value(campo);
                     if (campo == bitacora && !v.isNull())
                         Valores.pon(r, col, vb::Trim(QuitaControles(v.toString())));

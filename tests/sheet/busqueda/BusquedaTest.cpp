@@ -74,6 +74,14 @@ TEST_F(Busqueda, GathersTheCharacteristicFromEverySheetOfTheScope)
     EXPECT_TRUE(b.Valores.numero(1, 10).has_value());
     EXPECT_EQ(b.Valores.clase(5), ValoresBusqueda::Clase::Fecha);
     EXPECT_GE(b.Valores.valor(1, 5).toDateTime(), vt::vb::FromDate(b.desde));
+    {
+        // The dates read are the sheet's own, to the second.
+        vt::db::Conexion con;
+        con.Open(vt::ConnStr(b.hojas[0].hoja));
+        vt::db::Recordset rs = con.OpenRecordset("Select Fecha From Datos Where Fecha >= #2025-01-06# Order By N");
+        for (qint64 r = 1; r <= 5; ++r, rs.MoveNext())
+            EXPECT_EQ(b.Valores.valor(r, 5).toDateTime(), rs.value(0).toDateTime()) << r;
+    }
 
     // At most two statements per sheet on the sheets; on the catalog a
     // fixed number.
