@@ -450,7 +450,18 @@ TEST_F(Captura, MovingRangesFlagOnlyTheRowThatClosesAWideOne)
         rs().setValue(1, vb::FromDate(std::floor(vb::Now()) + 0.5 + k / 1440.0));
         rs().Update();
     }
+    // The customer's average-weight program starts with one argument, no shell.
+    QStringList lanzados;
+    w->PerfilCliente.PesoPromedio = true;
+    w->LanzaPesoPromedio = [&](const QString& programa, const QString& argumento) {
+        lanzados << programa << argumento;
+        return true;
+    };
+    const double desde = Principal().FechaCambioRangos;
     w->MonitorRangos();
+    ASSERT_EQ(lanzados.size(), 2);
+    EXPECT_EQ(lanzados[0], Globales().RutaApp + QStringLiteral("PesoProm"));
+    EXPECT_EQ(lanzados[1], Globales().CadenaDatos + u',' + vb::GeneralDate(desde) + u',' + Globales().ProductoActual);
     EXPECT_EQ(Principal().FechaCambioRangos, vb::DateSerial(2999, 12, 31));
     EXPECT_EQ(celda(primera, 5).toInt() & 4, 0);
     EXPECT_EQ(celda(primera + 1, 5).toInt() & 4, 0);
