@@ -294,3 +294,55 @@ TEST_F(Herramientas, ColumnCopyIntoAnotherSheetIsAllOrNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A server installation's data database, a SQLite file reached through the
+// driver manager as SQL Server (provider mapped in VTODBC.OMX, sysobjects
+// answered from SQLite's schema); the copy reads the open sheet and writes
+// the server's sheet table.
+TEST_F(Herramientas, ColumnCopyIntoAServerSheet)
+{
+    EstadoGlobal& g = Globales();
+    {
+        QFile f(g.RutaConf + QStringLiteral("VTODBC.OMX"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLOLEDB.1=SQLite3\r\n");
+    }
+    g.TipoBD = tipobd::SqlServer;
+    g.ServidorBD = QStringLiteral("srv");
+    g.UsuarioBD = QStringLiteral("vt");
+    g.ClaveBD = QStringLiteral("s3creta");
+    g.CatalogoBD = dir.filePath(QStringLiteral("planta"));
+    const QString datos = SQLFileDat(g.CatalogoBD);
+    sqlCrudo(datos, QStringLiteral("CREATE VIEW sysobjects AS SELECT name, CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS Type "
+                                   "FROM sqlite_master WHERE type IN ('table', 'view'); "
+                                   "CREATE TABLE [Datos_DIMEN_TORNO1_EJE-150] (N INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "FECHA DATETIME NOT NULL, TURNO SMALLINT NOT NULL, OPERADOR NVARCHAR(20) NOT NULL, "
+                                   "BITACORA NTEXT NULL, FLAGS SMALLINT NULL, DIAM FLOAT, LONG FLOAT, RUGOS FLOAT, "
+                                   "ACABADO NVARCHAR(14))"));
+    PeticionCopia p{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("DIMEN"), QStringLiteral("TORNO1"),
+                    QStringLiteral("EJE-150"), QStringLiteral("diam"), 1};
+    int n = 0;
+    ASSERT_EQ(CopiaColumna(p, &n), ResultadoCopia::Hecha);
+    EXPECT_EQ(n, 4);
+    db::Conexion c;
+    c.Open(QStringLiteral("DRIVER={SQLite3};Database=") + datos + u';');
+    db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT COUNT(*), COUNT(DIAM) FROM [Datos_DIMEN_TORNO1_EJE-150]"));
+    EXPECT_EQ(rs.value(0).toInt(), 4);
+    EXPECT_EQ(rs.value(1).toInt(), 4);
+    // A second copy of the same rows finds them by their dates: nothing
+    // empty is left there, so the values come as new rows.
+    ASSERT_EQ(CopiaColumna(p, &n), ResultadoCopia::Hecha);
+    EXPECT_EQ(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM [Datos_DIMEN_TORNO1_EJE-150]")).value(0).toInt(), 8);
+    EXPECT_TRUE(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM [Log_DIMEN_TORNO1_EJE-150]")).value(0).toInt() >= 1);
+    // A sheet table the server does not have is named, nothing is created.
+    ui.answer(ui::Answer::Ok);
+    p.producto = QStringLiteral("BUJE-20");
+    EXPECT_EQ(CopiaColumna(p), ResultadoCopia::Rechazada);
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("[Datos_DIMEN_TORNO1_BUJE-20]"))) << ui.last().text.toStdString();
+    for (const ui::Shown& s : ui.shown())
+        EXPECT_FALSE(s.text.contains(QStringLiteral("s3creta")));
+}
+
+} // namespace
