@@ -323,6 +323,11 @@ QString ActualbImpr()
 void AjustaPxGr(qint32 n)
 {
     qint32& px = Parametros().ParamGrafica.PxGr;
+    px = PxGrAjustado(px, n);
+}
+
+qint32 PxGrAjustado(qint32 px, qint32 n)
+{
     if (px < 1)
         px = -n;
     else if (px < n)
@@ -331,6 +336,7 @@ void AjustaPxGr(qint32 n)
         px = 2;
     else if (px == -1)
         px = -2;
+    return px;
 }
 
 } // namespace vt

@@ -97,6 +97,9 @@ QList<QPair<QString, QString>> TooltipsGrafica(const QStringList& botones);
 QString ActualbImpr();
 // Adapts ParamGrafica.PxGr to a chart's point count.
 void AjustaPxGr(qint32 n);
+// The same rule on a given PxGr: 0 or below becomes -n (exactly n slots),
+// a fixed count below n is raised to n, and 1 or -1 becomes 2 or -2.
+qint32 PxGrAjustado(qint32 px, qint32 n);
 
 // Half to the even neighbour, as every conversion to a whole number. Adding
 // and taking away 1.5 x 2^52 leaves x rounded by the floating-point unit's

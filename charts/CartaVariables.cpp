@@ -1,0 +1,693 @@
+#include "charts/CartaVariables.h"
+
+#include "charts/Dibujo.h"
+#include "charts/NotasBitacora.h"
+#include "charts/Reglas.h"
+#include "core/ConstantesCartas.h"
+#include "core/Estadistica.h"
+#include "core/TextoBitacora.h"
+#include "platform/vb/Convert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+// Fixed factors of the individuals chart: 3/d2(2), D4(2) and d2(2).
+constexpr double kFactorIndividuos = 2.66;
+constexpr double kD4Individuos = 3.267;
+constexpr double kD2Individuos = 1.128;
+
+void FilasCarta::clear()
+{
+    *this = FilasCarta();
+}
+
+void FilasCarta::agrega(qint32 n, double fecha, std::optional<double> v, const QString& bitacora,
+                        const QVariant& turno, const QString& operador, const QVariant& escalaValor)
+{
+    indice_.insert(n, size());
+    N.push_back(n);
+    FECHA.push_back(fecha);
+    TURNO.push_back(turno);
+    OPERADOR.push_back(operador);
+    BITACORA.push_back(bitacora);
+    valor.push_back(v.value_or(0));
+    nulo.push_back(!v.has_value());
+    escala.push_back(escalaValor);
+}
+
+void FilasCarta::indexa()
+{
+    indice_.clear();
+    indice_.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        indice_.insert(N[size_t(i)], i);
+}
+
+qsizetype FilasCarta::posicion(qint32 n) const
+{
+    return indice_.value(n, -1);
+}
+
+TipoCarta TipoDeCarta(int n, const QString& tag)
+{
+    if (n <= 1)
+        return TipoCarta::IRm;
+    return tag.trimmed() == QLatin1String("1") ? TipoCarta::XR : TipoCarta::XS;
+}
+
+LimitesEnFecha LimitesDeHistoria(const HistEspecificacionesT& hist, int index)
+{
+    return [&hist, index](double fecha) {
+        return LimitesControl{LInfCtlEnFecha(hist, index, fecha), LMedCtlEnFecha(hist, index, fecha),
+                              LSupCtlEnFecha(hist, index, fecha)};
+    };
+}
+
+void TablaEtapas::reinicia()
+{
+    NumEtapas = 0;
+    for (auto* v : {&PuntoIniEtapa, &PuntoFinEtapa, &RenIniEtapa, &RenFinEtapa})
+        v->assign(2, 0);
+    for (auto* v : {&XIniEtapa, &XFinEtapa, &HolguraEtapa})
+        v->assign(2, 0);
+}
+
+void TablaEtapas::agregaEtapa()
+{
+    ++NumEtapas;
+    const size_t need = size_t(NumEtapas) + 1;
+    for (auto* v : {&PuntoIniEtapa, &PuntoFinEtapa, &RenIniEtapa, &RenFinEtapa})
+        if (v->size() < need)
+            v->resize(need, 0);
+    for (auto* v : {&XIniEtapa, &XFinEtapa, &HolguraEtapa})
+        if (v->size() < need)
+            v->resize(need, 0);
+}
+
+qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const ModoEtapas& modo,
+                   qint32 ultimoRenglon, TablaEtapas& t)
+{
+    n = std::max(n, 1);
+    t.reinicia();
+    t.agregaEtapa();
+    t.RenIniEtapa[1] = f.size() > 0 ? f.N[0] : 0;
+    t.PuntoIniEtapa[1] = 1;
+
+    const bool nominal = modo.modo.trimmed().toUpper() == QLatin1String("C");
+    const bool porLimites = nominal && !modo.etapaUnica && modo.limites;
+    LimitesControl referencia{};
+    if (porLimites && f.size() > 0)
+        referencia = modo.limites(f.FECHA[0]);
+
+    qint32 puntos = 0, c = 0, b = 0;
+    qint64 v = 0;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const size_t r = size_t(i);
+        if (!f.nulo[r]) {
+            ++v;
+            if ((v - 1) % n == 0) {
+                ++puntos;
+                ++c;
+                bool divide = false;
+                LimitesControl aqui{};
+                if (!nominal) {
+                    divide = c > 2 && !f.BITACORA[r].isEmpty() && TieneMarcaEtapa(f.BITACORA[r], columna);
+                } else if (porLimites) {
+                    aqui = modo.limites(f.FECHA[r]);
+                    divide = c > 2 && aqui != referencia;
+                }
+                if (divide) {
+                    t.RenFinEtapa[size_t(t.NumEtapas)] = b;
+                    t.PuntoFinEtapa[size_t(t.NumEtapas)] = puntos - 1;
+                    t.agregaEtapa();
+                    t.RenIniEtapa[size_t(t.NumEtapas)] = f.N[r];
+                    t.PuntoIniEtapa[size_t(t.NumEtapas)] = puntos;
+                    if (porLimites)
+                        referencia = aqui;
+                    c = 1;
+                }
+            }
+        }
+        b = f.N[r];
+    }
+
+    const size_t last = size_t(t.NumEtapas);
+    if (v % n != 0) {
+        t.RenFinEtapa[last] = b;
+        t.PuntoFinEtapa[last] = puntos - 1;
+    } else {
+        t.RenFinEtapa[last] = ultimoRenglon;
+        t.PuntoFinEtapa[last] = puntos;
+    }
+    if (t.NumEtapas > 1 && c < 2)
+        --t.NumEtapas;
+    return puntos;
+}
+
+qint32 PriPasoIndi(const FilasCarta& f, const QString& columna, const ModoEtapas& modo, qint32 ultimoRenglon,
+                   TablaEtapas& t)
+{
+    return PriPasoAgru(f, 1, columna, modo, ultimoRenglon, t);
+}
+
+TramoEtapa TramoDeEtapa(const FilasCarta& f, const TablaEtapas& t, int etapa)
+{
+    TramoEtapa tr;
+    if (etapa < 1 || etapa > t.NumEtapas)
+        return tr;
+    const qsizetype ini = f.posicion(t.RenIniEtapa[size_t(etapa)]);
+    if (ini < 0) {
+        tr.desde = f.size();
+        return tr;
+    }
+    tr.desde = ini;
+    const qsizetype fin = f.posicion(t.RenFinEtapa[size_t(etapa)]);
+    tr.hasta = fin >= ini ? fin : f.size() - 1;
+    return tr;
+}
+
+double FactorC4(int n)
+{
+    if (n < 2)
+        return 0;
+    return Stat_c2f(qint16(n)) * std::sqrt(double(n) / double(n - 1));
+}
+
+double DesvSubgrupo(double suma, double suma2, int n)
+{
+    if (n < 2)
+        return 0;
+    const double rad = (suma2 - suma * suma / n) / (n - 1);
+    return rad > 0 ? std::sqrt(rad) : 0;
+}
+
+EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const QString& ccpk,
+                            double nominalEsp, double sigmaPrevia)
+{
+    EstadEtapa e;
+    e.SigmaCapacidad = sigmaPrevia;
+    const double* val = f.valor.data();
+    const std::vector<bool>& nulo = f.nulo;
+    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+
+    if (tipo == TipoCarta::IRm) {
+        double sumaRm = 0, previo = 0;
+        for (qsizetype i = tramo.desde; i <= hasta; ++i) {
+            if (nulo[size_t(i)])
+                continue;
+            const double x = val[i];
+            ++e.m;
+            e.suma += x;
+            e.suma2 += x * x;
+            e.ValorMin = std::min(e.ValorMin, x);
+            e.ValorMax = std::max(e.ValorMax, x);
+            if (e.m > 1) {
+                const double rm = std::abs(x - previo);
+                sumaRm += rm;
+                e.DispMin = std::min(e.DispMin, rm);
+                e.DispMax = std::max(e.DispMax, rm);
+            }
+            previo = x;
+            e.ultimaFila = i;
+        }
+        e.cuenta = e.m;
+        if (e.m < 2) {
+            e.MediaEtapa = e.suma;
+            e.RangoMedio = sumaRm;
+            return e;
+        }
+        e.MediaEtapa = e.suma / e.m;
+        e.RangoMedio = sumaRm / (e.m - 1);
+    } else {
+        n = std::max(n, 2);
+        double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, sumaMedias = 0, sumaDisp = 0;
+        qint64 k = 0;
+        for (qsizetype i = tramo.desde; i <= hasta; ++i) {
+            if (nulo[size_t(i)])
+                continue;
+            const double x = val[i];
+            ++k;
+            e.suma += x;
+            e.suma2 += x * x;
+            e.ValorMin = std::min(e.ValorMin, x);
+            e.ValorMax = std::max(e.ValorMax, x);
+            sg += x;
+            sg2 += x * x;
+            gmin = std::min(gmin, x);
+            gmax = std::max(gmax, x);
+            e.ultimaFila = i;
+            if (k % n == 0) {
+                const double media = sg / n;
+                const double disp = tipo == TipoCarta::XR ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
+                ++e.m;
+                sumaMedias += media;
+                sumaDisp += disp;
+                e.MediaMin = std::min(e.MediaMin, media);
+                e.MediaMax = std::max(e.MediaMax, media);
+                e.DispMin = std::min(e.DispMin, disp);
+                e.DispMax = std::max(e.DispMax, disp);
+                sg = sg2 = 0;
+                gmin = 1E38;
+                gmax = -1E38;
+            }
+        }
+        e.cuenta = double(k);
+        if (e.m < 1)
+            return e;
+        e.MediaEtapa = sumaMedias / e.m;
+        if (tipo == TipoCarta::XR)
+            e.RangoMedio = sumaDisp / e.m;
+        else
+            e.DesvMedia = sumaDisp / e.m;
+    }
+
+    const QString cc = ccpk.trimmed().toUpper();
+    if (cc == QLatin1String("CP") || cc == QLatin1String("1/CP") || cc == QLatin1String("CPM")) {
+        double s = 0;
+        if (tipo == TipoCarta::IRm)
+            s = e.RangoMedio / kD2Individuos;
+        else if (tipo == TipoCarta::XR)
+            s = DivSegura(e.RangoMedio, Stat_d2f(qint16(n)));
+        else
+            s = DivSegura(e.DesvMedia, FactorC4(n));
+        if (cc == QLatin1String("CPM"))
+            s = std::sqrt(s * s + (e.MediaEtapa - nominalEsp) * (e.MediaEtapa - nominalEsp));
+        e.SigmaCapacidad = s;
+    } else if (cc == QLatin1String("PP") || cc == QLatin1String("1/PP") || cc == QLatin1String("CM")) {
+        const double rad = DivSegura(e.suma2 - DivSegura(e.suma * e.suma, e.cuenta), e.cuenta - 1);
+        e.SigmaCapacidad = rad > 0 ? std::sqrt(rad) : 0;
+    }
+    return e;
+}
+
+qint32 IndiceFinLineas(const TablaEtapas& t, int etapa, qint32 m, qint32 pxGrLocal)
+{
+    if (etapa == t.NumEtapas) {
+        const qint32 previo = etapa > 1 ? t.PuntoFinEtapa[size_t(etapa - 1)] : 0;
+        return std::abs(pxGrLocal) - previo;
+    }
+    return m;
+}
+
+void CalcLimites(TipoCarta tipo, int n, const QString& modo, const EstadEtapa& est, double pendiente,
+                 double ordenada, qint32 e, const LimitesControl& nominal, LimitesEtapa& l)
+{
+    const QString md = modo.trimmed().toUpper();
+    const double raizN = std::sqrt(double(std::max(n, 1)));
+    if (md == QLatin1String("C")) {
+        const auto [L, C, U] = nominal;
+        l.LimInf = l.LimInfIni = l.LimInfFin = L;
+        l.LimCentro = l.LimCentroIni = l.LimCentroFin = C;
+        l.LimSup = l.LimSupIni = l.LimSupFin = U;
+        double centroR = 0, inf = 0, sup = 0;
+        switch (tipo) {
+        case TipoCarta::IRm:
+            centroR = (U - L) / 6 * kD2Individuos;
+            sup = kD4Individuos * centroR;
+            break;
+        case TipoCarta::XR:
+            centroR = (U - L) * raizN / 6 * Stat_d2f(qint16(n));
+            inf = Stat_dd3(qint16(n)) * centroR;
+            sup = Stat_dd4(qint16(n)) * centroR;
+            break;
+        case TipoCarta::XS:
+            centroR = (U - L) * raizN / 6 * FactorC4(n);
+            inf = Stat_bb3(qint16(n)) * centroR;
+            sup = Stat_bb4(qint16(n)) * centroR;
+            break;
+        }
+        l.LimInfR = std::max(inf, 0.0);
+        l.LimCentroR = centroR;
+        l.LimSupR = sup;
+        l.pendiente = 0;
+        l.ordenada = C;
+        return;
+    }
+    if (md != QLatin1String("H"))
+        return;
+
+    double w = 0;
+    switch (tipo) {
+    case TipoCarta::IRm:
+        w = kFactorIndividuos * est.RangoMedio;
+        l.LimInfR = 0;
+        l.LimCentroR = est.RangoMedio;
+        l.LimSupR = kD4Individuos * est.RangoMedio;
+        break;
+    case TipoCarta::XR:
+        w = DivSegura(3, Stat_d2f(qint16(n))) / raizN * est.RangoMedio;
+        l.LimInfR = std::max(Stat_dd3(qint16(n)) * est.RangoMedio, 0.0);
+        l.LimCentroR = est.RangoMedio;
+        l.LimSupR = Stat_dd4(qint16(n)) * est.RangoMedio;
+        break;
+    case TipoCarta::XS:
+        w = DivSegura(3, FactorC4(n)) / raizN * est.DesvMedia;
+        l.LimInfR = std::max(Stat_bb3(qint16(n)) * est.DesvMedia, 0.0);
+        l.LimCentroR = est.DesvMedia;
+        l.LimSupR = Stat_bb4(qint16(n)) * est.DesvMedia;
+        break;
+    }
+    if (tipo != TipoCarta::IRm) {
+        l.LimHistInf = est.MediaEtapa - w;
+        l.LimHistSup = est.MediaEtapa + w;
+    }
+    l.LimCentro = est.MediaEtapa;
+    l.LimSup = est.MediaEtapa + w;
+    l.LimInf = est.MediaEtapa - w;
+    l.LimCentroIni = pendiente + ordenada;
+    l.LimSupIni = pendiente + ordenada + w;
+    l.LimInfIni = pendiente + ordenada - w;
+    l.LimCentroFin = pendiente * e + ordenada;
+    l.LimSupFin = ordenada + pendiente * e + w;
+    l.LimInfFin = pendiente * e + ordenada - w;
+    l.pendiente = pendiente;
+    l.ordenada = ordenada;
+}
+
+Capacidad CalcCapacidad(double sigma, double media, double lsl, double usl, const QString& lados, double sigm,
+                        double cpkPrevio)
+{
+    Capacidad c;
+    c.Cpk = cpkPrevio;
+    if (sigma < 1E-7) {
+        c.sigmaNula = true;
+        c.Cpk = 9.99;
+        return c;
+    }
+    const double zL = DivSegura(media - lsl, sigma);
+    const double zU = DivSegura(usl - media, sigma);
+    const QString s = lados.trimmed().toUpper();
+    if (s == QLatin1String("B")) {
+        c.conCp = true;
+        c.Cp = DivSegura(usl - lsl, 6 * sigma);
+        c.Cpk = std::abs(zL) >= std::abs(zU) ? zU / 3 : zL / 3;
+    } else if (s == QLatin1String("I")) {
+        c.Cpk = DivSegura(zL, sigm);
+    } else if (s == QLatin1String("S")) {
+        c.Cpk = DivSegura(zU, sigm);
+    }
+    return c;
+}
+
+std::array<QString, 2> EtiquetasCapacidad(const QString& ccpk)
+{
+    const QString c = ccpk.trimmed().toUpper();
+    if (c == QLatin1String("CP") || c == QLatin1String("1/CP"))
+        return {QStringLiteral("Cp: "), QStringLiteral("Cpk: ")};
+    if (c == QLatin1String("PP") || c == QLatin1String("1/PP"))
+        return {QStringLiteral("Pp: "), QStringLiteral("Ppk: ")};
+    if (c == QLatin1String("CM"))
+        return {QStringLiteral("Cm: "), QStringLiteral("Cmk: ")};
+    if (c == QLatin1String("CPM"))
+        return {QStringLiteral("Cpm: "), QStringLiteral("Cpmk: ")};
+    return {};
+}
+
+int HolguraIndividuales(const std::vector<qint32>& renglonesNota, qint32 k)
+{
+    if (k <= 4)
+        return 0;
+    for (qint32 j = std::max<qint32>(1, k - 4); j <= k; ++j)
+        if (size_t(j) < renglonesNota.size() && renglonesNota[size_t(j)] != 0)
+            return vb::CInt(0.1 * k);
+    return 0;
+}
+
+PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
+                            const LimitesEtapa& l, const OpcionesPuntos& op)
+{
+    PuntosCarta r;
+    const bool indi = tipo == TipoCarta::IRm;
+    if (indi)
+        n = 1;
+    n = std::max(n, 1);
+    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+
+    // Points are counted first so the arrays are sized once.
+    qint64 valores = 0;
+    for (qsizetype i = tramo.desde; i <= hasta; ++i)
+        valores += f.nulo[size_t(i)] ? 0 : 1;
+    const qint32 kMax = qint32(valores / n);
+    const int columnas = indi ? 4 : 6;
+    r.p.Dimensiona(kMax, columnas);
+    r.RenglonesNota.assign(size_t(indi ? kMax + 1 : (kMax + 1) * n + n), 0);
+    r.EtiquetasX.reserve(kMax + 1);
+    r.EtiquetasX.append(QString());
+    r.filaPunto.assign(size_t(kMax) + 1, -1);
+
+    double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, previo = 0;
+    qint64 iv = 0;
+    qint32 j = 0;
+    QString nota;
+    for (qsizetype i = tramo.desde; i <= hasta && j < kMax; ++i) {
+        const size_t rr = size_t(i);
+        if (f.nulo[rr])
+            continue;
+        const double x = f.valor[rr];
+        ++iv;
+        nota.clear();
+        if (op.notas && !f.BITACORA[rr].isEmpty()) {
+            nota = NotaBitacoraColumna(f.BITACORA[rr], op.columna);
+            if (!nota.isEmpty() && size_t(iv) < r.RenglonesNota.size())
+                r.RenglonesNota[size_t(iv)] = f.N[rr];
+        }
+        sg += x;
+        sg2 += x * x;
+        gmin = std::min(gmin, x);
+        gmax = std::max(gmax, x);
+        if (iv % n != 0)
+            continue;
+
+        ++j;
+        const std::array<double, 2> esp = op.especEn ? op.especEn(f.FECHA[rr]) : std::array<double, 2>{0, 0};
+        double c1 = 0, c2 = 0;
+        if (indi) {
+            c1 = x;
+            c2 = j == 1 ? l.LimCentroR : std::abs(x - previo);
+            previo = x;
+        } else {
+            c1 = sg / n;
+            c2 = tipo == TipoCarta::XR ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
+            r.p.ValoresPunto(j, 5) = gmax;
+            r.p.ValoresPunto(j, 6) = gmin;
+        }
+        r.p.ValoresPunto(j, 1) = c1;
+        r.p.ValoresPunto(j, 2) = c2;
+        r.p.ValoresPunto(j, 3) = esp[0];
+        r.p.ValoresPunto(j, 4) = esp[1];
+        for (int c = 1; c <= columnas; ++c)
+            r.p.PosicionesPunto(j, c) = j;
+        r.filaPunto[size_t(j)] = i;
+
+        if (nota.trimmed().toUpper() != QLatin1String("CAP")) {
+            const double centro = l.ordenada + j * l.pendiente;
+            if (c1 > centro + (l.LimSup - l.LimCentro))
+                ++r.FueraSupX;
+            if (c1 < centro - (l.LimCentro - l.LimInf))
+                ++r.FueraInfX;
+            // The moving range of an individuals stage's first point is only a placeholder.
+            if (!(indi && j == 1)) {
+                if (c2 > l.LimSupR)
+                    ++r.FueraSupR;
+                if (c2 < l.LimInfR)
+                    ++r.FueraInfR;
+            }
+        }
+        r.EtiquetasX.append(op.etiqueta ? op.etiqueta(i, j) : QString());
+        sg = sg2 = 0;
+        gmin = 1E38;
+        gmax = -1E38;
+    }
+    r.k = j;
+
+    if (indi) {
+        r.Holgura = HolguraIndividuales(r.RenglonesNota, r.k);
+    } else if (r.k > 4) {
+        // Each note among the last five subgroups' values widens the room.
+        const qint64 ultimo = qint64(r.k) * n;
+        for (qint64 q = 0; q <= 4; ++q)
+            for (qint64 s = 0; s < n; ++s) {
+                const qint64 idx = ultimo - (q * n + s);
+                if (idx >= 1 && size_t(idx) < r.RenglonesNota.size() && r.RenglonesNota[size_t(idx)] != 0)
+                    r.Holgura = vb::CInt(r.Holgura + 0.1 * r.k);
+            }
+    }
+    return r;
+}
+
+void MinMax(EscalasCarta& e, const EstadEtapa& est, const LimitesEtapa& l, double especSup, double especInf)
+{
+    e.XMin = std::min({e.XMin, est.ValorMin, l.LimInfIni, l.LimInfFin});
+    e.XMax = std::max({e.XMax, est.ValorMax, l.LimSupIni, l.LimSupFin});
+    e.RMin = std::min({e.RMin, est.DispMin, l.LimInfR});
+    e.RMax = std::max({e.RMax, est.DispMax, l.LimSupR});
+    if (!std::isnan(especSup))
+        e.XMax = std::max(e.XMax, especSup);
+    if (!std::isnan(especInf))
+        e.XMin = std::min(e.XMin, especInf);
+}
+
+void DistFrecYYY(const PuntosEtapa& p, int c, double centro, double ancho, int h, std::vector<double>& cuentas)
+{
+    if (cuentas.size() < size_t(2 * h + 2))
+        cuentas.resize(size_t(2 * h + 2), 0);
+    for (int i = 1; i <= p.ValoresPunto.puntos(); ++i) {
+        double z = DivSegura(p.ValoresPunto(i, c) - centro, ancho);
+        z = std::clamp(z, double(-h), double(h));
+        cuentas[size_t(vb::CLng(z + h))] += 1;
+    }
+}
+
+int ClasesHistoX(qint32 m)
+{
+    return m <= 9 ? 3 : m <= 15 ? 4 : m <= 25 ? 5 : 6;
+}
+
+int ClasesHistoR(qint32 m)
+{
+    return m <= 9 ? 2 : m <= 15 ? 3 : m <= 25 ? 4 : 5;
+}
+
+} // namespace vt
+
+namespace vt {
+
+namespace {
+
+// The least-squares trend of the stage's values against their subgroup
+// number, or none (slope 0, intercept the stage mean).
+void TendenciaEtapa(const FilasCarta& f, const TablaEtapas& t, int etapa, TramoEtapa tramo, int n,
+                    const ParametrosCarta& pc, const EstadEtapa& est, double& pendiente, double& ordenada)
+{
+    pendiente = 0;
+    ordenada = est.MediaEtapa;
+    if (!pc.param.AjuL)
+        return;
+    std::vector<FilaValor> filas;
+    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+    filas.reserve(size_t(std::max<qsizetype>(0, hasta - tramo.desde + 1)));
+    for (qsizetype i = tramo.desde; i <= hasta; ++i) {
+        FilaValor fv;
+        fv.N = f.N[size_t(i)];
+        if (!f.nulo[size_t(i)])
+            fv.valor = f.valor[size_t(i)];
+        filas.push_back(fv);
+    }
+    double r = 0;
+    TendenciaLineal(filas, t.RenIniEtapa[size_t(etapa)], t.RenFinEtapa[size_t(etapa)], n, pendiente, ordenada, r);
+}
+
+LimitesControl NominalesEtapa(const FilasCarta& f, const ParametrosCarta& pc, const EstadEtapa& est)
+{
+    if (pc.etapas.etapaUnica || !pc.etapas.limites)
+        return pc.limitesFijos;
+    const qsizetype fila = est.ultimaFila >= 0 ? est.ultimaFila : f.size() - 1;
+    if (fila < 0)
+        return pc.limitesFijos;
+    return pc.etapas.limites(f.FECHA[size_t(fila)]);
+}
+
+} // namespace
+
+ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc)
+{
+    ResultadoCarta r;
+    const TipoCarta tipo = pc.tipo;
+    const int n = tipo == TipoCarta::IRm ? 1 : std::max(pc.n, 2);
+    r.P = PriPasoAgru(f, n, pc.columna, pc.etapas, pc.ultimoRenglon, r.etapas);
+    r.PxGrLocal = PxGrAjustado(pc.pxGr, r.P);
+    r.AlarmasGrafica.Dimensiona(r.P, 2);
+    r.etapa.resize(size_t(r.etapas.NumEtapas) + 1);
+    r.CpkGrafica = pc.cpkPrevio;
+
+    const bool zonas = pc.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
+    const QString lados = pc.lados.trimmed().toUpper();
+    const double especSup = zonas && (lados == QLatin1String("B") || lados == QLatin1String("S"))
+                                ? pc.especSupPeriodo
+                                : std::nan("");
+    const double especInf = zonas && (lados == QLatin1String("B") || lados == QLatin1String("I"))
+                                ? pc.especInfPeriodo
+                                : std::nan("");
+    const qint32 minimo = tipo == TipoCarta::IRm ? 2 : 1;
+    double sigmaPrevia = 0;
+
+    // Scale pass: every stage before any is drawn, so all share the ranges.
+    for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
+        EtapaCarta& ec = r.etapa[size_t(e)];
+        const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, e);
+        ec.est = CalcEstadisticas(f, tramo, tipo, n, pc.param.CCpk, pc.nominalEsp, sigmaPrevia);
+        sigmaPrevia = ec.est.SigmaCapacidad;
+        ec.dibujable = ec.est.m >= minimo;
+        if (!ec.dibujable)
+            continue;
+        double s = 0, a = 0;
+        TendenciaEtapa(f, r.etapas, e, tramo, n, pc, ec.est, s, a);
+        CalcLimites(tipo, n, pc.etapas.modo, ec.est, s, a, IndiceFinLineas(r.etapas, e, ec.est.m, r.PxGrLocal),
+                    NominalesEtapa(f, pc, ec.est), ec.lim);
+        MinMax(r.escalas, ec.est, ec.lim, especSup, especInf);
+    }
+
+    // Drawing pass: points, counts and run rules of each stage.
+    const bool reglas = pc.param.Alrm.trimmed().toUpper() == QLatin1String("S");
+    OpcionesPuntos op = pc.puntos;
+    op.columna = pc.columna;
+    op.notas = pc.param.Bita.trimmed().toUpper() == QLatin1String("S");
+    qint32 total = 0;
+    int ultimaDibujada = 0;
+    for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
+        EtapaCarta& ec = r.etapa[size_t(e)];
+        if (!ec.dibujable)
+            continue;
+        if (tipo != TipoCarta::IRm) {
+            r.escalas.RMin = std::min(r.escalas.RMin, ec.lim.LimInfR);
+            r.escalas.RMax = std::max(r.escalas.RMax, ec.lim.LimSupR);
+        }
+        ec.puntos = ConstruyePuntos(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op);
+        r.etapas.HolguraEtapa[size_t(e)] = ec.puntos.Holgura;
+        const qint32 k = ec.puntos.k;
+        total += k;
+        if (k >= 1 && reglas) {
+            const int gx = tipo == TipoCarta::IRm ? GrupoReglas::Individuales : GrupoReglas::Medias;
+            const int gr = tipo == TipoCarta::IRm ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos;
+            EvaluaReglas(ec.puntos.p, pc.param, QStringLiteral("VAR"), ec.lim.LimInf, ec.lim.LimCentro,
+                         ec.lim.LimSup, ec.lim.ordenada, ec.lim.pendiente, 1, gx, pc.lados);
+            EvaluaReglas(ec.puntos.p, pc.param, QStringLiteral("VAR"), ec.lim.LimInfR, ec.lim.LimCentroR,
+                         ec.lim.LimSupR, ec.lim.LimCentroR, 0, 2, gr, QString());
+            for (qint32 j = 1; j <= k; ++j) {
+                const qint32 punto = total - k + j;
+                if (punto < 0 || punto > r.P)
+                    continue;
+                r.AlarmasGrafica(punto, 1) = ec.puntos.p.AlarmasEtapa(j, 1);
+                // The placeholder moving range of an individuals stage's first point signals nothing.
+                if (!(tipo == TipoCarta::IRm && j == 1))
+                    r.AlarmasGrafica(punto, 2) = ec.puntos.p.AlarmasEtapa(j, 2);
+            }
+        }
+        ultimaDibujada = e;
+    }
+
+    if (ultimaDibujada > 0) {
+        const EtapaCarta& ec = r.etapa[size_t(ultimaDibujada)];
+        r.capacidad = CalcCapacidad(ec.est.SigmaCapacidad, ec.est.MediaEtapa, pc.lsl, pc.usl, pc.lados,
+                                    pc.param.Sigm, pc.cpkPrevio);
+        r.CpkGrafica = r.capacidad.Cpk;
+    }
+    return r;
+}
+
+AlarmaUltimoPunto MarcaUltimoPunto(ResultadoCarta& r, double cpMinimo, bool alarmaUltimoPunto)
+{
+    AlarmaUltimoPunto a;
+    const int L = r.AlarmasGrafica.puntos();
+    if (L < 0)
+        return a;
+    a.punto = L;
+    if (r.CpkGrafica < cpMinimo)
+        r.AlarmasGrafica(L, 1) += BanderasAlarma::CapacidadBaja;
+    a.pedir = alarmaUltimoPunto && (r.AlarmasGrafica(L, 1) > 0 || r.AlarmasGrafica(L, 2) > 0);
+    return a;
+}
+
+} // namespace vt

@@ -1,0 +1,478 @@
+#include "charts/CartaVariables.h"
+#include "charts/Reglas.h"
+#include "core/Especificaciones.h"
+
+#include <boost/math/special_functions/gamma.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace vt;
+
+namespace {
+
+const QString kCol = QStringLiteral("DIAM");
+
+// Rows N = 1.. one a day from 1-1-2026 (46023), with optional log books.
+FilasCarta Filas(const std::vector<double>& v, const std::map<int, QString>& bitacora = {})
+{
+    FilasCarta f;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const int n = int(i) + 1;
+        auto it = bitacora.find(n);
+        f.agrega(n, 46023 + double(i), v[i], it == bitacora.end() ? QString() : it->second);
+    }
+    return f;
+}
+
+ModoEtapas Historico()
+{
+    return ModoEtapas{QStringLiteral("H"), false, {}};
+}
+
+ParametrosCarta Parametros(TipoCarta tipo, int n, const FilasCarta& f)
+{
+    ParametrosCarta pc;
+    pc.tipo = tipo;
+    pc.n = n;
+    pc.columna = kCol;
+    pc.etapas = Historico();
+    pc.ultimoRenglon = f.size() ? f.N.back() : 0;
+    pc.param.CCpk = QStringLiteral("CP");
+    pc.param.Alrm = QStringLiteral("N");
+    pc.param.Limi = QStringLiteral("N");
+    return pc;
+}
+
+// The textbook factors from the gamma function: c4 = sqrt(2/(n-1))
+// Gamma(n/2) / Gamma((n-1)/2); B3, B4 = 1 -/+ 3 sqrt(1 - c4^2) / c4.
+double C4(int n)
+{
+    return std::sqrt(2.0 / (n - 1)) * boost::math::tgamma(n / 2.0) / boost::math::tgamma((n - 1) / 2.0);
+}
+double B3(int n)
+{
+    return std::max(0.0, 1 - 3 * std::sqrt(1 - C4(n) * C4(n)) / C4(n));
+}
+double B4(int n)
+{
+    return 1 + 3 * std::sqrt(1 - C4(n) * C4(n)) / C4(n);
+}
+
+// Five subgroups of four, worked by hand:
+//   means 11.5, 10, 12, 11, 12 -> grand mean 56.5 / 5 = 11.3
+//   ranges 3, 2, 4, 2, 2       -> R-bar 13 / 5 = 2.6
+//   sums of squared deviations 5, 2, 8, 2, 2 -> s = sqrt(ss / 3)
+const std::vector<double> kCinco = {10, 12, 11, 13, 9, 11, 10, 10, 12, 12, 14, 10, 11, 10, 12, 11, 13, 11, 12, 12};
+
+} // namespace
+
+TEST(CartaVariables, XRLimitsMatchTheTextbook)
+{
+    const FilasCarta f = Filas(kCinco);
+    const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XR, 4, f));
+    ASSERT_EQ(r.etapas.NumEtapas, 1);
+    const EtapaCarta& e = r.etapa[1];
+    EXPECT_EQ(e.est.m, 5);
+    const double A2 = 3 / (2.059 * std::sqrt(4.0));  // 0.7285
+    EXPECT_NEAR(e.est.MediaEtapa, 11.3, 1e-12);
+    EXPECT_NEAR(e.est.RangoMedio, 2.6, 1e-12);
+    EXPECT_NEAR(e.lim.LimSup, 11.3 + A2 * 2.6, 1e-9);
+    EXPECT_NEAR(e.lim.LimInf, 11.3 - A2 * 2.6, 1e-9);
+    EXPECT_NEAR(e.lim.LimInfR, 0, 1e-12);          // D3(4) = 0
+    EXPECT_NEAR(e.lim.LimSupR, 2.282 * 2.6, 1e-3);  // D4(4) = 2.282
+    EXPECT_NEAR(e.lim.LimCentroR, 2.6, 1e-12);
+    EXPECT_NEAR(e.est.SigmaCapacidad, 2.6 / 2.059, 1e-9);
+    EXPECT_EQ(e.puntos.k, 5);
+    EXPECT_DOUBLE_EQ(e.puntos.p.ValoresPunto(1, 1), 11.5);
+    EXPECT_DOUBLE_EQ(e.puntos.p.ValoresPunto(3, 2), 4);
+    EXPECT_DOUBLE_EQ(e.puntos.p.ValoresPunto(3, 5), 14);
+    EXPECT_DOUBLE_EQ(e.puntos.p.ValoresPunto(3, 6), 10);
+}
+
+TEST(CartaVariables, XSLimitsUseC4)
+{
+    const FilasCarta f = Filas(kCinco);
+    const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XS, 4, f));
+    const EtapaCarta& e = r.etapa[1];
+    const double sbar = (std::sqrt(5.0 / 3) + 3 * std::sqrt(2.0 / 3) + std::sqrt(8.0 / 3)) / 5;  // 1.07470
+    const double A3 = 3 / (C4(4) * std::sqrt(4.0));                                          // 1.628
+    EXPECT_NEAR(e.est.DesvMedia, sbar, 1e-12);
+    EXPECT_NEAR(e.lim.LimSup, 11.3 + A3 * sbar, 1e-4);
+    EXPECT_NEAR(e.lim.LimInf, 11.3 - A3 * sbar, 1e-4);
+    EXPECT_NEAR(e.lim.LimInfR, B3(4) * sbar, 1e-4);  // 0
+    EXPECT_NEAR(e.lim.LimSupR, B4(4) * sbar, 1e-3);  // 2.266 s-bar
+    EXPECT_NEAR(e.est.SigmaCapacidad, sbar / C4(4), 1e-4);
+    EXPECT_NEAR(FactorC4(5), C4(5), 1e-4);  // 0.9400, where c2 would be 0.8407
+
+    // Nominal S from the band: (U - L) sqrt(n) / 6 x c4.
+    LimitesEtapa l;
+    CalcLimites(TipoCarta::XS, 5, QStringLiteral("C"), EstadEtapa{}, 0, 0, 1, {0, 3, 6}, l);
+    // c2 comes from the four-place table, hence the tolerance.
+    EXPECT_NEAR(l.LimCentroR, 6 * std::sqrt(5.0) / 6 * C4(5), 3e-4);
+    EXPECT_NEAR(l.LimSupR, B4(5) * l.LimCentroR, 1e-3);
+}
+
+TEST(CartaVariables, IndividualsLimits)
+{
+    {   // 10, 12, 11: mean 11, moving ranges 2 and 1, Rm-bar 1.5.
+        const FilasCarta f = Filas({10, 12, 11});
+        const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::IRm, 1, f));
+        const LimitesEtapa& l = r.etapa[1].lim;
+        EXPECT_NEAR(l.LimInf, 7.01, 1e-12);
+        EXPECT_NEAR(l.LimCentro, 11, 1e-12);
+        EXPECT_NEAR(l.LimSup, 14.99, 1e-12);
+        EXPECT_NEAR(l.LimInfR, 0, 1e-12);
+        EXPECT_NEAR(l.LimCentroR, 1.5, 1e-12);
+        EXPECT_NEAR(l.LimSupR, 4.9005, 1e-12);
+    }
+    // Ten values: sum 70, mean 7; moving ranges 2,1,2,1,1,3,1,1,0 = 12, Rm-bar 12/9.
+    const FilasCarta f = Filas({5, 7, 6, 8, 7, 6, 9, 8, 7, 7});
+    const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::IRm, 1, f));
+    const EtapaCarta& e = r.etapa[1];
+    const double rm = 12.0 / 9;
+    EXPECT_NEAR(e.lim.LimSup, 7 + 2.66 * rm, 1e-12);
+    EXPECT_NEAR(e.lim.LimInf, 7 - 2.66 * rm, 1e-12);
+    EXPECT_NEAR(e.lim.LimSupR, 3.267 * rm, 1e-12);
+    EXPECT_NEAR(e.est.SigmaCapacidad, rm / 1.128, 1e-12);
+    EXPECT_EQ(e.puntos.k, 10);
+    // Point 1's moving range is the centre line's placeholder, never an alarm.
+    EXPECT_DOUBLE_EQ(e.puntos.p.ValoresPunto(1, 2), rm);
+    EXPECT_DOUBLE_EQ(e.puntos.p.ValoresPunto(7, 2), 3);
+}
+
+TEST(CartaVariables, SingleFactors)
+{
+    EstadEtapa est;
+    est.MediaEtapa = 10;
+    est.RangoMedio = 2;
+    LimitesEtapa l;
+    CalcLimites(TipoCarta::XR, 5, QStringLiteral("H"), est, 0, 10, 5, {}, l);
+    EXPECT_NEAR(l.LimSup - 10, 0.5768 * 2, 1e-4);  // A2 = 3 / (2.326 sqrt 5)
+
+    CalcLimites(TipoCarta::XR, 4, QStringLiteral("C"), est, 0, 10, 5, {0, 3, 6}, l);
+    EXPECT_NEAR(l.LimCentroR, 4.118, 1e-9);  // 6 x 2 / 6 x 2.059
+    EXPECT_DOUBLE_EQ(l.LimCentro, 3);
+    EXPECT_DOUBLE_EQ(l.ordenada, 3);
+    EXPECT_DOUBLE_EQ(l.pendiente, 0);
+
+    // A mode that is neither leaves the limits alone.
+    LimitesEtapa antes = l;
+    CalcLimites(TipoCarta::XR, 4, QStringLiteral("X"), est, 0, 10, 5, {9, 9, 9}, l);
+    EXPECT_DOUBLE_EQ(l.LimCentro, antes.LimCentro);
+}
+
+TEST(CartaVariables, TrendLinesRunToTheRightEdge)
+{
+    // Three stages of individuals; 40 slots fixed. The last stage's lines
+    // end at slot 40 - (end of the previous stage).
+    TablaEtapas t;
+    t.reinicia();
+    for (int i = 0; i < 3; ++i)
+        t.agregaEtapa();
+    t.PuntoFinEtapa = {0, 10, 20, 30};
+    EXPECT_EQ(IndiceFinLineas(t, 3, 10, 40), 20);
+    EXPECT_EQ(IndiceFinLineas(t, 2, 10, 40), 10);
+    EstadEtapa est;
+    est.RangoMedio = 1;
+    LimitesEtapa l;
+    CalcLimites(TipoCarta::IRm, 1, QStringLiteral("H"), est, 0.5, 2, 20, {}, l);
+    EXPECT_DOUBLE_EQ(l.LimCentroIni, 2.5);
+    EXPECT_DOUBLE_EQ(l.LimCentroFin, 12);
+    EXPECT_DOUBLE_EQ(l.LimSupFin, 12 + 2.66);
+}
+
+TEST(CartaVariables, Capability)
+{
+    // sigma 1, limits 0 and 6, mean 4: Cp 1.00, Cpk = min(4, 2) / 3 = 0.67.
+    Capacidad c = CalcCapacidad(1, 4, 0, 6, QStringLiteral("B"), 3, 0);
+    EXPECT_TRUE(c.conCp);
+    EXPECT_NEAR(c.Cp, 1.0, 1e-12);
+    EXPECT_NEAR(c.Cpk, 2.0 / 3, 1e-12);
+    c = CalcCapacidad(5e-8, 4, 0, 6, QStringLiteral("B"), 3, 0);
+    EXPECT_TRUE(c.sigmaNula);
+    EXPECT_DOUBLE_EQ(c.Cpk, 9.99);
+    // One-sided lower limit: zL over Sigm.
+    EXPECT_NEAR(CalcCapacidad(1, 4, 0, 6, QStringLiteral("I"), 3, 0).Cpk, 4.0 / 3, 1e-12);
+    EXPECT_NEAR(CalcCapacidad(1, 4, 0, 6, QStringLiteral("I"), 4, 0).Cpk, 1.0, 1e-12);
+    EXPECT_FALSE(CalcCapacidad(1, 4, 0, 6, QStringLiteral("I"), 4, 0).conCp);
+    EXPECT_NEAR(CalcCapacidad(1, 4, 0, 6, QStringLiteral("S"), 3, 0).Cpk, 2.0 / 3, 1e-12);
+    EXPECT_DOUBLE_EQ(CalcCapacidad(1, 4, 0, 6, QStringLiteral("?"), 3, 0.42).Cpk, 0.42);
+
+    struct Caso {
+        const char* ccpk;
+        const char* a;
+        const char* b;
+    } casos[] = {{"CP", "Cp: ", "Cpk: "},   {"1/CP", "Cp: ", "Cpk: "}, {"PP", "Pp: ", "Ppk: "},
+                 {"1/PP", "Pp: ", "Ppk: "}, {"CM", "Cm: ", "Cmk: "},   {"CPM", "Cpm: ", "Cpmk: "},
+                 {"Cpk", "", ""}};
+    for (const Caso& k : casos) {
+        const auto e = EtiquetasCapacidad(QString::fromLatin1(k.ccpk));
+        EXPECT_EQ(e[0], QString::fromLatin1(k.a)) << k.ccpk;
+        EXPECT_EQ(e[1], QString::fromLatin1(k.b)) << k.ccpk;
+    }
+
+    // Sigma kinds: CPM on the nominal equals CP; PP the overall s.
+    const FilasCarta f = Filas(kCinco);
+    const TramoEtapa all{0, f.size() - 1};
+    const double cp = CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("CP"), 0).SigmaCapacidad;
+    EXPECT_DOUBLE_EQ(CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("CPM"), 11.3).SigmaCapacidad, cp);
+    EXPECT_DOUBLE_EQ(CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("1/CP"), 0).SigmaCapacidad, cp);
+    // Overall: sum 226, sum of squares 2584 over 20 values.
+    const double pp = std::sqrt((2584 - 226.0 * 226 / 20) / 19);
+    EXPECT_NEAR(CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("PP"), 0).SigmaCapacidad, pp, 1e-12);
+    EXPECT_DOUBLE_EQ(CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("Cpk"), 0, 7.5).SigmaCapacidad, 7.5);
+}
+
+TEST(CartaVariables, StageMarks)
+{
+    // Twelve individuals; a mark "*DIAM" on point p of the first stage.
+    struct Caso {
+        int punto;
+        int etapas;
+        int inicio2;
+    } casos[] = {{1, 1, 0}, {2, 1, 0}, {3, 2, 3}, {6, 2, 6}};
+    for (const Caso& c : casos) {
+        const FilasCarta f = Filas(std::vector<double>(12, 5.0), {{c.punto, QStringLiteral("*DIAM")}});
+        TablaEtapas t;
+        const qint32 P = PriPasoIndi(f, kCol, Historico(), 12, t);
+        EXPECT_EQ(P, 12);
+        ASSERT_EQ(t.NumEtapas, c.etapas) << c.punto;
+        if (c.etapas == 2) {
+            EXPECT_EQ(t.PuntoFinEtapa[1], c.inicio2 - 1);
+            EXPECT_EQ(t.PuntoIniEtapa[2], c.inicio2);
+            EXPECT_EQ(t.RenIniEtapa[2], c.inicio2);
+            EXPECT_EQ(t.RenFinEtapa[1], c.inicio2 - 1);
+            EXPECT_EQ(t.PuntoFinEtapa[2], 12);
+        }
+    }
+    // The mark of another column whose name begins alike does not split.
+    {
+        const FilasCarta f = Filas(std::vector<double>(12, 5.0), {{5, QStringLiteral("*DIAMETRO")}});
+        TablaEtapas t;
+        PriPasoIndi(f, kCol, Historico(), 12, t);
+        EXPECT_EQ(t.NumEtapas, 1);
+    }
+    // A single point after the last split is given up; its slot stays.
+    {
+        const FilasCarta f = Filas(std::vector<double>(6, 5.0), {{6, QStringLiteral("*DIAM")}});
+        TablaEtapas t;
+        EXPECT_EQ(PriPasoIndi(f, kCol, Historico(), 6, t), 6);
+        EXPECT_EQ(t.NumEtapas, 1);
+        EXPECT_EQ(t.PuntoFinEtapa[1], 5);
+    }
+    // Null values take no point; the stage still ends at the selection's last row.
+    {
+        FilasCarta f = Filas({1, 2, 3});
+        f.agrega(4, 46030, std::nullopt);
+        TablaEtapas t;
+        EXPECT_EQ(PriPasoIndi(f, kCol, Historico(), 4, t), 3);
+        EXPECT_EQ(t.RenFinEtapa[1], 4);
+    }
+}
+
+TEST(CartaVariables, SubgroupStagesAndIncompleteSubgroup)
+{
+    // 23 values, n = 5: five slots, the last stage ends at point 4.
+    const FilasCarta f = Filas(std::vector<double>(23, 5.0));
+    TablaEtapas t;
+    EXPECT_EQ(PriPasoAgru(f, 5, kCol, Historico(), 23, t), 5);
+    ASSERT_EQ(t.NumEtapas, 1);
+    EXPECT_EQ(t.PuntoFinEtapa[1], 4);
+    EXPECT_EQ(t.RenFinEtapa[1], 23);
+    // The incomplete subgroup counts as begun: a split at subgroup 3 keeps two stages.
+    const FilasCarta fm = Filas(std::vector<double>(23, 5.0), {{11, QStringLiteral("*DIAM")}});
+    PriPasoAgru(fm, 5, kCol, Historico(), 23, t);
+    ASSERT_EQ(t.NumEtapas, 2);
+    EXPECT_EQ(t.PuntoFinEtapa[2], 4);
+    const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XR, 5, f));
+    EXPECT_EQ(r.P, 5);
+    EXPECT_EQ(r.etapa[1].est.m, 4);
+    EXPECT_EQ(r.AlarmasGrafica.puntos(), 5);
+
+    // A mark inside a subgroup (not on its first value) is not read.
+    const FilasCarta g = Filas(std::vector<double>(30, 5.0), {{12, QStringLiteral("*DIAM")}});
+    PriPasoAgru(g, 5, kCol, Historico(), 30, t);
+    EXPECT_EQ(t.NumEtapas, 1);
+    const FilasCarta h = Filas(std::vector<double>(30, 5.0), {{11, QStringLiteral("*DIAM")}});
+    PriPasoAgru(h, 5, kCol, Historico(), 30, t);
+    ASSERT_EQ(t.NumEtapas, 2);
+    EXPECT_EQ(t.PuntoIniEtapa[2], 3);
+    EXPECT_EQ(t.RenIniEtapa[2], 11);
+    EXPECT_EQ(t.RenFinEtapa[1], 10);
+
+    // The window with subgroup size 1 draws individuals whatever its kind.
+    EXPECT_EQ(TipoDeCarta(1, QStringLiteral("1")), TipoCarta::IRm);
+    EXPECT_EQ(TipoDeCarta(1, QStringLiteral("5")), TipoCarta::IRm);
+    EXPECT_EQ(TipoDeCarta(5, QStringLiteral("1")), TipoCarta::XR);
+    EXPECT_EQ(TipoDeCarta(5, QStringLiteral("5")), TipoCarta::XS);
+}
+
+namespace {
+
+// A history whose control limits change on day `cambio` (limits 0/5/10 before, 2/6/10 from it).
+HistEspecificacionesT Historia(double cambio)
+{
+    HistEspecificacionesT h;
+    h.reset(1);
+    RegEspecificacion nuevo;
+    nuevo.FechaVigor = cambio;
+    nuevo.InfN = 2, nuevo.MedN = 6, nuevo.SupN = 10;
+    nuevo.InfE = -1, nuevo.MedE = 5, nuevo.SupE = 11;
+    RegEspecificacion viejo;
+    viejo.FechaVigor = 1;
+    viejo.InfN = 0, viejo.MedN = 5, viejo.SupN = 10;
+    viejo.InfE = -1, viejo.MedE = 5, viejo.SupE = 11;
+    h.agrega(1, nuevo);
+    h.agrega(1, viejo);
+    return h;
+}
+
+} // namespace
+
+TEST(CartaVariables, NominalStages)
+{
+    // Limits change at the second point: the stage splits at the third.
+    const HistEspecificacionesT h = Historia(46024);
+    const FilasCarta f = Filas(std::vector<double>(8, 5.0));
+    TablaEtapas t;
+    const ModoEtapas nominal{QStringLiteral("C"), false, LimitesDeHistoria(h, 1)};
+    PriPasoIndi(f, kCol, nominal, 8, t);
+    ASSERT_EQ(t.NumEtapas, 2);
+    EXPECT_EQ(t.PuntoIniEtapa[2], 3);
+
+    // One stage for data that carry their own limits (the search dialog's).
+    const ModoEtapas unica{QStringLiteral("C"), true, LimitesDeHistoria(h, 1)};
+    PriPasoIndi(f, kCol, unica, 8, t);
+    EXPECT_EQ(t.NumEtapas, 1);
+}
+
+TEST(CartaVariables, EachNominalStageTakesItsOwnLimits)
+{
+    // 40 values in subgroups of 4; the limits change on the 21st day, the
+    // first value of subgroup 6.
+    const HistEspecificacionesT h = Historia(46023 + 20);
+    std::vector<double> v(40);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = 5 + double(i % 4) * 0.1;
+    const FilasCarta f = Filas(v);
+    for (TipoCarta tipo : {TipoCarta::XR, TipoCarta::XS}) {
+        ParametrosCarta pc = Parametros(tipo, 4, f);
+        pc.etapas = ModoEtapas{QStringLiteral("C"), false, LimitesDeHistoria(h, 1)};
+        const ResultadoCarta r = CalculaCarta(f, pc);
+        ASSERT_EQ(r.etapas.NumEtapas, 2);
+        EXPECT_EQ(r.etapas.PuntoIniEtapa[2], 6);
+        EXPECT_DOUBLE_EQ(r.etapa[1].lim.LimInf, 0);
+        EXPECT_DOUBLE_EQ(r.etapa[1].lim.LimCentro, 5);
+        EXPECT_DOUBLE_EQ(r.etapa[2].lim.LimInf, 2);
+        EXPECT_DOUBLE_EQ(r.etapa[2].lim.LimCentro, 6);
+        EXPECT_GT(r.etapa[1].lim.LimCentroR, r.etapa[2].lim.LimCentroR);
+    }
+}
+
+TEST(CartaVariables, NotesCountsAndRoom)
+{
+    // 12 individuals around 10 and two far points: point 6 noted "CAP"
+    // is drawn but not counted; point 9 counts.
+    std::vector<double> v = {10, 11, 10, 9, 10, 30, 10, 11, 30, 10, 9, 10};
+    FilasCarta f = Filas(v, {{6, QStringLiteral("@DIAM (CAP)")}});
+    ParametrosCarta pc = Parametros(TipoCarta::IRm, 1, f);
+    pc.etapas.modo = QStringLiteral("C");
+    pc.limitesFijos = {7, 10, 13};
+    pc.etapas.etapaUnica = true;
+    ResultadoCarta r = CalculaCarta(f, pc);
+    const PuntosCarta& p = r.etapa[1].puntos;
+    EXPECT_DOUBLE_EQ(p.p.ValoresPunto(6, 1), 30);
+    EXPECT_EQ(p.FueraSupX, 1);
+    EXPECT_EQ(p.RenglonesNota[6], 6);
+    EXPECT_EQ(p.Holgura, 0);  // the note is not among the last five points
+
+    struct Caso {
+        TipoCarta tipo;
+        int n;
+        std::map<int, QString> notas;
+        int holgura;
+    } casos[] = {
+        {TipoCarta::IRm, 1, {}, 0},
+        {TipoCarta::XR, 3, {}, 0},
+        {TipoCarta::IRm, 1, {{28, QStringLiteral("@DIAM (ajuste)")}, {30, QStringLiteral("@DIAM (x)")}}, 3},
+        {TipoCarta::XR, 3, {{85, QStringLiteral("@DIAM (ajuste)")}, {90, QStringLiteral("@DIAM (x)")}}, 6},
+    };
+    for (const Caso& c : casos) {
+        const FilasCarta g = Filas(std::vector<double>(size_t(30 * c.n), 5.0), c.notas);
+        const ResultadoCarta rr = CalculaCarta(g, Parametros(c.tipo, c.n, g));
+        EXPECT_EQ(rr.etapa[1].puntos.k, 30);
+        EXPECT_EQ(rr.etapa[1].puntos.Holgura, c.holgura) << c.n << " " << c.notas.size();
+        EXPECT_EQ(rr.etapas.HolguraEtapa[1], c.holgura);
+    }
+}
+
+TEST(CartaVariables, LastPointAlarm)
+{
+    const FilasCarta f = Filas(kCinco);
+    ParametrosCarta pc = Parametros(TipoCarta::XR, 4, f);
+    pc.lsl = 10, pc.usl = 12;  // narrow: Cpk well below 1.33
+    ResultadoCarta r = CalculaCarta(f, pc);
+    EXPECT_LT(r.CpkGrafica, 1.33);
+    const AlarmaUltimoPunto a = MarcaUltimoPunto(r, 1.33, true);
+    EXPECT_EQ(a.punto, 5);
+    EXPECT_TRUE(a.pedir);
+    EXPECT_EQ(r.AlarmasGrafica(5, 1) & BanderasAlarma::CapacidadBaja, BanderasAlarma::CapacidadBaja);
+
+    ResultadoCarta ok = CalculaCarta(f, pc);
+    EXPECT_FALSE(MarcaUltimoPunto(ok, 0.1, true).pedir);
+    ResultadoCarta off = CalculaCarta(f, pc);
+    EXPECT_FALSE(MarcaUltimoPunto(off, 1.33, false).pedir);
+}
+
+TEST(CartaVariables, RunRulesReachTheChartsAlarmWords)
+{
+    std::vector<double> v(20, 10.0);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] += (i % 2) ? 0.5 : -0.5;
+    v[15] = 40;
+    const FilasCarta f = Filas(v);
+    ParametrosCarta pc = Parametros(TipoCarta::IRm, 1, f);
+    pc.param.Alrm = QStringLiteral("S");
+    pc.param.ReglasActivas[GrupoReglas::Indice(GrupoReglas::Individuales, 1)] = 1;
+    pc.param.ReglasActivas[GrupoReglas::Indice(GrupoReglas::RangosMoviles, 1)] = 1;
+    pc.etapas.modo = QStringLiteral("C");
+    pc.etapas.etapaUnica = true;
+    pc.limitesFijos = {8, 10, 12};
+    const ResultadoCarta r = CalculaCarta(f, pc);
+    EXPECT_EQ(r.AlarmasGrafica(16, 1) & BanderasAlarma::SobreLimite, BanderasAlarma::SobreLimite);
+    EXPECT_EQ(r.AlarmasGrafica(15, 1), 0);
+    EXPECT_NE(r.AlarmasGrafica(16, 2) & BanderasAlarma::SobreLimite, 0);
+    EXPECT_EQ(r.AlarmasGrafica(1, 2), 0);
+}
+
+TEST(CartaVariables, ScalesAndHistogramClasses)
+{
+    const FilasCarta f = Filas(kCinco);
+    const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XR, 4, f));
+    // The upper panel is set by the single values even though means are plotted.
+    EXPECT_DOUBLE_EQ(r.escalas.XMin, std::min(9.0, r.etapa[1].lim.LimInf));
+    EXPECT_DOUBLE_EQ(r.escalas.XMax, std::max(14.0, r.etapa[1].lim.LimSup));
+    EXPECT_DOUBLE_EQ(r.escalas.RMin, 0);
+    EXPECT_DOUBLE_EQ(r.escalas.RMax, r.etapa[1].lim.LimSupR);
+
+    EscalasCarta e;
+    MinMax(e, r.etapa[1].est, r.etapa[1].lim, 20, -3);
+    EXPECT_DOUBLE_EQ(e.XMax, 20);
+    EXPECT_DOUBLE_EQ(e.XMin, -3);
+
+    // Classes: centre 0, width 1, h 2; halves go to the even class, outside clamps.
+    PuntosEtapa p;
+    p.Dimensiona(6, 1);
+    const double v[] = {0, 0.5, 1.5, -0.5, 9, -9};
+    for (int i = 0; i < 6; ++i)
+        p.ValoresPunto(i + 1, 1) = v[i];
+    std::vector<double> cuentas;
+    DistFrecYYY(p, 1, 0, 1, 2, cuentas);
+    // z + h: 2, 2.5->2, 3.5->4, 1.5->2, 4, 0
+    EXPECT_EQ(cuentas, (std::vector<double>{1, 0, 3, 0, 2, 0}));
+    EXPECT_EQ(ClasesHistoX(9), 3);
+    EXPECT_EQ(ClasesHistoX(26), 6);
+    EXPECT_EQ(ClasesHistoR(15), 3);
+}
