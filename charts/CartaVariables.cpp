@@ -7,6 +7,7 @@
 #include "core/Estadistica.h"
 #include "core/TextoBitacora.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ TipoCarta TipoDeCarta(int n, const QString& tag)
 {
     if (n <= 1)
         return TipoCarta::IRm;
-    return tag.trimmed() == QLatin1String("1") ? TipoCarta::XR : TipoCarta::XS;
+    return vb::Trim(tag) == QLatin1String("1") ? TipoCarta::XR : TipoCarta::XS;
 }
 
 LimitesEnFecha LimitesDeHistoria(const HistEspecificacionesT& hist, int index)
@@ -95,7 +96,7 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
     t.RenIniEtapa[1] = f.size() > 0 ? f.N[0] : 0;
     t.PuntoIniEtapa[1] = 1;
 
-    const bool nominal = modo.modo.trimmed().toUpper() == QLatin1String("C");
+    const bool nominal = vb::UCase(vb::Trim(modo.modo)) == QLatin1String("C");
     const bool porLimites = nominal && !modo.etapaUnica && modo.limites;
     LimitesControl referencia{};
     if (porLimites && f.size() > 0)
@@ -263,7 +264,7 @@ EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
             e.DesvMedia = sumaDisp / e.m;
     }
 
-    const QString cc = ccpk.trimmed().toUpper();
+    const QString cc = vb::UCase(vb::Trim(ccpk));
     if (cc == QLatin1String("CP") || cc == QLatin1String("1/CP") || cc == QLatin1String("CPM")) {
         double s = 0;
         if (tipo == TipoCarta::IRm)
@@ -294,7 +295,7 @@ qint32 IndiceFinLineas(const TablaEtapas& t, int etapa, qint32 m, qint32 pxGrLoc
 void CalcLimites(TipoCarta tipo, int n, const QString& modo, const EstadEtapa& est, double pendiente,
                  double ordenada, qint32 e, const LimitesControl& nominal, LimitesEtapa& l)
 {
-    const QString md = modo.trimmed().toUpper();
+    const QString md = vb::UCase(vb::Trim(modo));
     const double raizN = std::sqrt(double(std::max(n, 1)));
     if (md == QLatin1String("C")) {
         const auto [L, C, U] = nominal;
@@ -378,7 +379,7 @@ Capacidad CalcCapacidad(double sigma, double media, double lsl, double usl, cons
     }
     const double zL = DivSegura(media - lsl, sigma);
     const double zU = DivSegura(usl - media, sigma);
-    const QString s = lados.trimmed().toUpper();
+    const QString s = vb::UCase(vb::Trim(lados));
     if (s == QLatin1String("B")) {
         c.conCp = true;
         c.Cp = DivSegura(usl - lsl, 6 * sigma);
@@ -393,7 +394,7 @@ Capacidad CalcCapacidad(double sigma, double media, double lsl, double usl, cons
 
 std::array<QString, 2> EtiquetasCapacidad(const QString& ccpk)
 {
-    const QString c = ccpk.trimmed().toUpper();
+    const QString c = vb::UCase(vb::Trim(ccpk));
     if (c == QLatin1String("CP") || c == QLatin1String("1/CP"))
         return {QStringLiteral("Cp: "), QStringLiteral("Cpk: ")};
     if (c == QLatin1String("PP") || c == QLatin1String("1/PP"))
@@ -481,7 +482,7 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
             r.p.PosicionesPunto(j, c) = j;
         r.filaPunto[size_t(j)] = i;
 
-        if (nota.trimmed().toUpper() != QLatin1String("CAP")) {
+        if (vb::UCase(vb::Trim(nota)) != QLatin1String("CAP")) {
             const double centro = l.ordenada + j * l.pendiente;
             if (c1 > centro + (l.LimSup - l.LimCentro))
                 ++r.FueraSupX;
@@ -603,7 +604,7 @@ ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc)
     r.CpkGrafica = pc.cpkPrevio;
 
     const bool zonas = pc.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
-    const QString lados = pc.lados.trimmed().toUpper();
+    const QString lados = vb::UCase(vb::Trim(pc.lados));
     const double especSup = zonas && (lados == QLatin1String("B") || lados == QLatin1String("S"))
                                 ? pc.especSupPeriodo
                                 : std::nan("");
@@ -630,10 +631,10 @@ ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc)
     }
 
     // Drawing pass: points, counts and run rules of each stage.
-    const bool reglas = pc.param.Alrm.trimmed().toUpper() == QLatin1String("S");
+    const bool reglas = vb::UCase(vb::Trim(pc.param.Alrm)) == QLatin1String("S");
     OpcionesPuntos op = pc.puntos;
     op.columna = pc.columna;
-    op.notas = pc.param.Bita.trimmed().toUpper() == QLatin1String("S");
+    op.notas = vb::UCase(vb::Trim(pc.param.Bita)) == QLatin1String("S");
     qint32 total = 0;
     int ultimaDibujada = 0;
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
