@@ -363,7 +363,7 @@ int main(int argc, char** argv)
         std::printf("file export of %d rows x %d characteristics, rows per second against the bare loop: %.2f (target >= 0.5)\n",
                     gFilas, kCaracteristicas, c / s);
     if (auto [s, c] = par("ImportaSistema", "ImportaCrudo"); s > 0)
-        std::printf("CSV import of %d rows into new rows, rows per second against the bare INSERT loop: %.2f (target >= 0.5)\n",
+        std::printf("CSV import of %d rows into new rows, rows per second against the bare INSERT loop: %.3f (target >= 0.5)\n",
                     gFilas, c / s);
     if (auto [s, c] = par("RespaldoSistema", "RespaldoCrudo"); s > 0)
         std::printf("backup of %d rows, time against the bare INSERT ... SELECT: %.2f (target <= 2)\n", gFilas, s / c);
