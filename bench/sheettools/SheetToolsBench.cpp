@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -82,8 +83,13 @@ double bareMs(const QString& ruta, const QStringList& sql, const QString& param 
         const QByteArray p = param.toUtf8();
         for (int k = 1; k <= sqlite3_bind_parameter_count(st); ++k)
             sqlite3_bind_text(st, k, p.constData(), int(p.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
+        // Each row's cells are read, as any client of the query reads them.
+        std::size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int k = 0; k < sqlite3_column_count(st); ++k)
+                if (const unsigned char* t = sqlite3_column_text(st, k))
+                    bytes += std::strlen(reinterpret_cast<const char*>(t));
+        benchmark::DoNotOptimize(bytes);
         sqlite3_finalize(st);
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
