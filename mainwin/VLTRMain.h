@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QRadioButton;
 class QTableView;
 class QTextEdit;
 class QTimer;
@@ -273,6 +274,22 @@ public:
     // default, in pixels.
     std::function<QRect()> AreaTrabajo;
 
+    // The footer (VLTRMainPie.cpp), with the limit labels of the capture path.
+    QLabel *PieNume, *PieNomb, *PiePlan, *PieTMue, *PieAnal, *PieEtap, *PieCrit, *PieCapt;
+    QLineEdit* PieForm;
+    std::array<QRadioButton*, 3> opEspec{};
+    QLabel* lblDDEN;
+    // The instrument request of the current column is done.
+    bool SolicitudHecha = false;
+    void VisiblePie(bool visible);
+    void ColorLimites(int i, double fecha);
+    // The name line and the limit labels of characteristic i at `fecha`.
+    void LimitesPieColumna(int i, double fecha);
+    void opEspec_Click(int index);
+    void ValidaRowColChange(int i, double numero, const QString& texto);
+    // Enables the row menu's items before it opens.
+    void MRenglon_Click();
+
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;
     // Actions on the list that has the focus since it was filled: a list's
@@ -302,6 +319,12 @@ private:
     void ConectaHerramientas();
     void ConectaDespacho();
     void ConectaTemporizadores();
+    void ConectaPie();
+    void PasosRowColChange(int lastRow, int lastCol);
+    void RecalculaAlEntrar(int i);
+    void CambioColumna(int i, double fecha);
+    void PideDato(int col);
+    void MonitorAlMoverse(int i, bool cambioFila, bool cambioColumna);
     bool FiltroBitacora(QObject* o, QEvent* e);
     // False when a missing picture ends the list's handler.
     bool LlenaMapa(Nivel n);

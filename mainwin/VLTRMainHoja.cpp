@@ -512,7 +512,5 @@ void VLTRMain::MOrdenar_Click()
     }
 }
 
-void VLTRMain::PlanUpdate() {}
-void VLTRMain::Table2_RowColChange(int, int) {}
 
 } // namespace vt

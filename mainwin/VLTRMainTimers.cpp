@@ -48,6 +48,7 @@ void ColocaMarco(QWidget* w, const QRectF& twips, bool conAlto)
 
 void VLTRMain::ConectaTemporizadores()
 {
+    ConectaPie();
     Timer3 = new QTimer(this);
     Timer3->setSingleShot(true);
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });

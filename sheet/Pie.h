@@ -9,6 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "sheet/BanderasFila.h"
 #include "sheet/Captura.h"
+#include "sheet/ValidaImportacion.h"
 
 #include <QString>
 

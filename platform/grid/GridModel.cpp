@@ -75,6 +75,12 @@ void GridModel::columnsChanged()
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void GridModel::headingsChanged()
+{
+    if (!columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+}
+
 void GridModel::setColors(const QColor& back, const QColor& fore)
 {
     back_ = back;

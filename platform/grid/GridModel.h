@@ -61,6 +61,8 @@ public:
     QList<GridColumn>& columns() { return columns_; }
     const QList<GridColumn>& columns() const { return columns_; }
     void columnsChanged();
+    // The headings alone changed (their colours): no cell is read again.
+    void headingsChanged();
 
     // The raw value of a cell (Null on the new-row line).
     QVariant value(int row, int column);
