@@ -109,6 +109,9 @@ TEST_F(Transfer, RefusedValuesAreCountedLeftEmptyAndTheRowsFlaggedAndDatedBack)
 {
     Globales().PoliticaSeguridad.RMaBiCa = 1;
     sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET DIAM = NULL, LONG = NULL, FLAGS = 0 WHERE N BETWEEN 10 AND 13"));
+    // The footer has read the rows around the cursor: the grid reads the
+    // file's rows again, as F5 does.
+    w->RefrescaTabla2();
     const qint64 logAntes = cuenta(QStringLiteral("Log"));
     ui.answer(ui::Answer::Ok);
     // DIAM and LONG of rows 10 to 13: 30 is above DIAM's capture bound,
