@@ -351,8 +351,15 @@ TEST_F(Captura, ACriticalViolationLeavesOneMailAndTheRowFlagsKeepTheReview)
     rs().Update();
     w->Table2->model()->rowChanged(r);
     w->Table2->setCurrentCell(r, 6);
+    // The label is red while the alarm stands; the cursor's move after the
+    // value refreshes the footer.
+    bool rojoAlAvisar = false;
+    Globales().Mail = [this, &rojoAlAvisar](const CorreoAuto& m) {
+        rojoAlAvisar = rojo(w->PieUSpL);
+        correos << m;
+    };
     ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.1")));
-    EXPECT_TRUE(rojo(w->PieUSpL));
+    EXPECT_TRUE(rojoAlAvisar);
     EXPECT_EQ(celda(r, 5).toInt(), 18) << "bit 2 set, the review bit kept";
     ASSERT_EQ(correos.size(), 1);
     const CorreoAuto& m = correos[0];
@@ -471,15 +478,15 @@ TEST_F(Captura, MovingRangesFlagOnlyTheRowThatClosesAWideOne)
 TEST_F(Captura, ReviewClicksAndTheStylesOfASupervisor)
 {
     open();
+    // Entering a row sets its flags from its values: the cursor stands on
+    // the first row before its flags are put by hand.
+    w->Table2->setCurrentCell(0, 6);
     Principal().BitRevisor = 32;
     Principal().FechaCambioEstado = vb::DateSerial(2999, 12, 31);
-    rs().setAbsolutePosition(1);
-    rs().setValue(5, 1);
-    rs().Update();
-    rs().setAbsolutePosition(2);
-    rs().setValue(5, 0);
-    rs().Update();
-    w->Table2->model()->refresh();
+    // Written through the model, so that the grid keeps its cursor (a
+    // requery would make the next click a row entry, which sets the flags).
+    w->Table2->model()->writeCell(0, 5, 1);
+    w->Table2->model()->writeCell(1, 5, 0);
     grid::GridSplit* s = w->Table2->split(0);
     auto click = [&](int row) {
         const QRect cell = s->visualRect(w->Table2->model()->index(row, 0));
