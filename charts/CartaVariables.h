@@ -271,4 +271,37 @@ struct AlarmaUltimoPunto {
 };
 AlarmaUltimoPunto MarcaUltimoPunto(ResultadoCarta& r, double cpMinimo, bool alarmaUltimoPunto);
 
+// What the page layout needs besides the computed chart.
+struct OpcionesDibujo {
+    TipoCarta tipo = TipoCarta::XR;
+    int n = 5;
+    ParamGraficaT param;       // HisH, Grid, Rang, Limi, CCpk
+    qint16* tics = nullptr;    // ParamGrafica.Tics: raised when labels would overlap, and kept
+    bool mini = false;         // compact layout (monitor mode on screen)
+    bool imprimiendo = false;
+    int decimales = 2;
+    QString lados = QStringLiteral("B");
+    QString tituloX, tituloR;
+    // Texts of the statistics block by item (the chart section).
+    std::function<QString(int item)> texto;
+    // The characteristic's number format.
+    std::function<QString(double)> formato;
+    // The heading of the full layout (drawn after the page background).
+    std::function<void()> encabezado;
+    // The notes beside the points of the upper panel (Bita "S").
+    std::function<void(const PuntosCarta&, int izq, int arr, int der, int aba, int holgura, double max,
+                       double min, int n)>
+        notas;
+};
+
+// x of the plot's right edge: 431 with side histograms, else 502.
+int XDerGrafica(const ParamGraficaT& p);
+
+// Lays out every drawable stage on the current target's 640 x 480 page
+// (VerGraf, or VerGrafMini when `mini`): page, heading, both panels with
+// their bands, lines, series, scales, x labels, side histograms, and the
+// last stage's statistics block with the capability lines. Writes the
+// stages' x extent into the stage table.
+void DibujaCarta(ResultadoCarta& r, const OpcionesDibujo& od);
+
 } // namespace vt
