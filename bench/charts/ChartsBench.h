@@ -37,5 +37,7 @@ void RegistraNotas();
 void InformaNotas(const Recorder& rec);
 void RegistraVentana();
 void InformaVentana(const Recorder& rec);
+void RegistraCartaVariables();
+void InformaCartaVariables(const Recorder& rec);
 
 } // namespace vt::bench

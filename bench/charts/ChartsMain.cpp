@@ -1,4 +1,5 @@
 // bench_charts: every figure of the chart drawing, the run rules, the
+// variables chart,
 // log-book notes and heading, and the chart window frame, each printed on
 // a line of its own with its target. Google Benchmark flags apply
 // (--benchmark_filter picks parts; a figure whose runs were left out
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraReglas();
     vt::bench::RegistraNotas();
     vt::bench::RegistraVentana();
+    vt::bench::RegistraCartaVariables();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -31,5 +33,6 @@ int main(int argc, char** argv)
     vt::bench::InformaReglas(rec);
     vt::bench::InformaNotas(rec);
     vt::bench::InformaVentana(rec);
+    vt::bench::InformaCartaVariables(rec);
     return 0;
 }

@@ -1,0 +1,177 @@
+// Speed of the variables chart over 1,000,000 values (200,000 subgroups of
+// 5 for X-R and X-S; 1,000,000 individuals):
+// - the chart's full computation from the cached column arrays (stages,
+//   statistics, limits, capability, run rules 1 and 8 at 7 of 7 on in
+//   every group) against a plain single pass that accumulates per subgroup
+//   the sum, sum of squares, minimum and maximum (and the moving range);
+// - one redraw of the computed chart into a 1280 x 960 picture on
+//   1,000,000 values against one on 10,000 values;
+// - without target, the computation with all twelve rules on.
+
+#include "charts/CartaVariables.h"
+#include "charts/Dibujo.h"
+#include "charts/Reglas.h"
+#include "core/Colores.h"
+#include "core/ParamGrafica.h"
+#include "platform/draw/Target.h"
+
+#include "ChartsBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace vt;
+
+namespace {
+
+const QString kCol = QStringLiteral("DIAM");
+std::map<int, FilasCarta> gFilas;
+
+const FilasCarta& Filas(int valores)
+{
+    auto it = gFilas.find(valores);
+    if (it != gFilas.end())
+        return it->second;
+    FilasCarta f;
+    std::mt19937 gen(11);
+    std::normal_distribution<double> normal(10, 1);
+    for (int i = 1; i <= valores; ++i)
+        f.agrega(i, 46023 + i / 1440.0, normal(gen));
+    return gFilas.emplace(valores, std::move(f)).first->second;
+}
+
+ParametrosCarta Ajustes(TipoCarta tipo, const FilasCarta& f, bool todas)
+{
+    ParametrosCarta pc;
+    pc.tipo = tipo;
+    pc.n = tipo == TipoCarta::IRm ? 1 : 5;
+    pc.columna = kCol;
+    pc.etapas = ModoEtapas{QStringLiteral("H"), false, {}};
+    pc.ultimoRenglon = f.N.back();
+    pc.param.CCpk = QStringLiteral("CP");
+    pc.param.Alrm = QStringLiteral("S");
+    pc.param.Bita = QStringLiteral("S");
+    pc.param.Limi = QStringLiteral("N");
+    pc.param.AlarmaReinicia = 0;
+    for (int g = 1; g <= 4; ++g)
+        for (int regla = 1; regla <= 12; ++regla) {
+            const int k = GrupoReglas::Indice(g, regla);
+            const bool on = todas || regla == 1 || regla == 8;
+            pc.param.ReglasActivas[k] = on ? 1 : 0;
+            pc.param.ReglasN[k] = 7;
+            pc.param.ReglasM[k] = 7;
+        }
+    pc.lsl = 6;
+    pc.usl = 14;
+    return pc;
+}
+
+const char* Nombre(TipoCarta t)
+{
+    return t == TipoCarta::XR ? "XR" : t == TipoCarta::XS ? "XS" : "IRm";
+}
+
+void BM_Calculo(benchmark::State& state, TipoCarta tipo, bool todas)
+{
+    const FilasCarta& f = Filas(1000000);
+    const ParametrosCarta pc = Ajustes(tipo, f, todas);
+    for (auto _ : state) {
+        ResultadoCarta r = CalculaCarta(f, pc);
+        benchmark::DoNotOptimize(r.CpkGrafica);
+    }
+}
+
+// The plain pass the computation is compared with.
+void BM_Pasada(benchmark::State& state, TipoCarta tipo)
+{
+    const FilasCarta& f = Filas(1000000);
+    const int n = tipo == TipoCarta::IRm ? 1 : 5;
+    const size_t grupos = f.valor.size() / size_t(n);
+    std::vector<double> suma(grupos), suma2(grupos), mn(grupos), mx(grupos), rm(tipo == TipoCarta::IRm ? grupos : 0);
+    for (auto _ : state) {
+        const double* v = f.valor.data();
+        double previo = v[0];
+        for (size_t g = 0; g < grupos; ++g) {
+            double s = 0, s2 = 0, a = 1e38, b = -1e38;
+            for (int j = 0; j < n; ++j) {
+                const double x = v[g * size_t(n) + size_t(j)];
+                s += x;
+                s2 += x * x;
+                a = std::min(a, x);
+                b = std::max(b, x);
+            }
+            suma[g] = s, suma2[g] = s2, mn[g] = a, mx[g] = b;
+            if (!rm.empty()) {
+                rm[g] = std::abs(s - previo);
+                previo = s;
+            }
+        }
+        benchmark::DoNotOptimize(suma.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Redibujo(benchmark::State& state, TipoCarta tipo, int valores)
+{
+    const FilasCarta& f = Filas(valores);
+    const ParametrosCarta pc = Ajustes(tipo, f, false);
+    ResultadoCarta r = CalculaCarta(f, pc);
+    vt::Parametros().ColoresGrafica = ColoresGraficaIniciales();
+    draw::ImageTarget img(1280, 960);
+    Graficas().DestinoGrafico = &img;
+    OpcionesDibujo od;
+    od.tipo = tipo;
+    od.n = pc.n;
+    od.param = pc.param;
+    od.texto = [](int item) { return QString::number(item); };
+    for (auto _ : state) {
+        PreparePicture(img);
+        DibujaCarta(r, od);
+    }
+    Graficas().DestinoGrafico = nullptr;
+}
+
+std::string Clave(const char* que, TipoCarta t, int v = 0)
+{
+    return std::string(que) + Nombre(t) + (v ? "/" + std::to_string(v) : std::string());
+}
+
+} // namespace
+
+void vt::bench::RegistraCartaVariables()
+{
+    for (TipoCarta t : {TipoCarta::XR, TipoCarta::XS, TipoCarta::IRm}) {
+        benchmark::RegisterBenchmark(Clave("VarCalculo", t).c_str(), BM_Calculo, t, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(Clave("VarPasada", t).c_str(), BM_Pasada, t)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(Clave("VarDoceReglas", t).c_str(), BM_Calculo, t, true)
+            ->Unit(benchmark::kMillisecond);
+        for (int v : {1000000, 10000})
+            benchmark::RegisterBenchmark(Clave("VarRedibujo", t, v).c_str(), BM_Redibujo, t, v)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void vt::bench::InformaCartaVariables(const Recorder& rec)
+{
+    for (TipoCarta t : {TipoCarta::XR, TipoCarta::XS, TipoCarta::IRm}) {
+        const double calc = rec.at(Clave("VarCalculo", t));
+        const double pas = rec.at(Clave("VarPasada", t));
+        const double r1 = rec.at(Clave("VarRedibujo", t, 1000000));
+        const double r2 = rec.at(Clave("VarRedibujo", t, 10000));
+        std::printf("%s computation of 1,000,000 values: %.1f ms\n", Nombre(t), calc * 1e3);
+        std::printf("%s redraw into 1280 x 960 on 1,000,000 values: %.1f ms\n", Nombre(t), r1 * 1e3);
+        std::printf("%s computation / single pass: %.2f (target <= 3)\n", Nombre(t), pas > 0 ? calc / pas : 0);
+        std::printf("%s redraw on 1,000,000 values / on 10,000 values: %.2f (target <= 2)\n", Nombre(t),
+                    r2 > 0 ? r1 / r2 : 0);
+        std::printf("%s computation with all twelve rules: %.1f ms\n", Nombre(t),
+                    rec.at(Clave("VarDoceReglas", t)) * 1e3);
+    }
+}
