@@ -85,7 +85,7 @@ struct ParamGraficaT {
     QString Bita = QStringLiteral("S");
     QString Rang = QStringLiteral("N");
     QString HisH = QStringLiteral("N");
-    QString CCpk = QStringLiteral("Cpk");
+    QString CCpk = QStringLiteral("CP");
     QString Norm = QStringLiteral("N");
     TablaReglas ReglasActivas{};
     TablaReglas ReglasN{};

@@ -1,0 +1,236 @@
+#include "charts/Histograma.h"
+
+#include "core/ConstantesCartas.h"
+#include "core/Estadistica.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+// s from sums taken about a value of the sample, so that values far from 0
+// with a small spread keep the digits of that spread.
+double DesviacionDesplazada(double n, double s1, double s2)
+{
+    const double q = DivSegura(s2 - DivSegura(s1 * s1, n), n - 1);
+    return q > 0 ? std::sqrt(q) : 0;
+}
+
+} // namespace
+
+AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
+    : n_(std::max(n, 1)), lower_(lower), upper_(upper)
+{
+}
+
+void AcumuladorHistograma::add(double x)
+{
+    groupMin_ = std::min(groupMin_, x);
+    groupMax_ = std::max(groupMax_, x);
+    ++count_;
+    if (count_ % n_ == 0) {
+        ++subgroups_;
+        if (n_ == 1) {
+            if (subgroups_ > 1) ranges_ += std::fabs(previous_ - x);
+            previous_ = x;
+        } else {
+            ranges_ += groupMax_ - groupMin_;
+            groupMin_ = 1E38;
+            groupMax_ = -1E38;
+        }
+    }
+    moments_.add(x);
+    if (count_ <= kValoresHisto) held_.push_back(x);
+    if (x > upper_) ++above_;
+    if (x < lower_) ++below_;
+    sum_ += x;
+    sum2_ += x * x;
+    if (count_ == kValoresHisto) {
+        mean8003_ = moments_.shift + moments_.s1 / double(kValoresHisto);
+        sd8003_ = DesviacionDesplazada(double(kValoresHisto), moments_.s1, moments_.s2);
+    }
+}
+
+double AcumuladorHistograma::mean() const
+{
+    return count_ == 0 ? 0 : moments_.shift + moments_.s1 / double(count_);
+}
+
+double AcumuladorHistograma::sdOverall() const
+{
+    return DesviacionDesplazada(double(count_), moments_.s1, moments_.s2);
+}
+
+double AcumuladorHistograma::meanRange() const
+{
+    return n_ == 1 ? DivSegura(ranges_, double(subgroups_ - 1)) : DivSegura(ranges_, double(subgroups_));
+}
+
+bool CapacidadConocida(const QString& kind)
+{
+    static const QStringList known = {QStringLiteral("CP"), QStringLiteral("1/CP"), QStringLiteral("PP"),
+                                      QStringLiteral("1/PP"), QStringLiteral("CM"), QStringLiteral("CPM")};
+    return known.contains(kind);
+}
+
+bool CapacidadInversa(const QString& kind)
+{
+    return kind == QLatin1String("1/CP") || kind == QLatin1String("1/PP");
+}
+
+Capacidad CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
+                           double upper, double nominal, double lower, bool pearson)
+{
+    Capacidad c;
+    c.kind = kind;
+    c.k = k;
+    c.upper = upper;
+    c.nominal = nominal;
+    c.lower = lower;
+    c.T = upper - lower;
+    const double N = double(data.count());
+    c.mean = data.mean();
+    c.sdOverall = data.sdOverall();
+    const double within = DivSegura(data.meanRange(), Stat_d2f(static_cast<qint16>(std::min(data.n(), 32767))));
+    if (kind == QLatin1String("CP") || kind == QLatin1String("1/CP"))
+        c.sigma = within;
+    else if (kind == QLatin1String("PP") || kind == QLatin1String("1/PP") || kind == QLatin1String("CM"))
+        c.sigma = c.sdOverall;
+    else if (kind == QLatin1String("CPM"))
+        c.sigma = std::sqrt(within * within + (c.mean - nominal) * (c.mean - nominal));
+    else
+        c.sigma = 0;
+
+    const bool inverse = CapacidadInversa(kind);
+    const double spread = 2 * k * c.sigma;
+    if (c.sigma < kSigmaMinima) {
+        c.zU = c.zL = 99.999;
+        if (inverse) {
+            c.index1 = DivSegura(spread, c.T);
+            c.index2 = 0;
+        } else {
+            c.shown1 = c.shown2 = false;
+        }
+    } else {
+        c.zU = DivSegura(upper - c.mean, c.sigma);
+        c.zL = DivSegura(c.mean - lower, c.sigma);
+        const double zMin = std::fabs(c.zL) < std::fabs(c.zU) ? c.zL : c.zU;
+        const double direct1 = DivSegura(c.T, spread);
+        const double direct2 = DivSegura(zMin, k);
+        c.index1 = inverse ? DivSegura(spread, c.T) : direct1;
+        c.index2 = inverse ? DivSegura(1, direct2) : direct2;
+        if (!CapacidadConocida(kind)) c.shown1 = c.shown2 = false;
+    }
+    c.naturalLower = c.mean - k * c.sigma;
+    c.naturalUpper = c.mean + k * c.sigma;
+    c.naturalSpread = spread;
+    AreasNormal(c.zL, c.zU, c.expectedInside, c.expectedBelow, c.expectedAbove);
+    const double A = double(data.above()), B = double(data.below());
+    c.observedInside = DivSegura(N - A - B, N);
+    c.observedBelow = DivSegura(B, N);
+    c.observedAbove = DivSegura(A, N);
+    c.observedOutside = DivSegura(A + B, N);
+    data.moments().asimetriaCurtosis(c.skew, c.kurt);
+
+    c.pearson = pearson;
+    if (pearson) {
+        PercentilesPearson(c.skew, c.kurt, c.mean, c.sigma, c.Lp, c.Up, c.M);
+        const double cpType = DivSegura(c.T, c.Up - c.Lp);
+        c.CpL = DivSegura(c.M - lower, c.M - c.Lp);
+        c.CpU = DivSegura(upper - c.M, c.Up - c.M);
+        const double cpkType = std::min(c.CpL, c.CpU);
+        c.pearson1 = inverse ? DivSegura(1, cpType) : cpType;
+        c.pearson2 = inverse ? DivSegura(1, cpkType) : cpkType;
+        AreasNormal(3 * c.CpL, 3 * c.CpU, c.pearsonInside, c.pearsonBelow, c.pearsonAbove);
+    }
+
+    const qint64 heldCount = static_cast<qint64>(data.held().size()) - 1;
+    std::vector<double> sorted = data.held();
+    if (heldCount > 0) OrdenaRapido(sorted, 1, heldCount);
+    if (data.count() >= kValoresHisto)
+        PruebaAndersonDarling(int(heldCount), sorted, data.mean8003(), data.sd8003(), c.andersonDarling);
+    else
+        PruebaAndersonDarling(int(heldCount), sorted, c.mean, c.sdOverall, c.andersonDarling);
+    return c;
+}
+
+QString TextoIndice(double value, bool shown)
+{
+    return shown ? vb::Format(value, QStringLiteral("#0.000")) : QStringLiteral("-");
+}
+
+int ClasesHisto::classOf(double x) const
+{
+    double t = DivSegura(x - centre, width);
+    t = std::clamp(t, double(-g), double(g));
+    return static_cast<int>(std::nearbyint(t + g));
+}
+
+ClasesHisto ClasesYEscala(int inte, bool automatic, double lo, double hi, int decimals,
+                          double& scaleMin, double& scaleMax)
+{
+    ClasesHisto c;
+    ClasesHistograma(inte, c.p, c.q);
+    c.g = c.p + c.q;
+    double a = 0, b = 0;
+    if (automatic) {
+        b = vb::Round(lo, decimals);
+        a = vb::Round(hi, decimals);
+        scaleMin = b;
+        scaleMax = a;
+    } else {
+        const double h = c.q * (scaleMax - scaleMin) / (2.0 * c.g);
+        a = scaleMax - h;
+        b = scaleMin + h;
+    }
+    c.width = DivSegura(a - b, double(c.p)) / 2;
+    c.centre = (a + b) / 2;
+    c.axisMin = b - c.q * c.width;
+    c.axisMax = a + c.q * c.width;
+    return c;
+}
+
+void ExtremosAutomaticos(const Capacidad& c, double& lo, double& hi)
+{
+    if (c.pearson) {
+        lo = std::min(c.lower, c.Lp);
+        hi = std::max(c.upper, c.Up);
+    } else {
+        lo = std::min(c.lower, c.mean - 3 * c.sigma);
+        hi = std::max(c.upper, c.mean + 3 * c.sigma);
+    }
+}
+
+std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values)
+{
+    std::vector<double> counts(static_cast<size_t>(classes.classes()), 0.0);
+    for (double x : values) counts[static_cast<size_t>(classes.classOf(x))] += 1;
+    return counts;
+}
+
+std::vector<QStringList> FilasFrecuencia(const std::vector<double>& counts, double first,
+                                         double last, const QString& format)
+{
+    std::vector<QStringList> rows;
+    if (counts.empty()) return rows;
+    const qint64 L = static_cast<qint64>(counts.size()) - 1;
+    double total = 0;
+    for (double f : counts) total += f;
+    double cumulative = 0;
+    for (qint64 i = 0; i <= L; ++i) {
+        const double f = counts[static_cast<size_t>(i)];
+        cumulative += f;
+        const double centre = L == 0 ? first : first + (last - first) * double(i) / double(L);
+        rows.push_back({QString::number(i + 1), vb::Format(centre, format), vb::Format(f, QString()),
+                        vb::Format(DivSegura(f, total) * 100, QStringLiteral("0.0")),
+                        vb::Format(cumulative, QString()),
+                        vb::Format(DivSegura(cumulative, total) * 100, QStringLiteral("0.0"))});
+    }
+    return rows;
+}
+
+} // namespace vt

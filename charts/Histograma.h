@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/TablasEstadisticas.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The computing side of the histogram and capability study, shared by every
+// histogram window: one pass over a column's values, the capability kinds,
+// the classes and their scale, the class counts and the frequency table.
+namespace vt {
+
+// The values held for the Anderson-Darling test; the rest are only summed.
+inline constexpr qint64 kValoresHisto = 8003;
+
+// One pass over the non-null values of a column, in row order.
+class AcumuladorHistograma {
+public:
+    AcumuladorHistograma(int n, double lower, double upper);
+    void add(double x);
+
+    int n() const { return n_; }
+    qint64 count() const { return count_; }        // N
+    qint64 subgroups() const { return subgroups_; } // i, complete subgroups
+    qint64 above() const { return above_; }         // A, values > upper limit
+    qint64 below() const { return below_; }         // B, values < lower limit
+    double mean() const;                            // x̄ over every value
+    double sdOverall() const;                       // s over every value
+    double meanRange() const;                       // R̄ (moving range when n = 1)
+    const SumasMomentos& moments() const { return moments_; }
+    // The first kValoresHisto values, 1-based (element 0 unused).
+    const std::vector<double>& held() const { return held_; }
+    double mean8003() const { return mean8003_; }
+    double sd8003() const { return sd8003_; }
+
+private:
+    int n_;
+    double lower_, upper_;
+    qint64 count_ = 0, subgroups_ = 0, above_ = 0, below_ = 0;
+    double groupMin_ = 1E38, groupMax_ = -1E38, previous_ = 0, ranges_ = 0;
+    double sum_ = 0, sum2_ = 0, mean8003_ = 0, sd8003_ = 0;
+    SumasMomentos moments_;
+    std::vector<double> held_{0.0};
+};
+
+// The capability kinds: "CP", "1/CP", "PP", "1/PP", "CM", "CPM"; any other
+// text is unknown (sigma 0, indices not shown).
+bool CapacidadConocida(const QString& kind);
+bool CapacidadInversa(const QString& kind);
+
+// Sigma below this counts as no spread.
+inline constexpr double kSigmaMinima = 1E-7;
+
+struct Capacidad {
+    QString kind;
+    double k = 3, T = 0, lower = 0, nominal = 0, upper = 0;
+    double mean = 0, sigma = 0, sdOverall = 0;
+    double zU = 0, zL = 0;
+    // The indices as shown: reciprocals for the inverse kinds.
+    double index1 = 0, index2 = 0;
+    bool shown1 = true, shown2 = true;   // false: "-"
+    double naturalLower = 0, naturalUpper = 0, naturalSpread = 0;
+    double expectedInside = 0, expectedBelow = 0, expectedAbove = 0;
+    double observedInside = 0, observedBelow = 0, observedAbove = 0, observedOutside = 0;
+    double skew = 0, kurt = 0, andersonDarling = 0;
+    // Pearson fit: percentile points and the indices by the percentile method.
+    bool pearson = false;
+    double Lp = 0, M = 0, Up = 0, CpL = 0, CpU = 0;
+    double pearson1 = 0, pearson2 = 0;   // as shown (reciprocals for inverse kinds)
+    double pearsonInside = 0, pearsonBelow = 0, pearsonAbove = 0;
+};
+
+// Every statistic of a two-sided study from the pass over its values; k the
+// sigma multiplier. Anderson-Darling is taken with the sample's own mean and
+// overall s (of the held values once kValoresHisto are reached), since its
+// size adjustment holds only for those. Needs at least one complete subgroup.
+Capacidad CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
+                           double upper, double nominal, double lower, bool pearson);
+
+// An index as the panels write it: "#0.000", or "-" when not shown.
+QString TextoIndice(double value, bool shown);
+
+// The classes of a histogram: m = 2g + 1 classes numbered 0 to 2g, class j
+// centred at centre + (j - g) width.
+struct ClasesHisto {
+    int p = 0, q = 0, g = 0;
+    double centre = 0, width = 0, axisMin = 0, axisMax = 0;
+    int classes() const { return 2 * g + 1; }
+    double centreOf(int j) const { return centre + (j - g) * width; }
+    // The class a value counts in; values beyond the ends go to 0 or 2g and
+    // a value halfway between two centres to the even one.
+    int classOf(double x) const;
+};
+
+// The classes for `inte` intervals. Automatic scale: the inner ends lo and
+// hi are rounded to `decimals` (half to even) and written into scaleMin and
+// scaleMax; manual scale: the axis spans exactly scaleMin to scaleMax.
+ClasesHisto ClasesYEscala(int inte, bool automatic, double lo, double hi, int decimals,
+                          double& scaleMin, double& scaleMax);
+
+// The inner ends of the automatic scale: the limits widened to x̄ ± 3σ (a
+// normal fit) or to the Pearson points.
+void ExtremosAutomaticos(const Capacidad& c, double& lo, double& hi);
+
+// Class counts of the values.
+std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values);
+
+// The rows of the frequency table: class number, centre in `format`, count,
+// percent, cumulative count, cumulative percent; one row per count, classes
+// centred from `first` to `last`.
+std::vector<QStringList> FilasFrecuencia(const std::vector<double>& counts, double first,
+                                         double last, const QString& format);
+
+} // namespace vt

@@ -1,0 +1,309 @@
+#include "charts/Histograma.h"
+#include "TablasEstadisticasFixture.h"
+#include "core/ParamGrafica.h"
+#include "platform/vb/Format.h"
+
+#include <boost/math/distributions/normal.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace vt::test {
+namespace {
+
+using Histograma = StatTables;
+
+AcumuladorHistograma Pass(const std::vector<double>& values, int n, double lower, double upper)
+{
+    AcumuladorHistograma acc(n, lower, upper);
+    for (double v : values) acc.add(v);
+    return acc;
+}
+
+double Mean(const std::vector<double>& v)
+{
+    return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+}
+
+double Sd(const std::vector<double>& v)
+{
+    const double m = Mean(v);
+    double q = 0;
+    for (double x : v) q += (x - m) * (x - m);
+    return std::sqrt(q / double(v.size() - 1));
+}
+
+TEST(HistogramaClases, TenIntervalsOverNineToEleven)
+{
+    double lo = 9, hi = 11;
+    const ClasesHisto c = ClasesYEscala(10, true, 9.0, 11.0, 2, lo, hi);
+    EXPECT_EQ(c.classes(), 11);
+    EXPECT_EQ(c.p, 4);
+    EXPECT_EQ(c.q, 1);
+    EXPECT_DOUBLE_EQ(c.width, 0.25);
+    EXPECT_DOUBLE_EQ(c.axisMin, 8.75);
+    EXPECT_DOUBLE_EQ(c.axisMax, 11.25);
+    for (int j = 0; j <= 10; ++j) EXPECT_DOUBLE_EQ(c.centreOf(j), 8.75 + 0.25 * j) << j;
+    EXPECT_EQ(c.classOf(9.0), 1);
+    EXPECT_EQ(c.classOf(11.0), 9);
+    // Halfway between two centres goes to the even class.
+    EXPECT_EQ(c.classOf(9.125), 2);
+    EXPECT_EQ(c.classOf(9.375), 2);
+    EXPECT_EQ(c.classOf(-1000), 0);
+    EXPECT_EQ(c.classOf(1000), 10);
+    const std::vector<double> counts = CuentaClases(c, {8.0, 9.0, 10.0, 10.0, 12.0, 9.125});
+    EXPECT_EQ(counts, (std::vector<double>{1, 1, 1, 0, 0, 2, 0, 0, 0, 0, 1}));
+}
+
+TEST(HistogramaClases, AutomaticEndsAreRoundedHalfToEvenAndStored)
+{
+    double lo = 0, hi = 0;
+    const ClasesHisto c = ClasesYEscala(10, true, 8.125, 11.875, 2, lo, hi);
+    EXPECT_DOUBLE_EQ(lo, 8.12);
+    EXPECT_DOUBLE_EQ(hi, 11.88);
+    EXPECT_DOUBLE_EQ(c.centre, 10.0);
+}
+
+TEST(HistogramaClases, ManualScaleSpansExactlyItsBounds)
+{
+    double lo = 0, hi = 10;
+    const ClasesHisto c = ClasesYEscala(10, false, 123, 456, 2, lo, hi);
+    EXPECT_DOUBLE_EQ(c.axisMin, 0);
+    EXPECT_DOUBLE_EQ(c.axisMax, 10);
+    EXPECT_DOUBLE_EQ(c.width, 1);
+    EXPECT_DOUBLE_EQ(lo, 0);
+    EXPECT_DOUBLE_EQ(hi, 10);
+}
+
+TEST(HistogramaClases, IntervalCountsGiveOddClassCounts)
+{
+    const struct {
+        int inte, classes;
+    } cases[] = {{5, 7}, {7, 7}, {10, 11}, {12, 13}, {31, 31}, {40, 31}};
+    for (const auto& t : cases) {
+        double lo = 0, hi = 1;
+        EXPECT_EQ(ClasesYEscala(t.inte, false, 0, 1, 2, lo, hi).classes(), t.classes) << t.inte;
+    }
+}
+
+TEST(HistogramaClases, ZeroWidthPutsEveryValueInTheCentre)
+{
+    double lo = 0, hi = 0;
+    const ClasesHisto c = ClasesYEscala(10, true, 5, 5, 2, lo, hi);
+    EXPECT_EQ(c.classOf(-3), c.g);
+    EXPECT_EQ(c.classOf(7), c.g);
+}
+
+// The subgroups of four and the individuals of the kind tests.
+const std::vector<double> kGroups = {10.0, 10.2, 9.9, 10.1, 10.3, 10.0, 10.1, 9.8, 9.7, 10.0,
+                                     10.2, 10.1, 10.4, 10.1, 9.9, 10.0, 10.0, 9.8, 10.2, 10.3};
+const std::vector<double> kSingles = {5.1, 5.3, 4.9, 5.0, 5.2, 5.4, 4.8, 5.1, 5.0, 5.2, 4.9, 5.3};
+
+struct Expected {
+    double sigma, i1, i2;
+};
+
+Expected ByHand(const QString& kind, double k, double within, double s, double mean, double nominal,
+                double lower, double upper)
+{
+    double sigma = within;
+    if (kind.contains(QLatin1String("PP")) || kind == QLatin1String("CM")) sigma = s;
+    if (kind == QLatin1String("CPM")) sigma = std::sqrt(within * within + (mean - nominal) * (mean - nominal));
+    const double zu = (upper - mean) / sigma, zl = (mean - lower) / sigma;
+    const double direct1 = (upper - lower) / (2 * k * sigma), direct2 = std::min(zu, zl) / k;
+    if (kind.startsWith(QLatin1Char('1'))) return {sigma, 1 / direct1, 1 / direct2};
+    return {sigma, direct1, direct2};
+}
+
+TEST_F(Histograma, EveryKindMatchesTheFormulasWorkedByHand)
+{
+    // Within sigma by hand: five ranges of four (d2 = 2.059), eleven moving ranges (d2 = 1.128).
+    double groupRanges = 0;
+    for (size_t g = 0; g < 5; ++g) {
+        const auto first = kGroups.begin() + static_cast<long>(4 * g);
+        groupRanges += *std::max_element(first, first + 4) - *std::min_element(first, first + 4);
+    }
+    double moving = 0;
+    for (size_t i = 1; i < kSingles.size(); ++i) moving += std::fabs(kSingles[i] - kSingles[i - 1]);
+    const struct {
+        const std::vector<double>* values;
+        int n;
+        double within, lower, nominal, upper;
+    } sets[] = {{&kGroups, 4, groupRanges / 5 / 2.059, 9.0, 10.05, 11.0},
+                {&kSingles, 1, moving / 11 / 1.128, 4.5, 5.0, 5.8}};
+    for (const auto& set : sets) {
+        const AcumuladorHistograma acc = Pass(*set.values, set.n, set.lower, set.upper);
+        EXPECT_NEAR(acc.meanRange() / (set.n == 1 ? 1.128 : 2.059), set.within, 1E-12);
+        const double mean = Mean(*set.values), s = Sd(*set.values);
+        for (const char* kind : {"CP", "1/CP", "PP", "1/PP", "CM", "CPM"})
+            for (double k : {3.0, 2.5}) {
+                const Capacidad c =
+                    CalculaCapacidad(acc, QLatin1String(kind), k, set.upper, set.nominal, set.lower, false);
+                const Expected e = ByHand(QLatin1String(kind), k, set.within, s, mean, set.nominal,
+                                          set.lower, set.upper);
+                SCOPED_TRACE(std::string(kind) + " k " + std::to_string(k) + " n " + std::to_string(set.n));
+                EXPECT_NEAR(c.mean, mean, 1E-12);
+                EXPECT_NEAR(c.sigma, e.sigma, 1E-12);
+                EXPECT_NEAR(c.index1, e.i1, 1E-9);
+                EXPECT_NEAR(c.index2, e.i2, 1E-9);
+                EXPECT_TRUE(c.shown1 && c.shown2);
+                EXPECT_NEAR(c.naturalUpper - c.naturalLower, 2 * k * e.sigma, 1E-12);
+            }
+    }
+}
+
+TEST_F(Histograma, NoSpreadAndUnknownKinds)
+{
+    const AcumuladorHistograma flat = Pass(std::vector<double>(8, 10.0), 4, 9, 11);
+    const Capacidad cp = CalculaCapacidad(flat, QStringLiteral("CP"), 3, 11, 10, 9, false);
+    EXPECT_EQ(TextoIndice(cp.index1, cp.shown1), QStringLiteral("-"));
+    EXPECT_EQ(TextoIndice(cp.index2, cp.shown2), QStringLiteral("-"));
+    EXPECT_DOUBLE_EQ(cp.zU, 99.999);
+    // The shares are those at z clamped to 6.
+    double in6 = 0, below6 = 0, above6 = 0;
+    AreasNormal(6, 6, in6, below6, above6);
+    EXPECT_DOUBLE_EQ(cp.expectedInside, in6);
+    EXPECT_DOUBLE_EQ(cp.expectedAbove, above6);
+    const Capacidad inv = CalculaCapacidad(flat, QStringLiteral("1/CP"), 3, 11, 10, 9, false);
+    EXPECT_EQ(TextoIndice(inv.index1, inv.shown1), QStringLiteral("0.000"));
+    EXPECT_EQ(TextoIndice(inv.index2, inv.shown2), QStringLiteral("0.000"));
+    // The starting kind of old installations is no kind at all.
+    const Capacidad unknown = CalculaCapacidad(Pass(kGroups, 4, 9, 11), QStringLiteral("Cpk"), 3, 11, 10, 9, false);
+    EXPECT_EQ(unknown.sigma, 0);
+    EXPECT_FALSE(unknown.shown1 || unknown.shown2);
+}
+
+TEST(HistogramaCapacidad, ANewInstallationStartsOnAKnownKind)
+{
+    EXPECT_EQ(ParamGraficaT{}.CCpk, QStringLiteral("CP"));
+    EXPECT_TRUE(CapacidadConocida(ParamGraficaT{}.CCpk));
+}
+
+TEST_F(Histograma, InverseOfAZeroCpkShowsZero)
+{
+    // Mean on the upper limit: Cpk = 0, and its reciprocal is written 0.000.
+    const std::vector<double> values = {10.9, 11.1, 11.0, 11.0, 10.8, 11.2, 11.0, 11.0};
+    const Capacidad c = CalculaCapacidad(Pass(values, 4, 9, 11), QStringLiteral("1/CP"), 3, 11, 10, 9, false);
+    EXPECT_NEAR(c.mean, 11.0, 1E-12);
+    EXPECT_EQ(TextoIndice(c.index2, c.shown2), QStringLiteral("0.000"));
+}
+
+TEST_F(Histograma, ExpectedSharesFollowTheNormalDistribution)
+{
+    const boost::math::normal normal;
+    const AcumuladorHistograma acc = Pass(kGroups, 4, 9.7, 10.6);
+    const Capacidad c = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 10.6, 10.05, 9.7, false);
+    // The table holds z by hundredths to four decimals.
+    const double zl = std::round(c.zL * 100) / 100, zu = std::round(c.zU * 100) / 100;
+    EXPECT_NEAR(c.expectedBelow, boost::math::cdf(normal, -zl), 1E-4);
+    EXPECT_NEAR(c.expectedAbove, boost::math::cdf(boost::math::complement(normal, zu)), 1E-4);
+    EXPECT_NEAR(c.expectedInside, 1 - c.expectedBelow - c.expectedAbove, 1E-9);
+}
+
+TEST_F(Histograma, ObservedSharesCountBeyondEachLimit)
+{
+    std::vector<double> values(192, 10.0);
+    values.insert(values.end(), 6, 11.5);
+    values.insert(values.end(), 2, 8.5);
+    const Capacidad c = CalculaCapacidad(Pass(values, 4, 9, 11), QStringLiteral("CP"), 3, 11, 10, 9, false);
+    const QString pct = QStringLiteral("##0.00 %"), ppm = QStringLiteral("######0");
+    EXPECT_EQ(vb::Format(c.observedInside, pct), QStringLiteral("96.00 %"));
+    EXPECT_EQ(vb::Format(c.observedBelow, pct), QStringLiteral("1.00 %"));
+    EXPECT_EQ(vb::Format(c.observedAbove, pct), QStringLiteral("3.00 %"));
+    EXPECT_EQ(vb::Format(c.observedOutside, pct), QStringLiteral("4.00 %"));
+    EXPECT_EQ(vb::Format(c.observedBelow * 1E6, ppm), QStringLiteral("10000"));
+    EXPECT_EQ(vb::Format(c.observedAbove * 1E6, ppm), QStringLiteral("30000"));
+    EXPECT_EQ(vb::Format(c.observedOutside * 1E6, ppm), QStringLiteral("40000"));
+}
+
+double AndersonDarlingBoost(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const double m = Mean(v), s = Sd(v);
+    const boost::math::normal normal(m, s);
+    const double n = double(v.size());
+    double sum = 0;
+    for (size_t i = 1; i <= v.size(); ++i)
+        sum += (2.0 * double(i) - 1) *
+               (std::log(boost::math::cdf(normal, v[i - 1])) +
+                std::log(boost::math::cdf(boost::math::complement(normal, v[v.size() - i]))));
+    return (-n - sum / n) * (1 + 0.75 / n + 2.25 / (n * n));
+}
+
+TEST_F(Histograma, AndersonDarlingUsesTheSamplesOwnMeanAndS)
+{
+    const std::vector<double> sample(kGroups.begin(), kGroups.end());
+    // Within sigma differs from s here: the old choice of the kind's sigma would be off.
+    for (const char* kind : {"CP", "CPM", "PP", "none"}) {
+        const Capacidad c = CalculaCapacidad(Pass(sample, 4, 9, 11), QLatin1String(kind), 3, 11, 10, 9, false);
+        EXPECT_NEAR(c.andersonDarling, AndersonDarlingBoost(sample), 0.02) << kind;
+    }
+}
+
+TEST_F(Histograma, NineThousandValuesHoldTheFirst8003ForAndersonDarling)
+{
+    std::vector<double> values;
+    for (int i = 0; i < 9000; ++i) values.push_back(i < 8003 ? 10 + 0.001 * ((i * 37) % 101) : 50.0 + i % 7);
+    const AcumuladorHistograma acc = Pass(values, 1, 0, 100);
+    ASSERT_EQ(acc.held().size(), size_t(8004));
+    const std::vector<double> first(values.begin(), values.begin() + 8003);
+    EXPECT_NEAR(acc.mean8003(), Mean(first), 1E-9);
+    EXPECT_NEAR(acc.sd8003(), Sd(first), 1E-9);
+    const Capacidad c = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 100, 50, 0, false);
+    EXPECT_NEAR(c.mean, Mean(values), 1E-9);
+    EXPECT_NEAR(c.sdOverall, Sd(values), 1E-9);
+    EXPECT_NEAR(c.andersonDarling, AndersonDarlingBoost(first), 0.05 * AndersonDarlingBoost(first));
+}
+
+TEST_F(Histograma, SkewnessAndKurtosisAreTheBiasedMoments)
+{
+    const std::vector<double> base = {1, 2, 2, 3, 3, 3, 4, 4, 9};
+    for (double origin : {0.0, 1000000.0}) {
+        const double scale = origin == 0 ? 1 : 0.01 / 8;
+        std::vector<double> v;
+        for (double b : base) v.push_back(origin + b * scale);
+        const double m = Mean(v);
+        double m2 = 0, m3 = 0, m4 = 0;
+        for (double x : v) {
+            m2 += std::pow(x - m, 2) / 9;
+            m3 += std::pow(x - m, 3) / 9;
+            m4 += std::pow(x - m, 4) / 9;
+        }
+        const Capacidad c = CalculaCapacidad(Pass(v, 1, -1E9, 1E9), QStringLiteral("PP"), 3, 1E9, 0, -1E9, false);
+        EXPECT_NEAR(c.skew, m3 / std::pow(m2, 1.5), 1E-6) << origin;
+        EXPECT_NEAR(c.kurt, m4 / (m2 * m2) - 3, 1E-6) << origin;
+    }
+}
+
+TEST_F(Histograma, PearsonAtNoSkewNorKurtosisEqualsTheNormalIndices)
+{
+    // A symmetric sample of excess kurtosis 0 is not at hand, so the Pearson
+    // points are checked against the closed form x̄ ± 3σ at skewness 0, kurtosis 0.
+    double lp = 0, up = 0, med = 0;
+    PercentilesPearson(0, 0, 10, 0.2, lp, up, med);
+    EXPECT_NEAR(lp, 10 - 3 * 0.2, 1E-3);
+    EXPECT_NEAR(up, 10 + 3 * 0.2, 1E-3);
+    EXPECT_NEAR(med, 10, 1E-9);
+}
+
+TEST(FrecuenciaTabla, ElevenClassesWithoutCounts)
+{
+    const std::vector<QStringList> rows =
+        FilasFrecuencia(std::vector<double>(11, 0.0), 8.75, 11.25, QStringLiteral("###0.00"));
+    ASSERT_EQ(rows.size(), size_t(11));
+    EXPECT_EQ(rows[0], (QStringList{"1", "8.75", "0", "0.0", "0", "0.0"}));
+    EXPECT_EQ(rows[1][1], QStringLiteral("9.00"));
+    EXPECT_EQ(rows[10][0], QStringLiteral("11"));
+    EXPECT_EQ(rows[10][1], QStringLiteral("11.25"));
+}
+
+TEST(FrecuenciaTabla, PercentsAndCumulativeCounts)
+{
+    const std::vector<QStringList> rows = FilasFrecuencia({1, 2, 1}, 0, 2, QStringLiteral("0.0"));
+    EXPECT_EQ(rows[1], (QStringList{"2", "1.0", "2", "50.0", "3", "75.0"}));
+    EXPECT_EQ(rows[2][5], QStringLiteral("100.0"));
+}
+
+} // namespace
+} // namespace vt::test
