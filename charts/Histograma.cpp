@@ -225,7 +225,7 @@ std::vector<QStringList> FilasFrecuencia(const std::vector<double>& counts, doub
         const double f = counts[static_cast<size_t>(i)];
         cumulative += f;
         const double centre = L == 0 ? first : first + (last - first) * double(i) / double(L);
-        rows.push_back({QString::number(i + 1), vb::Format(centre, format), vb::Format(f, QString()),
+        rows.push_back({vb::Format(double(i + 1), QString()), vb::Format(centre, format), vb::Format(f, QString()),
                         vb::Format(DivSegura(f, total) * 100, QStringLiteral("0.0")),
                         vb::Format(cumulative, QString()),
                         vb::Format(DivSegura(cumulative, total) * 100, QStringLiteral("0.0"))});
