@@ -6,6 +6,7 @@
 // instrument ports the opening closes.
 
 #include "core/Seguridad.h"
+#include "sheet/InstrumentPorts.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -61,23 +62,8 @@ struct PerfilClienteT {
 };
 PerfilClienteT LeePerfilCliente(const QString& rutaConf);
 
-// The instrument ports of the main window (serial ports and sockets 1 to 8).
-class InstrumentPorts {
-public:
-    virtual ~InstrumentPorts() = default;
-    virtual void closeAll() = 0;
-    // Opens the port of the instrument of grid column `column`.
-    virtual void openForColumn(int column) = 0;
-    virtual void close(int port) = 0;
-    virtual void write(int port, const QByteArray& bytes) = 0;
-    virtual void pulseDTR(int port) = 0;
-    virtual void requestReading(int column) = 0;
-    virtual bool isOpen(int port) const = 0;
-    virtual QString tag(int port) const = 0;
-    virtual QString settings(int port) const = 0;
-};
-
-// Until instruments are read, the ports only record what was asked of them.
+// Ports that only record what was asked of them (tests of the sheet opening
+// and the capture path, where no instrument is attached).
 class RecordingPorts : public InstrumentPorts {
 public:
     void closeAll() override { calls << QStringLiteral("closeAll"); }

@@ -8,6 +8,7 @@
 #include "core/MenuUsuario.h"
 #include "mainwin/AbrirHoja.h"
 #include "platform/grid/DataControl.h"
+#include "sheet/TramasInstrumento.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -43,6 +44,7 @@ struct CellStyle;
 }
 class DialBusc;
 class DialBuscAll;
+class PuertosInstrumento;
 namespace keys {
 class Teclado;
 }
@@ -185,6 +187,25 @@ public:
     grid::DataControl Adodc1;
     QTimer *Timer1, *Timer2;
     std::unique_ptr<InstrumentPorts> Puertos;
+    // The instruments (VLTRMainInstrumentos.cpp): the port of the current
+    // column opened, each frame's actions carried out, values entered
+    // through EnterValue as acquired values.
+    void ConectaInstrumentos();
+    PuertosInstrumento* PuertosReales() const;
+    void ComAbre(int puerto);
+    ContextoTrama ContextoDeTrama(int puerto);
+    bool ComLeeTrama(int puerto, const QString& trama);
+    void EjecutaAcciones(int puerto, const AccionesTrama& acciones);
+    bool ComPoneMueve(const QString& fecha, const QString& operador, int i, const QString& valor);
+    void AdquiBusca(const QString& dato, int puerto);
+    void AdquiBuscaLiteral(const QString& dato, int puerto);
+    void AdquiBuscaCon(const QString& dato, int puerto, bool (*mismoCanal)(const QString&, const QString&));
+    void TablaCursorMover(int filas, int columnas);
+    void MSerial_Click();
+    // Title of the window brought to the front before a value is placed;
+    // empty with NoSendKeyFocus.omx.
+    QString VentanaCaptura;
+    MemoriaTramas MemoriaTramasPuertos;
     PerfilClienteT PerfilCliente;
     int CaracteristicasFijas = 1;
     bool RefrescoMonitorPendiente = false;

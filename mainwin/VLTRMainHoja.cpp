@@ -123,7 +123,7 @@ void VLTRMain::ConectaHoja()
     Timer2->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
-    Puertos = std::make_unique<RecordingPorts>();
+    ConectaInstrumentos();
     PerfilCliente = LeePerfilCliente(Globales().RutaConf);
     for (const char* m : {"MAuditoria", "MFixCar1", "MTempor", "MMapa"})
         if (QAction* a = items.value(QLatin1String(m)))

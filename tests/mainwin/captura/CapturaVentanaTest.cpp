@@ -408,6 +408,8 @@ TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
     c.CapturaMax = 100;
     c.ModoCaptura = QStringLiteral("A");
     c.Equipo = QStringLiteral("MX8CS");
+    c.TipoCom = QStringLiteral("RS-232");
+    c.ParametrosCom = QStringLiteral("9600,N,8,1");
     c.Puerto = 3;
     c.EspSup = 25.05;
     c.EspInf = 24.95;
@@ -415,6 +417,7 @@ TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
     ASSERT_NE(serial, nullptr);
     serial->setCheckable(true);
     serial->setChecked(true);
+    w->Puertos = std::make_unique<RecordingPorts>();
     auto* puertos = static_cast<RecordingPorts*>(w->Puertos.get());
     ui.answer(ui::Answer::Ok);
     EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25"))) << "typing into an acquisition column";
@@ -423,12 +426,15 @@ TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
     w->ValorAdquirido = true;
     ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.05")));
     EXPECT_FALSE(w->ValorAdquirido);
-    EXPECT_EQ(puertos->calls, QStringList{QStringLiteral("write 3 St82\r")});
-    puertos->calls.clear();
+    // The reply, then the cursor enters the acquisition column of the next
+    // row, whose instrument is opened (a no-op on an open port).
+    EXPECT_EQ(puertos->calls, (QStringList{QStringLiteral("write 3 St82\r"), QStringLiteral("open 6")}));
     w->Table2->setCurrentCell(ultima(), 6);
+    puertos->calls.clear();
     w->ValorAdquirido = true;
     ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.06")));
-    EXPECT_EQ(puertos->calls, (QStringList{QStringLiteral("dtr 3"), QStringLiteral("write 3 St85\r")}));
+    EXPECT_EQ(puertos->calls,
+              (QStringList{QStringLiteral("dtr 3"), QStringLiteral("write 3 St85\r"), QStringLiteral("open 6")}));
 }
 
 TEST_F(Captura, MovingRangesFlagOnlyTheRowThatClosesAWideOne)

@@ -49,6 +49,9 @@ protected:
         ASSERT_NE(w, nullptr);
         w->EsperaEntradaUnica = 0.01;
         w->EsperaTrasTabla = 0;
+        // The sheet and capture tests read what was asked of the ports;
+        // the instrument tests put the real ones back.
+        w->Puertos = std::make_unique<RecordingPorts>();
     }
     void TearDown() override
     {
