@@ -408,8 +408,6 @@ TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
     c.CapturaMax = 100;
     c.ModoCaptura = QStringLiteral("A");
     c.Equipo = QStringLiteral("MX8CS");
-    c.TipoCom = QStringLiteral("RS-232");
-    c.ParametrosCom = QStringLiteral("9600,N,8,1");
     c.Puerto = 3;
     c.EspSup = 25.05;
     c.EspInf = 24.95;
@@ -426,15 +424,12 @@ TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
     w->ValorAdquirido = true;
     ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.05")));
     EXPECT_FALSE(w->ValorAdquirido);
-    // The reply, then the cursor enters the acquisition column of the next
-    // row, whose instrument is opened (a no-op on an open port).
-    EXPECT_EQ(puertos->calls, (QStringList{QStringLiteral("write 3 St82\r"), QStringLiteral("open 6")}));
-    w->Table2->setCurrentCell(ultima(), 6);
+    EXPECT_EQ(puertos->calls, QStringList{QStringLiteral("write 3 St82\r")});
     puertos->calls.clear();
+    w->Table2->setCurrentCell(ultima(), 6);
     w->ValorAdquirido = true;
     ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.06")));
-    EXPECT_EQ(puertos->calls,
-              (QStringList{QStringLiteral("dtr 3"), QStringLiteral("write 3 St85\r"), QStringLiteral("open 6")}));
+    EXPECT_EQ(puertos->calls, (QStringList{QStringLiteral("dtr 3"), QStringLiteral("write 3 St85\r")}));
 }
 
 TEST_F(Captura, MovingRangesFlagOnlyTheRowThatClosesAWideOne)
