@@ -310,6 +310,10 @@ public:
     void ValidaRowColChange(int i, double numero, const QString& texto);
     // Enables the row menu's items before it opens.
     void MRenglon_Click();
+    // Recalculates computed columns over a range of rows (VLTRMainRecalc.cpp).
+    void MRecalc_Click();
+    // Shows the row-range dialog; tests answer it. Unset: shown modally.
+    std::function<void(class DialRCal&)> PreguntaRecalculo;
 
     bool Ocupado = false;
     bool FocoPorEtiqueta = false;

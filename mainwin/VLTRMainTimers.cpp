@@ -60,6 +60,8 @@ void VLTRMain::ConectaTemporizadores()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this] { MTempor_Click(); });
     }
+    if (QAction* a = items.value(QStringLiteral("MRecalc")))
+        connect(a, &QAction::triggered, this, [this] { MRecalc_Click(); });
     const QList<QPair<const char*, void (VLTRMain::*)()>> ventana{{"MVMosaico", &VLTRMain::MosaicoVentanas},
                                                                   {"MVCascada", &VLTRMain::MVCascada_Click},
                                                                   {"MActualizar", &VLTRMain::MActualizar_Click}};
