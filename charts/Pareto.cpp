@@ -1,0 +1,319 @@
+#include "charts/Pareto.h"
+
+#include "core/Estadistica.h"
+#include "core/Utilidades.h"
+#include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+LimitesEspIndice::LimitesEspIndice(const HistEspecificacionesT& hist, int index)
+{
+    const int n = hist.usadas(index);
+    fechas_.reserve(size_t(n));
+    for (int r = 1; r <= n; ++r)
+        fechas_.push_back(hist.fila(index, r).FechaVigor);
+    std::sort(fechas_.begin(), fechas_.end());
+    fechas_.erase(std::unique(fechas_.begin(), fechas_.end()), fechas_.end());
+    // The limits at each date where the history changes come from the
+    // lookups themselves, so that the set in force and the "no row" values
+    // stay theirs; between two such dates nothing else can change.
+    for (double d : fechas_) {
+        inf_.push_back(LInfEspEnFecha(hist, index, d));
+        sup_.push_back(LSupEspEnFecha(hist, index, d));
+    }
+    const double antes = fechas_.empty() ? 0.0 : fechas_.front() - 1.0;
+    infAntes_ = LInfEspEnFecha(hist, index, antes);
+    supAntes_ = LSupEspEnFecha(hist, index, antes);
+}
+
+void LimitesEspIndice::en(double fecha, double& inferior, double& superior) const
+{
+    const auto it = std::upper_bound(fechas_.begin(), fechas_.end(), fecha);
+    if (it == fechas_.begin()) {
+        inferior = infAntes_;
+        superior = supAntes_;
+        return;
+    }
+    const size_t k = size_t(it - fechas_.begin()) - 1;
+    inferior = inf_[k];
+    superior = sup_[k];
+}
+
+bool CaracteristicaElegida(const QString& caractSelec, const QString& nombre)
+{
+    return caractSelec.contains(QLatin1Char('_') + nombre + QLatin1Char('?'));
+}
+
+bool FueraDeEspecificacion(double valor, QChar lados, double inferior, double superior)
+{
+    switch (lados.unicode()) {
+    case 'B': return valor < inferior || valor > superior;
+    case 'S': return valor > superior;
+    case 'I': return valor < inferior;
+    default: return false;
+    }
+}
+
+std::vector<double> CuentaPareto(const std::vector<double>& fechas, const std::vector<ColumnaPareto>& columnas,
+                                 int numCaracteristicas, const QString& tpar, const HistEspecificacionesT& hist)
+{
+    std::vector<double> montos(size_t(std::max(0, numCaracteristicas)) + 1, 0.0);
+    const bool totales = tpar == QLatin1String("T");
+    for (const ColumnaPareto& c : columnas) {
+        if (c.indice < 1 || c.indice > numCaracteristicas)
+            continue;
+        const QChar tipo = c.tipo.toUpper();
+        if (tipo == QLatin1Char('L'))
+            continue;
+        const bool porEspec = tipo == QLatin1Char('V') || (tipo == QLatin1Char('A') && !totales) ||
+                              (tipo != QLatin1Char('A') && tipo != QLatin1Char('D') && !totales);
+        LimitesEspIndice limites;
+        if (porEspec)
+            limites = LimitesEspIndice(hist, c.indice);
+        double suma = 0;
+        const size_t n = std::min(c.valores.size(), fechas.size());
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant& v = c.valores[r];
+            if (v.isNull())
+                continue;
+            if (tipo == QLatin1Char('D')) {
+                const QString t = v.toString();
+                if (!t.isEmpty() && t.at(0).toUpper() == QLatin1Char('R'))
+                    suma += 1;
+            } else if (tipo == QLatin1Char('A') && totales) {
+                suma += vb::Int(TextoANumero(v.toString()));
+            } else if (porEspec) {
+                double inf = 0, sup = 0;
+                limites.en(fechas[r], inf, sup);
+                if (FueraDeEspecificacion(TextoANumero(v.toString()), c.lados, inf, sup))
+                    suma += 1;
+            }
+        }
+        montos[size_t(c.indice)] += suma;
+        montos[0] += suma;
+    }
+    return montos;
+}
+
+void ClavesPareto::suma(const QString& categoria, double monto)
+{
+    auto it = posicion.constFind(categoria);
+    if (it == posicion.constEnd()) {
+        claves << categoria;
+        montos.push_back(monto);
+        posicion.insert(categoria, int(claves.size()) - 1);
+    } else {
+        montos[size_t(*it)] += monto;
+    }
+    montos[0] += monto;
+}
+
+namespace {
+
+double FechaDeValor(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return vb::ToDate(v.toDateTime());
+    case QMetaType::QDate: return vb::ToDate(v.toDate());
+    case QMetaType::QString: return vb::CDate(v.toString());
+    default: return v.toDouble();
+    }
+}
+
+} // namespace
+
+QString CategoriaPareto(const QVariant& clave, bool esFecha, int a, int b)
+{
+    QString texto;
+    if (esFecha) {
+        const double f = FechaDeValor(clave);
+        texto = QStringLiteral("%1-%2-%3")
+                    .arg(vb::Year(f), 4, 10, QLatin1Char('0'))
+                    .arg(vb::Month(f), 2, 10, QLatin1Char('0'))
+                    .arg(vb::Day(f), 2, 10, QLatin1Char('0'));
+    } else {
+        texto = vb::Trim(clave.toString()) + QString(20, QLatin1Char(' '));
+    }
+    return vb::Mid(texto, a, std::max(0, b - a + 1));
+}
+
+QString ColumnaClaveEfectiva(const QString& colC, QChar tipoColumna, const QString& nombreColumna,
+                             const QStringList& nombres)
+{
+    const QChar t = tipoColumna.toUpper();
+    if (t != QLatin1Char('V') && t != QLatin1Char('A'))
+        return nombreColumna;
+    static const QStringList fijas{QStringLiteral("FECHA"), QStringLiteral("TURNO"), QStringLiteral("OPERADOR"),
+                                   QStringLiteral("BITACORA")};
+    if (fijas.contains(colC) || nombres.contains(colC))
+        return colC;
+    return nombres.isEmpty() ? colC : nombres.first();
+}
+
+void LimitaGrupo(qint16& a, qint16& b)
+{
+    if (a < 1)
+        a = 1;
+    if (b > 14)
+        b = 14;
+}
+
+double MontoFila(const QVariant& valor, QChar tipoColumna)
+{
+    const QChar t = tipoColumna.toUpper();
+    if (t != QLatin1Char('V') && t != QLatin1Char('A'))
+        return 1;
+    if (valor.typeId() == QMetaType::QString)
+        return vb::CDbl(valor.toString());
+    bool ok = false;
+    const double d = valor.toDouble(&ok);
+    if (!ok)
+        vb::Raise(vb::err::TypeMismatch);
+    return d;
+}
+
+namespace {
+
+// Sorts positions 1 to n descending and folds; `d.montos` holds the
+// amounts to sort (element 0 the total).
+void OrdenaYPliega(DiagramaPareto& d, int F)
+{
+    const int n = int(d.montos.size()) - 1;
+    d.F = F;
+    d.orden.resize(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        d.orden[size_t(i)] = i;
+    auto& m = d.montos;
+    // The exchange sort's outer pass i settles position i; later passes
+    // never touch it, so F passes fix every drawn position exactly as the
+    // whole sort would, ties included.
+    const int pasos = std::min(F, n - 1);
+    for (int i = 1; i <= pasos; ++i)
+        for (int j = i + 1; j <= n; ++j)
+            if (m[size_t(j)] > m[size_t(i)]) {
+                std::swap(m[size_t(i)], m[size_t(j)]);
+                std::swap(d.orden[size_t(i)], d.orden[size_t(j)]);
+            }
+    if (F >= 1 && n > F) {
+        double mayor = m[size_t(F) + 1];
+        for (int j = F + 2; j <= n; ++j)
+            mayor = std::max(mayor, m[size_t(j)]);
+        if (mayor > 0) {
+            for (int j = F + 1; j <= n; ++j)
+                m[size_t(F)] += m[size_t(j)];
+            d.plegado = true;
+        }
+    }
+    d.K = 1;
+    for (int i = 1; i <= std::min(F, n); ++i)
+        if (m[size_t(i)] > 0)
+            ++d.K;
+}
+
+} // namespace
+
+DiagramaPareto AcumulaN(const std::vector<double>& crudos, int F)
+{
+    DiagramaPareto d;
+    d.montos = crudos.empty() ? std::vector<double>{0.0} : crudos;
+    OrdenaYPliega(d, F);
+    return d;
+}
+
+DiagramaPareto AcumulaC(const std::vector<double>& crudos, const std::vector<double>& costos, int F)
+{
+    DiagramaPareto d;
+    d.montos = crudos.empty() ? std::vector<double>{0.0} : crudos;
+    d.montos[0] = 0;
+    for (size_t i = 1; i < d.montos.size(); ++i) {
+        d.montos[i] *= i < costos.size() ? costos[i] : 0.0;
+        d.montos[0] += d.montos[i];
+    }
+    OrdenaYPliega(d, F);
+    const auto divide = [&d] {
+        for (double& v : d.montos)
+            if (v > 0)
+                v /= 1000;
+    };
+    if (d.montos[0] >= 10000) {
+        divide();
+        d.escala = 1;
+        if (d.montos[0] >= 10000) {
+            divide();
+            d.escala = 2;
+        }
+    }
+    return d;
+}
+
+namespace {
+
+QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+} // namespace
+
+CatalogoClaves LeeCatalogoClaves(db::Conexion& con, const QStringList& claves, const QString& listaValores,
+                                 int idioma, const QString& producto, const QString& maquina)
+{
+    CatalogoClaves out;
+    out.descripciones = claves;
+    out.costos.assign(size_t(claves.size()), 0.0);
+    const QString desc = QString::number(std::clamp(idioma, 1, 7));
+    const QString lista = vb::Trim(listaValores);
+    if (!lista.isEmpty()) {
+        // The whole list is read once; the keys are looked up in memory.
+        db::Recordset rs = con.OpenRecordset(
+            QStringLiteral("SELECT AXCCLAVE, AXCVALOR, AXCDESC%1 FROM AXC WHERE AXCTABLA = ?").arg(desc),
+            db::CursorType::Static, db::LockType::ReadOnly, {lista});
+        if (rs.Eof()) {
+            out.listaFaltante = true;
+            return out;
+        }
+        QHash<QString, std::pair<QString, double>> filas;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString clave = vb::Trim(Texto(rs.value(0)));
+            if (!filas.contains(clave))
+                filas.insert(clave, {Texto(rs.value(2)), rs.value(1).toDouble()});
+        }
+        for (qsizetype i = 1; i < claves.size(); ++i) {
+            const auto it = filas.constFind(vb::Trim(claves[i]));
+            if (it != filas.constEnd()) {
+                out.descripciones[i] = it->first;
+                out.costos[size_t(i)] = it->second;
+            }
+        }
+        return out;
+    }
+    const QString car = QStringLiteral("SELECT CARDESC%1 FROM CAR WHERE CARCLAVE = ?").arg(desc);
+    const QString cxp = QStringLiteral("SELECT CXPCOSTO FROM CXP WHERE CXPPRODU = ? AND CXPMAQUI = ? AND CXPCARAC = ?");
+    const QString todos = QStringLiteral("***");
+    for (qsizetype i = 1; i < claves.size(); ++i) {
+        const QString clave = vb::Trim(claves[i]);
+        db::Recordset rc = con.OpenRecordset(car, db::CursorType::Static, db::LockType::ReadOnly, {clave});
+        if (!rc.Eof())
+            out.descripciones[i] = CapitalizaTitulo(Texto(rc.value(0)));
+        const std::pair<QString, QString> alcances[] = {
+            {producto, maquina}, {producto, todos}, {todos, maquina}, {todos, todos}};
+        for (const auto& [p, m] : alcances) {
+            db::Recordset rx = con.OpenRecordset(cxp, db::CursorType::Static, db::LockType::ReadOnly, {p, m, clave});
+            if (!rx.Eof()) {
+                out.costos[size_t(i)] = rx.value(0).toDouble();
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace vt
