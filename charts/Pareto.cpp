@@ -127,7 +127,7 @@ double FechaDeValor(const QVariant& v)
     case QMetaType::QDateTime: return vb::ToDate(v.toDateTime());
     case QMetaType::QDate: return vb::ToDate(v.toDate());
     case QMetaType::QString: return vb::CDate(v.toString());
-    default: return v.toDouble();
+    default: return v.toDouble(); // Qt form: a stored date number, no text is read
     }
 }
 
@@ -177,7 +177,7 @@ double MontoFila(const QVariant& valor, QChar tipoColumna)
     if (valor.typeId() == QMetaType::QString)
         return vb::CDbl(valor.toString());
     bool ok = false;
-    const double d = valor.toDouble(&ok);
+    const double d = valor.toDouble(&ok); // Qt form: a numeric variant, no text is read
     if (!ok)
         vb::Raise(vb::err::TypeMismatch);
     return d;
@@ -269,7 +269,7 @@ CatalogoClaves LeeCatalogoClaves(db::Conexion& con, const QStringList& claves, c
     CatalogoClaves out;
     out.descripciones = claves;
     out.costos.assign(size_t(claves.size()), 0.0);
-    const QString desc = QString::number(std::clamp(idioma, 1, 7));
+    const QString desc = vb::CStr(std::clamp(idioma, 1, 7));
     const QString lista = vb::Trim(listaValores);
     if (!lista.isEmpty()) {
         // The whole list is read once; the keys are looked up in memory.
@@ -284,7 +284,7 @@ CatalogoClaves LeeCatalogoClaves(db::Conexion& con, const QStringList& claves, c
         for (; !rs.Eof(); rs.MoveNext()) {
             const QString clave = vb::Trim(Texto(rs.value(0)));
             if (!filas.contains(clave))
-                filas.insert(clave, {Texto(rs.value(2)), rs.value(1).toDouble()});
+                filas.insert(clave, {Texto(rs.value(2)), rs.value(1).toDouble()}); // Qt form: a numeric column
         }
         for (qsizetype i = 1; i < claves.size(); ++i) {
             const auto it = filas.constFind(vb::Trim(claves[i]));
@@ -308,7 +308,7 @@ CatalogoClaves LeeCatalogoClaves(db::Conexion& con, const QStringList& claves, c
         for (const auto& [p, m] : alcances) {
             db::Recordset rx = con.OpenRecordset(cxp, db::CursorType::Static, db::LockType::ReadOnly, {p, m, clave});
             if (!rx.Eof()) {
-                out.costos[size_t(i)] = rx.value(0).toDouble();
+                out.costos[size_t(i)] = rx.value(0).toDouble(); // Qt form: a numeric column
                 break;
             }
         }
