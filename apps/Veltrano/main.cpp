@@ -1,6 +1,7 @@
 // Veltrano: the plant's SPC program. The cover runs the start-up; the main
 // window follows unless the command line asked for a report or the catalog
 // configuration.
+#include "charts/forms/GrVar.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/Bitacora.h"
 #include "mainwin/Contra.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     // The structure check records the columns it finds surplus in the sheet's Log.
     vt::SetGrabaLogHoja([](const QString& accion) { vt::GrabaLog(accion); });
     vt::InstalaFirmaFormulas();
+    // Each chart window that exists takes its kinds from the stand-in.
+    vt::RegistraGrVar();
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))

@@ -1,0 +1,208 @@
+#include "charts/forms/GrVar.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "platform/LayerError.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+
+#include <QApplication>
+#include <QVariant>
+
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+double Fecha(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.canConvert<QDateTime>() && v.toDateTime().isValid())
+        return vb::ToDate(v.toDateTime());
+    return v.toDouble();
+}
+
+// A run-time error: the window's name and ". GVarProc.", source, number and description.
+void GVarProcError(const QString& nombre, const LayerError& e)
+{
+    ReportError(nombre + QStringLiteral(". GVarProc."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+}
+
+QString Texto27(int item)
+{
+    return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 27);
+}
+
+} // namespace
+
+GrVar::GrVar(QWidget* parent) : ChartWindow(QStringLiteral("GrVar"), parent) {}
+
+QString GrVar::ModoEtapa() const
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return QString();
+    return vb::UCase(vb::Trim(Contexto.CaracVentana[ColAbs].Etapa)) == QLatin1String("C") ? QStringLiteral("C")
+                                                                                           : QStringLiteral("H");
+}
+
+void GrVar::SacaAlarma(int punto)
+{
+    // Until the point tools exist the message is only recorded.
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    alarmasPedidas.append({punto, p.AlarmaVistoBueno != 0, p.AlarmaBitacora != 0});
+}
+
+bool GrVar::leeFilas(const QString& columna)
+{
+    filas_.clear();
+    hayFilas_ = false;
+    if (!AbreRsVentana(Contexto, Filtro))
+        return false;
+    db::Recordset& rs = Contexto.RsVentana;
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    const bool escalaColumna = vb::UCase(vb::Trim(p.TEsc)) == QLatin1String("C");
+    QString colEscala;
+    if (escalaColumna) {
+        int c = std::clamp<int>(p.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
+        if (c < Contexto.CaracVentana.size())
+            colEscala = Contexto.CaracVentana[c].ClaveCar;
+    }
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant v = rs.value(columna);
+        std::optional<double> valor;
+        if (!v.isNull())
+            valor = v.toDouble();
+        filas_.agrega(rs.value(QStringLiteral("N")).toInt(), Fecha(rs.value(QStringLiteral("FECHA"))), valor,
+                      rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
+                      rs.value(QStringLiteral("OPERADOR")).toString(),
+                      colEscala.isEmpty() ? QVariant() : rs.value(colEscala));
+    }
+    hayFilas_ = filas_.size() > 0;
+    // The rows are kept in the window; the connection is not held between drawings.
+    if (!Incrustada()) {
+        rs.Close();
+        Contexto.ConVentana.Close();
+    }
+    return hayFilas_;
+}
+
+void GrVar::GVarProc(bool leer)
+{
+    EstadoGlobal& g = Globales();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    draw::Target& t = Destino();
+    try {
+        if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+            return;
+        CaracGrafica = Contexto.CaracVentana[ColAbs];
+        const QString columna = CaracGrafica.ClaveCar;
+        if (vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) != QLatin1String("V")) {
+            t.Print(columna + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 24, 12));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+
+        const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+        const TipoCarta tipo = TipoDeCarta(n, Tag);
+        const bool nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
+        if (leer || !hayFilas_) {
+            if (!leeFilas(columna))
+                return;
+        }
+
+        static const int titulos[3][4] = {{7, 8, 9, 37}, {1, 2, 3, 4}, {1, 5, 3, 6}};
+        const int fila = tipo == TipoCarta::IRm ? 0 : tipo == TipoCarta::XR ? 1 : 2;
+        TituloX = Texto27(titulos[fila][nominal ? 2 : 0]);
+        TituloR = Texto27(titulos[fila][nominal ? 3 : 1]);
+
+        const HistEspecificacionesT& hist = Contexto.EspecVentana;
+        const int idx = ColAbs;
+        ParametrosCarta pc;
+        pc.tipo = tipo;
+        pc.n = n;
+        pc.columna = columna;
+        pc.etapas.modo = nominal ? QStringLiteral("C") : QStringLiteral("H");
+        pc.etapas.etapaUnica = nominal && Busqueda();
+        pc.etapas.limites = LimitesDeHistoria(hist, idx);
+        pc.limitesFijos = {CaracGrafica.LimInfCtl, CaracGrafica.LinCentral, CaracGrafica.LimSupCtl};
+        pc.ultimoRenglon = filas_.N.back();
+        pc.pxGr = pg.PxGr;
+        pc.param = pg;
+        pc.lados = CaracGrafica.LadosLimite;
+        const double fin = pg.FechaHasta;
+        pc.nominalEsp = LMedEspEnFecha(hist, idx, fin);
+        pc.lsl = LInfEspEnFecha(hist, idx, fin);
+        pc.usl = LSupEspEnFecha(hist, idx, fin);
+        if (pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)) {
+            pc.especSupPeriodo = LSupEMax(hist, idx, pg.FechaDesde, fin);
+            pc.especInfPeriodo = LInfEMin(hist, idx, pg.FechaDesde, fin);
+        }
+        pc.puntos.especEn = [&hist, idx](double fecha) {
+            return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
+        };
+        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
+        pc.puntos.etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
+            FilaEtiqueta fe;
+            fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
+            fe.Turno = filas_.TURNO[size_t(i)];
+            fe.N = filas_.N[size_t(i)];
+            fe.Columna = filas_.escala[size_t(i)];
+            return EtiquetaEjeX(tEsc, pEsc, fe, j);
+        };
+        pc.cpkPrevio = CpkGrafica;
+        Carta = CalculaCarta(filas_, pc);
+        AjustaPxGr(Carta.P);
+        CpkGrafica = Carta.CpkGrafica;
+
+        const bool imprimiendo = Graficas().Imprimiendo;
+        OpcionesDibujo od;
+        od.tipo = tipo;
+        od.n = n;
+        od.param = pg;
+        od.tics = &pg.Tics;
+        od.mini = !imprimiendo && g.DerechosUsuario.tiene(Derecho::Monitor);
+        od.imprimiendo = imprimiendo;
+        od.decimales = CaracGrafica.Decimales;
+        od.lados = CaracGrafica.LadosLimite;
+        od.tituloX = TituloX;
+        od.tituloR = TituloR;
+        od.texto = [](int item) { return Texto27(item); };
+        const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
+        od.formato = [mascara](double v) { return vb::Format(v, mascara); };
+        if (od.mini)
+            setWindowTitle(g.TablaIdioma.text(g.IdiomaActual, 0, 27) + QStringLiteral(" (") + columna
+                           + QLatin1Char(')'));
+        for (int e = 1; e <= Carta.etapas.NumEtapas; ++e)
+            if (!Carta.etapa[size_t(e)].dibujable)
+                t.Print(g.TablaIdioma.text(g.IdiomaActual, 27, 27));
+        DibujaCarta(Carta, od);
+
+        if (!imprimiendo) {
+            const AlarmaUltimoPunto a = MarcaUltimoPunto(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
+            if (a.pedir)
+                SacaAlarma(a.punto);
+        }
+        DibujoTerminado();
+    } catch (const LayerError& e) {
+        GVarProcError(QStringLiteral("GrVar"), e);
+    }
+}
+
+void RegistraGrVar()
+{
+    for (int tipo : {1, 5})
+        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new GrVar(parent); });
+}
+
+} // namespace vt

@@ -1,0 +1,273 @@
+// The variables chart window over a real sheet and work database,
+// offscreen, its dialogs answered.
+
+#include "DialogsTestSupport.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Reglas.h"
+#include "charts/forms/GrVar.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ModelosMDB.h"
+#include "core/ParamGrafica.h"
+#include "core/RutaConf.h"
+#include "core/Seguridad.h"
+#include "platform/db/Sentencias.h"
+#include "platform/draw/PrintJob.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/vb/Dates.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vt::test {
+namespace {
+
+struct Fila {
+    double valor;
+    QString bitacora;
+};
+
+// A sheet with the reserved columns and DIAM, one row a minute from 1-12-2026.
+void EscribeHoja(const QString& ruta, const QList<Fila>& filas)
+{
+    QFile::remove(ruta);
+    db::Conexion::CreateJetDatabase(ruta);
+    db::Conexion con;
+    con.Open(ConnStr(ruta));
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
+                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER, DIAM DOUBLE)"));
+    con.BeginTrans();
+    for (qsizetype i = 0; i < filas.size(); ++i)
+        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, BITACORA, DIAM) VALUES (?, 1, 'ana', ?, ?)"),
+                    {QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i + 1) * 60),
+                     filas[i].bitacora.isEmpty() ? QVariant() : QVariant(filas[i].bitacora), filas[i].valor});
+    con.CommitTrans();
+}
+
+class GrVarTest : public DialogsFixture {
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        Seleccion().reset();
+        Graficas().reset();
+        Ventanas().reset();
+        EstadoGlobal& g = Globales();
+        g.TipoBD = tipobd::Jet;
+        g.RutaConf = conf;
+        g.IdiomaActual = 2;
+        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
+        ASSERT_EQ(CreaVltrWork(trabajo), QString());
+        g.CadenaTrabajo = ConnStr(trabajo);
+        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
+        g.CadenaDatos = ConnStr(hoja);
+        g.TablaDatos = QStringLiteral("Datos");
+        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
+        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
+        for (int r = 1; r <= 20; ++r)
+            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
+        colores.close();
+        derechos(QStringLiteral("11111111011111"));
+        ParamGraficaT& p = Parametros().ParamGrafica;
+        p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
+        p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
+        p.CCpk = QStringLiteral("CP");
+        p.PxGr = 0;
+        p.Alrm = QStringLiteral("S");
+        caracteristica(4, QStringLiteral("H"));
+        ui::install(&answers);
+    }
+    void TearDown() override
+    {
+        ui::install(nullptr);
+        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
+            delete v;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        draw::PrintJob::Current().End();
+        Ventanas().reset();
+        Graficas().reset();
+        Seleccion().reset();
+        DialogsFixture::TearDown();
+    }
+    static void derechos(const QString& posiciones)
+    {
+        DerechosUsuarioT& d = Globales().DerechosUsuario;
+        for (int i = 1; i <= 14; ++i)
+            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
+    }
+    static void caracteristica(int n, const QString& etapa, const QString& tipo = QStringLiteral("V"))
+    {
+        EstadoGlobal& g = Globales();
+        g.Caracteristicas = ArregloCaracteristicas(2);
+        RegCaracteristica& c = g.Caracteristicas[1];
+        c.ClaveCar = QStringLiteral("DIAM");
+        c.Indice = 1;
+        c.TipoAnalisis = tipo;
+        c.TamSubgrupo = qint16(n);
+        c.Etapa = etapa;
+        c.Decimales = 2;
+        c.LadosLimite = QStringLiteral("B");
+        c.CpMinimo = 1.33;
+        HistEspecificacionesT& h = g.HistEspecificaciones;
+        h.reset(1);
+        RegEspecificacion r;
+        r.FechaVigor = 1;
+        r.InfE = 5, r.MedE = 10, r.SupE = 15;
+        r.InfN = 8, r.MedN = 10, r.SupN = 12;
+        h.agrega(1, r);
+    }
+    GrVar* abre(int tipo)
+    {
+        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
+        RegistraGrVar();
+        auto* v = static_cast<GrVar*>(CreaVentana(tipo));
+        v->ColAbs = 1;
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+        QApplication::processEvents();
+        return v;
+    }
+    // Draws again with the primitives recorded.
+    void registra(GrVar* v)
+    {
+        v->Imagen()->setRecording(true);
+        v->Imagen()->clearRecord();
+        v->Dibuja(Motivo::Foco);
+        ASSERT_TRUE(v->Imagen()->recording());
+    }
+    static bool hayTexto(GrVar* v, const QString& t)
+    {
+        for (const draw::Primitive& p : v->Imagen()->recorded())
+            if (p.kind == draw::Kind::Text && p.text.contains(t))
+                return true;
+        return false;
+    }
+    // 40 values in subgroups of 4 around 10; an operator's stage mark on
+    // subgroup 6 lifts the level.
+    static QList<Fila> dosEtapas()
+    {
+        QList<Fila> f;
+        for (int i = 1; i <= 40; ++i)
+            f.append({(i <= 20 ? 10.0 : 11.0) + ((i * 7) % 5 - 2) * 0.2,
+                      i == 21 ? QStringLiteral("*DIAM") : i == 30 ? QStringLiteral("@DIAM (ajuste)") : QString()});
+        return f;
+    }
+    ui::ScriptedUi answers;
+    QString hoja;
+};
+
+} // namespace
+
+TEST_F(GrVarTest, AnXRChartWithTwoStagesReadsOnlyWhenItMust)
+{
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    ASSERT_EQ(v->Etapas().NumEtapas, 2);
+    EXPECT_EQ(v->Etapas().PuntoIniEtapa[2], 6);
+    EXPECT_EQ(v->Carta.P, 10);
+    EXPECT_NE(v->Carta.etapa[1].lim.LimCentro, v->Carta.etapa[2].lim.LimCentro);
+    EXPECT_EQ(v->TituloR, Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, 2, 27));
+    EXPECT_FALSE(v->Picture().isNull());
+
+    // Resize, focus, colour, font and print show the rows last read; a stored row reads them again.
+    const int lecturas = v->Lecturas();
+    const quint64 sentencias = db::StatementCount();
+    v->resize(v->width() + 30, v->height() + 20);
+    QApplication::processEvents();
+    v->G1_GotFocus();
+    EXPECT_EQ(v->Lecturas(), lecturas);
+    EXPECT_EQ(db::StatementCount(), sentencias);
+    EscribeHoja(hoja, [] {
+        QList<Fila> f = dosEtapas();
+        for (int i = 0; i < 4; ++i)
+            f.append({10.5, QString()});
+        return f;
+    }());
+    Seleccion().CambiosHoja++;
+    v->G1_GotFocus();
+    EXPECT_EQ(v->Lecturas(), lecturas + 1);
+    EXPECT_EQ(v->Carta.P, 11);
+
+    registra(v);
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("Cp: ")));
+    EXPECT_TRUE(hayTexto(v, v->TituloX));
+}
+
+TEST_F(GrVarTest, SubgroupSizeOneDrawsIndividualsInEitherWindow)
+{
+    caracteristica(1, QStringLiteral("H"));
+    QList<Fila> f;
+    for (double x : {10.0, 12.0, 11.0})
+        f.append({x, QString()});
+    EscribeHoja(hoja, f);
+    for (int tipo : {1, 5}) {
+        GrVar* v = abre(tipo);
+        EXPECT_EQ(v->Carta.etapa[1].puntos.k, 3) << tipo;
+        EXPECT_NEAR(v->Carta.etapa[1].lim.LimSup, 14.99, 1e-12);
+        EXPECT_NEAR(v->Carta.etapa[1].lim.LimSupR, 4.9005, 1e-12);
+        EXPECT_EQ(v->TituloX, Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, 7, 27));
+        v->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(GrVarTest, LowCapabilityAsksForTheLastPointsMessage)
+{
+    Parametros().ParamGrafica.AlarmaUltimoPunto = 1;
+    Parametros().ParamGrafica.AlarmaVistoBueno = 1;
+    QList<Fila> f;
+    for (int i = 1; i <= 40; ++i)
+        f.append({10 + ((i * 7) % 9 - 4) * 1.0, QString()});
+    EscribeHoja(hoja, f);
+    GrVar* v = abre(5);
+    EXPECT_LT(v->CpkGrafica, 1.33);
+    ASSERT_FALSE(v->alarmasPedidas.isEmpty());
+    EXPECT_EQ(v->alarmasPedidas.back().punto, 10);
+    EXPECT_TRUE(v->alarmasPedidas.back().NeedsPass);
+    EXPECT_FALSE(v->alarmasPedidas.back().NeedsLog);
+    EXPECT_NE(v->Carta.AlarmasGrafica(10, 1) & BanderasAlarma::CapacidadBaja, 0);
+}
+
+TEST_F(GrVarTest, WrongKindAndEmptySelection)
+{
+    caracteristica(4, QStringLiteral("H"), QStringLiteral("A"));
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    registra(v);
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("DIAM: ") + Globales().TablaIdioma.text(2, 24, 12)));
+    EXPECT_EQ(v->Carta.P, 0);
+
+    // No row in the period: the cleared picture and no message.
+    caracteristica(4, QStringLiteral("H"));
+    Parametros().ParamGrafica.FechaHasta = vb::ToDate(QDate(2026, 11, 2));
+    v->Contexto.CaracVentana = Globales().Caracteristicas;
+    registra(v);
+    v->Dibuja(Motivo::DobleClic);
+    EXPECT_TRUE(answers.shown().isEmpty());
+    EXPECT_EQ(v->Carta.P, 0);
+}
+
+TEST_F(GrVarTest, MonitorModeTakesTheCompactLayoutAndCaption)
+{
+    derechos(QStringLiteral("11111111111111"));
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    EXPECT_TRUE(v->windowTitle().endsWith(QStringLiteral(" (DIAM)")));
+    registra(v);
+    // The compact statistics block starts at x 514.
+    bool mini = false;
+    for (const draw::Primitive& p : v->Imagen()->recorded())
+        if (p.kind == draw::Kind::FilledBox || p.kind == draw::Kind::Box || p.kind == draw::Kind::Gradient)
+            for (const QPointF& q : p.points)
+                mini = mini || q.x() == 514;
+    EXPECT_TRUE(mini);
+}
+} // namespace vt::test
