@@ -27,7 +27,7 @@ double Fecha(const QVariant& v)
         return 0;
     if (v.canConvert<QDateTime>() && v.toDateTime().isValid())
         return vb::ToDate(v.toDateTime());
-    return v.toDouble();
+    return v.toDouble();  // Qt form: a date the sheet stored as a number, no text involved
 }
 
 // A run-time error: the window's name and ". GVarProc.", source, number and description.
@@ -79,7 +79,7 @@ bool GrVar::leeFilas(const QString& columna)
         const QVariant v = rs.value(columna);
         std::optional<double> valor;
         if (!v.isNull())
-            valor = v.toDouble();
+            valor = v.toDouble();  // Qt form: a number the sheet stored as a number, no text involved
         filas_.agrega(rs.value(QStringLiteral("N")).toInt(), Fecha(rs.value(QStringLiteral("FECHA"))), valor,
                       rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
                       rs.value(QStringLiteral("OPERADOR")).toString(),
