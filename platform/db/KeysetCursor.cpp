@@ -486,7 +486,7 @@ bool KeysetRows::exists(std::size_t id)
     return p.present[id % std::size_t(gPageRows)];
 }
 
-std::size_t KeysetRows::append(qint64 key)
+std::size_t KeysetRows::append(qint64 key, const std::vector<QVariant>& row)
 {
     // The new row joins the end, which must be read before it grows.
     if (count_ > 0)
@@ -496,7 +496,31 @@ std::size_t KeysetRows::append(qint64 key)
     else
         tail_.push_back(key);
     const std::size_t id = count_++;
-    drop(id / std::size_t(gPageRows));
+    const std::size_t page = id / std::size_t(gPageRows);
+    const std::size_t first = page * std::size_t(gPageRows);
+    // The row as written joins its page in the cache, so that a run of
+    // additions reading each new row back does not fetch the page again
+    // for every row.
+    if (row.size() == fields_.size()) {
+        auto it = pages_.find(page);
+        if (it != pages_.end() && it->second.rows.rowCount() == id - first) {
+            it->second.rows.appendRow(row);
+            it->second.present.push_back(true);
+            return id;
+        }
+        if (it == pages_.end() && id == first) {
+            while (pages_.size() >= std::size_t(gPages))
+                drop(lru_.back());
+            Page& p = pages_[page];
+            p.rows.setFields(fields_);
+            p.rows.appendRow(row);
+            p.present.assign(1, true);
+            lru_.push_front(page);
+            p.lru = lru_.begin();
+            return id;
+        }
+    }
+    drop(page);
     return id;
 }
 

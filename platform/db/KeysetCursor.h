@@ -64,8 +64,9 @@ public:
     // program, or by another cursor).
     bool exists(std::size_t id);
 
-    // A row added through the cursor, by its key; returns its id.
-    std::size_t append(qint64 key);
+    // A row added through the cursor, by its key and the values it was
+    // written with (every field, in field order); returns its id.
+    std::size_t append(qint64 key, const std::vector<QVariant>& row);
     // After a row was written: its page is read again when next asked for.
     void changed(std::size_t id, const QVariant& newKey);
     // Reads the keys again (Requery). Row ids start afresh.

@@ -258,6 +258,7 @@ struct Cursor {
     CursorType cursorType = CursorType::ForwardOnly;
     LockType lockType = LockType::ReadOnly;
     std::vector<FieldInfo> pendingFields;
+    bool newRowWhole = false;
 
     QString filterText;
     std::unique_ptr<CriteriaNode> filter;
@@ -578,6 +579,10 @@ struct Cursor {
         // table gets its row even with no value set (its defaults).
         const bool grouped = groups.size() > 1;
         WriteGroup group(b, grouped);
+        // Whether `buf` ends holding the new row whole, as a read would give it.
+        newRowWhole = true;
+        for (const FieldInfo& f : store->fields)
+            newRowWhole = newRowWhole && !f.baseTable.isEmpty();
         for (std::size_t gi = 0; gi < groups.size(); ++gi) {
             const std::vector<int>& g = groups[gi];
             std::vector<const QVariant*>& params = paramBuf;
@@ -596,8 +601,10 @@ struct Cursor {
                 mask[qsizetype(k) + 1] = '1';
                 params.push_back(&buf[std::size_t(i)]);
             }
-            if (params.empty() && grouped)
+            if (params.empty() && grouped) {
+                newRowWhole = false;
                 continue;
+            }
             const FieldInfo& f0 = store->fields[std::size_t(g.front())];
             auto cachedSql = insertSql.constFind(mask);
             if (cachedSql == insertSql.constEnd()) {
@@ -634,8 +641,10 @@ struct Cursor {
             QString where;
             QVariantList wp;
             const QString autoColumn = autoIndex >= 0 ? store->fields[std::size_t(autoIndex)].baseColumn : QString();
-            if (!b->newRowCondition(f0.baseSchema, f0.baseTable, autoColumn, &where, &wp))
+            if (!b->newRowCondition(f0.baseSchema, f0.baseTable, autoColumn, &where, &wp)) {
+                newRowWhole = false;
                 continue;
+            }
             QStringList read;
             for (int i : g)
                 read << b->quote(store->fields[std::size_t(i)].baseColumn);
@@ -646,6 +655,8 @@ struct Cursor {
             if (back.rowCount() == 1)
                 for (std::size_t k = 0; k < g.size(); ++k)
                     buf[std::size_t(g[k])] = coerceRead(store->fields[std::size_t(g[k])], back.columns[k].get(0));
+            else
+                newRowWhole = false;
         }
         group.succeed();
     }
@@ -686,7 +697,7 @@ struct Cursor {
                 const QVariant key = buf[std::size_t(k)];
                 if (key.isNull() || !key.isValid())
                     recordDeleted(); // written, but no key to find it by
-                cur = qint64(keyset->append(key.toLongLong()));
+                cur = qint64(keyset->append(key.toLongLong(), newRowWhole ? buf : std::vector<QVariant>()));
                 store->deleted.push_back(false);
                 ++store->liveRows;
             } else {

@@ -7,6 +7,7 @@
 
 #include "platform/db/KeysetCursor.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Sentencias.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,43 @@ TEST_P(KeysetCursor, RowsAreReadByKeyAsAskedForAndSeeOtherWriters)
     clone.MoveLast();
     EXPECT_EQ(clone.value(QStringLiteral("OPERADOR")).toString(), QStringLiteral("Nueva"));
     EXPECT_EQ(clone.RecordCount(), 28);
+}
+
+// A run of additions reads each new row back as it was written, without
+// fetching its page again, and what it reads is what the file then holds.
+TEST_P(KeysetCursor, AddedRowsReadBackWithoutFetchingTheirPage)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM Datos ORDER BY N"), conn, CursorType::Keyset, LockType::Optimistic);
+    ASSERT_EQ(rs.cursorType(), CursorType::Keyset);
+    std::vector<std::vector<QVariant>> written;
+    for (int i = 0; i < 9; ++i) { // past two page boundaries
+        rs.AddNew();
+        rs.setValue(QStringLiteral("FECHA"), QDateTime(QDate(2025, 1, 1), QTime(i, 0)));
+        rs.setValue(QStringLiteral("VALOR"), 0.5 * i);
+        rs.setValue(QStringLiteral("OPERADOR"), i % 2 ? QVariant(QStringLiteral("Nueva")) : QVariant());
+        rs.Update();
+        const quint64 before = StatementCount();
+        std::vector<QVariant> row;
+        for (int f = 0; f < rs.FieldCount(); ++f)
+            row.push_back(rs.value(f));
+        // The first one fetches the page it joins, holding older rows.
+        if (i > 0) {
+            EXPECT_EQ(StatementCount(), before) << "row " << i;
+        }
+        EXPECT_EQ(row[0].toInt(), 31 + i);
+        written.push_back(row);
+    }
+    Recordset fresh;
+    fresh.Open(QStringLiteral("SELECT * FROM Datos WHERE N > 30 ORDER BY N"), conn, CursorType::Static,
+               LockType::ReadOnly);
+    ASSERT_EQ(fresh.RecordCount(), 9);
+    for (const auto& row : written) {
+        for (int f = 0; f < fresh.FieldCount(); ++f)
+            EXPECT_EQ(row[std::size_t(f)], fresh.value(f)) << fresh.field(f).Name().toStdString() << " of N "
+                                                             << row[0].toInt();
+        fresh.MoveNext();
+    }
 }
 
 // A large result counts its rows at open and reads the keys of its ends by
