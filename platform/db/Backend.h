@@ -47,6 +47,17 @@ public:
     virtual bool newRowCondition(const QString& schema, const QString& table, const QString& autoColumn,
                                  QString* where, QVariantList* params) = 0;
 
+    // Whether an INSERT leaving out `unset` (the names of columns of the
+    // table) may store in them anything but Null: a default or a trigger.
+    // When it cannot, a new row need not be read back.
+    virtual bool insertMayFill(const QString& schema, const QString& table, const QStringList& unset)
+    {
+        Q_UNUSED(schema);
+        Q_UNUSED(table);
+        Q_UNUSED(unset);
+        return true;
+    }
+
     // The counter value the last INSERT of this connection was given.
     virtual QVariant lastIdentity() = 0;
 

@@ -277,6 +277,8 @@ struct Cursor {
     std::vector<std::vector<int>> groups;
     const RowStore* groupsStore = nullptr;
     QHash<QByteArray, QString> insertSql;
+    // Per set of fields given: whether the new row must be read back.
+    QHash<QByteArray, bool> insertReadsBack;
     QByteArray maskBuf;
     std::vector<const QVariant*> paramBuf;
 
@@ -556,6 +558,7 @@ struct Cursor {
             return groups;
         groups.clear();
         insertSql.clear();
+        insertReadsBack.clear();
         for (std::size_t i = 0; i < store->fields.size(); ++i) {
             const FieldInfo& f = store->fields[i];
             if (f.baseTable.isEmpty())
@@ -631,7 +634,19 @@ struct Cursor {
                 else if (!changed[std::size_t(i)])
                     ++unset;
             }
-            if (unset == 0) {
+            auto readsBack = insertReadsBack.constFind(mask);
+            if (readsBack == insertReadsBack.constEnd()) {
+                QStringList left;
+                for (int i : g)
+                    if (!changed[std::size_t(i)] && !store->fields[std::size_t(i)].autoIncrement)
+                        left << store->fields[std::size_t(i)].baseColumn;
+                readsBack = insertReadsBack.insert(mask, unset > 0 && b->insertMayFill(f0.baseSchema, f0.baseTable, left));
+            }
+            if (!readsBack.value()) {
+                // The fields left out hold Null.
+                for (int i : g)
+                    if (!changed[std::size_t(i)] && !store->fields[std::size_t(i)].autoIncrement)
+                        buf[std::size_t(i)] = QVariant();
                 if (autoField >= 0)
                     buf[std::size_t(autoField)] = b->lastIdentity();
                 continue;

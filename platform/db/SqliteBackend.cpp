@@ -495,6 +495,25 @@ bool SqliteBackend::newRowCondition(const QString&, const QString&, const QStrin
     return true;
 }
 
+bool SqliteBackend::insertMayFill(const QString& schema, const QString& table, const QStringList& unset)
+{
+    const QString db = quoteIdentifier(schema.isEmpty() ? QStringLiteral("main") : schema);
+    RowStore s;
+    queryNative(QLatin1String("SELECT count(*) FROM ") + db
+                    + QLatin1String(".sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE"),
+                {table}, &s);
+    if (s.rowCount() != 1 || s.columns[0].get(0).toLongLong() != 0)
+        return true;
+    RowStore cols;
+    queryNative(QLatin1String("SELECT name FROM ") + db
+                    + QLatin1String(".pragma_table_info(?) WHERE dflt_value IS NOT NULL OR pk > 0"),
+                {table}, &cols);
+    for (std::size_t r = 0; r < cols.rowCount(); ++r)
+        if (unset.contains(cols.columns[0].get(r).toString(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QVariant SqliteBackend::lastIdentity()
 {
     const qint64 id = sqlite3_last_insert_rowid(db_);

@@ -33,6 +33,7 @@ public:
     QStringList primaryKey(const QString& schema, const QString& table) override;
     bool newRowCondition(const QString& schema, const QString& table, const QString& autoColumn, QString* where,
                          QVariantList* params) override;
+    bool insertMayFill(const QString& schema, const QString& table, const QStringList& unset) override;
     QVariant lastIdentity() override;
     void begin() override;
     void commit() override;

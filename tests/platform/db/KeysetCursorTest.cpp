@@ -175,6 +175,37 @@ TEST_P(KeysetCursor, AddedRowsReadBackWithoutFetchingTheirPage)
     }
 }
 
+// A new row shows the defaults and what triggers stored in the fields left
+// out, and Null where nothing did.
+TEST_P(KeysetCursor, AddedRowsShowDefaultsAndTriggersOfFieldsLeftOut)
+{
+    vt::dbtest::sqliteExec(
+        path, {QStringLiteral("CREATE TABLE Plana (N INTEGER PRIMARY KEY AUTOINCREMENT, A TEXT(5) DEFAULT 'd', B INTEGER, C INTEGER)"),
+               QStringLiteral("CREATE TABLE Disparo (N INTEGER PRIMARY KEY AUTOINCREMENT, A TEXT(5), B INTEGER, C INTEGER)"),
+               QStringLiteral("CREATE TRIGGER Pone AFTER INSERT ON Disparo BEGIN UPDATE Disparo SET C = 7 WHERE N = new.N; END")});
+    struct Case {
+        const char* table;
+        QVariant a, c;
+    } cases[] = {{"Plana", QStringLiteral("d"), QVariant()}, {"Disparo", QVariant(), 7}};
+    for (const Case& k : cases) {
+        for (CursorType type : {CursorType::Keyset, CursorType::Static}) {
+            Recordset rs;
+            rs.Open(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table) + QLatin1String(" ORDER BY N"), conn, type,
+                    LockType::Optimistic);
+            for (int i = 1; i <= 2; ++i) {
+                rs.AddNew();
+                rs.setValue(QStringLiteral("B"), i);
+                rs.Update();
+                EXPECT_EQ(rs.value(QStringLiteral("A")).toString(), k.a.toString()) << k.table;
+                EXPECT_EQ(rs.value(QStringLiteral("A")).isNull(), k.a.isNull()) << k.table;
+                EXPECT_EQ(rs.value(QStringLiteral("C")).toInt(), k.c.toInt()) << k.table;
+                EXPECT_EQ(rs.value(QStringLiteral("C")).isNull(), k.c.isNull()) << k.table;
+                EXPECT_GT(rs.value(QStringLiteral("N")).toInt(), 0) << k.table;
+            }
+        }
+    }
+}
+
 // A large result counts its rows at open and reads the keys of its ends by
 // themselves, the rest when a position between needs them; what others
 // write in the meantime does not change which rows it holds.
