@@ -1,7 +1,9 @@
 #include "charts/forms/GrVar.h"
 
 #include "charts/Dibujo.h"
+#include "charts/Encabezado.h"
 #include "charts/Escalas.h"
+#include "core/RutaConf.h"
 #include "platform/LayerError.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
@@ -180,6 +182,38 @@ void GrVar::GVarProc(bool leer)
         od.texto = [](int item) { return Texto27(item); };
         const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
         od.formato = [mascara](double v) { return vb::Format(v, mascara); };
+        const QString sufijo = Texto27(0) + QStringLiteral(". ")
+                               + (tipo == TipoCarta::IRm ? QStringLiteral("I-Rm.")
+                                  : tipo == TipoCarta::XS ? QStringLiteral("X-S.")
+                                                          : QStringLiteral("X-R."));
+        od.encabezado = [this, sufijo, &g, &pg, &hist, idx] {
+            ContextoEncabezado c;
+            c.titulo = sufijo;
+            c.claveEstacion = g.EstacionActual;
+            c.claveFormato = Contexto.TextosFormatoVentana[0];
+            c.formato = Contexto.TextosFormatoVentana[size_t(std::clamp<int>(pg.NIdi, 1, 7))];
+            c.claveMaquina = g.MaquinaActual;
+            c.maquina = g.MaquinaActual;
+            c.claveProducto = g.ProductoActual;
+            c.producto = g.ProductoActual;
+            c.columna = CaracGrafica.ClaveCar;
+            c.caracteristica = CaracGrafica.Descripciones[size_t(std::clamp<int>(pg.NIdi, 1, 7))];
+            c.tipoAnalisis = CaracGrafica.TipoAnalisis;
+            c.nominal = LMedEspEnFecha(hist, idx, pg.FechaHasta);
+            c.formatoNumero = FormatoValorDe(CaracGrafica.Decimales);
+            c.unidad = CaracGrafica.Unidad;
+            c.primeraFila = filas_.N.front();
+            c.ultimaFila = filas_.N.back();
+            c.inicio = vb::FromDate(filas_.FECHA.front());
+            c.fin = vb::FromDate(filas_.FECHA.back());
+            c.filtro = Filtro;
+            EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
+            // The template's fonts stay on the target: the chart's own comes back.
+            if (Graficas().Imprimiendo)
+                AplicaFuenteImpresora(*this, Destino());
+            else
+                AplicaFuenteGrafica(*this, Destino());
+        };
         if (od.mini)
             setWindowTitle(g.TablaIdioma.text(g.IdiomaActual, 0, 27) + QStringLiteral(" (") + columna
                            + QLatin1Char(')'));

@@ -75,6 +75,14 @@ protected:
             colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
         colores.close();
         derechos(QStringLiteral("11111111011111"));
+        QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
+        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
+        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                        "{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
+                        "\\pard\\plain\\f0\\fs22\\b\\cf1 @TITUL\\par\r\n"
+                        "\\pard\\plain\\f0\\fs16\\cf1 @CARAC  @RUTA\\par\r\n"
+                        "\\pard\\plain\\f0\\fs16\\cf1 @FEINI  @FEFIN\\par\r\n}\r\n");
+        plantilla.close();
         ParamGraficaT& p = Parametros().ParamGrafica;
         p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
         p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
@@ -168,8 +176,13 @@ protected:
 
 TEST_F(GrVarTest, AnXRChartWithTwoStagesReadsOnlyWhenItMust)
 {
+    Parametros().ParamGrafica.HisH = QStringLiteral("S");
+    Parametros().ParamGrafica.Rang = QStringLiteral("S");
     EscribeHoja(hoja, dosEtapas());
     GrVar* v = abre(1);
+    v->resize(900, 640);
+    QApplication::processEvents();
+    Snapshot(v, QStringLiteral("grvar-xr"));
     ASSERT_EQ(v->Etapas().NumEtapas, 2);
     EXPECT_EQ(v->Etapas().PuntoIniEtapa[2], 6);
     EXPECT_EQ(v->Carta.P, 10);
@@ -199,6 +212,9 @@ TEST_F(GrVarTest, AnXRChartWithTwoStagesReadsOnlyWhenItMust)
     registra(v);
     EXPECT_TRUE(hayTexto(v, QStringLiteral("Cp: ")));
     EXPECT_TRUE(hayTexto(v, v->TituloX));
+    // The heading names the chart and the characteristic's path.
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("X-R.")));
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("diam")));
 }
 
 TEST_F(GrVarTest, SubgroupSizeOneDrawsIndividualsInEitherWindow)
@@ -210,6 +226,7 @@ TEST_F(GrVarTest, SubgroupSizeOneDrawsIndividualsInEitherWindow)
     EscribeHoja(hoja, f);
     for (int tipo : {1, 5}) {
         GrVar* v = abre(tipo);
+        Snapshot(v, QStringLiteral("grvar-irm"));
         EXPECT_EQ(v->Carta.etapa[1].puntos.k, 3) << tipo;
         EXPECT_NEAR(v->Carta.etapa[1].lim.LimSup, 14.99, 1e-12);
         EXPECT_NEAR(v->Carta.etapa[1].lim.LimSupR, 4.9005, 1e-12);
@@ -228,6 +245,7 @@ TEST_F(GrVarTest, LowCapabilityAsksForTheLastPointsMessage)
         f.append({10 + ((i * 7) % 9 - 4) * 1.0, QString()});
     EscribeHoja(hoja, f);
     GrVar* v = abre(5);
+    Snapshot(v, QStringLiteral("grvar-xs"));
     EXPECT_LT(v->CpkGrafica, 1.33);
     ASSERT_FALSE(v->alarmasPedidas.isEmpty());
     EXPECT_EQ(v->alarmasPedidas.back().punto, 10);
