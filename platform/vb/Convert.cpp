@@ -4,6 +4,7 @@
 #include "platform/vb/VbError.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,34 @@
 namespace vt::vb {
 namespace {
 
+// The shortest text that reads back as `value`, in fixed notation, when it
+// is also what "%.15G" gives: a magnitude printed without exponent and at
+// most 15 significant digits (the nearest 15-digit decimal is then that one,
+// as 15-digit decimals lie further apart than doubles). Several times faster
+// than the C library, for the values of a sheet's export. 0 when it is not.
+int shortestG15(double value, char* out, std::size_t size)
+{
+    const double a = std::fabs(value);
+    if (!(a >= 1e-4 && a < 1e14))
+        return 0;
+    const std::to_chars_result r = std::to_chars(out, out + size, value, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return 0;
+    int digits = 0;
+    for (const char* p = out; p < r.ptr; ++p)
+        if ((*p >= '1' && *p <= '9') || (*p == '0' && digits > 0))
+            ++digits;
+    return digits <= 15 ? int(r.ptr - out) : 0;
+}
+
 QString printfG(double value, int digits)
 {
     if (value == 0)
         return QStringLiteral("0");  // also for -0, which the original never shows
     char buf[64];
+    if (digits == 15)
+        if (const int n = shortestG15(value, buf, sizeof buf))
+            return QString::fromLatin1(buf, n);
     std::snprintf(buf, sizeof buf, "%.*G", digits, value);
     return QString::fromLatin1(buf);
 }

@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 using namespace vt::vb;
 using namespace vt::vb::test;
@@ -19,9 +22,27 @@ TEST_P(Conversions, CStrIsThePlainGeneralForm)
         {1.5, "1.5"}, {-2.5, "-2.5"}, {0, "0"}, {-0.0, "0"}, {1e15, "1E+15"}, {1e-5, "1E-05"},
         {1e-4, "0.0001"}, {123456789012345.0, "123456789012345"}, {0.1 + 0.2, "0.3"},
         {1.0 / 3, "0.333333333333333"}, {1234567.0, "1234567"}, {-1.5e-7, "-1.5E-07"},
+        {0.0001234, "0.0001234"}, {99999999999999.9, "99999999999999.9"}, {999999999999999.9, "1E+15"},
+        {1e14, "100000000000000"}, {0.1 + 0.7, "0.8"}, {1234.5678901234567, "1234.56789012346"}, {-24.95, "-24.95"},
+        {25.012, "25.012"}, {1200, "1200"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CStr(c.v), P(c.text)) << c.v;
+    // Sheet-like values and arbitrary bit patterns read as the C library's
+    // 15-digit general form.
+    std::mt19937_64 gen(7);
+    for (int i = 0; i < 20000; ++i) {
+        double v = std::round(std::uniform_real_distribution<double>(-1e6, 1e6)(gen) * 1000) / 1000;
+        if (i % 2) {
+            const quint64 bits = gen();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v))
+                continue;
+        }
+        char want[64];
+        std::snprintf(want, sizeof want, "%.15G", v);
+        ASSERT_EQ(CStr(v), v == 0 ? QStringLiteral("0") : P(want)) << want;
+    }
     EXPECT_EQ(CStrSingle(36672.789f), P("36672.79"));
     EXPECT_EQ(CStr(42), QStringLiteral("42"));
     EXPECT_EQ(CStr(QStringList({"a", "b"}).size()), QStringLiteral("2"));
