@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 #include <cmath>
 
 namespace vt {
@@ -58,6 +60,17 @@ QString palabraEn(const QString& texto, int posicion)
     while (j >= 0 && j < texto.size() && (texto[j].isLetterOrNumber() || texto[j] == u'_'))
         ++j;
     return i >= 0 && j > i ? texto.mid(i, j - i) : QString();
+}
+
+// How many sheets the first pass keeps open for the second: each holds a
+// few descriptors (the file, its log, its shared index, its lock file), so
+// an eighth of the process's allowance leaves room for everything else.
+std::size_t hojasAbiertasMax()
+{
+    rlimit l{};
+    if (getrlimit(RLIMIT_NOFILE, &l) != 0 || l.rlim_cur == RLIM_INFINITY)
+        return 128;
+    return std::clamp<std::size_t>(std::size_t(l.rlim_cur / 8), 8, 4096);
 }
 
 QString textoFecha(double serial) { return vb::FormatDate(serial, QStringLiteral("dd/mm/yyyy hh:nn:ss")); }
@@ -118,7 +131,8 @@ void ValoresBusqueda::pon(qint64 fila, int columna, const QVariant& v)
             c.textos[f] = v.toString();
         return;
     }
-    c.textosSueltos.erase(fila);
+    if (!c.textosSueltos.empty())
+        c.textosSueltos.erase(fila);
     if (v.isNull()) {
         c.estado[f] = 0;
         return;
@@ -523,6 +537,7 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
     const bool jet = g.TipoBD == tipobd::Jet;
     const QDateTime inicio = vb::FromDate(desde);
     QString cadenaServidorResuelta;
+    const std::size_t maxAbiertas = hojasAbiertasMax();
     for (; !rs.Eof(); rs.MoveNext()) {
         const QString f = codigo(rs.value(0)), m = codigo(rs.value(1)), p = codigo(rs.value(2));
         if (!Selected(f, selF) || !Selected(m, selM) || !Selected(p, selP))
@@ -564,13 +579,14 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
                       false);
         } else {
             try {
-                db::Conexion con;
-                con.Open(h.cadena);
+                db::Conexion con = conexion(h.cadena);
                 db::Recordset n = con.OpenRecordset(QStringLiteral("Select Count(*) From ") + h.tabla +
                                                         QStringLiteral(" Where ") + cond.sql,
                                                     db::CursorType::ForwardOnly, db::LockType::ReadOnly, cond.params);
                 ++sentenciasHojas;
                 h.registros = n.Eof() ? 0 : qint64(NuloACero(n.value(0)));
+                if ((h.registros > 0 || !jet) && abiertas_.size() < maxAbiertas)
+                    abiertas_.emplace(h.cadena, con);
                 if (h.registros > 0) {
                     agregaLog(h.hoja + QStringLiteral(".  Registros ") + vb::CStr(h.registros), true);
                     hojas.push_back(h);
@@ -627,34 +643,24 @@ bool BusquedaGeneral::segundaPasada(QString* error)
         }
         const Condicion cond = condicion(caracs, numericas, g.TipoBD);
         try {
-            db::Conexion con;
-            con.Open(h.cadena);
-            // On JET the date comes once more as its stored text, which
-            // reads without asking the time-zone rules for every value as
-            // the layer's dates do (a file status call each, most of the
-            // time of a large search).
-            const bool jet = g.TipoBD == tipobd::Jet;
-            db::Recordset rs = con.OpenRecordset(QStringLiteral("Select *") +
-                                                     (jet ? QStringLiteral(", Mid(Fecha, 1, 19) As FechaTexto_") : QString()) +
-                                                     QStringLiteral(" From ") + h.tabla + QStringLiteral(" Where ") + cond.sql,
+            db::Conexion con = conexion(h.cadena);
+            // A sheet's file is let go once read; the server's one
+            // connection serves every sheet.
+            if (g.TipoBD == tipobd::Jet)
+                abiertas_.erase(h.cadena);
+            db::Recordset rs = con.OpenRecordset(QStringLiteral("Select * From ") + h.tabla + QStringLiteral(" Where ") + cond.sql,
                                                  db::CursorType::ForwardOnly, db::LockType::ReadOnly, cond.params);
             ++sentenciasHojas;
             // The fields of this sheet's table, by the result column each feeds.
             std::vector<std::pair<int, int>> mapa;   // (field, column)
-            int bitacora = -1, fecha = -1, fechaTexto = -1;
+            int bitacora = -1;
             for (int i = 0; i < rs.FieldCount(); ++i) {
                 const QString n = rs.field(i).Name();
-                if (jet && n == u"FechaTexto_") {
-                    fechaTexto = i;
-                    continue;
-                }
                 for (qsizetype k = 0; k < campos.size(); ++k) {
                     if (campos[k].compare(n, Qt::CaseInsensitive) == 0) {
                         mapa.emplace_back(i, columnas[size_t(k)]);
                         if (k == 4)
                             bitacora = i;
-                        if (k == 1)
-                            fecha = i;
                         break;
                     }
                 }
@@ -669,15 +675,6 @@ bool BusquedaGeneral::segundaPasada(QString* error)
                 Valores.pon(r, 2, h.maquina);
                 Valores.pon(r, 3, h.formato);
                 for (const auto& [campo, col] : mapa) {
-                    if (campo == fecha && fechaTexto >= 0) {
-                        const QVariant t = rs.value(fechaTexto);
-                        qint64 civil = 0;
-                        if (t.typeId() == QMetaType::QString && db::parseStoredDate(t.toString(), &civil)) {
-                            // Civil seconds from 1970-01-01; serials count days from 1899-12-30.
-                            Valores.pon(r, col, double(civil) / 86400.0 + 25569.0);
-                            continue;
-                        }
-                    }
                     const QVariant v = rs.value(campo);
                     if (campo == bitacora && !v.isNull())
                         Valores.pon(r, col, vb::Trim(QuitaControles(v.toString())));
@@ -713,6 +710,15 @@ void BusquedaGeneral::calcula()
     }
 }
 
+db::Conexion BusquedaGeneral::conexion(const QString& cadena)
+{
+    if (auto it = abiertas_.find(cadena); it != abiertas_.end())
+        return it->second;
+    db::Conexion con;
+    con.Open(cadena);
+    return con;
+}
+
 bool BusquedaGeneral::busca(db::Conexion& config, QString* error)
 {
     log.clear();
@@ -725,6 +731,7 @@ bool BusquedaGeneral::busca(db::Conexion& config, QString* error)
     Valores.reinicia(0);
     estadisticas.clear();
     catalogo_ = CatalogoBusqueda{};
+    abiertas_.clear();
     try {
         catalogo_.lee(config);
         sentenciasCatalogo += catalogo_.sentencias;
@@ -753,11 +760,13 @@ bool BusquedaGeneral::busca(db::Conexion& config, QString* error)
         }
         primeraPasada(config);
     } catch (const LayerError& e) {
+        abiertas_.clear();
         if (error)
             *error = ErrorText(QStringLiteral("DialBuscG. cmdBuscar_Click."), ToErrorInfo(e));
         return false;
     }
     segundaPasada(error);
+    abiertas_.clear();
     if (etiqueta)
         etiqueta(QStringLiteral("Calculations ..."));
     calcula();

@@ -190,6 +190,10 @@ public:
 
 private:
     CatalogoBusqueda catalogo_;
+    // Connections the first pass opened, by connection string, kept for
+    // the second pass so that each sheet is opened once per search.
+    std::map<QString, db::Conexion> abiertas_;
+    db::Conexion conexion(const QString& cadena);
     void primeraPasada(db::Conexion& config);
     bool segundaPasada(QString* error);
     void calcula();

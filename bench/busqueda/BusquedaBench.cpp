@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,8 +75,11 @@ void BM_BareSqlite(benchmark::State& state)
         }
         benchmark::DoNotOptimize(suma);
         state.counters["rows"] = double(filas);
-        gBare = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(gBare);
+        const double s = t.nsecsElapsed() / 1e9;
+        // The best of the runs: the machine is shared, and a slow run says
+        // more of the other work on it than of the loop.
+        gBare = gBare > 0 ? std::min(gBare, s) : s;
+        state.SetIterationTime(s);
     }
 }
 
@@ -95,8 +99,9 @@ void BM_Busqueda(benchmark::State& state)
         b.desde = vt::vb::DateSerial(2025, 1, 3) + vt::vb::TimeSerial(12, 0, 0);
         b.hasta = vt::vb::DateSerial(2025, 1, 10) + vt::vb::TimeSerial(12, 0, 0);
         b.busca(config, nullptr);
-        gSearch = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(gSearch);
+        const double s = t.nsecsElapsed() / 1e9;
+        gSearch = gSearch > 0 ? std::min(gSearch, s) : s;
+        state.SetIterationTime(s);
         state.counters["rows"] = double(b.Valores.filas());
         gUltima = std::move(b);
     }
@@ -203,6 +208,7 @@ int main(int argc, char** argv)
         if (b.Valores.clase(c) != vt::ValoresBusqueda::Clase::Texto)
             ++numericas;
     const double celdas = double(b.Valores.filas()) * numericas * 8;
+    std::printf("best search %.0f ms, best bare loop %.0f ms\n", gSearch * 1e3, gBare * 1e3);
     std::printf("search over %d sheets / bare SQLite loop over the same rows: %.2f (target <= 2)\n", int(hojas),
                 gBare > 0 ? gSearch / gBare : 0);
     std::printf("statements on the sheets per sheet: %.2f (target <= 2)\n", hojas > 0 ? b.sentenciasHojas / hojas : 0);

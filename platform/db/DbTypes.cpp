@@ -6,8 +6,29 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+#include <ctime>
 
 namespace vt::db {
+
+namespace {
+
+// With TZ unset the C library reads the zone file's status again on every
+// local-time conversion (a stat per date value read or written, twenty
+// times the cost of the conversion itself). Naming the default zone file
+// makes it load the rules once; the clock keeps the same zone, Qt reads
+// this value as the system zone, and a TZ the user set is left alone.
+// Done while the program is still starting, before any thread reads the
+// environment.
+[[maybe_unused]] const bool kZonaFijada = [] {
+    if (std::getenv("TZ") == nullptr) {
+        ::setenv("TZ", ":/etc/localtime", 0);
+        ::tzset();
+    }
+    return true;
+}();
+
+} // namespace
 
 void raise(const DbError& e)
 {
