@@ -271,15 +271,19 @@ QString formatStoredDate(const QDateTime& dt)
     return formatStoredDate(dateTimeToCivil(dt));
 }
 
-bool parseStoredDate(QStringView t, qint64* out)
+namespace {
+
+// One reader over UTF-16 and over ASCII bytes, so that a loaded column's
+// date need not become a QString first.
+template <typename C>
+bool parseDateChars(const C* t, qsizetype n, qint64* out)
 {
     qsizetype i = 0;
-    const qsizetype n = t.size();
     auto num = [&](int maxDigits, int* v) {
         int digits = 0;
         *v = 0;
         while (i < n && digits < maxDigits && t[i] >= u'0' && t[i] <= u'9') {
-            *v = *v * 10 + (t[i].unicode() - u'0');
+            *v = *v * 10 + (int(t[i]) - int(u'0'));
             ++i;
             ++digits;
         }
@@ -290,8 +294,8 @@ bool parseStoredDate(QStringView t, qint64* out)
     int y, mo, d, h = 0, mi = 0, s = 0;
     if (!num(4, &y) || i >= n || (t[i] != u'-' && t[i] != u'/'))
         return false;
-    const QChar sep = t[i++];
-    if (!num(2, &mo) || i >= n || t[i] != sep)
+    const int sep = int(t[i++]);
+    if (!num(2, &mo) || i >= n || int(t[i]) != sep)
         return false;
     ++i;
     if (!num(2, &d))
@@ -309,7 +313,7 @@ bool parseStoredDate(QStringView t, qint64* out)
                 return false;
             if (i < n && t[i] == u'.') { // fractions of a second are dropped
                 ++i;
-                while (i < n && t[i].isDigit())
+                while (i < n && QChar(char16_t(t[i])).isDigit())
                     ++i;
             }
         }
@@ -326,6 +330,21 @@ bool parseStoredDate(QStringView t, qint64* out)
         return false;
     *out = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
     return true;
+}
+
+} // namespace
+
+bool parseStoredDate(QStringView t, qint64* out)
+{
+    return parseDateChars(t.utf16(), t.size(), out);
+}
+
+bool parseStoredDateAscii(const char* text, qsizetype bytes, qint64* out)
+{
+    for (qsizetype i = 0; i < bytes; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return parseStoredDate(QString::fromUtf8(text, bytes), out);
+    return parseDateChars(text, bytes, out);
 }
 
 namespace {

@@ -85,6 +85,8 @@ void formatStoredDateUtf8(qint64 civilSeconds, char* out);
 // Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss]" (also with "/" or a "T"), as
 // the layer and SQLite write them. False when the text is not such a date.
 bool parseStoredDate(QStringView text, qint64* civilSeconds);
+// The same over UTF-8 text as SQLite hands it out.
+bool parseStoredDateAscii(const char* utf8, qsizetype bytes, qint64* civilSeconds);
 QDateTime civilToDateTime(qint64 civilSeconds);
 qint64 dateTimeToCivil(const QDateTime& dt);
 

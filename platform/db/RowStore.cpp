@@ -175,14 +175,13 @@ void ColumnData::appendText(const char* utf8, int bytes)
 {
     if (kind_ == Date) {
         qint64 c;
-        const QString s = QString::fromUtf8(utf8, bytes);
-        if (parseStoredDate(s, &c)) {
+        if (parseStoredDateAscii(utf8, bytes, &c)) {
             ints_.push_back(c);
             nulls_.push_back(false);
             return;
         }
         toVariant();
-        vars_.push_back(s);
+        vars_.push_back(QString::fromUtf8(utf8, bytes));
         nulls_.push_back(false);
         return;
     }
