@@ -434,8 +434,6 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
     const int columnas = indi ? 4 : 6;
     r.p.Dimensiona(kMax, columnas);
     r.RenglonesNota.assign(size_t(indi ? kMax + 1 : (kMax + 1) * n + n), 0);
-    r.EtiquetasX.reserve(kMax + 1);
-    r.EtiquetasX.append(QString());
     r.filaPunto.assign(size_t(kMax) + 1, -1);
 
     double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, previo = 0;
@@ -496,12 +494,13 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
                     ++r.FueraInfR;
             }
         }
-        r.EtiquetasX.append(op.etiqueta ? op.etiqueta(i, j) : QString());
         sg = sg2 = 0;
         gmin = 1E38;
         gmax = -1E38;
     }
     r.k = j;
+    if (op.etiqueta && r.k > 0)
+        r.EtiquetasX.insert(r.k, op.etiqueta(r.filaPunto[size_t(r.k)], r.k));
 
     if (indi) {
         r.Holgura = HolguraIndividuales(r.RenglonesNota, r.k);

@@ -174,7 +174,9 @@ std::array<QString, 2> EtiquetasCapacidad(const QString& ccpk);
 struct PuntosCarta {
     PuntosEtapa p;                      // ValoresPunto columns 1..6 (I-Rm 1..4)
     std::vector<qint32> RenglonesNota;  // N of each value with a chart note
-    QStringList EtiquetasX;             // label of each point (index 0 unused)
+    // The x labels built: the last point's, and those of the points the
+    // layout labels (every Tics-th); a chart of many points builds few.
+    QHash<qint32, QString> EtiquetasX;
     std::vector<qsizetype> filaPunto;   // row position of each point's closing row
     qint32 k = 0;                       // points built
     qint32 FueraSupX = 0, FueraInfX = 0, FueraSupR = 0, FueraInfR = 0;
@@ -288,6 +290,8 @@ struct OpcionesDibujo {
     std::function<QString(double)> formato;
     // The heading of the full layout (drawn after the page background).
     std::function<void()> encabezado;
+    // The x label of a stage's point j from its closing row position.
+    std::function<QString(qsizetype fila, qint32 j)> etiqueta;
     // The notes beside the points of the upper panel (Bita "S").
     std::function<void(const PuntosCarta&, int izq, int arr, int der, int aba, int holgura, double max,
                        double min, int n)>

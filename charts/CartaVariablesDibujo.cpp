@@ -279,12 +279,20 @@ void DibujaCarta(ResultadoCarta& r, const OpcionesDibujo& od)
         r.etapas.XFinEtapa[size_t(e)] = xb;
 
         // Labels that would overlap are thinned, and the step is kept for later drawings.
-        if (od.tics && p.k > 0 && p.k < p.EtiquetasX.size()) {
-            const double ancho = t.TextWidth(p.EtiquetasX.at(p.k));
-            const qint16 v = vb::CInt(DivSegura(ancho, xb - xa) * p.k * 1.33);
+        if (od.tics && p.k > 0 && p.EtiquetasX.contains(p.k)) {
+            const double ancho = t.TextWidth(p.EtiquetasX.value(p.k));
+            // Many points ask a step beyond the 16-bit Tics: it stops at its largest.
+            const double paso = std::min(DivSegura(ancho, xb - xa) * p.k * 1.33, 32767.0);
+            const qint16 v = vb::CInt(paso);
             if (*od.tics < v)
                 *od.tics = v;
         }
+        const qint16 tics = std::max<qint16>(1, od.tics ? *od.tics : od.param.Tics);
+        PuntosCarta& pm = r.etapa[size_t(e)].puntos;
+        if (od.etiqueta)
+            for (qint32 i = tics; i <= p.k; i += tics)
+                if (!pm.EtiquetasX.contains(i))
+                    pm.EtiquetasX.insert(i, od.etiqueta(p.filaPunto[size_t(i)], i));
 
         InteriorX(lz, e, xa, gm.xArr, xb, gm.xAba, gm.gX);
         const double uX = (gm.xAba - gm.xArr) * 0.005;
@@ -307,12 +315,13 @@ void DibujaCarta(ResultadoCarta& r, const OpcionesDibujo& od)
             Histogramas(lz, ec, gm);
 
         // The x labels of the points drawn.
-        const qint16 tics = std::max<qint16>(1, od.tics ? *od.tics : od.param.Tics);
         const double w = DivSegura(xb - xa, p.k + r.etapas.HolguraEtapa[size_t(e)]);
         t.ForeColor = ColorGrafica(15);
-        for (qint32 i = 1; i <= p.k && i < p.EtiquetasX.size(); ++i)
-            if (i % tics == 0)
-                ImprimeCentro(vb::CInt(xa + w * (p.p.PosicionesPunto(i, 1) - 0.5)), gm.yEtiquetas, p.EtiquetasX.at(i));
+        for (qint32 i = tics; i <= p.k; i += tics) {
+            const QString texto = p.EtiquetasX.value(i);
+            if (!texto.isEmpty())
+                ImprimeCentro(vb::CInt(xa + w * (p.p.PosicionesPunto(i, 1) - 0.5)), gm.yEtiquetas, texto);
+        }
     }
 }
 

@@ -70,6 +70,7 @@ ParametrosCarta Ajustes(TipoCarta tipo, const FilasCarta& f, bool todas)
         }
     pc.lsl = 6;
     pc.usl = 14;
+    pc.puntos.etiqueta = [](qsizetype, qint32 j) { return QString::number(j); };
     return pc;
 }
 
@@ -131,6 +132,9 @@ void BM_Redibujo(benchmark::State& state, TipoCarta tipo, int valores)
     od.n = pc.n;
     od.param = pc.param;
     od.texto = [](int item) { return QString::number(item); };
+    od.etiqueta = pc.puntos.etiqueta;
+    qint16 tics = 1;
+    od.tics = &tics;
     for (auto _ : state) {
         PreparePicture(img);
         DibujaCarta(r, od);

@@ -154,7 +154,7 @@ void GrVar::GVarProc(bool leer)
             return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
         };
         const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        pc.puntos.etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
+        const auto etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
             FilaEtiqueta fe;
             fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
             fe.Turno = filas_.TURNO[size_t(i)];
@@ -162,6 +162,7 @@ void GrVar::GVarProc(bool leer)
             fe.Columna = filas_.escala[size_t(i)];
             return EtiquetaEjeX(tEsc, pEsc, fe, j);
         };
+        pc.puntos.etiqueta = etiqueta;
         pc.cpkPrevio = CpkGrafica;
         Carta = CalculaCarta(filas_, pc);
         AjustaPxGr(Carta.P);
@@ -177,6 +178,7 @@ void GrVar::GVarProc(bool leer)
         od.imprimiendo = imprimiendo;
         od.decimales = CaracGrafica.Decimales;
         od.lados = CaracGrafica.LadosLimite;
+        od.etiqueta = etiqueta;
         od.tituloX = TituloX;
         od.tituloR = TituloR;
         od.texto = [](int item) { return Texto27(item); };

@@ -42,6 +42,7 @@ protected:
         od.param = pc.param;
         od.lados = pc.lados;
         od.texto = [](int item) { return QStringLiteral("t%1").arg(item); };
+        od.etiqueta = pc.puntos.etiqueta;
         return od;
     }
     bool hayTexto(const QString& t) const
@@ -93,16 +94,28 @@ TEST_F(DibujaCartaTest, SideHistogramsEndThePlotAt431AndARaisedTicsIsKept)
     OpcionesDibujo od = opciones(pc);
     qint16 tics = 1;
     od.tics = &tics;
-    // Long labels force a step above 1.
-    for (int e = 1; e <= 2; ++e)
-        for (qsizetype i = 1; i < r.etapa[size_t(e)].puntos.EtiquetasX.size(); ++i)
-            r.etapa[size_t(e)].puntos.EtiquetasX[i] = QStringLiteral("31/12 23:59");
+    // Long labels force a step above 1; only the labelled points get one.
+    pc.puntos.etiqueta = [](qsizetype, qint32) { return QStringLiteral("31/12/2026 23:59"); };
+    r = CalculaCarta(f, pc);
+    od.etiqueta = pc.puntos.etiqueta;
     DibujaCarta(r, od);
     EXPECT_EQ(r.etapas.XFinEtapa[2], 431);
     EXPECT_GT(tics, 1);
+    EXPECT_LT(r.etapa[1].puntos.EtiquetasX.size(), 10);
+    EXPECT_TRUE(r.etapa[1].puntos.EtiquetasX.contains(10));
     const qint16 kept = tics;
     DibujaCarta(r, od);
     EXPECT_EQ(tics, kept);
+
+    // A million individuals ask a step past the 16-bit range: it stops at 32767.
+    FilasCarta millon;
+    for (int i = 1; i <= 1000000; ++i)
+        millon.agrega(i, 46023, 10.0 + (i % 7) * 0.1);
+    pc.ultimoRenglon = 1000000;
+    ResultadoCarta grande = CalculaCarta(millon, pc);
+    tics = 1;
+    DibujaCarta(grande, od);
+    EXPECT_EQ(tics, 32767);
 }
 
 TEST_F(DibujaCartaTest, AFlatProcessWritesDashesAndTheCapabilityLabelsFollowTheKind)
