@@ -49,7 +49,7 @@ QString Cuenta(int t, const DatosPanelHisto& d)
            QStringLiteral(" x ") + vb::CStr(double(d.n)) + QStringLiteral(")");
 }
 
-void Definiciones(const Capacidad& c)
+void Definiciones(const CapacidadHisto& c)
 {
     const QString k = G(c.k), k2 = G(2 * c.k), tol = T(13);
     const QString& kind = c.kind;
@@ -75,7 +75,7 @@ void Definiciones(const Capacidad& c)
                    (inverse ? k + QStringLiteral("/Z)") : QStringLiteral("Z/") + k + QStringLiteral(")")));
 }
 
-void EtiquetasNaturales(const Capacidad& c)
+void EtiquetasNaturales(const CapacidadHisto& c)
 {
     const QString k = G(c.k), k2 = G(2 * c.k);
     if (Sigma(c.kind)) {
@@ -89,7 +89,7 @@ void EtiquetasNaturales(const Capacidad& c)
     }
 }
 
-void TablaPartes(const Capacidad& c)
+void TablaPartes(const CapacidadHisto& c)
 {
     const QString pct = QStringLiteral("##0.00 %"), ppm = QStringLiteral("######0");
     const double inside = c.pearson ? c.pearsonInside : c.expectedInside;
@@ -120,7 +120,7 @@ void TablaPartes(const Capacidad& c)
     ImprimeDer(620, 462, vb::Format(c.observedOutside * 1E6, ppm));
 }
 
-void PanelCompacto(const Capacidad& c, const DatosPanelHisto& d)
+void PanelCompacto(const CapacidadHisto& c, const DatosPanelHisto& d)
 {
     DibujaCaja(7, 336, 632, 475, ColorGrafica(5), true);
     Destino().ForeColor = ColorGrafica(10);
@@ -165,7 +165,7 @@ QString NombreIndice(const QString& kind, int which)
     return QString();
 }
 
-void DibujaPanelHisto(const Capacidad& c, const DatosPanelHisto& d)
+void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d)
 {
     if (d.compacto && !c.pearson) {
         PanelCompacto(c, d);

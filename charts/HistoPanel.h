@@ -16,7 +16,7 @@ struct DatosPanelHisto {
     bool compacto = false;   // monitor mode on screen, normal fit
 };
 
-void DibujaPanelHisto(const Capacidad& c, const DatosPanelHisto& d);
+void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d);
 
 // The index names and definitions the panels write for a kind; empty for
 // an unknown kind.

@@ -82,10 +82,10 @@ bool CapacidadInversa(const QString& kind)
     return kind == QLatin1String("1/CP") || kind == QLatin1String("1/PP");
 }
 
-Capacidad CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
+CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
                            double upper, double nominal, double lower, bool pearson)
 {
-    Capacidad c;
+    CapacidadHisto c;
     c.kind = kind;
     c.k = k;
     c.upper = upper;
@@ -194,7 +194,7 @@ ClasesHisto ClasesYEscala(int inte, bool automatic, double lo, double hi, int de
     return c;
 }
 
-void ExtremosAutomaticos(const Capacidad& c, double& lo, double& hi)
+void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi)
 {
     if (c.pearson) {
         lo = std::min(c.lower, c.Lp);

@@ -53,7 +53,7 @@ bool CapacidadInversa(const QString& kind);
 // Sigma below this counts as no spread.
 inline constexpr double kSigmaMinima = 1E-7;
 
-struct Capacidad {
+struct CapacidadHisto {
     QString kind;
     double k = 3, T = 0, lower = 0, nominal = 0, upper = 0;
     double mean = 0, sigma = 0, sdOverall = 0;
@@ -76,7 +76,7 @@ struct Capacidad {
 // sigma multiplier. Anderson-Darling is taken with the sample's own mean and
 // overall s (of the held values once kValoresHisto are reached), since its
 // size adjustment holds only for those. Needs at least one complete subgroup.
-Capacidad CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
+CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
                            double upper, double nominal, double lower, bool pearson);
 
 // An index as the panels write it: "#0.000", or "-" when not shown.
@@ -102,7 +102,7 @@ ClasesHisto ClasesYEscala(int inte, bool automatic, double lo, double hi, int de
 
 // The inner ends of the automatic scale: the limits widened to x̄ ± 3σ (a
 // normal fit) or to the Pearson points.
-void ExtremosAutomaticos(const Capacidad& c, double& lo, double& hi);
+void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi);
 
 // Class counts of the values.
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values);

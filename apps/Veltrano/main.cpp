@@ -2,6 +2,7 @@
 // window follows unless the command line asked for a report or the catalog
 // configuration.
 #include "charts/forms/GrVar.h"
+#include "charts/forms/Histo.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/Bitacora.h"
 #include "mainwin/Contra.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     vt::InstalaFirmaFormulas();
     // Each chart window that exists takes its kinds from the stand-in.
     vt::RegistraGrVar();
+    vt::RegistraHisto();
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))

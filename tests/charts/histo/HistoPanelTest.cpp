@@ -45,7 +45,7 @@ protected:
     {
         AcumuladorHistograma acc(4, 9, 11);
         for (double v : values) acc.add(v);
-        const Capacidad c = CalculaCapacidad(acc, kind, k, 11, 10, 9, pearson);
+        const CapacidadHisto c = CalculaCapacidad(acc, kind, k, 11, 10, 9, pearson);
         image->clearRecord();
         DibujaPanelHisto(c, {acc.count(), 4, QStringLiteral("#0.000"), compact});
         return texts();

@@ -138,7 +138,7 @@ TEST_F(Histograma, EveryKindMatchesTheFormulasWorkedByHand)
         const double mean = Mean(*set.values), s = Sd(*set.values);
         for (const char* kind : {"CP", "1/CP", "PP", "1/PP", "CM", "CPM"})
             for (double k : {3.0, 2.5}) {
-                const Capacidad c =
+                const CapacidadHisto c =
                     CalculaCapacidad(acc, QLatin1String(kind), k, set.upper, set.nominal, set.lower, false);
                 const Expected e = ByHand(QLatin1String(kind), k, set.within, s, mean, set.nominal,
                                           set.lower, set.upper);
@@ -156,7 +156,7 @@ TEST_F(Histograma, EveryKindMatchesTheFormulasWorkedByHand)
 TEST_F(Histograma, NoSpreadAndUnknownKinds)
 {
     const AcumuladorHistograma flat = Pass(std::vector<double>(8, 10.0), 4, 9, 11);
-    const Capacidad cp = CalculaCapacidad(flat, QStringLiteral("CP"), 3, 11, 10, 9, false);
+    const CapacidadHisto cp = CalculaCapacidad(flat, QStringLiteral("CP"), 3, 11, 10, 9, false);
     EXPECT_EQ(TextoIndice(cp.index1, cp.shown1), QStringLiteral("-"));
     EXPECT_EQ(TextoIndice(cp.index2, cp.shown2), QStringLiteral("-"));
     EXPECT_DOUBLE_EQ(cp.zU, 99.999);
@@ -165,11 +165,11 @@ TEST_F(Histograma, NoSpreadAndUnknownKinds)
     AreasNormal(6, 6, in6, below6, above6);
     EXPECT_DOUBLE_EQ(cp.expectedInside, in6);
     EXPECT_DOUBLE_EQ(cp.expectedAbove, above6);
-    const Capacidad inv = CalculaCapacidad(flat, QStringLiteral("1/CP"), 3, 11, 10, 9, false);
+    const CapacidadHisto inv = CalculaCapacidad(flat, QStringLiteral("1/CP"), 3, 11, 10, 9, false);
     EXPECT_EQ(TextoIndice(inv.index1, inv.shown1), QStringLiteral("0.000"));
     EXPECT_EQ(TextoIndice(inv.index2, inv.shown2), QStringLiteral("0.000"));
     // The starting kind of old installations is no kind at all.
-    const Capacidad unknown = CalculaCapacidad(Pass(kGroups, 4, 9, 11), QStringLiteral("Cpk"), 3, 11, 10, 9, false);
+    const CapacidadHisto unknown = CalculaCapacidad(Pass(kGroups, 4, 9, 11), QStringLiteral("Cpk"), 3, 11, 10, 9, false);
     EXPECT_EQ(unknown.sigma, 0);
     EXPECT_FALSE(unknown.shown1 || unknown.shown2);
 }
@@ -184,7 +184,7 @@ TEST_F(Histograma, InverseOfAZeroCpkShowsZero)
 {
     // Mean on the upper limit: Cpk = 0, and its reciprocal is written 0.000.
     const std::vector<double> values = {10.9, 11.1, 11.0, 11.0, 10.8, 11.2, 11.0, 11.0};
-    const Capacidad c = CalculaCapacidad(Pass(values, 4, 9, 11), QStringLiteral("1/CP"), 3, 11, 10, 9, false);
+    const CapacidadHisto c = CalculaCapacidad(Pass(values, 4, 9, 11), QStringLiteral("1/CP"), 3, 11, 10, 9, false);
     EXPECT_NEAR(c.mean, 11.0, 1E-12);
     EXPECT_EQ(TextoIndice(c.index2, c.shown2), QStringLiteral("0.000"));
 }
@@ -193,7 +193,7 @@ TEST_F(Histograma, ExpectedSharesFollowTheNormalDistribution)
 {
     const boost::math::normal normal;
     const AcumuladorHistograma acc = Pass(kGroups, 4, 9.7, 10.6);
-    const Capacidad c = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 10.6, 10.05, 9.7, false);
+    const CapacidadHisto c = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 10.6, 10.05, 9.7, false);
     // The table holds z by hundredths to four decimals.
     const double zl = std::round(c.zL * 100) / 100, zu = std::round(c.zU * 100) / 100;
     EXPECT_NEAR(c.expectedBelow, boost::math::cdf(normal, -zl), 1E-4);
@@ -206,7 +206,7 @@ TEST_F(Histograma, ObservedSharesCountBeyondEachLimit)
     std::vector<double> values(192, 10.0);
     values.insert(values.end(), 6, 11.5);
     values.insert(values.end(), 2, 8.5);
-    const Capacidad c = CalculaCapacidad(Pass(values, 4, 9, 11), QStringLiteral("CP"), 3, 11, 10, 9, false);
+    const CapacidadHisto c = CalculaCapacidad(Pass(values, 4, 9, 11), QStringLiteral("CP"), 3, 11, 10, 9, false);
     const QString pct = QStringLiteral("##0.00 %"), ppm = QStringLiteral("######0");
     EXPECT_EQ(vb::Format(c.observedInside, pct), QStringLiteral("96.00 %"));
     EXPECT_EQ(vb::Format(c.observedBelow, pct), QStringLiteral("1.00 %"));
@@ -236,7 +236,7 @@ TEST_F(Histograma, AndersonDarlingUsesTheSamplesOwnMeanAndS)
     const std::vector<double> sample(kGroups.begin(), kGroups.end());
     // Within sigma differs from s here: the old choice of the kind's sigma would be off.
     for (const char* kind : {"CP", "CPM", "PP", "none"}) {
-        const Capacidad c = CalculaCapacidad(Pass(sample, 4, 9, 11), QLatin1String(kind), 3, 11, 10, 9, false);
+        const CapacidadHisto c = CalculaCapacidad(Pass(sample, 4, 9, 11), QLatin1String(kind), 3, 11, 10, 9, false);
         EXPECT_NEAR(c.andersonDarling, AndersonDarlingBoost(sample), 0.02) << kind;
     }
 }
@@ -250,7 +250,7 @@ TEST_F(Histograma, NineThousandValuesHoldTheFirst8003ForAndersonDarling)
     const std::vector<double> first(values.begin(), values.begin() + 8003);
     EXPECT_NEAR(acc.mean8003(), Mean(first), 1E-9);
     EXPECT_NEAR(acc.sd8003(), Sd(first), 1E-9);
-    const Capacidad c = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 100, 50, 0, false);
+    const CapacidadHisto c = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 100, 50, 0, false);
     EXPECT_NEAR(c.mean, Mean(values), 1E-9);
     EXPECT_NEAR(c.sdOverall, Sd(values), 1E-9);
     EXPECT_NEAR(c.andersonDarling, AndersonDarlingBoost(first), 0.05 * AndersonDarlingBoost(first));
@@ -270,7 +270,7 @@ TEST_F(Histograma, SkewnessAndKurtosisAreTheBiasedMoments)
             m3 += std::pow(x - m, 3) / 9;
             m4 += std::pow(x - m, 4) / 9;
         }
-        const Capacidad c = CalculaCapacidad(Pass(v, 1, -1E9, 1E9), QStringLiteral("PP"), 3, 1E9, 0, -1E9, false);
+        const CapacidadHisto c = CalculaCapacidad(Pass(v, 1, -1E9, 1E9), QStringLiteral("PP"), 3, 1E9, 0, -1E9, false);
         EXPECT_NEAR(c.skew, m3 / std::pow(m2, 1.5), 1E-6) << origin;
         EXPECT_NEAR(c.kurt, m4 / (m2 * m2) - 3, 1E-6) << origin;
     }

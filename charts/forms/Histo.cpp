@@ -1,0 +1,223 @@
+#include "charts/forms/Histo.h"
+
+#include "charts/Curvas.h"
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "charts/HistoPanel.h"
+#include "charts/Series.h"
+#include "charts/forms/FrecTabla.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/ConexionBD.h"
+#include "core/Errores.h"
+#include "core/Estadistica.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "core/Seguridad.h"
+#include "core/SeleccionDatos.h"
+#include "core/Colores.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+QString Texto(int item)
+{
+    return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
+}
+
+bool Monitor()
+{
+    return Globales().DerechosUsuario.tiene(Derecho::Monitor);
+}
+
+} // namespace
+
+Histo::Histo(QWidget* parent) : ChartWindow(QStringLiteral("Histo"), parent)
+{
+}
+
+VentanaGrafica* Histo::Crea(QWidget* parent)
+{
+    return new Histo(parent);
+}
+
+bool Histo::filas(db::Recordset& rs)
+{
+    const QString upper = DataProcType.toUpper();
+    if (upper == ProcCertificado) {
+        rs = Contexto.RsVentana;
+        return rs.isOpen();
+    }
+    if (upper == ProcBusqueda) {
+        rs = Seleccion().RsAnalisis.Clone();
+        return rs.isOpen();
+    }
+    if (!Formato.isEmpty()) {
+        if (!AbreRsVentana(Contexto, Filtro)) return false;
+        rs = Contexto.RsVentana;
+        return true;
+    }
+    EstadoSeleccion& s = Seleccion();
+    UbicaRenglones(s.ClonHojaDatos, ColAbs, s.RenglonIni, s.RenglonFin);
+    return IniDataProcOK(Contexto.CadenaVentana, Contexto.TablaVentana, Filtro, rs, QString(),
+                         CampoSQL(CaracHisto.ClaveCar), 0, 0);
+}
+
+bool Histo::lee()
+{
+    Dibujable = false;
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size()) return false;
+    CaracHisto = Contexto.CaracVentana[ColAbs];
+    const QString kind = CaracHisto.TipoAnalisis.trimmed().toUpper();
+    medible_ = kind == QLatin1String("V") || kind == QLatin1String("A");
+    if (!medible_) return false;
+    db::Recordset rs;
+    if (!filas(rs)) return false;
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    const double lsl = CaracHisto.EspInf, usl = CaracHisto.EspSup, nominal = CaracHisto.EspNom;
+    if (usl - lsl <= 0) return false;
+    const int n = std::max<int>(1, CaracHisto.TamSubgrupo);
+    const QString campo = vb::Trim(CaracHisto.ClaveCar);
+    const bool porPosicion = DataProcType.toUpper() == ProcBusqueda;
+    auto valor = [&](QVariant& v) {
+        v = porPosicion ? rs.value(ColAbs) : rs.value(campo);
+        return !v.isNull();
+    };
+    AcumuladorHistograma acc(n, lsl, usl);
+    QVariant v;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        if (valor(v)) acc.add(NuloACero(v));
+    Valores = acc.count();
+    if (acc.subgroups() == 0) return false;
+    if (acc.count() % n != 0 && !Monitor()) {
+        Seleccion().SaltaRedibujo = true;
+        ++Avisos;
+        MensajeTemporal(Globales().TablaIdioma.text(Globales().IdiomaActual, 51, 28), ui::Icon::Information, 2);
+    }
+    Estadisticas = CalculaCapacidad(acc, p.CCpk, p.Sigm, usl, nominal, lsl, p.Norm == QLatin1String("N"));
+    double lo = 0, hi = 0;
+    ExtremosAutomaticos(Estadisticas, lo, hi);
+    ParamGraficaT& w = Parametros().ParamGrafica;
+    Clases = ClasesYEscala(p.Inte, p.EscalaHisto == QLatin1String("S"), lo, hi, CaracHisto.Decimales, w.EscalaInf,
+                           w.EscalaSup);
+    FrecuenciasHisto.assign(static_cast<size_t>(Clases.classes()), 0.0);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        if (valor(v)) FrecuenciasHisto[static_cast<size_t>(Clases.classOf(NuloACero(v)))] += 1;
+    Dibujable = true;
+    return true;
+}
+
+void Histo::HistProc(bool leer)
+{
+    draw::Target& t = Destino();
+    if (!Graficas().Imprimiendo) t.Cls();
+    if (leer) {
+        try {
+            lee();
+        } catch (const LayerError& e) {
+            ReportError(QStringLiteral("Histo. HistProc."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+            Dibujable = false;
+        }
+    }
+    if (!medible_) {
+        t.Print(vb::Trim(CaracHisto.ClaveCar) + QStringLiteral(": ") +
+                Globales().TablaIdioma.text(Globales().IdiomaActual, 18, 13));
+        DibujoTerminado();
+        return;
+    }
+    if (Dibujable) dibuja();
+    DibujoTerminado();
+}
+
+void Histo::dibuja()
+{
+    const bool monitor = Monitor();
+    const bool printing = Graficas().Imprimiendo;
+    draw::Target& t = Destino();
+    if (printing && Parametros().ParamImpresion.ColorByN) {
+        ColorLee(0);
+        Parametros().ColoresGrafica[11] = 0xA0A0A0;
+    }
+    DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+    int top = 98;
+    int bottom = 302;
+    if (monitor) {
+        top = 23;
+        bottom = 294;
+    }
+    DibujaMarco(57, top, 622, bottom, 0, 8);
+    const int m = Clases.classes();
+    QList<double> f(FrecuenciasHisto.begin(), FrecuenciasHisto.end());
+    DibujaBarras(f, 59, top, 620, bottom, m);
+    const int xc = 340;
+    const int D = static_cast<int>(std::nearbyint(double(Clases.g) / m * 561));
+    const auto xOf = [&](double v) {
+        return xc - D + DivSegura(v - Clases.axisMin, Clases.axisMax - Clases.axisMin) * 2 * D;
+    };
+    t.ForeColor = ColorGrafica(15);
+    const CapacidadHisto& c = Estadisticas;
+    const struct {
+        double v;
+        int text;
+    } lines[] = {{c.lower, 2}, {c.upper, 3}, {c.nominal, 8}};
+    for (const auto& l : lines) {
+        const double x = xOf(l.v);
+        if (x > 59 && x < 620) {
+            t.Line(x, top, x, bottom, ColorGrafica(13));
+            ImprimeCentro(static_cast<int>(std::nearbyint(x)), top - 19, Texto(l.text));
+        }
+    }
+    if (c.pearson)
+        NoNormal(xc - D, top + 2, xc + D, bottom - 2, Clases.axisMin, Clases.axisMax, c.M, c.Lp, c.Up);
+    else
+        Normal(xc - D, top + 2, xc + D, bottom - 2, Clases.axisMin, Clases.axisMax, c.mean, c.sigma);
+    const double mayor = std::max(1.0, *std::max_element(FrecuenciasHisto.begin(), FrecuenciasHisto.end()));
+    EscalaEntera(QStringLiteral("V"), 0, mayor, 49, top - 4, 49, bottom - 12, 10);
+    Escala(QStringLiteral("H"), Clases.axisMin, Clases.axisMax, 79, bottom + 5, 603, bottom + 5, Clases.g,
+           CaracHisto.Decimales);
+    const int u = static_cast<int>(std::nearbyint(561.0 / m));
+    if (Clases.g > 1)
+        Escala(QStringLiteral("H"), Clases.axisMin + Clases.width, Clases.axisMax - Clases.width, 79 + u,
+               bottom + 19, 603 - u, bottom + 19, Clases.g - 1, CaracHisto.Decimales);
+    const bool compacto = monitor && !printing && !c.pearson;
+    if (compacto)
+        setWindowTitle(Globales().TablaIdioma.text(Globales().IdiomaActual, 0, 28) + QStringLiteral(" (") +
+                       vb::Trim(CaracHisto.ClaveCar) + QStringLiteral(")"));
+    QString formato = CaracHisto.FormatoMedia;
+    if (vb::Trim(formato).isEmpty()) formato = FormatoMediaDe(CaracHisto.Decimales);
+    DibujaPanelHisto(c, {Valores, std::max<int>(1, CaracHisto.TamSubgrupo), formato, compacto});
+}
+
+bool Histo::Opciones()
+{
+    return false;
+}
+
+void Histo::ClicPunto(Qt::MouseButton button, double x, double y)
+{
+    if (button != Qt::LeftButton || x < 58 || x > 621 || y < 99 || y > 302 || FrecuenciasHisto.empty()) return;
+    FrecTabla tabla(this);
+    const ArregloCaracteristicas& cs = Globales().Caracteristicas;
+    const int idioma = Parametros().ParamGrafica.NIdi;
+    if (ColAbs >= 0 && ColAbs < cs.size()) {
+        tabla.Titulo = cs[ColAbs].Descripciones[static_cast<size_t>(std::clamp(idioma, 1, 7))];
+        tabla.FDec = cs[ColAbs].FormatoValor;
+    }
+    tabla.Cabeza = Texto(72);
+    tabla.Min = Clases.axisMin;
+    tabla.Max = Clases.axisMax;
+    tabla.Frecuencias = FrecuenciasHisto;
+    tabla.exec();
+}
+
+void RegistraHisto()
+{
+    RegistraVentana(14, Histo::Crea);
+}
+
+} // namespace vt

@@ -1,0 +1,249 @@
+// The histogram window over a real sheet, offscreen: the search report's
+// rows by position, its picture, the notice, the frequency table.
+
+#include "DialogsTestSupport.h"
+#include "TablasEstadisticasFixture.h"
+#include "common/Modal.h"
+
+#include "charts/Dibujo.h"
+#include "charts/forms/FrecTabla.h"
+#include "charts/forms/Histo.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "core/Seguridad.h"
+#include "platform/db/Conexion.h"
+#include "platform/ui/ScriptedUi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
+
+namespace vt::test {
+namespace {
+
+class VentanaHisto : public StatTables {
+protected:
+    void SetUp() override
+    {
+        StatTables::SetUp();
+        LoadLanguage(conf());
+        Parametros().reset();
+        Seleccion().reset();
+        Graficas().reset();
+        EstadoGlobal& g = Globales();
+        g.TipoBD = tipobd::Jet;
+        g.IdiomaActual = 2;
+        Parametros().ParamGrafica.NIdi = 2;
+        Parametros().ColoresGrafica = ColoresGraficaIniciales();
+        QFile colores(conf() + QStringLiteral("ColoresV.OMX"));
+        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
+        for (int r = 1; r <= 20; ++r) colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
+        colores.close();
+        for (int i = 1; i <= 14; ++i) g.DerechosUsuario.derecho[static_cast<size_t>(i)] = i != 9;
+        ui::install(&answers);
+    }
+    void TearDown() override
+    {
+        ui::install(nullptr);
+        for (VentanaGrafica* v : VentanaGrafica::Abiertas()) delete v;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Seleccion().reset();
+        Graficas().reset();
+        Parametros().reset();
+        StatTables::TearDown();
+    }
+    // A sheet with the values in DIAM, opened as the search's rows (DIAM at
+    // position 1), and the characteristic DIAM of kind `kind`, 9 to 11.
+    void rows(const QList<double>& values, int n = 4, const QString& kind = QStringLiteral("V"))
+    {
+        const QString path = dir.filePath(QStringLiteral("hoja.mdb"));
+        db::Conexion::CreateJetDatabase(path);
+        con.Open(ConnStr(path));
+        con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, DIAM DOUBLE)"));
+        for (double v : values) con.Execute(QStringLiteral("INSERT INTO Datos (DIAM) VALUES (?)"), {v});
+        Seleccion().RsAnalisis = con.OpenRecordset(QStringLiteral("SELECT N, DIAM FROM Datos ORDER BY N"));
+        RegCaracteristica c;
+        c.ClaveCar = QStringLiteral("DIAM");
+        c.TipoAnalisis = kind;
+        c.LadosLimite = QStringLiteral("B");
+        c.EspInf = 9;
+        c.EspNom = 10;
+        c.EspSup = 11;
+        c.Decimales = 2;
+        c.TamSubgrupo = static_cast<qint16>(n);
+        c.Descripciones[2] = QStringLiteral("Diameter");
+        c.FormatoValor = QStringLiteral("###0.00");
+        Globales().Caracteristicas = {RegCaracteristica(), c};
+    }
+    Histo* open()
+    {
+        auto* h = new Histo;
+        h->ColAbs = 1;
+        h->DataProcType = QStringLiteral("DialBuscG");
+        h->show();
+        h->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(h));
+        QApplication::processEvents();
+        return h;
+    }
+    QStringList texts(const Histo* h) const
+    {
+        QStringList out;
+        for (const draw::Primitive& p : h->Imagen()->recorded())
+            if (p.kind == draw::Kind::Text) out << p.text;
+        return out;
+    }
+    ui::ScriptedUi answers;
+    db::Conexion con;
+};
+
+QList<double> Spread(int count)
+{
+    QList<double> v;
+    for (int i = 0; i < count; ++i) v << 10 + ((i * 37) % 11 - 5) / 20.0;
+    return v;
+}
+
+TEST_F(VentanaHisto, DrawsBarsLimitsAndPanelFromTheSearchRows)
+{
+    rows(Spread(20));
+    Parametros().ParamGrafica.Norm = QStringLiteral("S");
+    Histo* h = open();
+    h->Imagen()->setRecording(true);
+    h->Dibuja(Motivo::Opciones);
+    ASSERT_TRUE(h->Dibujable);
+    EXPECT_EQ(h->Valores, 20);
+    EXPECT_EQ(h->FrecuenciasHisto.size(), size_t(11));
+    double total = 0;
+    for (double f : h->FrecuenciasHisto) total += f;
+    EXPECT_EQ(total, 20);
+    const QStringList t = texts(h);
+    for (const char* s : {"LSL", "USL", "Nominal", "Values  (5 x 4)", "Capability (Cp = Tol/6"})
+        EXPECT_TRUE(t.contains(QLatin1String(s))) << s << "\n" << t.join(QLatin1Char('|')).toStdString();
+    // The bars: filled (or shaded) boxes standing on the plot's floor.
+    int bars = 0;
+    for (const draw::Primitive& p : h->Imagen()->recorded())
+        if ((p.kind == draw::Kind::FilledBox || p.kind == draw::Kind::Gradient) && p.points.size() >= 2 &&
+            p.points[0].y() > 98 && std::max(p.points[0].y(), p.points[1].y()) >= 295 &&
+            std::max(p.points[0].y(), p.points[1].y()) <= 302)
+            ++bars;
+    EXPECT_EQ(bars, std::count_if(h->FrecuenciasHisto.begin(), h->FrecuenciasHisto.end(), [](double f) { return f > 0; }));
+    EXPECT_GE(bars, 3);
+    // The automatic scale was written back for the settings dialog.
+    EXPECT_DOUBLE_EQ(Parametros().ParamGrafica.EscalaInf, 9.0);
+    EXPECT_DOUBLE_EQ(Parametros().ParamGrafica.EscalaSup, 11.0);
+}
+
+TEST_F(VentanaHisto, IncompleteSubgroupIsNoticedOncePerReading)
+{
+    rows(Spread(10));
+    Histo* h = open();
+    const int read = h->Lecturas(), notices = h->Avisos;
+    EXPECT_GE(notices, 1);
+    h->Dibuja(Motivo::Fuente);
+    h->Dibuja(Motivo::Redimension);
+    EXPECT_EQ(h->Lecturas(), read);
+    EXPECT_EQ(h->Avisos, notices);
+    EXPECT_EQ(h->Estadisticas.mean, [] {
+        double s = 0;
+        for (double v : Spread(10)) s += v;
+        return s / 10;
+    }());
+    h->Dibuja(Motivo::Opciones);
+    EXPECT_EQ(h->Avisos, notices + 1);
+}
+
+TEST_F(VentanaHisto, TooFewValuesOrNoToleranceDrawNothing)
+{
+    rows(Spread(3), 5);
+    Histo* h = open();
+    EXPECT_FALSE(h->Dibujable);
+    Globales().Caracteristicas[1].EspSup = 9;
+    Globales().Caracteristicas[1].TamSubgrupo = 1;
+    h->Contexto.CaracVentana = Globales().Caracteristicas;
+    h->Dibuja(Motivo::Opciones);
+    EXPECT_FALSE(h->Dibujable);
+}
+
+TEST_F(VentanaHisto, AttributeKindsPrintTheirLine)
+{
+    for (const char* kind : {"D", "L"}) {
+        rows(Spread(8), 4, QLatin1String(kind));
+        Histo* h = open();
+        h->Imagen()->setRecording(true);
+        h->Dibuja(Motivo::Opciones);
+        const QStringList t = texts(h);
+        ASSERT_EQ(t.size(), 1) << kind;
+        EXPECT_TRUE(t[0].startsWith(QStringLiteral("DIAM: "))) << t[0].toStdString();
+        h->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        con.Close();
+        QFile::remove(dir.filePath(QStringLiteral("hoja.mdb")));
+    }
+}
+
+TEST_F(VentanaHisto, AClickInThePlotOpensTheFrequencyTable)
+{
+    rows(Spread(20));
+    Histo* h = open();
+    int rowsShown = 0;
+    QString first, caption;
+    OnModal([&](QWidget* w) {
+        auto* t = w->findChild<QTableWidget*>(QStringLiteral("FlexGrid1"));
+        if (t) {
+            rowsShown = t->rowCount();
+            first = t->item(1, 1)->text();
+        }
+        caption = w->windowTitle();
+        w->close();
+    });
+    h->G1_MouseDown(Qt::LeftButton, 300, 200);
+    EXPECT_EQ(rowsShown, 12);
+    EXPECT_EQ(first, QStringLiteral("8.75"));
+    EXPECT_EQ(caption, QStringLiteral("Diameter"));
+}
+
+TEST_F(VentanaHisto, EmbeddedWindowLeavesItsPictureOnTheClipboard)
+{
+    rows(Spread(20));
+    auto* h = new Histo;
+    h->ColAbs = 1;
+    h->DataProcType = QStringLiteral("DialBuscG");
+    h->AutoUnload = true;
+    h->ClipatUnload = true;
+    const QImage picture = h->MuestraModal();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QApplication::clipboard()->image().size(), picture.size());
+}
+
+TEST(RegistroHisto, KindFourteenOpensTheHistogram)
+{
+    RegistraHisto();
+    EXPECT_TRUE(HayVentana(14));
+    BorraRegistroVentanas();
+}
+
+TEST(FrecTablaVentana, SizesByClassCount)
+{
+    FrecTabla t;
+    t.Frecuencias.assign(11, 0.0);
+    t.Min = 8.75;
+    t.Max = 11.25;
+    t.FDec = QStringLiteral("###0.00");
+    t.Cabeza = QStringLiteral("Class     Centre    Count     %         Cumulative%Cum.     ");
+    t.Form_Load();
+    EXPECT_EQ(t.FlexGrid1->rowCount(), 12);
+    EXPECT_EQ(t.FlexGrid1->item(0, 4)->text(), QStringLiteral("Cumulative"));
+    EXPECT_EQ(t.FlexGrid1->item(11, 1)->text(), QStringLiteral("11.25"));
+    EXPECT_EQ(t.FlexGrid1->item(11, 3)->text(), QStringLiteral("0.0"));
+}
+
+} // namespace
+} // namespace vt::test
