@@ -48,7 +48,7 @@ VentanaGrafica* Histo::Crea(QWidget* parent)
 
 bool Histo::filas(db::Recordset& rs)
 {
-    const QString upper = DataProcType.toUpper();
+    const QString upper = vb::UCase(DataProcType);
     if (upper == ProcCertificado) {
         rs = Contexto.RsVentana;
         return rs.isOpen();
@@ -73,7 +73,7 @@ bool Histo::lee()
     Dibujable = false;
     if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size()) return false;
     CaracHisto = Contexto.CaracVentana[ColAbs];
-    const QString kind = CaracHisto.TipoAnalisis.trimmed().toUpper();
+    const QString kind = vb::UCase(vb::Trim(CaracHisto.TipoAnalisis));
     medible_ = kind == QLatin1String("V") || kind == QLatin1String("A");
     if (!medible_) return false;
     db::Recordset rs;
@@ -83,7 +83,7 @@ bool Histo::lee()
     if (usl - lsl <= 0) return false;
     const int n = std::max<int>(1, CaracHisto.TamSubgrupo);
     const QString campo = vb::Trim(CaracHisto.ClaveCar);
-    const bool porPosicion = DataProcType.toUpper() == ProcBusqueda;
+    const bool porPosicion = vb::UCase(DataProcType) == ProcBusqueda;
     auto valor = [&](QVariant& v) {
         v = porPosicion ? rs.value(ColAbs) : rs.value(campo);
         return !v.isNull();
@@ -127,11 +127,9 @@ void Histo::HistProc(bool leer)
     if (!medible_) {
         t.Print(vb::Trim(CaracHisto.ClaveCar) + QStringLiteral(": ") +
                 Globales().TablaIdioma.text(Globales().IdiomaActual, 18, 13));
-        DibujoTerminado();
         return;
     }
     if (Dibujable) dibuja();
-    DibujoTerminado();
 }
 
 void Histo::dibuja()
