@@ -89,14 +89,7 @@ void VLTRMain::MRecalc_Click()
             case ClaseRecalculo::Simple: {
                 // A formula of its own row: every row of the range in the
                 // sheet, loaded in the grid or not.
-                ultimoSql = QStringLiteral("Select * from ") + g.TablaDatos
-                    + QStringLiteral(" where N between ? and ? order by N");
-                db::Recordset rs;
-                rs.Open(ultimoSql, con, db::CursorType::Keyset, db::LockType::Optimistic,
-                        {s.RenglonIni, s.RenglonFin});
-                ctx.Datos = rs;
-                RecalculaFilas(ctx, rs, c, i, s.RenglonIni, s.RenglonFin);
-                rs.Close();
+                RecalculaRango(ctx, con, g.TablaDatos, c, i, s.RenglonIni, s.RenglonFin, &ultimoSql);
                 break;
             }
             }

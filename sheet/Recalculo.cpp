@@ -77,4 +77,24 @@ qint64 RecalculaFilas(FormulaContext& ctx, db::Recordset& rs, const RegCaracteri
     return filas;
 }
 
+qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tabla, const RegCaracteristica& c, int i,
+                      qint32 desde, qint32 hasta, QString* ultimoSql)
+{
+    constexpr qint64 Bloque = 20000;
+    const QString sql = QStringLiteral("Select * from ") + tabla + QStringLiteral(" where N between ? and ? order by N");
+    if (ultimoSql)
+        *ultimoSql = sql;
+    qint64 filas = 0;
+    for (qint64 a = desde; a <= hasta; a += Bloque) {
+        const qint64 b = std::min<qint64>(hasta, a + Bloque - 1);
+        db::Recordset rs;
+        rs.Open(sql, con, db::CursorType::Static, db::LockType::Optimistic, {a, b});
+        ctx.Datos = rs;
+        if (rs.RecordCount() > 0)
+            filas += RecalculaFilas(ctx, rs, c, i, qint32(a), qint32(b));
+        rs.Close();
+    }
+    return filas;
+}
+
 } // namespace vt

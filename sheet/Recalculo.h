@@ -8,6 +8,7 @@
 
 #include "core/Caracteristicas.h"
 #include "core/Formulas.h"
+#include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 
 #include <QString>
@@ -37,5 +38,13 @@ bool ValidaMRecalc(db::Recordset& rs, const RegCaracteristica& c, int i, double 
 // Returns the rows visited.
 qint64 RecalculaFilas(FormulaContext& ctx, db::Recordset& rs, const RegCaracteristica& c, int i, qint32 desde,
                       qint32 hasta);
+
+// A formula of its own row over every row of the sheet's table `tabla`
+// with N from `desde` to `hasta`, on `con` (inside the caller's
+// transaction). The rows are read in blocks of N, each held in memory
+// while it is written, so that the range's size bounds neither the time
+// per row nor the memory. `ultimoSql` takes the statement run.
+qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tabla, const RegCaracteristica& c, int i,
+                      qint32 desde, qint32 hasta, QString* ultimoSql = nullptr);
 
 } // namespace vt
