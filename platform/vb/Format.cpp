@@ -361,9 +361,11 @@ QString FormatDate(double date, const QString& mask)
     if (mask.isEmpty())
         return GeneralDate(date);
     const Locale& loc = CurrentLocale();
-    const QDateTime dt = FromDate(date);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    // The serial's own fields, as Year() and Hour() read them: making a
+    // local date and time for them asks the time zone, which costs a file
+    // check on every value.
+    const QDate d(Year(date), Month(date), Day(date));
+    const QTime t(Hour(date), Minute(date), Second(date));
     const bool twelve = hasMeridiem(mask);
     auto hour = [&]() {
         if (!twelve)
