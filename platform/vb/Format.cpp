@@ -5,6 +5,7 @@
 #include "platform/vb/Locale.h"
 #include "platform/vb/VbError.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -112,9 +113,10 @@ Decimal toDecimal(double a, int significant)
     // Rounded from the 15-significant-digit decimal form (7 for a Single),
     // as the original's conversion keeps before it formats. Decided: 1.005
     // with "0.00" gives "1.01", though its binary value lies below the half.
+    // to_chars gives the C library's "%.*e" text, several times faster.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, a);
-    const std::string s(buf);
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, significant - 1);
+    const std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
     const size_t e = s.find('e');
     d.digits = s.substr(0, 1) + s.substr(2, e - 2);
     d.point = std::atoi(s.c_str() + e + 1) + 1;
