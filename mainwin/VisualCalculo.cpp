@@ -140,4 +140,17 @@ QString ValorDeLeyenda(const QString& caption)
     return b < 0 ? t : t.left(b);
 }
 
+VeredictoCaptura ValidaCajaVisual(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim)
+{
+    int largo = -1;
+    switch (car.TipoAncho) {
+    case 1: largo = 9; break;
+    case 2: largo = 14; break;
+    case 3: largo = 30; break;
+    default: break;
+    }
+    const QString t = largo < 0 ? texto : texto.left(largo);
+    return ValidaCaptura(car, vb::Trim(t), lim);
+}
+
 } // namespace vt::mainwin

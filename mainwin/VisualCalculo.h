@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Caracteristicas.h"
+#include "sheet/Captura.h"
+
 #include <QPair>
 #include <QRectF>
 #include <QString>
@@ -60,5 +63,11 @@ QPointF DentroDeImagen(const QRectF& etiqueta, const QRectF& imagen);
 
 // The value of a barcode: the caption trimmed and cut before its first blank.
 QString ValorDeLeyenda(const QString& caption);
+
+// The text typed into a characteristic's entry box, cut to the box's
+// width (9, 14 or 30 characters for width codes 1, 2 and 3), then judged
+// as the grid judges a typed value: a measured box refuses a text that is
+// not wholly a number, so nothing of "12abc" reaches the grid.
+VeredictoCaptura ValidaCajaVisual(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim);
 
 } // namespace vt::mainwin

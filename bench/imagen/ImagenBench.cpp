@@ -4,6 +4,7 @@
 // values already in arrays, one call per characteristic.
 // Usage: bench_imagen [rows] (default 100000), plus Google Benchmark flags.
 
+#include "charts/ChartsBench.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
 #include "mainwin/ImagenDatos.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
@@ -55,26 +55,6 @@ void BM_Imagen(benchmark::State& state)
         const auto r = mainwin::EstadisticasImagen(rs, gColumnas);
         benchmark::DoNotOptimize(r.data());
     }
-}
-
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double TimeOf(const Recorder& r, const std::string& prefix)
-{
-    for (const auto& [name, t] : r.perIteration)
-        if (name.rfind(prefix, 0) == 0)
-            return t;
-    return 0;
 }
 
 } // namespace
@@ -137,10 +117,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("imagen/arrays", BM_Arrays)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("imagen/selection", BM_Imagen)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::Initialize(&argc, argv);
-    Recorder rec;
+    vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
 
-    const double arr = TimeOf(rec, "imagen/arrays"), sel = TimeOf(rec, "imagen/selection");
+    const double arr = rec.at("imagen/arrays/iterations:5"), sel = rec.at("imagen/selection/iterations:5");
     std::printf("\n");
     std::printf("imagen statistics, %d rows x %d characteristics, one walk: %.1f ms\n", gRows,
                 kMedidas + kDefectos, sel * 1000);

@@ -137,3 +137,42 @@ TEST(VisualCalculo, OpenedLabelIsPulledBackInsideThePicture)
 
 } // namespace
 } // namespace vt::mainwin
+
+namespace vt::mainwin {
+namespace {
+
+TEST(VisualCalculo, EntryBoxTextIsCutToItsWidthAndJudgedAsTheGridDoes)
+{
+    using A = VeredictoCaptura::Accion;
+    RegCaracteristica v;
+    v.TipoAnalisis = QStringLiteral("V");
+    v.TipoAncho = 1;
+    v.CapturaMin = 0;
+    v.CapturaMax = 100;
+    v.FormatoValor = QStringLiteral("0.00");
+    v.Decimales = 2;
+    v.LadosLimite = QStringLiteral("B");
+    const LimitesEnFecha lim{5, 50, 10, 40};
+
+    const VeredictoCaptura ok = ValidaCajaVisual(v, QStringLiteral("12.3456"), lim);
+    EXPECT_EQ(ok.accion, A::Guardar);
+    EXPECT_EQ(ok.texto, QStringLiteral("12.35"));
+    // Ten characters in a nine-character box: the tenth never counts.
+    EXPECT_EQ(ValidaCajaVisual(v, QStringLiteral("12.345678x"), lim).texto, QStringLiteral("12.35"));
+    for (const char* malo : {"abc", "12abc", "1..2"}) {
+        const VeredictoCaptura r = ValidaCajaVisual(v, QString::fromLatin1(malo), lim);
+        EXPECT_EQ(r.accion, A::Rechazar) << malo;
+        EXPECT_EQ(r.etiquetas, unsigned(PieLInL | PieUInL)) << malo;
+    }
+    EXPECT_EQ(ValidaCajaVisual(v, QStringLiteral("101"), lim).etiquetas, unsigned(PieUInL));
+
+    RegCaracteristica d = v;
+    d.TipoAnalisis = QStringLiteral("D");
+    const VeredictoCaptura x = ValidaCajaVisual(d, QStringLiteral("x"), lim);
+    EXPECT_EQ(x.accion, A::Rechazar);
+    EXPECT_EQ(x.etiquetas, unsigned(PieLInL | PieUInL));
+    EXPECT_EQ(ValidaCajaVisual(d, QStringLiteral("A"), lim).accion, A::Guardar);
+}
+
+} // namespace
+} // namespace vt::mainwin
