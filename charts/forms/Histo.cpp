@@ -5,6 +5,7 @@
 #include "charts/Escalas.h"
 #include "charts/HistoPanel.h"
 #include "charts/Series.h"
+#include "charts/forms/DialHCol.h"
 #include "charts/forms/FrecTabla.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
@@ -193,7 +194,14 @@ void Histo::dibuja()
 
 bool Histo::Opciones()
 {
-    return false;
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size()) return false;
+    DialHCol d(this);
+    d.TipGra = QStringLiteral("HBIL");
+    d.TamSG = std::max<int>(1, Contexto.CaracVentana[ColAbs].TamSubgrupo);
+    d.exec();
+    Contexto.CaracVentana[ColAbs].TamSubgrupo = static_cast<qint16>(std::min(d.TamSG, 32767));
+    Seleccion().SaltaRedibujo = false;
+    return true;
 }
 
 void Histo::ClicPunto(Qt::MouseButton button, double x, double y)
