@@ -391,7 +391,8 @@ void VLTRMain::PlanUpdate()
         return;
     vb::SetMousePointer(vb::pointer::Hourglass);
     try {
-        const db::Recordset clon = Data2.Recordset().Clone();
+        // Read by position: the grid's current row stays without a clone.
+        const db::Recordset& clon = Data2.Recordset();
         const double ahora = vb::Now();
         for (int i = 1; i < g.Caracteristicas.size(); ++i) {
             const int campo = CampoCaracteristica(i);
