@@ -67,6 +67,14 @@ void VLTRMain::ConectaInstrumentos()
         if (const RegCaracteristica* car = caracteristicaDe(col - 5))
             ComAbre(car->Puerto);
     };
+    p->PideColumna = [this](int col) {
+        const RegCaracteristica* car = caracteristicaDe(col - 5);
+        PuertosInstrumento* reales = PuertosReales();
+        // No reading from the TP844 reader: the footer asks again while the
+        // column stays current.
+        if (car && reales && reales->ComPideAutoDato(*car) < 1)
+            SolicitudHecha = false;
+    };
     Puertos = std::move(p);
     if (QAction* a = items.value(QStringLiteral("MSerial"))) {
         a->setCheckable(true);

@@ -3,13 +3,19 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/RutaConf.h"
+#include "core/Utilidades.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 #include "sheet/TramasInstrumento.h"
 
 #include <QCursor>
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSerialPort>
@@ -346,16 +352,93 @@ QString PuertosInstrumento::TraeSD(int puerto)
     return ::vt::TraeSD(e.Buffer, e.Terminador, e.Equipo);
 }
 
-void PuertosInstrumento::ComPideAutoDato(const RegCaracteristica& car)
+int PuertosInstrumento::ComPideAutoDato(const RegCaracteristica& car)
 {
+    if (vb::Trim(car.Equipo).toUpper() == QLatin1String("TP844"))
+        return LectorTP844();
     if (vb::Trim(car.ComandoDato).isEmpty() || !valido(car.Puerto))
-        return;
+        return 1;
+    const int p = car.Puerto;
     if (car.TipoCom == QLatin1String("TCP/IP")) {
-        if (socket_[car.Puerto]->state() == QAbstractSocket::ConnectedState)
-            socket_[car.Puerto]->write(cp1252::encode(car.ComandoDato));
-    } else if (comm_[car.Puerto]->isOpen()) {
-        comm_[car.Puerto]->write(cp1252::encode(car.ComandoDato));
+        if (socket_[p]->state() == QAbstractSocket::ConnectedState)
+            socket_[p]->write(cp1252::encode(car.ComandoDato));
+    } else if (car.TipoCom == QLatin1String("RS-232")) {
+        if (comm_[p]->isOpen())
+            comm_[p]->write(cp1252::encode(car.ComandoDato));
+    } else if (car.TipoCom == QLatin1String("GComm")) {
+        std::optional<ErrorInfo> error;
+        const QString respuesta = EchoComando(Gage, RutaGage(), car.ComandoDato, &error);
+        if (error) {
+            ReportError(Ventana + QStringLiteral(". ComPideAutoDato."), *error, QStringLiteral("\n"));
+            return 1;
+        }
+        PuertoCaptura& e = estados_[p];
+        e.Buffer = respuesta + QLatin1Char('\n');
+        e.Terminador = 10;
+        CortaTramas(p);
+    } else {
+        ui::MsgBox(Ventana + QStringLiteral(". ComPideAutoDato.\n") + car.ComandoDato, ui::Buttons::Ok,
+                   ui::Icon::Exclamation);
     }
+    return 1;
+}
+
+namespace {
+
+// A file of the reader's folder, its name in any case.
+QString ArchivoLector(const QString& carpeta, const QString& nombre)
+{
+    const QDir d(carpeta);
+    for (const QString& f : d.entryList(QDir::Files))
+        if (f.compare(nombre, Qt::CaseInsensitive) == 0)
+            return d.filePath(f);
+    return d.filePath(nombre);
+}
+
+} // namespace
+
+int PuertosInstrumento::LectorTP844()
+{
+    const QString carpeta = CarpetaLector.isEmpty() ? Globales().RutaApp : CarpetaLector;
+    const QString programa = ArchivoLector(carpeta, QStringLiteral("pcl844w.exe"));
+    const QString dat = ArchivoLector(carpeta, QStringLiteral("pcl844w.dat"));
+    double segundos = 0;
+    QFile tme(ArchivoLector(carpeta, QStringLiteral("pcl844w.tme")));
+    if (tme.open(QIODevice::ReadOnly))
+        segundos = vb::Val(cp1252::decode(tme.readLine()).section(QLatin1Char(','), 0, 0));
+    // The previous run's result stays in the folder: only a file this run
+    // wrote is a reading.
+    const QFileInfo antes(dat);
+    const bool existia = antes.exists();
+    const QDateTime hechoAntes = existia ? antes.lastModified() : QDateTime();
+    const qint64 largoAntes = existia ? antes.size() : -1;
+    if (!QProcess::startDetached(programa, {}, carpeta)) {
+        ReportError(Ventana + QStringLiteral(". ComPideAutoDato."),
+                    ErrorInfo{53, QStringLiteral("VLTRMain"), QStringLiteral("File not found: ") + programa},
+                    QStringLiteral("\n"));
+        return 0;
+    }
+    EsperaConEventos(segundos);
+    const QFileInfo despues(dat);
+    if (!despues.exists() || (existia && despues.lastModified() == hechoAntes && despues.size() == largoAntes))
+        return 0;
+    QFile f(dat);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList lineas = cp1252::decode(f.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const int n = int(vb::Val(lineas.value(0).section(QLatin1Char(','), 0, 0)));
+    if (n < 1)
+        return n;
+    QString lectura = lineas.value(1).mid(1, 8);
+    const qsizetype coma = lectura.indexOf(QLatin1Char(','));
+    if (coma >= 0)
+        lectura[coma] = QLatin1Char('.');
+    PuertoCaptura& e = estados_[0];
+    e.Equipo = QStringLiteral("TP844");
+    e.Terminador = 10;
+    e.Buffer = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + lectura + QLatin1Char('\n');
+    CortaTramas(0);
+    return n;
 }
 
 void PuertosInstrumento::closeAll()
@@ -417,6 +500,10 @@ void PuertosInstrumento::pulseDTR(int port)
 
 void PuertosInstrumento::requestReading(int column)
 {
+    if (PideColumna) {
+        PideColumna(column);
+        return;
+    }
     const RegCaracteristica* car = CaracteristicaDeColumna ? CaracteristicaDeColumna(column) : nullptr;
     if (car)
         ComPideAutoDato(*car);

@@ -9,6 +9,7 @@
 // memory without bound.
 
 #include "core/Caracteristicas.h"
+#include "sheet/GageComm.h"
 #include "sheet/InstrumentPorts.h"
 #include "sheet/PlantillaTID.h"
 
@@ -79,6 +80,14 @@ public:
     // openForColumn's work when set (the main window's ComAbre), else the
     // column's characteristic opened as it stands.
     std::function<void(int columna)> AbreColumna;
+    // requestReading's work when set (the main window's ComPideAutoDato).
+    std::function<void(int columna)> PideColumna;
+    // The USB gauge library's file; RutaGageCommLib unless a test sets it.
+    std::function<QString()> RutaGage = RutaGageCommLib;
+    cCallFunc Gage;
+    // The folder of the TP844 reader and its files; the program folder
+    // unless a test sets it.
+    QString CarpetaLector;
     // Window name used in the messages ("VLTRMain").
     QString Ventana = QStringLiteral("VLTRMain");
     // Device file of a serial port; RutaPuertoSerie unless a test sets it.
@@ -104,7 +113,13 @@ public:
     QString TraeSD(int puerto);
     // Sends the characteristic's data request command on its port
     // (connected sockets only).
-    void ComPideAutoDato(const RegCaracteristica& car);
+    // The TP844 reader's count of readings is returned: below 1 nothing was
+    // read and the caller asks again.
+    int ComPideAutoDato(const RegCaracteristica& car);
+    // Runs the TP844 reader, waits the seconds of "pcl844w.tme" with events
+    // running and hands its reading to port 0. A result file the run did
+    // not write is not a reading (n = 0).
+    int LectorTP844();
 
     PuertoCaptura& Estado(int puerto);
     QSerialPort* Comm(int puerto) const;

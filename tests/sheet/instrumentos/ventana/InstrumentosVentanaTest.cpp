@@ -92,13 +92,13 @@ TEST_F(Instrumentos, AFrameBecomesTheCurrentCellsValueAndDeviceTextIsNeverKeys)
 TEST_F(Instrumentos, ChannelRoutingSendsADatumToItsColumnAndDropsOneThatMatchesNothing)
 {
     for (int i = 1; i <= 2; ++i) {
-        car(i).Equipo = QStringLiteral("TP844");
+        car(i).Equipo = QStringLiteral("DMX4-2");
         car(i).RuteoPorCanal = true;
     }
     car(1).CanalEquipo = QStringLiteral("3  ");
     car(2).CanalEquipo = QStringLiteral("7  ");
     entra(1);
-    par.envia("0912.5\r0733.25\r");
+    par.envia("09   12.5\r07   33.25\r");
     ASSERT_TRUE(test::Espera([&] { return rs().RecordCount() == filasAntes + 1; }));
     test::Espera([] { return false; }, 100);
     EXPECT_TRUE(celda(filasAntes, 1).isNull());
