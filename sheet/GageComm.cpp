@@ -83,7 +83,7 @@ QString NombreEstadoGage(qint32 estado)
 
 QString TextoEchoError(const QString& funcion, qint32 estado)
 {
-    return QStringLiteral("EchoComando. ") + funcion + QStringLiteral("\nResultado\nr = ") + QString::number(estado)
+    return QStringLiteral("EchoComando. ") + funcion + QStringLiteral("\nResultado\nr = ") + NumberText(estado)
            + QLatin1Char(' ') + NombreEstadoGage(estado);
 }
 
@@ -109,7 +109,7 @@ QString EchoComando(cCallFunc& llamador, const QString& modulo, const QString& c
         }
         return true;
     };
-    const auto fallo = [&] { return error && error->has_value() ? QString() : QString::number(r); };
+    const auto fallo = [&] { return error && error->has_value() ? QString() : NumberText(r); };
     if (!llama("OpenUSB", {}))
         return fallo();
     QByteArray bytes = cp1252::encode(comando);
