@@ -116,6 +116,20 @@ void ValoresBusqueda::ponFilas(qint64 filas)
     filas_ = filas;
 }
 
+void ValoresBusqueda::ponFecha(qint64 fila, int columna, double serial)
+{
+    Columna& c = cols_[size_t(columna)];
+    const size_t f = size_t(fila);
+    if (c.clase == Clase::Texto) {
+        c.textos[f] = textoFecha(serial);
+        return;
+    }
+    if (!c.textosSueltos.empty())
+        c.textosSueltos.erase(fila);
+    c.numeros[f] = serial;
+    c.estado[f] = 1;
+}
+
 void ValoresBusqueda::pon(qint64 fila, int columna, const QVariant& v)
 {
     Columna& c = cols_[size_t(columna)];
@@ -653,7 +667,7 @@ bool BusquedaGeneral::segundaPasada(QString* error)
             ++sentenciasHojas;
             // The fields of this sheet's table, by the result column each feeds.
             std::vector<std::pair<int, int>> mapa;   // (field, column)
-            int bitacora = -1;
+            int bitacora = -1, fecha = -1;
             for (int i = 0; i < rs.FieldCount(); ++i) {
                 const QString n = rs.field(i).Name();
                 for (qsizetype k = 0; k < campos.size(); ++k) {
@@ -661,6 +675,8 @@ bool BusquedaGeneral::segundaPasada(QString* error)
                         mapa.emplace_back(i, columnas[size_t(k)]);
                         if (k == 4)
                             bitacora = i;
+                        if (k == 1)
+                            fecha = i;
                         break;
                     }
                 }
@@ -675,6 +691,11 @@ bool BusquedaGeneral::segundaPasada(QString* error)
                 Valores.pon(r, 2, h.maquina);
                 Valores.pon(r, 3, h.formato);
                 for (const auto& [campo, col] : mapa) {
+                    double serial = 0;
+                    if (campo == fecha && rs.dateSerial(campo, &serial)) {
+                        Valores.ponFecha(r, col, serial);
+                        continue;
+                    }
                     const QVariant v = rs.value(campo);
                     if (campo == bitacora && !v.isNull())
                         Valores.pon(r, col, vb::Trim(QuitaControles(v.toString())));

@@ -40,6 +40,8 @@ public:
     void ponFilas(qint64 filas);
 
     void pon(qint64 fila, int columna, const QVariant& valor);
+    // A date given as its serial.
+    void ponFecha(qint64 fila, int columna, double serial);
     // Null for an empty cell; a double (Numero), a QDateTime (Fecha) or a text.
     QVariant valor(qint64 fila, int columna) const;
     bool vacio(qint64 fila, int columna) const;

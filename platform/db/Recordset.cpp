@@ -386,6 +386,21 @@ struct Cursor {
         noCurrentRow();
     }
 
+    bool civilOf(int col, qint64* civil)
+    {
+        if (mode != EditMode::None)
+            return false;
+        if (!hasCurrent())
+            noCurrentOrDeleted();
+        checkExists(cur);
+        std::size_t slot;
+        const ColumnData& c = rowsOf(cur, &slot).columns[std::size_t(col)];
+        if (c.kind() != ColumnData::Date || c.isNull(slot))
+            return false;
+        *civil = c.intAt(slot);
+        return true;
+    }
+
     QVariant valueOf(int col)
     {
         if (mode != EditMode::None)
@@ -960,6 +975,43 @@ int Recordset::FieldCount() const
 {
     c_->checkOpen();
     return int(c_->store->fields.size());
+}
+
+namespace {
+
+[[noreturn]] void fieldNotFound()
+{
+    raise(err::FieldNotFound, kSource,
+          QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+}
+
+} // namespace
+
+// Reads the cursor directly: a Field per value would share the cursor for
+// nothing, an atomic count up and down on every cell of a large read.
+QVariant Recordset::value(int index) const
+{
+    c_->checkOpen();
+    if (index < 0 || index >= int(c_->store->fields.size()))
+        fieldNotFound();
+    return c_->valueOf(index);
+}
+
+bool Recordset::dateSerial(int index, double* serial) const
+{
+    c_->checkOpen();
+    if (index < 0 || index >= int(c_->store->fields.size()))
+        fieldNotFound();
+    qint64 civil = 0;
+    if (!c_->civilOf(index, &civil))
+        return false;
+    // Civil seconds count from 1970-01-01, day 25569 of the serials; a
+    // serial before 1899-12-30 keeps its time as a positive fraction.
+    const qint64 days = civil >= 0 ? civil / 86400 : -((-civil + 86399) / 86400);
+    const double fraction = double(civil - days * 86400) / 86400.0;
+    const double d = double(days + 25569);
+    *serial = d >= 0 ? d + fraction : d - fraction;
+    return true;
 }
 
 Field Recordset::field(int index) const

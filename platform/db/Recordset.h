@@ -85,7 +85,11 @@ public:
     int FieldCount() const;
     Field field(int index) const;
     Field field(const QString& name) const;
-    QVariant value(int index) const { return field(index).Value(); }
+    QVariant value(int index) const;
+    // The current row's date field as its date serial (days since
+    // 1899-12-30, the time as the fraction) without building a date value;
+    // false when the cell holds no date (null, or a text that is none).
+    bool dateSerial(int index, double* serial) const;
     QVariant value(const QString& name) const { return field(name).Value(); }
     void setValue(int index, const QVariant& v);
     void setValue(const QString& name, const QVariant& v) { field(name).setValue(v); }
