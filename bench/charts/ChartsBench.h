@@ -39,5 +39,7 @@ void RegistraVentana();
 void InformaVentana(const Recorder& rec);
 void RegistraCartaVariables();
 void InformaCartaVariables(const Recorder& rec);
+void RegistraHistograma();
+void InformaHistograma(const Recorder& rec);
 
 } // namespace vt::bench

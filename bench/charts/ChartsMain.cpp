@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraNotas();
     vt::bench::RegistraVentana();
     vt::bench::RegistraCartaVariables();
+    vt::bench::RegistraHistograma();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -34,5 +35,6 @@ int main(int argc, char** argv)
     vt::bench::InformaNotas(rec);
     vt::bench::InformaVentana(rec);
     vt::bench::InformaCartaVariables(rec);
+    vt::bench::InformaHistograma(rec);
     return 0;
 }

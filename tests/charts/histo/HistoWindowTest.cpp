@@ -223,6 +223,29 @@ TEST_F(VentanaHisto, EmbeddedWindowLeavesItsPictureOnTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->image().size(), picture.size());
 }
 
+TEST_F(VentanaHisto, PicturesOfTheThreePanels)
+{
+    // With VT_SNAPSHOT_DIR set the pictures are kept for a person to look at.
+    rows(Spread(40));
+    const struct {
+        const char* name;
+        const char* norm;
+        bool monitor;
+    } cases[] = {{"histo-normal", "S", false}, {"histo-pearson", "N", false}, {"histo-compact", "S", true}};
+    for (const auto& c : cases) {
+        Parametros().ParamGrafica.Norm = QLatin1String(c.norm);
+        Globales().DerechosUsuario.derecho[9] = c.monitor;
+        Histo* h = open();
+        h->resize(960, 720);
+        h->Dibuja(Motivo::Opciones);
+        ASSERT_TRUE(h->Dibujable) << c.name;
+        EXPECT_FALSE(h->Picture().isNull());
+        Snapshot(h, QLatin1String(c.name));
+        h->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(RegistroHisto, KindFourteenOpensTheHistogram)
 {
     RegistraHisto();
