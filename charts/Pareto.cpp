@@ -119,9 +119,7 @@ void ClavesPareto::suma(const QString& categoria, double monto)
     montos[0] += monto;
 }
 
-namespace {
-
-double FechaDeValor(const QVariant& v)
+double FechaPareto(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::QDateTime: return vb::ToDate(v.toDateTime());
@@ -131,13 +129,11 @@ double FechaDeValor(const QVariant& v)
     }
 }
 
-} // namespace
-
 QString CategoriaPareto(const QVariant& clave, bool esFecha, int a, int b)
 {
     QString texto;
     if (esFecha) {
-        const double f = FechaDeValor(clave);
+        const double f = FechaPareto(clave);
         texto = QStringLiteral("%1-%2-%3")
                     .arg(vb::Year(f), 4, 10, QLatin1Char('0'))
                     .arg(vb::Month(f), 2, 10, QLatin1Char('0'))

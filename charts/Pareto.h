@@ -77,6 +77,10 @@ struct ClavesPareto {
     void suma(const QString& categoria, double monto);
 };
 
+// A row's FECHA as a date value, whether the layer gives a date, a stored
+// text or a number.
+double FechaPareto(const QVariant& v);
+
 // The category of a key value: a date as "yyyy-mm-dd", any other value
 // trimmed and followed by 20 blanks; of that, characters a to b.
 QString CategoriaPareto(const QVariant& clave, bool esFecha, int a, int b);

@@ -4,6 +4,7 @@
 #include "charts/forms/GrVar.h"
 #include "charts/forms/Histo.h"
 #include "mainwin/Caratula.h"
+#include "charts/forms/Pareto.h"
 #include "mainwin/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "core/EstructuraHoja.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     // Each chart window that exists takes its kinds from the stand-in.
     vt::RegistraGrVar();
     vt::RegistraHisto();
+    vt::Pareto::Registra();
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))
