@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/RegistroVentanas.h"
+#include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"
 #include "core/EsquemaCatalogo.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -106,6 +108,11 @@ protected:
         p.NIdi = 2;
         p.IDef = -1;
         p.ICos = -1;
+        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
+        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
+        for (int r = 1; r <= 20; ++r)
+            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
+        colores.close();
         derechos(QStringLiteral("11111111111111"));
         ui::install(&answers);
     }
@@ -186,6 +193,11 @@ TEST_F(ParetoVentana, CountsAndCostsOfTheSheetInMonitorLayout)
             EXPECT_FALSE(p.points.value(0) == QPointF(2, 2)) << "heading band drawn";
         }
     }
+    Snapshot(v, QStringLiteral("pareto-two"));
+    Parametros().ParamGrafica.ICos = 0;
+    v->Dibuja(Motivo::Opciones);
+    EXPECT_EQ(v->Conteo().F, 20);
+    Snapshot(v, QStringLiteral("pareto-one"));
     // A resize shows the same rows again without reading.
     const int lecturas = v->Lecturas();
     v->Dibuja(Motivo::Redimension);
@@ -209,6 +221,7 @@ TEST_F(ParetoVentana, FreeDiagramByOperatorFindsApostrophes)
     EXPECT_EQ(d.montos[1], 21);
     EXPECT_EQ(v->Descripciones()[d.orden[1]], QStringLiteral("O'Brien       "));
     EXPECT_EQ(d.montos[2], 18);
+    Snapshot(v, QStringLiteral("paretol-two"));
 
     // Opened on a D column, that column is the key, stored in ColC.
     delete v;
@@ -221,6 +234,9 @@ TEST_F(ParetoVentana, FreeDiagramByOperatorFindsApostrophes)
     // R1 twice first, with its catalog description and cost; the others are their own.
     EXPECT_EQ(v->Descripciones()[v->Conteo().orden[1]], QStringLiteral("Scratch On Face"));
     EXPECT_EQ(v->Costo().montos[0], 8);
+    Parametros().ParamGrafica.IDef = 0;
+    v->Dibuja(Motivo::Opciones);
+    Snapshot(v, QStringLiteral("paretol-one"));
 }
 
 TEST_F(ParetoVentana, EachWindowsOptionsShowItsOwnVariant)
