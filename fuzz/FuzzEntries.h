@@ -63,5 +63,7 @@ int DireccionErp(const std::uint8_t* data, std::size_t size);
 int BuscaHoja(const std::uint8_t* data, std::size_t size);
 // The mosaic boxes, a chosen picture name and a user code as a photo file.
 int Mosaico(const std::uint8_t* data, std::size_t size);
+// Settings strings and received bytes of the instrument ports.
+int Puertos(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

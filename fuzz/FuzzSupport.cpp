@@ -46,6 +46,7 @@ const Target kTargets[] = {
     {"direccion_erp", DireccionErp},
     {"busca_hoja", BuscaHoja},
     {"mosaico", Mosaico},
+    {"puertos", Puertos},
 };
 
 } // namespace

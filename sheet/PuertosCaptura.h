@@ -136,10 +136,13 @@ public:
     QString tag(int port) const override;
     QString settings(int port) const override;
 
+    // What arrived on a port, as its receive event hands it over: appended
+    // to the buffer and every complete frame handed to Trama.
+    void Recibe(int puerto, const QByteArray& bytes);
+
 private:
     bool AbreSerie(int puerto, const RegCaracteristica& car);
     bool AbreSocket(int puerto, const RegCaracteristica& car);
-    void Recibe(int puerto, const QByteArray& bytes);
     void CortaTramas(int puerto);
     void FinBinario(int puerto);
     void Desborde(int puerto);
