@@ -387,6 +387,9 @@ void VLTRMain::AbrirHojaDatos()
             Seleccion().RefrescandoMonitor = true;
             ActualizaG(QStringLiteral("Todas"));
             MosaicoVentanas();
+            // Tiling moves the main window only when there are charts to tile;
+            // the sheet's zones are laid out either way.
+            Form_Resize();
             Seleccion().RefrescandoMonitor = false;
             ProgramaRefrescoMonitor(500);
             Seleccion().SaltaRedibujo = false;

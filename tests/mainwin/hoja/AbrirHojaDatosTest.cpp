@@ -93,6 +93,20 @@ TEST_F(Hoja, TheGridTheLogBookAndThePhotoDoNotOverlapAtAnySize)
     }
 }
 
+TEST_F(Hoja, AMonitorUsersSheetIsLaidOutWhenItOpens)
+{
+    chain();
+    Globales().DerechosUsuario.derecho[9] = true;
+    w->resize(1280, 1005);
+    QApplication::processEvents();
+    open();
+    ASSERT_TRUE(w->Table2->isVisible());
+    ASSERT_TRUE(w->Foto->isVisible());
+    // No resize follows the opening here: the layout must already hold the sheet.
+    EXPECT_FALSE(w->Foto->geometry().intersects(w->Table2->geometry()));
+    EXPECT_FALSE(w->txtBitacora->geometry().intersects(w->Table2->geometry()));
+}
+
 TEST_F(Hoja, StarredMachineOrProductAndAFormatWithoutColumnsChangeNothing)
 {
     chain();
