@@ -21,11 +21,11 @@ QRectF RectanguloImagen(double W, double H, double SW, double SH, double w, doub
 // A characteristic's box position from its map position in percent.
 QPointF PosicionEnImagen(const QRectF& imagen, double coordX, double coordY);
 
-// The specification part of a status by limit side: "B" 2 above the
+// The tolerance part of a status by limit side: "B" 2 above the
 // upper limit and 1 below the lower, "I" 1 below the lower, "S" 2 above
 // the upper, other sides 0.
 int ParteEspecificacion(const QString& lado, double v, double superior, double inferior);
-// The specification part plus 4 when, in stage "C", v lies outside the
+// The tolerance part plus 4 when, in stage "C", v lies outside the
 // control limits.
 int EstadoValor(const QString& lado, double v, double lse, double lie, bool etapaC, double lsc, double lic);
 

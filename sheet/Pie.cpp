@@ -38,7 +38,7 @@ bool EnControl(const RegCaracteristica& c)
     return vb::Trim(c.Etapa) == QLatin1String("C");
 }
 
-// The text colour of a control-limit label against the specification.
+// The text colour of a control-limit label against the specification limits.
 int TextoControl(double control, const LimitesEnFecha& lim)
 {
     if (lim.infEsp > control)

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The histogram and capability study of one two-sided characteristic: the
-// class bars, the fitted normal or Pearson curve, the specification lines
+// class bars, the fitted normal or Pearson curve, the specification-limit lines
 // and the statistics panel. A reading walks the rows once for the sums and
 // once for the class counts; a view-only redraw draws from what the last
 // reading kept.

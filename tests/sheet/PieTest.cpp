@@ -68,7 +68,7 @@ TEST(ColorLimites, ControlLabelsWarnWhenTheyLieOutsideTheSpecification)
         LimitesEnFecha lim;
         ColoresLimites esperado;
     } casos[] = {
-        // Control limits inside the specification, set-up stage.
+        // Control limits inside the specification limits, set-up stage.
         {"B", " ", {24.95, 25.05, 24.97, 25.03}, {{12, 1}, {12, 1}, {12, 1}, {12, 1}}},
         // The lower control limit below the lower specification limit.
         {"B", "C", {24.95, 25.05, 24.90, 25.03}, {{12, 2}, {12, 3}, {15, 2}, {12, 2}}},

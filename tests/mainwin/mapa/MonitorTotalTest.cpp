@@ -179,7 +179,7 @@ TEST_F(MonitorTotalT, StatusOfOneCharacteristicByStageKindAndValues)
     };
     const QString marca = QStringLiteral("revisado *C1");
     const Caso casos[] = {
-        {"history stage judges the specification only", "H", "V", 1, 9, 11, 0, 0.4, valores({11.2}), 2, 9, 11},
+        {"history stage judges the specification limits only", "H", "V", 1, 9, 11, 0, 0.4, valores({11.2}), 2, 9, 11},
         {"moving range of a V", "C", "V", 1, 9, 11, 0, 0.4, valores({10.0, 10.5}), 4},
         {"no moving range for an A", "C", "A", 1, 9, 11, 0, 0.4, valores({10.0, 10.5}), 0},
         {"out of control", "C", "A", 1, 9, 11, 0, 100, valores({10, 10, 11.5, 10}), 1},

@@ -115,7 +115,7 @@ TEST_F(Transfer, RefusedValuesAreCountedLeftEmptyAndTheRowsFlaggedAndDatedBack)
     const qint64 logAntes = cuenta(QStringLiteral("Log"));
     ui.answer(ui::Answer::Ok);
     // DIAM and LONG of rows 10 to 13: 30 is above DIAM's capture bound,
-    // 90 below LONG's; 25.06 and 100.3 lie outside the specification.
+    // 90 below LONG's; 25.06 and 100.3 lie outside the specification limits.
     const QString texto = QStringLiteral("25.00\t100.0\r\n30\t100.1\r\n25.06\t90\r\n25.01\t100.3");
     ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(6, 10), texto));
     ASSERT_EQ(ui.shown().size(), 1);
