@@ -211,7 +211,7 @@ TEST_F(Informe, ABadTemplateIsRefusedAndNothingIsWritten)
     BusquedaGeneral b;
     const struct { const char* name; QByteArray bytes; const char* says; } cases[] = {
         {"Viejo.xls", QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(1024, '\0'), "Excel 97-2003"},
-        {"Roto.xlsx", QByteArray("PK\x03\x04 broken", 13), "damaged"},
+        {"Roto.xlsx", QByteArray("PK\x03\x04") + " broken", "damaged"},
         {"Texto.xlsx", "not a workbook", "is not an Excel workbook"},
     };
     for (const auto& c : cases) {
