@@ -37,14 +37,7 @@ QString Texto(int item, const char* diseno = "", int seccion = Seccion)
 
 QString SN(const QCheckBox* c) { return c->isChecked() ? QStringLiteral("S") : QStringLiteral("N"); }
 
-template <typename W>
-W* Crea(QWidget* padre, int x, int y, int w, int h, const QString& nombre)
-{
-    W* c = new W(padre);
-    c->setObjectName(nombre);
-    c->setGeometry(x, y, w, h);
-    return c;
-}
+using forms::Crea;
 
 // The scale frame both dialogs share.
 struct Escala {

@@ -26,14 +26,7 @@ namespace vt {
 
 namespace {
 
-template <typename W>
-W* Crea(QWidget* padre, int x, int y, int w, int h, const QString& nombre)
-{
-    W* c = new W(padre);
-    c->setObjectName(nombre);
-    c->setGeometry(x, y, w, h);
-    return c;
-}
+using forms::Crea;
 
 QString T13(int item, const char* design = "")
 {

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The histogram and capability study of one two-sided characteristic: the
-// class bars, the fitted normal or Pearson curve, the specification-limit lines
-// and the statistics panel. A reading walks the rows once for the sums and
+// class bars, the fitted normal or Pearson curve, lines at the
+// specification limits and the statistics panel. A reading walks the rows once for the sums and
 // once for the class counts; a view-only redraw draws from what the last
 // reading kept.
 namespace vt {

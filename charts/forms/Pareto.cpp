@@ -44,14 +44,7 @@ const QStringList& ColumnasFijas()
     return l;
 }
 
-template <typename W>
-W* Crea(QWidget* padre, int x, int y, int w, int h, const QString& nombre)
-{
-    W* c = new W(padre);
-    c->setObjectName(nombre);
-    c->setGeometry(x, y, w, h);
-    return c;
-}
+using forms::Crea;
 
 QString TextoGrafica(int item)
 {

@@ -4,11 +4,11 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include "core/Caracteristicas.h"
 
 class QLineEdit;
-class QWidget;
 
 // Small helpers the shared dialogs use to stand where the original's forms
 // stood: twips, fonts by name and size, captions from the language table.
@@ -20,6 +20,17 @@ QString Caption(int item, int section, const QString& design = QString());
 
 int Px(double twips);
 double Twips(int pixels);
+
+// A child control of `padre` named and placed in pixels, as a form's
+// designer left it.
+template <typename W>
+W* Crea(QWidget* padre, int x, int y, int w, int h, const QString& nombre)
+{
+    W* c = new W(padre);
+    c->setObjectName(nombre);
+    c->setGeometry(x, y, w, h);
+    return c;
+}
 
 // Places the widget's client area at the rectangle given in twips.
 void PlaceTwips(QWidget* w, double left, double top, double width, double height);
