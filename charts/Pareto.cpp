@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vt {
 
@@ -37,9 +38,11 @@ LimitesEspIndice::LimitesEspIndice(const HistEspecificacionesT& hist, int index)
     supAntes_ = LSupEspEnFecha(hist, index, antes);
 }
 
-void LimitesEspIndice::en(double fecha, double& inferior, double& superior) const
+void LimitesEspIndice::en(double fecha, double& inferior, double& superior, double* hasta) const
 {
     const auto it = std::upper_bound(fechas_.begin(), fechas_.end(), fecha);
+    if (hasta)
+        *hasta = it == fechas_.end() ? std::numeric_limits<double>::infinity() : *it;
     if (it == fechas_.begin()) {
         inferior = infAntes_;
         superior = supAntes_;
@@ -65,11 +68,63 @@ bool FueraDeEspecificacion(double valor, QChar lados, double inferior, double su
     }
 }
 
+double ValorPareto(const QVariant& v, QChar tipo)
+{
+    if (v.isNull())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (tipo.toUpper() == QLatin1Char('D')) {
+        const QString t = v.toString();
+        return !t.isEmpty() && t.at(0).toUpper() == QLatin1Char('R') ? 1.0 : 0.0;
+    }
+    switch (v.typeId()) {
+    // Qt form: a stored number is read as it is, the same value its text
+    // gives back (the shortest form that reads back exactly).
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt: return v.toDouble();
+    default: return TextoANumero(v.toString());
+    }
+}
+
+namespace {
+
+// How many values of [v, fin) lie outside the limits on the given sides.
+// NaN (a Null) compares false both ways and counts nothing.
+double CuentaFuera(const double* v, const double* fin, QChar lados, double inf, double sup)
+{
+    size_t n = 0;
+    switch (lados.unicode()) {
+    case 'B':
+        for (; v != fin; ++v)
+            n += size_t((*v < inf) | (*v > sup));
+        break;
+    case 'S':
+        for (; v != fin; ++v)
+            n += size_t(*v > sup);
+        break;
+    case 'I':
+        for (; v != fin; ++v)
+            n += size_t(*v < inf);
+        break;
+    default: break;
+    }
+    return double(n);
+}
+
+} // namespace
+
 std::vector<double> CuentaPareto(const std::vector<double>& fechas, const std::vector<ColumnaPareto>& columnas,
                                  int numCaracteristicas, const QString& tpar, const HistEspecificacionesT& hist)
 {
     std::vector<double> montos(size_t(std::max(0, numCaracteristicas)) + 1, 0.0);
     const bool totales = tpar == QLatin1String("T");
+    // A sheet read in date order lets each stretch of rows under one set of
+    // limits be counted by a plain loop; any other order looks the limits
+    // up row by row.
+    const bool ordenadas = std::is_sorted(fechas.begin(), fechas.end());
     for (const ColumnaPareto& c : columnas) {
         if (c.indice < 1 || c.indice > numCaracteristicas)
             continue;
@@ -78,26 +133,33 @@ std::vector<double> CuentaPareto(const std::vector<double>& fechas, const std::v
             continue;
         const bool porEspec = tipo == QLatin1Char('V') || (tipo == QLatin1Char('A') && !totales) ||
                               (tipo != QLatin1Char('A') && tipo != QLatin1Char('D') && !totales);
-        LimitesEspIndice limites;
-        if (porEspec)
-            limites = LimitesEspIndice(hist, c.indice);
-        double suma = 0;
         const size_t n = std::min(c.valores.size(), fechas.size());
-        for (size_t r = 0; r < n; ++r) {
-            const QVariant& v = c.valores[r];
-            if (v.isNull())
-                continue;
-            if (tipo == QLatin1Char('D')) {
-                const QString t = v.toString();
-                if (!t.isEmpty() && t.at(0).toUpper() == QLatin1Char('R'))
+        const double* v = c.valores.data();
+        double suma = 0;
+        if (tipo == QLatin1Char('D')) {
+            for (size_t r = 0; r < n; ++r)
+                if (v[r] > 0)
                     suma += 1;
-            } else if (tipo == QLatin1Char('A') && totales) {
-                suma += vb::Int(TextoANumero(v.toString()));
-            } else if (porEspec) {
-                double inf = 0, sup = 0;
-                limites.en(fechas[r], inf, sup);
-                if (FueraDeEspecificacion(TextoANumero(v.toString()), c.lados, inf, sup))
-                    suma += 1;
+        } else if (tipo == QLatin1Char('A') && totales) {
+            for (size_t r = 0; r < n; ++r)
+                if (!std::isnan(v[r]))
+                    suma += vb::Int(v[r]);
+        } else if (porEspec) {
+            const LimitesEspIndice limites(hist, c.indice);
+            double inf = 0, sup = 0;
+            if (ordenadas) {
+                for (size_t r = 0; r < n;) {
+                    double hasta = 0;
+                    limites.en(fechas[r], inf, sup, &hasta);
+                    const size_t fin = size_t(std::lower_bound(fechas.begin() + qsizetype(r), fechas.begin() + qsizetype(n), hasta) - fechas.begin());
+                    suma += CuentaFuera(v + r, v + fin, c.lados, inf, sup);
+                    r = fin;
+                }
+            } else {
+                for (size_t r = 0; r < n; ++r) {
+                    limites.en(fechas[r], inf, sup);
+                    suma += CuentaFuera(v + r, v + r + 1, c.lados, inf, sup);
+                }
             }
         }
         montos[size_t(c.indice)] += suma;

@@ -30,8 +30,9 @@ class LimitesEspIndice {
 public:
     LimitesEspIndice() = default;
     LimitesEspIndice(const HistEspecificacionesT& hist, int index);
-    // Lower and upper limit in force at `fecha`.
-    void en(double fecha, double& inferior, double& superior) const;
+    // Lower and upper limit in force at `fecha`; `hasta`, when given, gets
+    // the next date at which they change (infinity after the last).
+    void en(double fecha, double& inferior, double& superior, double* hasta = nullptr) const;
 
 private:
     std::vector<double> fechas_;  // ascending
@@ -41,13 +42,21 @@ private:
 
 // One characteristic column as the count diagram reads it. `indice` is the
 // characteristic's position in the format (1 based); `tipo` the analysis
-// kind (V, A, D, L); `lados` the limit sides (B, S, I).
+// kind (V, A, D, L); `lados` the limit sides (B, S, I). The values are kept
+// as the counting reads them (ValorPareto), one number per row, so that a
+// sheet of a million rows and many characteristics holds no variant per
+// cell.
 struct ColumnaPareto {
     int indice = 0;
     QChar tipo;
     QChar lados;
-    std::vector<QVariant> valores;  // one per row; Null values count nothing
+    std::vector<double> valores;  // one per row; NaN for Null, which counts nothing
 };
+
+// A cell as the count diagram keeps it: NaN for Null; for kind D 1 when the
+// text begins with "R" or "r", else 0; for any other kind the value as
+// TextoANumero reads its text.
+double ValorPareto(const QVariant& v, QChar tipo);
 
 // True when the characteristic of column `nombre` is among the chosen
 // ones of `caractSelec` ("_" + name + "?" items).

@@ -243,7 +243,7 @@ void Pareto::leeFilas()
         fechas_.push_back(FechaPareto(rs.value(QStringLiteral("FECHA"))));
         if (codigo_ == CodigoPareto) {
             for (ColumnaPareto& c : columnas_)
-                c.valores.push_back(rs.value(car[c.indice].ClaveCar));
+                c.valores.push_back(ValorPareto(rs.value(car[c.indice].ClaveCar), c.tipo));
         } else {
             valores_.push_back(rs.value(valor));
             claves_.push_back(rs.value(columnaClave_));

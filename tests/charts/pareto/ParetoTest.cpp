@@ -34,7 +34,14 @@ HistEspecificacionesT Historia()
     return h;
 }
 
-std::vector<QVariant> V(std::initializer_list<QVariant> l) { return std::vector<QVariant>(l); }
+// A column of cells as the window reads them.
+ColumnaPareto Col(int indice, char16_t tipo, char16_t lados, std::initializer_list<QVariant> celdas)
+{
+    ColumnaPareto c{indice, tipo, lados, {}};
+    for (const QVariant& v : celdas)
+        c.valores.push_back(ValorPareto(v, tipo));
+    return c;
+}
 
 // The exchange sort over positions 1..n, then the fold and the slot count,
 // in full, as the drawing rule gives it.
@@ -74,11 +81,11 @@ TEST(Pareto, CountsRedAndTotalsByKindAndDate)
     const std::vector<double> fechas{enero, enero, marzo, marzo};
     std::vector<ColumnaPareto> cols{
         // V: 9 is inside 0..10 in January, outside 2..8 in March; 1 too.
-        {1, u'V', u'B', V({9.0, 11.0, 9.0, 1.0})},
+        Col(1, u'V', u'B', {9.0, 11.0, 9.0, 1.0}),
         // A: 3.7 and 12 (outside in January), Null, 1.5 (outside from March).
-        {2, u'A', u'S', V({QStringLiteral("3.7"), 12.0, QVariant(), 1.5})},
+        Col(2, u'A', u'S', {QStringLiteral("3.7"), 12.0, QVariant(), 1.5}),
         // D: a lower-case "r" counts as well; L never.
-        {3, u'D', u'B', V({QStringLiteral("R1"), QStringLiteral("rayado"), QStringLiteral("A"), QVariant()})},
+        Col(3, u'D', u'B', {QStringLiteral("R1"), QStringLiteral("rayado"), QStringLiteral("A"), QVariant()}),
     };
     const std::vector<double> rojos = CuentaPareto(fechas, cols, 3, QStringLiteral("R"), h);
     // Worked by hand: V 11 (Jan), 9 and 1 (Mar) = 3; A "S" side only: 12 > 10 = 1; D = 2.
@@ -87,12 +94,47 @@ TEST(Pareto, CountsRedAndTotalsByKindAndDate)
     // A: Int(3.7) + 12 + Int(1.5) = 16.
     EXPECT_EQ(totales, (std::vector<double>{21, 3, 16, 2}));
 
-    cols.push_back({3, u'L', u'B', V({1.0, 1.0, 1.0, 1.0})});
+    cols.push_back(Col(3, u'L', u'B', {1.0, 1.0, 1.0, 1.0}));
     EXPECT_EQ(CuentaPareto(fechas, cols, 3, QStringLiteral("R"), h), rojos);
 
     // Lower side only counts 1 at March (below 2); 11 is not below 0.
-    cols = {{1, u'V', u'I', V({9.0, 11.0, 9.0, 1.0})}};
+    cols = {Col(1, u'V', u'I', {9.0, 11.0, 9.0, 1.0})};
     EXPECT_EQ(CuentaPareto(fechas, cols, 3, QStringLiteral("R"), h), (std::vector<double>{1, 1, 0, 0}));
+}
+
+TEST(Pareto, RowsInAnyOrderCountAsTheirOwnDatesLimitsSay)
+{
+    // Rows on both sides of the change, dates equal to the change among
+    // them, Nulls mixed in: counted in date order (by stretches of one set
+    // of limits) and shuffled (row by row) both equal a count that looks
+    // each row's limits up itself.
+    const HistEspecificacionesT h = Historia();
+    std::mt19937 gen(7);
+    const double cambio = vb::DateSerial(2026, 3, 1);
+    std::vector<std::pair<double, double>> filas;
+    for (int i = 0; i < 500; ++i) {
+        const double fecha = i % 50 == 0 ? cambio : cambio - 40 + double(gen() % 80) + 0.25 * double(gen() % 4);
+        filas.push_back({fecha, i % 17 == 0 ? std::nan("") : double(gen() % 13) - 1});
+    }
+    std::sort(filas.begin(), filas.end());
+    for (const bool barajadas : {false, true}) {
+        if (barajadas)
+            std::shuffle(filas.begin(), filas.end(), gen);
+        for (const char16_t lados : {u'B', u'S', u'I'}) {
+            std::vector<double> fechas;
+            ColumnaPareto c{1, u'V', lados, {}};
+            double esperado = 0;
+            for (const auto& [f, v] : filas) {
+                fechas.push_back(f);
+                c.valores.push_back(v);
+                if (!std::isnan(v) && FueraDeEspecificacion(v, lados, LInfEspEnFecha(h, 1, f), LSupEspEnFecha(h, 1, f)))
+                    esperado += 1;
+            }
+            ASSERT_GT(esperado, 0);
+            EXPECT_EQ(CuentaPareto(fechas, {c}, 1, QStringLiteral("R"), h)[1], esperado)
+                << (barajadas ? "shuffled " : "in order ") << char(lados);
+        }
+    }
 }
 
 TEST(Pareto, LimitIndexEqualsHistoryLookups)
@@ -115,7 +157,7 @@ TEST(Pareto, ManyCharacteristicsAllTakePart)
     h.reset(n);
     std::vector<ColumnaPareto> cols;
     for (int i = 1; i <= n; ++i)
-        cols.push_back({i, u'D', u'B', V({QStringLiteral("R")})});
+        cols.push_back(Col(i, u'D', u'B', {QStringLiteral("R")}));
     const std::vector<double> m = CuentaPareto({1.0}, cols, n, QStringLiteral("R"), h);
     ASSERT_EQ(m.size(), size_t(n) + 1);
     EXPECT_EQ(m[0], n);
