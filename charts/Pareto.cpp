@@ -193,17 +193,53 @@ double FechaPareto(const QVariant& v)
 
 QString CategoriaPareto(const QVariant& clave, bool esFecha, int a, int b)
 {
-    QString texto;
+    const qsizetype largo = std::max(0, b - a + 1);
+    if (a < 1)
+        return vb::Mid(QString(), a, largo);  // the runtime's own error
     if (esFecha) {
         const double f = FechaPareto(clave);
-        texto = QStringLiteral("%1-%2-%3")
-                    .arg(vb::Year(f), 4, 10, QLatin1Char('0'))
-                    .arg(vb::Month(f), 2, 10, QLatin1Char('0'))
-                    .arg(vb::Day(f), 2, 10, QLatin1Char('0'));
-    } else {
-        texto = vb::Trim(clave.toString()) + QString(20, QLatin1Char(' '));
+        const int partes[] = {vb::Year(f), vb::Month(f), vb::Day(f)};
+        char16_t texto[10];
+        int y = partes[0];
+        for (int i = 3; i >= 0; --i, y /= 10)
+            texto[i] = char16_t(u'0' + y % 10);
+        texto[4] = texto[7] = u'-';
+        texto[5] = char16_t(u'0' + partes[1] / 10), texto[6] = char16_t(u'0' + partes[1] % 10);
+        texto[8] = char16_t(u'0' + partes[2] / 10), texto[9] = char16_t(u'0' + partes[2] % 10);
+        return QStringView(texto, 10).mid(std::min<qsizetype>(a - 1, 10), largo).toString();
     }
-    return vb::Mid(texto, a, std::max(0, b - a + 1));
+    // The trimmed text followed by 20 blanks, of which characters a to b,
+    // built without the intermediate texts: a million rows pass here.
+    const QString valor = clave.toString();
+    QStringView t(valor);
+    while (!t.isEmpty() && t.front() == u' ')
+        t = t.mid(1);
+    while (!t.isEmpty() && t.back() == u' ')
+        t.chop(1);
+    const qsizetype desde = a - 1;
+    const qsizetype total = t.size() + 20;
+    if (desde >= total || largo == 0)
+        return QString();
+    const qsizetype n = std::min(largo, total - desde);
+    QString out;
+    out.reserve(n);
+    if (desde < t.size())
+        out += t.mid(desde, std::min(n, t.size() - desde));
+    out.resize(n, QLatin1Char(' '));
+    return out;
+}
+
+ClavesPareto CuentaClaves(const std::vector<QVariant>& claves, const std::vector<QVariant>& valores, bool esFecha,
+                          int a, int b, QChar tipoValor)
+{
+    ClavesPareto k;
+    const size_t n = std::min(claves.size(), valores.size());
+    for (size_t r = 0; r < n; ++r) {
+        if (valores[r].isNull() || claves[r].isNull())
+            continue;
+        k.suma(CategoriaPareto(claves[r], esFecha, a, b), MontoFila(valores[r], tipoValor));
+    }
+    return k;
 }
 
 QString ColumnaClaveEfectiva(const QString& colC, QChar tipoColumna, const QString& nombreColumna,

@@ -94,6 +94,12 @@ double FechaPareto(const QVariant& v);
 // trimmed and followed by 20 blanks; of that, characters a to b.
 QString CategoriaPareto(const QVariant& clave, bool esFecha, int a, int b);
 
+// The free diagram's keys and amounts over rows of key and value cells: a
+// row with either Null adds nothing; each other row adds MontoFila of its
+// value to the category of its key.
+ClavesPareto CuentaClaves(const std::vector<QVariant>& claves, const std::vector<QVariant>& valores, bool esFecha,
+                          int a, int b, QChar tipoValor);
+
 // The key column of the free diagram after its corrections: a column of a
 // kind other than V or A is its own key; an unknown key column becomes
 // characteristic 1. `nombres` are the characteristics' column names from 1.

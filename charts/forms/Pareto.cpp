@@ -270,13 +270,8 @@ void Pareto::cuenta()
         }
         return;
     }
-    ClavesPareto k;
-    const bool esFecha = columnaClave_ == QLatin1String("FECHA");
-    for (size_t r = 0; r < claves_.size(); ++r) {
-        if (valores_[r].isNull() || claves_[r].isNull())
-            continue;
-        k.suma(CategoriaPareto(claves_[r], esFecha, p.NGruDesde, p.NGruHasta), MontoFila(valores_[r], tipoValor_));
-    }
+    const ClavesPareto k = CuentaClaves(claves_, valores_, columnaClave_ == QLatin1String("FECHA"), p.NGruDesde,
+                                        p.NGruHasta, tipoValor_);
     crudos_ = k.montos;
     int carClave = -1;
     for (qsizetype i = 1; i < car.size(); ++i)

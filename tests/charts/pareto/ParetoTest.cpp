@@ -4,6 +4,7 @@
 #include "core/EsquemaCatalogo.h"
 #include "platform/db/Conexion.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 
 #include <QTemporaryDir>
@@ -264,6 +265,24 @@ TEST(Pareto, FreeKeysInOrderOfAppearance)
     EXPECT_EQ(CategoriaPareto(QStringLiteral("2026-01-03 10:00:00"), true, 1, 14), QStringLiteral("2026-01-03"));
     EXPECT_EQ(CategoriaPareto(QStringLiteral(" O'Brien "), false, 1, 3), QStringLiteral("O'B"));
     EXPECT_EQ(CategoriaPareto(QStringLiteral("AB"), false, 1, 4), QStringLiteral("AB  "));
+    // Every cut of a text equals characters a to b of the trimmed text and
+    // 20 blanks, and of a date those of its "yyyy-mm-dd".
+    for (const QString& t : {QString(), QStringLiteral("   "), QStringLiteral(" O'Brien "), QStringLiteral("x"),
+                             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")})
+        for (int a = 1; a <= 50; ++a)
+            for (int b = a - 2; b <= 50; ++b)
+                ASSERT_EQ(CategoriaPareto(t, false, a, b),
+                          vb::Mid(vb::Trim(t) + QString(20, u' '), a, std::max(0, b - a + 1)))
+                    << t.toStdString() << ' ' << a << '-' << b;
+    for (const double f : {d1, vb::DateSerial(999, 12, 31), vb::DateSerial(9999, 1, 2)})
+        for (int a = 1; a <= 12; ++a)
+            for (int b = a - 1; b <= 14; ++b)
+                ASSERT_EQ(CategoriaPareto(f, true, a, b),
+                          vb::Mid(QStringLiteral("%1-%2-%3")
+                                      .arg(vb::Year(f), 4, 10, QLatin1Char('0'))
+                                      .arg(vb::Month(f), 2, 10, QLatin1Char('0'))
+                                      .arg(vb::Day(f), 2, 10, QLatin1Char('0')),
+                                  a, std::max(0, b - a + 1)));
     EXPECT_EQ(MontoFila(QStringLiteral("x"), u'D'), 1);
     EXPECT_THROW(MontoFila(QStringLiteral("x"), u'V'), vb::VbError);
 
