@@ -168,17 +168,21 @@ std::vector<double> CuentaPareto(const std::vector<double>& fechas, const std::v
     return montos;
 }
 
-void ClavesPareto::suma(const QString& categoria, double monto)
+int ClavesPareto::suma(const QString& categoria, double monto)
 {
     auto it = posicion.constFind(categoria);
+    int p = 0;
     if (it == posicion.constEnd()) {
         claves << categoria;
         montos.push_back(monto);
-        posicion.insert(categoria, int(claves.size()) - 1);
+        p = int(claves.size()) - 1;
+        posicion.insert(categoria, p);
     } else {
-        montos[size_t(*it)] += monto;
+        p = *it;
+        montos[size_t(p)] += monto;
     }
     montos[0] += monto;
+    return p;
 }
 
 double FechaPareto(const QVariant& v)
@@ -233,11 +237,28 @@ ClavesPareto CuentaClaves(const std::vector<QVariant>& claves, const std::vector
                           int a, int b, QChar tipoValor)
 {
     ClavesPareto k;
+    // A key text met before goes straight to its category: most rows then
+    // cost one lookup and build no text.
+    QHash<QString, int> porTexto;
+    const QMetaType texto = QMetaType::fromType<QString>();
     const size_t n = std::min(claves.size(), valores.size());
     for (size_t r = 0; r < n; ++r) {
-        if (valores[r].isNull() || claves[r].isNull())
+        const QVariant& clave = claves[r];
+        if (valores[r].isNull() || clave.isNull())
             continue;
-        k.suma(CategoriaPareto(claves[r], esFecha, a, b), MontoFila(valores[r], tipoValor));
+        const double monto = MontoFila(valores[r], tipoValor);
+        if (esFecha || clave.metaType() != texto) {
+            k.suma(CategoriaPareto(clave, esFecha, a, b), monto);
+            continue;
+        }
+        const QString& t = *static_cast<const QString*>(clave.constData());
+        const auto it = porTexto.constFind(t);
+        if (it != porTexto.constEnd()) {
+            k.montos[size_t(*it)] += monto;
+            k.montos[0] += monto;
+        } else {
+            porTexto.insert(t, k.suma(CategoriaPareto(clave, false, a, b), monto));
+        }
     }
     return k;
 }

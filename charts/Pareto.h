@@ -83,7 +83,8 @@ struct ClavesPareto {
     QHash<QString, int> posicion;
 
     int cuenta() const { return int(claves.size()) - 1; }
-    void suma(const QString& categoria, double monto);
+    // Adds the amount to the category (a new key at the end); its position.
+    int suma(const QString& categoria, double monto);
 };
 
 // A row's FECHA as a date value, whether the layer gives a date, a stored

@@ -41,5 +41,7 @@ void RegistraCartaVariables();
 void InformaCartaVariables(const Recorder& rec);
 void RegistraHistograma();
 void InformaHistograma(const Recorder& rec);
+void RegistraPareto();
+void InformaPareto(const Recorder& rec);
 
 } // namespace vt::bench

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraVentana();
     vt::bench::RegistraCartaVariables();
     vt::bench::RegistraHistograma();
+    vt::bench::RegistraPareto();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -36,5 +37,6 @@ int main(int argc, char** argv)
     vt::bench::InformaVentana(rec);
     vt::bench::InformaCartaVariables(rec);
     vt::bench::InformaHistograma(rec);
+    vt::bench::InformaPareto(rec);
     return 0;
 }
