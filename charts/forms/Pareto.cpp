@@ -5,6 +5,9 @@
 #include "charts/ParetoDibujo.h"
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/RegistroVentanas.h"
+#include "core/Caracteristicas.h"
+#include "core/Colores.h"
+#include "core/Especificaciones.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
@@ -18,6 +21,7 @@
 #include "platform/draw/Target.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
@@ -200,6 +204,12 @@ void Pareto::leeFilas()
     claves_.clear();
     valores_.clear();
     hayFilas_ = false;
+    // The heading's format descriptions are read with the rows, so that a
+    // drawing that only shows them again runs no statement.
+    textosFormato_ = {};
+    textosFormato_[0] = g.FormatoActual;
+    if (g.ConConfig.isOpen() && !vb::Trim(g.FormatoActual).isEmpty())
+        LeeFormato(g.FormatoActual, textosFormato_);
     if (s.ClonHojaDatos.isOpen())
         UbicaRenglones(s.ClonHojaDatos, ColAbs, s.RenglonIni, s.RenglonFin);
     QString que = QStringLiteral("*");
@@ -297,6 +307,10 @@ void Pareto::dibuja()
     EstadoGlobal& g = Globales();
     const ParamGraficaT& p = Parametros().ParamGrafica;
     draw::Target& t = Destino();
+    if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
+        ColorLee(0);
+        Parametros().ColoresGrafica[11] = 0x808080;  // grey bars on black and white
+    }
     const bool defectos = p.IDef != 0, costos = p.ICos != 0;
     const int F = defectos && costos ? 10 : 20;
     const bool monitor = g.DerechosUsuario.tiene(Derecho::Monitor) && !Graficas().Imprimiendo;
@@ -309,15 +323,38 @@ void Pareto::dibuja()
             setWindowTitle(LangText(0, SeccionPareto) + QStringLiteral(" (") + g.Caracteristicas[ColAbs].ClaveCar +
                            QLatin1Char(')'));
     } else {
+        const int idioma = std::clamp<int>(p.NIdi, 1, 7);
         ContextoEncabezado c;
         c.titulo = TextoGrafica(0);
-        c.filtro = Filtro;
+        c.claveEstacion = g.EstacionActual;
+        c.claveFormato = textosFormato_[0];
+        c.formato = textosFormato_[size_t(idioma)];
+        c.claveMaquina = c.maquina = g.MaquinaActual;
+        c.claveProducto = c.producto = g.ProductoActual;
+        // The count diagram stands for no one characteristic; the free one
+        // for the column whose values it adds.
+        if (codigo_ == CodigoParetoL && ColAbs >= 1 && ColAbs < g.Caracteristicas.size()) {
+            const RegCaracteristica& r = g.Caracteristicas[ColAbs];
+            c.columna = r.ClaveCar;
+            c.caracteristica = r.Descripciones[size_t(idioma)];
+            c.tipoAnalisis = r.TipoAnalisis;
+            c.nominal = LMedEspEnFecha(g.HistEspecificaciones, int(ColAbs), p.FechaHasta);
+            c.formatoNumero = FormatoValorDe(r.Decimales);
+            c.unidad = r.Unidad;
+        }
         c.primeraFila = Seleccion().RenglonIni;
         c.ultimaFila = Seleccion().RenglonFin;
-        c.claveMaquina = g.MaquinaActual;
-        c.claveProducto = g.ProductoActual;
+        if (!fechas_.empty()) {
+            c.inicio = vb::FromDate(fechas_.front());
+            c.fin = vb::FromDate(fechas_.back());
+        }
+        c.filtro = Filtro;
         EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
-        AplicaFuenteGrafica(*this, t);
+        // The template's fonts stay on the target: the chart's own comes back.
+        if (Graficas().Imprimiendo)
+            AplicaFuenteImpresora(*this, t);
+        else
+            AplicaFuenteGrafica(*this, t);
     }
     LeyendaPareto l;
     l.descripciones = descripciones_;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 class QCheckBox;
@@ -101,6 +102,7 @@ private:
     std::vector<ColumnaPareto> columnas_;
     std::vector<QVariant> claves_, valores_;
     QString columnaClave_;
+    std::array<QString, 8> textosFormato_;  // the format's code and descriptions
     QChar tipoValor_;
     // The amounts and labels of the last counting.
     std::vector<double> crudos_, costos_;

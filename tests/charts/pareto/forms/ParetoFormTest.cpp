@@ -1,5 +1,6 @@
 // The Pareto windows over a real sheet, offscreen, in the chart frame.
 #include "DialogsTestSupport.h"
+#include "common/TestSupport.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/RegistroVentanas.h"
@@ -10,8 +11,12 @@
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
 #include "core/ParamGrafica.h"
+#include "core/ParamImpresion.h"
+#include "core/RutaConf.h"
 #include "core/Seguridad.h"
 #include "platform/db/Conexion.h"
+#include "platform/db/Sentencias.h"
+#include "platform/draw/PrintJob.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/vb/Dates.h"
 
@@ -237,6 +242,85 @@ TEST_F(ParetoVentana, FreeDiagramByOperatorFindsApostrophes)
     Parametros().ParamGrafica.IDef = 0;
     v->Dibuja(Motivo::Opciones);
     Snapshot(v, QStringLiteral("paretol-one"));
+}
+
+TEST_F(ParetoVentana, HeadingLayoutOnScreenAndInBlackAndWhiteOnPaper)
+{
+    derechos(QStringLiteral("11111111000000"));  // no monitor-mode right
+    QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
+    ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
+    plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                    "\\pard\\plain\\f0\\fs16 @TITUL @CARAC @MAQUI\\par\r\n}\r\n");
+    plantilla.close();
+    Globales().MaquinaActual = QStringLiteral("PRENSA7");
+    Pareto::Registra();
+    Parametros().ParamGrafica.ColC = QStringLiteral("OPERADOR");
+    Pareto* v = abre(27, 1);
+    EXPECT_EQ(v->windowTitle(), Globales().TablaIdioma.text(Globales().IdiomaActual, 0, 32));
+    EXPECT_EQ(Parametros().RegistroColor, 9);
+    v->Imagen()->setRecording(true);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(answers.messages().join(u'|').toStdString(), std::string());
+    // The heading names the column whose values are added and the machine;
+    // the plot box runs from y 94 to 302 below it, legend rows 14 apart.
+    QStringList todo;
+    QList<double> filas;
+    for (const draw::Primitive& p : textos(v)) {
+        todo << p.text;
+        if (p.text.startsWith(QStringLiteral("O'Brien")) || p.text.startsWith(QStringLiteral("Ana")))
+            filas << p.points.value(0).y();
+    }
+    const QString cabecera = todo.join(u' ');
+    EXPECT_TRUE(cabecera.contains(QStringLiteral("Diameter")) && cabecera.contains(QStringLiteral("PRENSA7")))
+        << cabecera.toStdString();
+    // (Operators have no cost: the cost diagram has no rows.)
+    EXPECT_EQ(filas, (QList<double>{302 + 14 + 14, 302 + 14 + 28}));
+
+    // Showing the same rows again runs no statement.
+    const quint64 antes = db::StatementCount();
+    v->Dibuja(Motivo::Redimension);
+    v->Dibuja(Motivo::Foco);
+    v->BClip_Click();
+    EXPECT_EQ(db::StatementCount(), antes);
+
+    // The count window keeps its own colour record.
+    Pareto* conteo = abre(26);
+    EXPECT_EQ(Parametros().RegistroColor, 4);
+    delete conteo;
+
+    // On paper in black and white: every colour black, the bars grey.
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(1, pi);
+    pi.NGraficas = 1;
+    pi.ColorByN = -1;
+    const QString pdf = dir.filePath(QStringLiteral("pareto.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
+    v->BImpr_Click();
+    EXPECT_EQ(Parametros().ColoresGrafica[11], 0x808080);
+    EXPECT_EQ(Parametros().ColoresGrafica[10], 0);
+    EXPECT_EQ(Parametros().ColoresGrafica[12], 0);
+    draw::PrintJob::Current().End();
+    EXPECT_EQ(PdfPages(pdf), 1);
+    // Back on screen the window's colours return.
+    v->Dibuja(Motivo::Foco);
+    EXPECT_EQ(Parametros().ColoresGrafica[11], ColoresGraficaIniciales()[11]);
+}
+
+TEST_F(ParetoVentana, GuardarWritesTheNewSettings)
+{
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.TPar = QStringLiteral("R");
+    DialPare d(CodigoPareto);
+    d.AcuT->setChecked(true);
+    d.chkCosto->setChecked(false);
+    d.Check1->setChecked(true);
+    AnswerSaveScope(1);
+    d.BPareConfOk_Click();
+    ParamGraficaT leido;
+    ASSERT_TRUE(LeeGrafParm(RutaConfLee(QStringLiteral("GrafParm.OMX")), leido).ok());
+    EXPECT_EQ(leido.TPar, QStringLiteral("T"));
+    EXPECT_EQ(leido.ICos, 0);
+    EXPECT_NE(leido.IDef, 0);
 }
 
 TEST_F(ParetoVentana, EachWindowsOptionsShowItsOwnVariant)
