@@ -76,15 +76,15 @@ double ValorPareto(const QVariant& v, QChar tipo)
         const QString t = v.toString();
         return !t.isEmpty() && t.at(0).toUpper() == QLatin1Char('R') ? 1.0 : 0.0;
     }
+    // A stored number is read as it is: the same value its text gives back
+    // (the text is the shortest form that reads back exactly).
     switch (v.typeId()) {
-    // Qt form: a stored number is read as it is, the same value its text
-    // gives back (the shortest form that reads back exactly).
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UInt: return v.toDouble();
+    case QMetaType::UInt: return v.toDouble(); // Qt form: a stored number
     default: return TextoANumero(v.toString());
     }
 }

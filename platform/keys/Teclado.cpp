@@ -103,11 +103,23 @@ struct Teclado::Impl {
         XChangeKeyboardMapping(dpy, code, 2, both, 1);
         XSync(dpy, False);
         prestadas.emplace(sym, code);
-        // The other program must have reloaded its key map before the key
-        // arrives, or it reads the code with the old map and drops the
-        // character; a slow program (a loaded machine) needs well over 20 ms.
-        Espera(150);
         return code;
+    }
+
+    // Maps every character of the text the keyboard map lacks before the
+    // first key is sent, then waits once: the other program must have
+    // reloaded its key map before the keys arrive, or it reads a code with
+    // the old map and drops the character; a program on a loaded machine
+    // needs well over 150 ms.
+    void prestaTodas(const QList<uint>& texto)
+    {
+        bool nuevas = false;
+        for (char32_t c : texto) {
+            const KeySym sym = KeySymDe(c);
+            if (codigo(sym).first != 0 || prestadas.count(sym)) continue;
+            nuevas = prestada(sym) != 0 || nuevas;
+        }
+        if (nuevas) Espera(400);
     }
 
     QString texto(Window w, Atom prop, Atom type) const
@@ -292,7 +304,9 @@ bool Teclado::activaVentana(const QString& title)
 bool Teclado::escribe(const QString& text)
 {
     if (!disponible()) return false;
-    for (char32_t c : text.toUcs4()) {
+    const QList<uint> texto = text.toUcs4();
+    d_->prestaTodas(texto);
+    for (char32_t c : texto) {
         const KeySym sym = KeySymDe(c);
         auto [code, shift] = d_->codigo(sym);
         if (code == 0) {
