@@ -120,6 +120,15 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
         return error;
     if (!(error = writeHeading(omx)).isEmpty())
         return error;
+    // The sample's charts take every row of the column: a first chart on
+    // the sample sheets would otherwise show the first row only.
+    {
+        ParamGraficaT p;
+        p.ModoDesde = ModoSeleccion::PrimerValor;
+        p.ModoHasta = ModoSeleccion::PrimerValor;
+        if (!files::writeLines1252(files::joinPath(omx, QStringLiteral("SeleData.OMX")), LineasSeleData(p)).ok)
+            return omx + QStringLiteral(": cannot write the data selection");
+    }
     // The program refuses to start without its chart, selection, print,
     // shift and colour files, so a new installation gets their defaults.
     if (!EscribeArchivosIniciales(omx))

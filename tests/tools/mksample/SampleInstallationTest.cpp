@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "core/ParamGrafica.h"
+
 #include <gtest/gtest.h>
 
 TEST(SampleInstallation, CopiesTheShippedFilesAndWritesTheCompanyFile)
@@ -36,6 +38,12 @@ TEST(SampleInstallation, CopiesTheShippedFilesAndWritesTheCompanyFile)
     ASSERT_EQ(vt::OpenUnicode(home + "/OMx/VTCompa.OMX", company), "OK");
     EXPECT_EQ(vt::LineInputUnicode(company), QString::fromUtf8(vt::sample::CompanyName));
     EXPECT_FALSE(vt::LineInputUnicode(company).isEmpty());  // the installation code
+
+    // Charts on the sample sheets take the whole column.
+    vt::ParamGraficaT p;
+    ASSERT_TRUE(vt::LeeSeleData(home + "/OMx/SeleData.OMX", p).ok());
+    EXPECT_EQ(p.ModoDesde, vt::ModoSeleccion::PrimerValor);
+    EXPECT_EQ(p.ModoHasta, vt::ModoSeleccion::PrimerValor);
 
     EXPECT_NE(vt::sample::WriteInstallation(home, shipped.path() + "/none"), QString());
 }
