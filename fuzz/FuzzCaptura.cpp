@@ -3,8 +3,12 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
+#include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "sheet/Captura.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace vt::fuzz {
 
@@ -27,7 +31,13 @@ int NumeroCaptura(const std::uint8_t* data, std::size_t size)
         l.decimal = decimal;
         l.grouping = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
         vb::SetLocale(l);
-        (void)NumeroCapturado(text);
+        const std::optional<double> numero = NumeroCapturado(text);
+        // An accepted text under "." is one Val reads whole: the same bits.
+        if (numero && decimal == QLatin1Char('.')) {
+            const double val = vb::Val(text);
+            if (std::memcmp(&*numero, &val, sizeof val) != 0)
+                std::abort();
+        }
         for (const char* kind : {"V", "L", "D"}) {
             car.TipoAnalisis = QString::fromLatin1(kind);
             (void)ValidaCaptura(car, text, lim);

@@ -7,6 +7,9 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 
+#include <charconv>
+#include <string>
+
 namespace vt {
 
 namespace {
@@ -24,39 +27,50 @@ bool StartsWithAny(const QString& text, std::initializer_list<const char*> prefi
 
 std::optional<double> NumeroCapturado(const QString& text)
 {
-    const QString t = vb::Trim(text);
+    // Blanks around the number, as vb::Trim removes them.
+    qsizetype i = 0, n = text.size();
+    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    while (n > i && text[n - 1] == QLatin1Char(' ')) --n;
     const QChar decimal = vb::CurrentLocale().decimal;
-    qsizetype i = 0;
-    const qsizetype n = t.size();
     // The same number written with "." as the only decimal point, for Val.
-    QString plain;
-    plain.reserve(n);
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) plain += t[i++];
+    std::string plain;
+    plain.reserve(std::size_t(n - i));
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) plain += char(text[i++].unicode());
     int digits = 0;
     bool decimalSeen = false;
     for (; i < n; ++i) {
-        if (IsDigit(t[i])) {
+        if (IsDigit(text[i])) {
             ++digits;
-            plain += t[i];
-        } else if (t[i] == decimal && !decimalSeen) {
+            plain += char(text[i].unicode());
+        } else if (text[i] == decimal && !decimalSeen) {
             decimalSeen = true;
-            plain += QLatin1Char('.');
+            plain += '.';
         } else {
             break;
         }
     }
     if (digits == 0) return std::nullopt;
-    if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
-        plain += QLatin1Char('E');
+    if (i < n && (text[i] == QLatin1Char('E') || text[i] == QLatin1Char('e'))) {
+        plain += 'E';
         ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) plain += t[i++];
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) plain += char(text[i++].unicode());
         int expDigits = 0;
-        for (; i < n && IsDigit(t[i]); ++i, ++expDigits) plain += t[i];
+        for (; i < n && IsDigit(text[i]); ++i, ++expDigits) plain += char(text[i].unicode());
         if (expDigits == 0) return std::nullopt;
     }
     if (i != n) return std::nullopt;
+    // Val reads such a text as the C library's strtod does; from_chars gives
+    // the same correctly rounded value without Val's copies. Out of range
+    // (overflow, or a value below the smallest normal) is left to Val, which
+    // keeps its own answer for both.
+    const char* first = plain.data();
+    const char* last = first + plain.size();
+    if (*first == '+') ++first;
+    double x = 0;
+    const std::from_chars_result r = std::from_chars(first, last, x);
+    if (r.ec == std::errc() && r.ptr == last) return x;
     try {
-        return vb::Val(plain);
+        return vb::Val(QString::fromLatin1(plain.data(), qsizetype(plain.size())));
     } catch (const vb::VbError& e) {
         // Only an overflow can come from a text of this form: no value to store.
         if (e.number() == vb::err::Overflow) return std::nullopt;

@@ -170,6 +170,16 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                 }
                 int campo = op.columnaInicial;
                 int escritas = 0, rechazadas = 0, derecho = -1;
+                // The row's date, read again only after the line writes FECHA:
+                // every characteristic cell takes its limits at that date.
+                bool fechaVigente = false;
+                double fechaLeida = 0;
+                const auto fechaActual = [&] {
+                    if (!fechaVigente)
+                        fechaLeida = fechaDe(rs.value(kCampoFecha), op.ahora);
+                    fechaVigente = true;
+                    return fechaLeida;
+                };
                 for (qsizetype pos = 1; pos <= linea.size(); ++pos) {
                     r.paso = QStringLiteral("Actualiza");
                     const QString& celda = linea[pos - 1];
@@ -205,8 +215,7 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                     QVariant valor;
                     if (destino > kCampoFlags) {
                         const int i = destino - 5;
-                        const double fechaFila = fechaDe(rs.value(kCampoFecha), op.ahora);
-                        const CeldaImportada c = ValidaCeldaImportada(car[i], texto, LimitesDe(hist, i, fechaFila), f.Type());
+                        const CeldaImportada c = ValidaCeldaImportada(car[i], texto, LimitesDe(hist, i, fechaActual()), f.Type());
                         if (c.rechazada) {
                             ++rechazadas;
                             continue;
@@ -216,13 +225,16 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                         valor = valorPorTipo(f, destino, texto);
                     }
                     rs.setValue(destino, valor);
-                    if (destino == kCampoFecha && op.csv && !valor.isNull())
-                        rs.setValue(kCampoTurno, turnoDe(rs.field(kCampoTurno), fechaDe(valor, op.ahora)));
+                    if (destino == kCampoFecha) {
+                        fechaVigente = false;
+                        if (op.csv && !valor.isNull())
+                            rs.setValue(kCampoTurno, turnoDe(rs.field(kCampoTurno), fechaDe(valor, op.ahora)));
+                    }
                     ++escritas;
                     derecho = std::max(derecho, destino);
                 }
                 // The row's flags as the range monitor would leave them.
-                const double fechaFila = fechaDe(rs.value(kCampoFecha), op.ahora);
+                const double fechaFila = fechaActual();
                 QList<QVariant> valores;
                 valores << QVariant();
                 for (int i = 1; i < car.size(); ++i)

@@ -108,6 +108,8 @@ SqliteBackend::~SqliteBackend()
 {
     for (sqlite3_stmt* st : std::as_const(cache_))
         sqlite3_finalize(st);
+    for (sqlite3_stmt* st : groupStmts_)
+        sqlite3_finalize(st);
     if (db_) {
         jet::closing(db_);
         if (!sqlite3_get_autocommit(db_))
@@ -542,9 +544,29 @@ bool SqliteBackend::inTransaction() const
     return db_ && !sqlite3_get_autocommit(db_);
 }
 
+int SqliteBackend::groupStatement(GroupStep step)
+{
+    // An import opens and ends a group per line: the three statements are
+    // prepared once, not parsed again each time.
+    static const char* const kText[] = {"SAVEPOINT vt_group", "ROLLBACK TO vt_group", "RELEASE vt_group"};
+    sqlite3_stmt*& st = groupStmts_[step];
+    if (!st) {
+        const int rc = sqlite3_prepare_v3(db_, kText[step], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return rc;
+        }
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 void SqliteBackend::beginGroup()
 {
-    execPlain(db_, "SAVEPOINT vt_group");
+    if (const int rc = groupStatement(Savepoint); rc != SQLITE_OK)
+        fail(db_, rc);
     ++groupDepth_;
 }
 
@@ -552,8 +574,8 @@ void SqliteBackend::endGroup(bool ok)
 {
     --groupDepth_;
     if (!ok)
-        sqlite3_exec(db_, "ROLLBACK TO vt_group", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "RELEASE vt_group", nullptr, nullptr, nullptr);
+        groupStatement(RollbackTo);
+    groupStatement(Release);
 }
 
 namespace {

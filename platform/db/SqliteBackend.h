@@ -66,6 +66,10 @@ private:
     qsizetype lastSize_ = 0;
     sqlite3_stmt* lastStmt_ = nullptr;
     int groupDepth_ = 0;
+    // The statements of a group of writes, prepared on first use.
+    enum GroupStep { Savepoint, RollbackTo, Release };
+    int groupStatement(GroupStep step);
+    sqlite3_stmt* groupStmts_[3] = {};
 };
 
 // Opens a SQLite connection the way the layer keeps every file: WAL journal,

@@ -5,6 +5,7 @@
 #include "platform/vb/Locale.h"
 #include "platform/vb/VbError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -116,10 +117,22 @@ Decimal toDecimal(double a, int significant)
     // to_chars gives the C library's "%.*e" text, several times faster.
     char buf[64];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, significant - 1);
-    const std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
-    const size_t e = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.point = std::atoi(s.c_str() + e + 1) + 1;
+    const char* const begin = buf;
+    const char* end = r.ec == std::errc() ? r.ptr : begin;
+    const char* e = std::find(begin, end, 'e');
+    // "d.ddde+xx": the digits without the point, then the exponent.
+    d.digits.assign(begin, begin + 1);
+    if (e - begin > 2)
+        d.digits.append(begin + 2, e);
+    // The text is not terminated: the exponent is read within its bounds.
+    int exponent = 0;
+    if (e < end) {
+        const char* x = e + 1;
+        if (x < end && *x == '+')
+            ++x;
+        std::from_chars(x, end, exponent);
+    }
+    d.point = exponent + 1;
     return d;
 }
 
@@ -175,48 +188,53 @@ QString formatSection(double a, bool negative, const NumberMask& m, int signific
         roundDecimal(&d, m.decCount);
     }
 
-    QString intDigits;
+    // The digits are ASCII: built as bytes, widened once into the result.
+    std::string intDigits;
     for (int i = 0; i < d.point; ++i)
-        intDigits += QLatin1Char(digitAt(d, i));
-    qsizetype lead = 0;
-    while (lead < intDigits.size() && intDigits.at(lead) == QLatin1Char('0'))
+        intDigits += digitAt(d, i);
+    std::size_t lead = 0;
+    while (lead < intDigits.size() && intDigits[lead] == '0')
         ++lead;
-    intDigits.remove(0, lead);
-    while (intDigits.size() < m.intMin)
-        intDigits.prepend(QLatin1Char('0'));
+    intDigits.erase(0, lead);
+    if (static_cast<int>(intDigits.size()) < m.intMin)
+        intDigits.insert(0, std::size_t(m.intMin) - intDigits.size(), '0');
 
-    QString decDigits;
+    std::string decDigits;
     for (int j = 0; j < m.decCount; ++j)
-        decDigits += QLatin1Char(digitAt(d, d.point + j));
-    while (decDigits.size() > m.decMin && decDigits.endsWith(QLatin1Char('0')))
-        decDigits.chop(1);
+        decDigits += digitAt(d, d.point + j);
+    while (static_cast<int>(decDigits.size()) > m.decMin && decDigits.back() == '0')
+        decDigits.pop_back();
 
+    // The integer digits as written: grouped with the locale's separator.
+    QString intText;
     if (m.grouping && intDigits.size() > 3) {
-        QString g;
-        const qsizetype n = intDigits.size();
-        for (qsizetype i = 0; i < n; ++i) {
+        const std::size_t n = intDigits.size();
+        intText.reserve(qsizetype(n + n / 3));
+        for (std::size_t i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0)
-                g += loc.grouping;
-            g += intDigits.at(i);
+                intText += loc.grouping;
+            intText += QLatin1Char(intDigits[i]);
         }
-        intDigits = g;
+    } else {
+        intText = QString::fromLatin1(intDigits.data(), qsizetype(intDigits.size()));
     }
 
-    QString expDigits;
+    std::string expDigits;
     if (m.exponent) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%d", std::abs(exp10));
-        expDigits = QString::fromLatin1(buf);
-        while (expDigits.size() < std::max(1, m.expMin))
-            expDigits.prepend(QLatin1Char('0'));
+        expDigits = buf;
+        if (static_cast<int>(expDigits.size()) < std::max(1, m.expMin))
+            expDigits.insert(0, std::size_t(std::max(1, m.expMin)) - expDigits.size(), '0');
     }
 
     QString out;
+    out.reserve(intText.size() + qsizetype(decDigits.size() + expDigits.size()) + 8);
     int intSeen = 0;
     int decSeen = 0;
     bool expWritten = false;
     bool intWritten = false;
-    const qsizetype excess = intDigits.size() - m.intCount;
+    const qsizetype excess = intText.size() - m.intCount;
     for (const Token& t : m.tokens) {
         switch (t.kind) {
         case Kind::Literal:
@@ -227,7 +245,7 @@ QString formatSection(double a, bool negative, const NumberMask& m, int signific
             break;
         case Kind::Point:
             if (m.intCount == 0)
-                out += intDigits;
+                out += intText;
             out += loc.decimal;
             break;
         case Kind::Exponent:
@@ -242,22 +260,22 @@ QString formatSection(double a, bool negative, const NumberMask& m, int signific
             if (t.part == 0) {
                 if (m.grouping) {
                     if (!intWritten)
-                        out += intDigits;
+                        out += intText;
                     intWritten = true;
                 } else {
                     if (intSeen == 0 && excess > 0)
-                        out += intDigits.left(excess);
+                        out += QStringView(intText).left(excess);
                     const qsizetype p = excess + intSeen;
                     if (p >= 0)
-                        out += intDigits.at(p);
+                        out += intText.at(p);
                 }
                 ++intSeen;
             } else if (t.part == 1) {
-                if (decSeen < decDigits.size())
-                    out += decDigits.at(decSeen);
+                if (decSeen < static_cast<int>(decDigits.size()))
+                    out += QLatin1Char(decDigits[std::size_t(decSeen)]);
                 ++decSeen;
             } else if (!expWritten) {
-                out += expDigits;
+                out += QLatin1String(expDigits.data(), qsizetype(expDigits.size()));
                 expWritten = true;
             }
             break;
@@ -265,7 +283,7 @@ QString formatSection(double a, bool negative, const NumberMask& m, int signific
     }
     if (m.intCount == 0 && m.decCount == 0 && !m.exponent && m.tokens.end()
         == std::find_if(m.tokens.begin(), m.tokens.end(), [](const Token& t) { return t.kind == Kind::Point; }))
-        out += intDigits;  // a mask of literals only still shows the number
+        out += intText;  // a mask of literals only still shows the number
     // Decided: the sign is the value's, not the rounded text's, so -0.001
     // with "0.00" gives "-0.00" as in the original.
     if (negative)
@@ -302,25 +320,62 @@ QStringList sections(const QString& mask)
 
 namespace {
 
+// A mask's sections parsed once: a column's format is applied to every
+// value of the column, and parsing it costs more than formatting a number.
+struct ParsedMask {
+    QString text;
+    NumberMask positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+const ParsedMask& parsedMask(const QString& mask)
+{
+    // The few masks in use at a time (a sheet's columns); the oldest is
+    // replaced beyond that.
+    constexpr std::size_t kKept = 16;
+    thread_local std::vector<ParsedMask> kept;
+    thread_local std::size_t next = 0;
+    if (kept.empty())
+        kept.reserve(kKept);
+    for (const ParsedMask& p : kept)
+        if (p.text == mask)
+            return p;
+    ParsedMask p;
+    p.text = mask;
+    const QStringList s = sections(mask);
+    p.positive = parseNumberMask(s.at(0));
+    p.hasNegative = s.size() >= 2 && !s.at(1).isEmpty();
+    if (p.hasNegative)
+        p.negative = parseNumberMask(s.at(1));
+    p.hasZero = s.size() >= 3 && !s.at(2).isEmpty();
+    if (p.hasZero)
+        p.zero = parseNumberMask(s.at(2));
+    if (kept.size() < kKept) {
+        kept.push_back(std::move(p));
+        return kept.back();
+    }
+    ParsedMask& slot = kept[next];
+    next = (next + 1) % kKept;
+    slot = std::move(p);
+    return slot;
+}
+
 QString formatNumber(double value, const QString& mask, int significant)
 {
     if (!std::isfinite(value))
         Raise(err::Overflow);  // the original's numbers are always finite
     if (mask.isEmpty())
         return significant == 7 ? CStrSingle(static_cast<float>(value)) : CStr(value);
-    const QStringList s = sections(mask);
+    const ParsedMask& p = parsedMask(mask);
     // A percentage of a number near the top of the range overflows, as in
     // the original's runtime.
     auto scaled = [](double v, const NumberMask& m) { return CheckOverflow(m.percent ? v * 100 : v); };
-    if (value < 0 && s.size() >= 2 && !s.at(1).isEmpty()) {
-        const NumberMask m = parseNumberMask(s.at(1));
-        return formatSection(std::fabs(scaled(value, m)), false, m, significant);
-    }
-    if (value == 0 && s.size() >= 3 && !s.at(2).isEmpty())
-        return formatSection(0, false, parseNumberMask(s.at(2)), significant);
-    const NumberMask m = parseNumberMask(s.at(0));
-    const double v = scaled(value, m);
-    return formatSection(std::fabs(v), v < 0, m, significant);
+    if (value < 0 && p.hasNegative)
+        return formatSection(std::fabs(scaled(value, p.negative)), false, p.negative, significant);
+    if (value == 0 && p.hasZero)
+        return formatSection(0, false, p.zero, significant);
+    const double v = scaled(value, p.positive);
+    return formatSection(std::fabs(v), v < 0, p.positive, significant);
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "sheet/Captura.h"
 
 #include "platform/db/DbTypes.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 
 #include <QElapsedTimer>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,26 @@ TEST(NumeroCapturado, AcceptsOnlyWholeNumbers)
         if (got) {
             EXPECT_DOUBLE_EQ(*got, *c.value);
         }
+    }
+}
+
+// The number of an accepted text is Val's to the last bit, at the edges of
+// the double range and for texts with more digits than a double holds.
+TEST(NumeroCapturado, GivesValsNumberBitForBit)
+{
+    const char* texts[] = {
+        "0.1", "-0", "+0.0", "99.972", "24.993", "0.30000000000000004", "1.7976931348623157E308",
+        "2.2250738585072014E-308", "2.2250738585072011e-308", "4.9406564584124654E-324", "1e-400", "-1e-330",
+        "123456789012345678901234567890", "0.1000000000000000055511151231257827021181583404541015625",
+        "9007199254740993", "1.00000000000000011102230246251565404236316680908203125", "5.", ".5",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        const auto got = NumeroCapturado(text);
+        ASSERT_TRUE(got);
+        const double val = vb::Val(text);
+        EXPECT_EQ(std::memcmp(&*got, &val, sizeof val), 0) << *got << " vs " << val;
     }
 }
 
