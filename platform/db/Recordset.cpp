@@ -245,6 +245,21 @@ private:
 
 } // namespace
 
+// The UPDATE of a row of a one-table recordset. Its text depends only
+// on the fields changed and on which of the checked originals are Null,
+// so it is built once per such shape and the very same text given again:
+// a run of edits (a recalculation over a sheet) reuses the engine's
+// prepared statement instead of building and looking up a new text.
+struct UpdatePlan {
+    std::vector<int> sets;
+    std::vector<int> where;
+    std::vector<QString> quoted;   // the where fields' columns
+    QString prefix;                // "UPDATE t SET a = ?, b = ? WHERE "
+    QString table;
+    bool byKey = false;
+    QHash<QByteArray, QString> texts;   // by the Null originals
+};
+
 struct Cursor {
     std::shared_ptr<RowStore> store = std::make_shared<RowStore>();
     // Set on a keyset cursor: the store then holds the fields and the
@@ -277,6 +292,9 @@ struct Cursor {
     std::vector<std::vector<int>> groups;
     const RowStore* groupsStore = nullptr;
     QHash<QByteArray, QString> insertSql;
+    // Per set of fields changed on a one-table recordset.
+    QHash<QByteArray, UpdatePlan> updatePlans;
+    QByteArray nullBuf;
     // Per set of fields given: whether the new row must be read back.
     QHash<QByteArray, bool> insertReadsBack;
     QByteArray maskBuf;
@@ -471,6 +489,23 @@ struct Cursor {
                    QVariantList* params, bool* byKey)
     {
         Backend* b = conn->backend.get();
+        QStringList parts;
+        for (int i : whereFields(fields, alsoCheck, byKey)) {
+            const FieldInfo& f = store->fields[std::size_t(i)];
+            const QVariant orig = cell(i, qint64(row));
+            if (orig.isNull())
+                parts << b->quote(f.baseColumn) + QLatin1String(" IS NULL");
+            else
+                parts << b->sameValue(b->quote(f.baseColumn), f.type, orig, params);
+        }
+        return parts.join(QLatin1String(" AND "));
+    }
+
+    // The fields whose original values locate a row of the table of
+    // `fields`: its primary key when the recordset holds it (`byKey`), else
+    // every column read; then `alsoCheck`, the fields being changed.
+    std::vector<int> whereFields(const std::vector<int>& fields, const std::vector<int>& alsoCheck, bool* byKey)
+    {
         const FieldInfo& f0 = store->fields[std::size_t(fields.front())];
         const QStringList pk = keyOf(f0);
         std::vector<int> where;
@@ -495,22 +530,80 @@ struct Cursor {
         for (int i : alsoCheck)
             if (std::find(where.begin(), where.end(), i) == where.end())
                 where.push_back(i);
-        QStringList parts;
-        for (int i : where) {
-            const FieldInfo& f = store->fields[std::size_t(i)];
-            const QVariant orig = cell(i, qint64(row));
-            if (orig.isNull())
-                parts << b->quote(f.baseColumn) + QLatin1String(" IS NULL");
-            else
-                parts << b->sameValue(b->quote(f.baseColumn), f.type, orig, params);
+        return where;
+    }
+
+    void writeOneTable(Backend* b, std::size_t row)
+    {
+        QByteArray& shape = maskBuf;
+        const std::size_t n = changed.size();
+        shape.fill('0', qsizetype(n));
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!changed[i])
+                continue;
+            if (store->fields[i].baseTable.isEmpty())
+                multipleStep(store->fields[i].name, QStringLiteral("the field cannot be updated"));
+            shape[qsizetype(i)] = '1';
+            any = true;
         }
-        return parts.join(QLatin1String(" AND "));
+        if (!any)
+            return;
+        auto plan = updatePlans.find(shape);
+        if (plan == updatePlans.end()) {
+            UpdatePlan p;
+            for (std::size_t i = 0; i < n; ++i)
+                if (changed[i])
+                    p.sets.push_back(int(i));
+            const FieldInfo& f0 = store->fields[std::size_t(p.sets.front())];
+            p.table = b->qualified(f0.baseSchema, f0.baseTable);
+            QStringList sets;
+            for (int i : p.sets)
+                sets << b->quote(store->fields[std::size_t(i)].baseColumn) + QLatin1String(" = ?");
+            p.prefix = QLatin1String("UPDATE ") + p.table + QLatin1String(" SET ") + sets.join(QLatin1String(", "))
+                + QLatin1String(" WHERE ");
+            p.where = whereFields(tableFields(f0), p.sets, &p.byKey);
+            for (int i : p.where)
+                p.quoted.push_back(b->quote(store->fields[std::size_t(i)].baseColumn));
+            plan = updatePlans.insert(shape, std::move(p));
+        }
+        UpdatePlan& p = plan.value();
+        QVariantList params;
+        params.reserve(qsizetype(p.sets.size() + 2 * p.where.size()));
+        for (int i : p.sets)
+            params << buf[std::size_t(i)];
+        QByteArray& nulls = nullBuf;
+        nulls.fill('0', qsizetype(p.where.size()));
+        QStringList parts;
+        for (std::size_t k = 0; k < p.where.size(); ++k) {
+            const int i = p.where[k];
+            const QVariant orig = cell(i, qint64(row));
+            if (orig.isNull()) {
+                nulls[qsizetype(k)] = '1';
+                parts << p.quoted[k] + QLatin1String(" IS NULL");
+            } else {
+                parts << b->sameValue(p.quoted[k], store->fields[std::size_t(i)].type, orig, &params);
+            }
+        }
+        auto text = p.texts.constFind(nulls);
+        if (text == p.texts.constEnd()) {
+            QString where = parts.join(QLatin1String(" AND "));
+            if (!p.byKey)
+                where = b->oneRow(p.table, where);
+            text = p.texts.insert(nulls, p.prefix + where);
+        }
+        if (b->executeNative(text.value(), params) == 0)
+            rowChanged();
     }
 
     void writeExisting()
     {
         Backend* b = conn->backend.get();
         const std::size_t row = std::size_t(cur);
+        if (tableGroups().size() <= 1) {
+            writeOneTable(b, row);
+            return;
+        }
         // Changed fields grouped by base table, in field order.
         std::vector<std::vector<int>> groups;
         for (std::size_t i = 0; i < changed.size(); ++i) {
@@ -573,6 +666,7 @@ struct Cursor {
             return groups;
         groups.clear();
         insertSql.clear();
+        updatePlans.clear();
         insertReadsBack.clear();
         for (std::size_t i = 0; i < store->fields.size(); ++i) {
             const FieldInfo& f = store->fields[i];
