@@ -33,25 +33,39 @@ std::vector<ResumenImagen> EstadisticasImagen(db::Recordset& filas, const std::v
         acumuladores.emplace_back(c.subgrupo);
 
     if (!(filas.Eof() && filas.Bof())) {
-        std::vector<db::Field> campos;
-        campos.reserve(columnas.size());
-        for (const ColumnaImagen& c : columnas)
-            campos.push_back(filas.field(c.campo));
+        // The kind of each column is looked at once, not per cell.
+        enum class Clase { Medida, Defecto, Otra };
+        std::vector<Clase> clases;
+        clases.reserve(columnas.size());
+        for (const ColumnaImagen& c : columnas) {
+            (void)filas.field(c.campo);  // a missing field raises before the walk
+            clases.push_back(Medida(c.tipo) ? Clase::Medida : c.tipo == u"D" ? Clase::Defecto : Clase::Otra);
+        }
+        // Cells are read where they are kept: a value object per cell
+        // would cost more than the statistics themselves.
         for (filas.MoveFirst(); !filas.Eof(); filas.MoveNext()) {
             for (std::size_t i = 0; i < columnas.size(); ++i) {
-                const QString& tipo = columnas[i].tipo;
-                if (Medida(tipo)) {
-                    if (const auto v = Numero(campos[i].Value()))
+                const int campo = columnas[i].campo;
+                if (clases[i] == Clase::Medida) {
+                    double d;
+                    if (filas.number(campo, &d))
+                        acumuladores[i].add(d);
+                    else if (const auto v = Numero(filas.value(campo)))
                         acumuladores[i].add(*v);
-                } else if (tipo == u"D") {
-                    const QVariant v = campos[i].Value();
-                    if (v.isNull())
-                        continue;
+                } else if (clases[i] == Clase::Defecto) {
+                    const QString* texto = filas.text(campo);
+                    QString otro;
+                    if (!texto) {
+                        const QVariant v = filas.value(campo);
+                        if (v.isNull())
+                            continue;
+                        otro = v.toString();  // Qt form: only the first letter is looked at
+                        texto = &otro;
+                    }
                     ++r[i].presentes;
-                    const QString t = v.toString();  // Qt form: only the first letter is looked at
-                    if (t.startsWith(u'A'))
+                    if (texto->startsWith(u'A'))
                         ++r[i].aceptados;
-                    else if (t.startsWith(u'R'))
+                    else if (texto->startsWith(u'R'))
                         ++r[i].rechazados;
                 }
             }

@@ -130,6 +130,29 @@ void ValoresBusqueda::ponFecha(qint64 fila, int columna, double serial)
     c.estado[f] = 1;
 }
 
+void ValoresBusqueda::ponNumero(qint64 fila, int columna, double numero)
+{
+    Columna& c = cols_[size_t(columna)];
+    if (c.clase == Clase::Texto) {
+        pon(fila, columna, numero);
+        return;
+    }
+    if (!c.textosSueltos.empty())
+        c.textosSueltos.erase(fila);
+    c.numeros[size_t(fila)] = numero;
+    c.estado[size_t(fila)] = 1;
+}
+
+void ValoresBusqueda::ponTexto(qint64 fila, int columna, const QString& texto)
+{
+    Columna& c = cols_[size_t(columna)];
+    if (c.clase != Clase::Texto) {
+        pon(fila, columna, texto);
+        return;
+    }
+    c.textos[size_t(fila)] = texto;
+}
+
 void ValoresBusqueda::pon(qint64 fila, int columna, const QVariant& v)
 {
     Columna& c = cols_[size_t(columna)];
@@ -687,14 +710,27 @@ bool BusquedaGeneral::segundaPasada(QString* error)
                 // them: the result grows with the rows read.
                 if (r > Valores.filas())
                     Valores.ponFilas(std::max(r, Valores.filas() + Valores.filas() / 4 + 16));
-                Valores.pon(r, 1, h.producto);
-                Valores.pon(r, 2, h.maquina);
-                Valores.pon(r, 3, h.formato);
+                Valores.ponTexto(r, 1, h.producto);
+                Valores.ponTexto(r, 2, h.maquina);
+                Valores.ponTexto(r, 3, h.formato);
                 for (const auto& [campo, col] : mapa) {
                     double serial = 0;
                     if (campo == fecha && rs.dateSerial(campo, &serial)) {
                         Valores.ponFecha(r, col, serial);
                         continue;
+                    }
+                    // Numbers and texts straight from where the recordset
+                    // keeps them; other cells through a value.
+                    if (Valores.clase(col) != ValoresBusqueda::Clase::Texto) {
+                        if (rs.number(campo, &serial)) {
+                            Valores.ponNumero(r, col, serial);
+                            continue;
+                        }
+                    } else if (campo != bitacora) {
+                        if (const QString* t = rs.text(campo)) {
+                            Valores.ponTexto(r, col, *t);
+                            continue;
+                        }
                     }
                     const QVariant v = rs.value(campo);
                     if (campo == bitacora && !v.isNull())

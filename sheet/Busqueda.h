@@ -40,6 +40,9 @@ public:
     void ponFilas(qint64 filas);
 
     void pon(qint64 fila, int columna, const QVariant& valor);
+    // The same for a stored number and a stored text, without a value.
+    void ponNumero(qint64 fila, int columna, double numero);
+    void ponTexto(qint64 fila, int columna, const QString& texto);
     // A date given as its serial.
     void ponFecha(qint64 fila, int columna, double serial);
     // Null for an empty cell; a double (Numero), a QDateTime (Fecha) or a text.

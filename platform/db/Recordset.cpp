@@ -404,18 +404,25 @@ struct Cursor {
         noCurrentRow();
     }
 
-    bool civilOf(int col, qint64* civil)
+    // The current row's cell of column `col` as it is kept, or null while
+    // an edit holds the row's values in the buffer.
+    const ColumnData* currentColumn(int col, std::size_t* slot)
     {
         if (mode != EditMode::None)
-            return false;
+            return nullptr;
         if (!hasCurrent())
             noCurrentOrDeleted();
         checkExists(cur);
+        return &rowsOf(cur, slot).columns[std::size_t(col)];
+    }
+
+    bool civilOf(int col, qint64* civil)
+    {
         std::size_t slot;
-        const ColumnData& c = rowsOf(cur, &slot).columns[std::size_t(col)];
-        if (c.kind() != ColumnData::Date || c.isNull(slot))
+        const ColumnData* c = currentColumn(col, &slot);
+        if (!c || c->kind() != ColumnData::Date || c->isNull(slot))
             return false;
-        *civil = c.intAt(slot);
+        *civil = c->intAt(slot);
         return true;
     }
 
@@ -1106,6 +1113,37 @@ bool Recordset::dateSerial(int index, double* serial) const
     const double d = double(days + 25569);
     *serial = d >= 0 ? d + fraction : d - fraction;
     return true;
+}
+
+bool Recordset::number(int index, double* out) const
+{
+    c_->checkOpen();
+    if (index < 0 || index >= int(c_->store->fields.size()))
+        fieldNotFound();
+    // A Yes/No field reads as a truth value, which is not its stored -1.
+    if (c_->store->fields[std::size_t(index)].type == adtype::Boolean)
+        return false;
+    std::size_t slot;
+    const ColumnData* c = c_->currentColumn(index, &slot);
+    if (!c || c->isNull(slot))
+        return false;
+    switch (c->kind()) {
+    case ColumnData::Double: *out = c->doubleAt(slot); return true;
+    case ColumnData::Int: *out = double(c->intAt(slot)); return true;
+    default: return false;
+    }
+}
+
+const QString* Recordset::text(int index) const
+{
+    c_->checkOpen();
+    if (index < 0 || index >= int(c_->store->fields.size()))
+        fieldNotFound();
+    std::size_t slot;
+    const ColumnData* c = c_->currentColumn(index, &slot);
+    if (!c || c->kind() != ColumnData::Text || c->isNull(slot))
+        return nullptr;
+    return &c->textAt(slot);
 }
 
 Field Recordset::field(int index) const

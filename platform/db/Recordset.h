@@ -90,6 +90,15 @@ public:
     // 1899-12-30, the time as the fraction) without building a date value;
     // false when the cell holds no date (null, or a text that is none).
     bool dateSerial(int index, double* serial) const;
+    // The current row's field as a double when the cell holds a stored
+    // number (not Null, not a Yes/No field), without building a value:
+    // passes over many rows read with it. False otherwise, and value()
+    // then gives the cell as it is.
+    bool number(int index, double* out) const;
+    // The current row's field when the cell holds a stored text, valid
+    // until the next call on the recordset; null otherwise (read value()
+    // then).
+    const QString* text(int index) const;
     QVariant value(const QString& name) const { return field(name).Value(); }
     void setValue(int index, const QVariant& v);
     void setValue(const QString& name, const QVariant& v) { field(name).setValue(v); }

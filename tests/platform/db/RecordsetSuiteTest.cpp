@@ -281,6 +281,56 @@ TEST_P(RecordsetSuite, EditsAreWrittenBackByKey)
     EXPECT_EQ(again.value(QStringLiteral("REVI")).toBool(), true);
 }
 
+// A pass over many rows reads numbers and texts where they are kept: each
+// such read agrees with value(), and every cell it cannot give (Null, a
+// date, a Yes/No field, a row being edited) is left to value().
+TEST_P(RecordsetSuite, CellsReadInPlaceAgreeWithValues)
+{
+    Recordset rs = open(QStringLiteral("SELECT N, FECHA, TURNO, OPERADOR, VALOR, BITACORA, REVI FROM Datos ORDER BY FECHA, N"));
+    int numbers = 0, texts = 0, rows = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++rows) {
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.value(i);
+            double d = -12345;
+            if (rs.number(i, &d)) {
+                ++numbers;
+                EXPECT_TRUE(isNumberVariant(v)) << i;
+                EXPECT_EQ(d, v.toDouble()) << i;
+            } else {
+                EXPECT_TRUE(v.isNull() || !isNumberVariant(v) || v.typeId() == QMetaType::Bool) << i;
+            }
+            if (const QString* t = rs.text(i)) {
+                ++texts;
+                EXPECT_EQ(v.typeId(), QMetaType::QString) << i;
+                EXPECT_EQ(*t, v.toString()) << i;
+            } else {
+                EXPECT_TRUE(v.isNull() || v.typeId() != QMetaType::QString) << i;
+            }
+        }
+        double d;
+        EXPECT_FALSE(rs.number(6, &d)) << "Yes/No reads as a truth value";
+        EXPECT_FALSE(rs.number(1, &d)) << "a date is no stored number";
+    }
+    EXPECT_EQ(rows, 20);
+    // N, TURNO, VALOR in every row; OPERADOR in every row, BITACORA in 15.
+    EXPECT_EQ(numbers, 60);
+    EXPECT_EQ(texts, 35);
+
+    // While the row is edited the buffer holds its values.
+    rs.MoveFirst();
+    rs.setValue(4, 99.5);
+    double d = 0;
+    EXPECT_FALSE(rs.number(4, &d));
+    EXPECT_EQ(rs.value(4).toDouble(), 99.5);
+    rs.CancelUpdate();
+    ASSERT_TRUE(rs.number(4, &d));
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(expectError([&] { rs.number(7, &d); }), err::FieldNotFound);
+    rs.MoveLast();
+    rs.MoveNext();
+    EXPECT_EQ(expectError([&] { rs.text(3); }), err::NoCurrentRow);
+}
+
 TEST_P(RecordsetSuite, ARowChangedElsewhereIsNotOverwritten)
 {
     Recordset a = open(QStringLiteral("SELECT * FROM Datos ORDER BY FECHA, N"));
