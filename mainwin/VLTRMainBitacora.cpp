@@ -10,7 +10,7 @@
 #include "core/ParamGrafica.h"
 #include "core/TextoBitacora.h"
 #include "mainwin/Auditoria.h"
-#include "mainwin/Bitacora.h"
+#include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/Ui.h"

@@ -21,7 +21,7 @@
 #include "core/Periodos.h"
 #include "core/TablasEstadisticas.h"
 #include "core/Utilidades.h"
-#include "mainwin/Bitacora.h"
+#include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/TDBGrid.h"

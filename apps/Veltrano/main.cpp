@@ -5,7 +5,7 @@
 #include "charts/forms/Histo.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
-#include "mainwin/Bitacora.h"
+#include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "core/EstructuraHoja.h"
 #include "sheet/GrabaLog.h"

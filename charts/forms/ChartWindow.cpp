@@ -28,9 +28,11 @@
 #include "platform/vb/VbError.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -205,10 +207,16 @@ bool AbreRsVentana(ContextoVentana& c, const QString& filtro)
 
 // The picture box --------------------------------------------------------------
 
+QString TipoArrastreHerramienta()
+{
+    return QStringLiteral("application/x-veltrano-herramienta");
+}
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -252,6 +260,28 @@ void PictureBox::mousePressEvent(QMouseEvent* e)
 {
     const QPointF l = logical(e->position());
     emit mouseDown(e->button(), l.x(), l.y());
+}
+
+void PictureBox::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasFormat(TipoArrastreHerramienta()))
+        e->acceptProposedAction();
+}
+
+void PictureBox::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (e->mimeData()->hasFormat(TipoArrastreHerramienta()))
+        e->acceptProposedAction();
+}
+
+void PictureBox::dropEvent(QDropEvent* e)
+{
+    const QByteArray cual = e->mimeData()->data(TipoArrastreHerramienta());
+    if (cual != "F" && cual != "M")
+        return;
+    e->acceptProposedAction();
+    const QPointF l = logical(e->position());
+    emit toolDropped(cual == "F" ? Herramienta::Filtrar : Herramienta::Marcar, l.x(), l.y());
 }
 
 // The frame ---------------------------------------------------------------------
@@ -305,6 +335,7 @@ void ChartWindow::creaControles()
     connect(G1, &PictureBox::dblClick, this, &ChartWindow::G1_DblClick);
     connect(G1, &PictureBox::mouseMove, this, &ChartWindow::G1_MouseMove);
     connect(G1, &PictureBox::mouseDown, this, &ChartWindow::G1_MouseDown);
+    connect(G1, &PictureBox::toolDropped, this, &ChartWindow::G1_DragDrop);
 
     int y = 60;
     const auto boton = [&](const char* nombre, const char* dibujo, void (ChartWindow::*clic)()) {
@@ -330,17 +361,20 @@ void ChartWindow::creaControles()
     BClip = boton("BClip", "\u2750", &ChartWindow::BClip_Click);
     // The point tools are dragged onto the chart; their drop belongs to
     // the windows that have them.
-    if (datos_.filtrar)
+    if (datos_.filtrar) {
         bFiltrar = boton("bFiltrar", "\u25BD", nullptr);
+        connect(bFiltrar, &QToolButton::pressed, this, [this] { arrastra(bFiltrar, Herramienta::Filtrar); });
+    }
     if (datos_.marcar) {
         bML = boton("bML", "*", nullptr);
         QFont f = bML->font();
         f.setBold(true);
         bML->setFont(f);
+        connect(bML, &QToolButton::pressed, this, [this] { arrastra(bML, Herramienta::Marcar); });
     }
     if (datos_.fijar) {
         // GrAtr has no stage marker: its fixing button takes that place.
-        bFijar = boton("bFijar", "\u2693", nullptr);
+        bFijar = boton("bFijar", "\u2693", &ChartWindow::bFijar_Click);
     }
     const int arribaSwatch = datos_.filtrar || datos_.fijar ? y - kBoton + 720 : 3780;
     shpRGB = new QFrame(this);
@@ -549,6 +583,36 @@ void ChartWindow::G1_MouseDown(Qt::MouseButton button, double x, double y)
         return;
     }
     ClicPunto(button, x, y);
+}
+
+void ChartWindow::arrastra(QToolButton* boton, Herramienta herramienta)
+{
+    // The tools drag as soon as they are pressed; the drop on G1 acts.
+    auto* datos = new QMimeData;
+    datos->setData(TipoArrastreHerramienta(), herramienta == Herramienta::Filtrar ? "F" : "M");
+    auto* drag = new QDrag(boton);
+    drag->setMimeData(datos);
+    drag->setPixmap(boton->grab());
+    drag->setHotSpot(QPoint(boton->width() / 2, boton->height() / 2));
+    QPointer<QToolButton> b(boton);
+    drag->exec(Qt::CopyAction);
+    if (b)
+        b->setDown(false);
+}
+
+void ChartWindow::G1_DragDrop(Herramienta herramienta, double x, double y)
+{
+    QToolButton* b = herramienta == Herramienta::Filtrar ? bFiltrar : bML;
+    if (!b || !b->isEnabled())
+        return;
+    SueltaHerramienta(herramienta, x, y);
+}
+
+void ChartWindow::bFijar_Click()
+{
+    if (!bFijar || !bFijar->isEnabled())
+        return;
+    FijaLimites();
 }
 
 void ChartWindow::Form_Unload()

@@ -47,6 +47,12 @@ enum class Motivo {
 // automatic refresh. The others show the rows last read.
 bool MotivoLee(Motivo m);
 
+// The drag tools of the control-chart windows: the filter (bFiltrar) and
+// the stage marker (bML). Each acts on the point it is dropped on.
+enum class Herramienta { Filtrar, Marcar };
+// The drag's payload names the tool, so that only our own buttons drop.
+QString TipoArrastreHerramienta();
+
 // The values that tell the eighteen windows apart.
 struct DatosVentana {
     QString nombre;            // "GrVar"
@@ -113,6 +119,7 @@ signals:
     void dblClick();
     void mouseMove(double x, double y);
     void mouseDown(Qt::MouseButton button, double x, double y);
+    void toolDropped(vt::Herramienta tool, double x, double y);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -120,6 +127,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     QImage image_;
@@ -181,6 +191,11 @@ public:
     void BImpr_Click();
     void bSele_Click();
     void bConf_Click();
+    // A point tool dropped on G1 at (x, y) in page units; a tool whose
+    // button the user's rights leave disabled does nothing. Tests call it,
+    // as a drag's own loop cannot run offscreen.
+    void G1_DragDrop(Herramienta herramienta, double x, double y);
+    void bFijar_Click();
 
     // Enables the buttons by the user's rights; every drawing calls it.
     void AplicaDerechos();
@@ -214,6 +229,10 @@ protected:
                          bool todas = false);
     // A click on the chart that is not colour picking.
     virtual void ClicPunto(Qt::MouseButton, double, double) {}
+    // The point tools of the windows that have them (their buttons come
+    // from the window table): a drop of an enabled tool, and bFijar.
+    virtual void SueltaHerramienta(Herramienta, double, double) {}
+    virtual void FijaLimites() {}
 
     void Redibuja() override { Dibuja(Motivo::Refresco); }
     void resizeEvent(QResizeEvent* e) override;
@@ -224,6 +243,7 @@ private:
     void enfocaG1();
     void saleModoColor();
     void autoDescarga();
+    void arrastra(QToolButton* boton, Herramienta herramienta);
 
     DatosVentana datos_;
     std::unique_ptr<draw::ImageTarget> imagen_;

@@ -5,6 +5,8 @@
 #include "charts/Escalas.h"
 #include "core/RutaConf.h"
 #include "platform/LayerError.h"
+#include "charts/HerramientasPunto.h"
+#include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
@@ -15,6 +17,8 @@
 #include "platform/vb/Strings.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <cmath>
@@ -55,14 +59,162 @@ QString GrVar::ModoEtapa() const
                                                                                            : QStringLiteral("H");
 }
 
-void GrVar::SacaAlarma(int punto)
+MensajeAlarma GrVar::ComponeMensaje(int punto) const
 {
-    // Until the point tools exist the message is only recorded.
-    const ParamGraficaT& p = Parametros().ParamGrafica;
-    alarmasPedidas.append({punto, p.AlarmaVistoBueno != 0, p.AlarmaBitacora != 0});
+    EstadoGlobal& g = Globales();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    EntradaAlarma e;
+    e.ventana = VentanaAlarma::GrVar;
+    e.filas = &filas_;
+    e.punto = punto;
+    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    e.columna = CaracGrafica.ClaveCar;
+    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
+    e.nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
+    e.xr = TipoDeCarta(e.n, Tag) != TipoCarta::XS;
+    if (punto >= 0 && punto <= Carta.AlarmasGrafica.puntos() && Carta.AlarmasGrafica.columnas() >= 2)
+        e.palabras = {Carta.AlarmasGrafica(punto, 1), Carta.AlarmasGrafica(punto, 2), 0};
+    e.cpMinimo = CaracGrafica.CpMinimo;
+    const double fin = pg.FechaHasta;
+    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
+    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
+    e.reglasN = pg.ReglasN;
+    e.reglasM = pg.ReglasM;
+    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
+    return ComponeAlarma(e);
 }
 
-bool GrVar::leeFilas(const QString& columna)
+void GrVar::SacaAlarma(int punto, bool clic)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    PeticionMensaje p;
+    p.ventana = QStringLiteral("GrVar");
+    p.mensaje = ComponeMensaje(punto);
+    p.ColAbs = qint16(ColAbs);
+    p.datos = Contexto.RsVentana;
+    p.caracteristica = CaracGrafica;
+    if (clic) {
+        // A look-up; but a note for an alarm the plant wants signed is signed.
+        const bool alarma = p.mensaje.Alarma.size() > 0;
+        p.FirmaAlEscribir = alarma && pg.AlarmaVistoBueno != 0;
+    } else {
+        p.NeedsPass = pg.AlarmaVistoBueno != 0;
+        p.NeedsLog = pg.AlarmaBitacora != 0;
+    }
+    MuestraAlarma(this, p);
+}
+
+void GrVar::ClicPunto(Qt::MouseButton boton, double x, double)
+{
+    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const qint32 punto = PuntoEnEtapas(Etapas(), x);
+    if (punto < 1)
+        return;
+    if (!leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar, true))
+        return;
+    SacaAlarma(punto, true);
+    cierraFilas();
+}
+
+void GrVar::SueltaHerramienta(Herramienta herramienta, double x, double)
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    EstadoGlobal& g = Globales();
+    if (herramienta == Herramienta::Marcar && g.TipoFormato == QLatin1String("U")) {
+        ui::MsgBox(g.TablaIdioma.text(g.IdiomaActual, 42, 27), ui::Buttons::Ok, ui::Icon::Information,
+                   QStringLiteral("G1_DragDrop"));
+        return;
+    }
+    const qint32 punto = PuntoEnEtapas(Etapas(), x);
+    if (punto < 1)
+        return;
+    const QString columna = Contexto.CaracVentana[ColAbs].ClaveCar;
+    const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    try {
+        if (herramienta == Herramienta::Filtrar) {
+            if (!leeFilas(columna))
+                return;
+            const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
+            if (filas.isEmpty())
+                return;
+            Filtro = FiltroSinFilas(Filtro, filas);
+        } else {
+            if (!leeFilas(columna, true))
+                return;
+            // A subgroup's mark goes on its first row; point 1's on the selection's first.
+            const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
+            const qint32 destino = n > 1 && punto == 1 ? filas_.N.front() : filas.isEmpty() ? 0 : filas.front();
+            if (destino > 0)
+                BitaGrabaML(Contexto.RsVentana, destino, columna);
+            cierraFilas();
+            if (destino <= 0)
+                return;
+        }
+    } catch (const LayerError& e) {
+        cierraFilas();
+        ReportError(QStringLiteral("GrVar. G1_DragDrop."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+        return;
+    }
+    Dibuja(Motivo::Herramienta);
+}
+
+void GrVar::FijaLimites()
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    // The values the last drawing computed.
+    const std::optional<LimitesAFijar> l = LimitesParaFijar(Carta, TipoDeCarta(n, Tag));
+    if (!l)
+        return;
+    EstadoGlobal& g = Globales();
+    try {
+        if (!leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar))
+            return;
+        const qsizetype pos = filas_.posicion(l->primeraFila);
+        if (pos < 0)
+            return;
+        const double fecha = filas_.FECHA[size_t(pos)];
+        // The limits are recorded for the window's own characteristics, which
+        // the program-wide writer finds where it looks.
+        const bool propias = !Formato.isEmpty();
+        if (propias)
+            std::swap(g.Caracteristicas, Contexto.CaracVentana);
+        struct Devuelve {
+            bool activo;
+            EstadoGlobal& g;
+            ArregloCaracteristicas& c;
+            ~Devuelve()
+            {
+                if (activo)
+                    std::swap(g.Caracteristicas, c);
+            }
+        } devuelve{propias, g, Contexto.CaracVentana};
+        if (!FijarLimites(ColAbs, fecha, l->limites[0], l->limites[1], l->limites[2]))
+            return;
+        if (!propias && ColAbs < g.Caracteristicas.size())
+            Contexto.CaracVentana[ColAbs] = g.Caracteristicas[ColAbs];
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("GrVar. bFijar_Click."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+        return;
+    }
+    // The next drawing uses the new limits.
+    LeeTablaSpecs(Contexto.CaracVentana, Contexto.EspecVentana, vb::Trim(g.MaquinaActual), vb::Trim(g.ProductoActual),
+                  false);
+    AplicaDerechos();
+}
+
+void GrVar::cierraFilas()
+{
+    if (Incrustada())
+        return;
+    Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+}
+
+bool GrVar::leeFilas(const QString& columna, bool abiertas)
 {
     filas_.clear();
     hayFilas_ = false;
@@ -89,10 +241,8 @@ bool GrVar::leeFilas(const QString& columna)
     }
     hayFilas_ = filas_.size() > 0;
     // The rows are kept in the window; the connection is not held between drawings.
-    if (!Incrustada()) {
-        rs.Close();
-        Contexto.ConVentana.Close();
-    }
+    if (!abiertas)
+        cierraFilas();
     return hayFilas_;
 }
 
@@ -226,8 +376,26 @@ void GrVar::GVarProc(bool leer)
 
         if (!imprimiendo) {
             const AlarmaUltimoPunto a = MarcaUltimoPunto(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
-            if (a.pedir)
-                SacaAlarma(a.punto);
+            if (a.pedir) {
+                alarmasPedidas.append({a.punto, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
+                // Shown once this drawing is on screen, and once for a burst of drawings.
+                if (!alarmaPendiente_) {
+                    alarmaPendiente_ = true;
+                    QPointer<GrVar> self(this);
+                    QTimer::singleShot(0, this, [self] {
+                        if (!self)
+                            return;
+                        self->alarmaPendiente_ = false;
+                        const qint32 ultimo = self->alarmasPedidas.isEmpty() ? 0 : self->alarmasPedidas.back().punto;
+                        if (ultimo < 1 || self->ColAbs < 1 || self->ColAbs >= self->Contexto.CaracVentana.size())
+                            return;
+                        if (self->leeFilas(self->Contexto.CaracVentana[self->ColAbs].ClaveCar, true))
+                            self->SacaAlarma(ultimo);
+                        if (self)
+                            self->cierraFilas();
+                    });
+                }
+            }
         }
         DibujoTerminado();
     } catch (const LayerError& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/AlarmaGrafica.h"
 #include "charts/CartaVariables.h"
 #include "charts/forms/ChartWindow.h"
 
@@ -25,15 +26,20 @@ public:
     double CpkGrafica = 0;
     const TablaEtapas& Etapas() const { return Carta.etapas; }
 
-    // The last-point alarm message asked for by each drawing (point L).
-    // It records the request until the point-tools window shows it.
+    // The last-point alarm messages the drawings asked for (point L),
+    // each shown once the drawing is on screen.
     struct PeticionAlarma {
         int punto = 0;
         bool NeedsPass = false;
         bool NeedsLog = false;
     };
     QList<PeticionAlarma> alarmasPedidas;
-    void SacaAlarma(int punto);
+    // The alarm message of point `punto`: the log window, then the
+    // reaction. A click opens it as a look-up (`clic`); the last-point
+    // alarm asks what the plant's alarm settings ask.
+    void SacaAlarma(int punto, bool clic = false);
+    // The message as the window composes it from its cached rows.
+    MensajeAlarma ComponeMensaje(int punto) const;
 
     // The rows the last reading took.
     const FilasCarta& Filas() const { return filas_; }
@@ -44,9 +50,16 @@ public:
 
 protected:
     void ProcPrincipal(bool leer) override { GVarProc(leer); }
+    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
+    void FijaLimites() override;
 
 private:
-    bool leeFilas(const QString& columna);
+    // Reads the rows; `abiertas` keeps the recordset open for a tool that
+    // writes into it (the caller closes it).
+    bool leeFilas(const QString& columna, bool abiertas = false);
+    void cierraFilas();
+    bool alarmaPendiente_ = false;
     FilasCarta filas_;
     bool hayFilas_ = false;
 };

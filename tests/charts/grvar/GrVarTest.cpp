@@ -20,7 +20,10 @@
 #include "platform/ui/ScriptedUi.h"
 #include "platform/vb/Dates.h"
 
+#include "common/Modal.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTest>
 
@@ -244,7 +247,19 @@ TEST_F(GrVarTest, LowCapabilityAsksForTheLastPointsMessage)
     for (int i = 1; i <= 40; ++i)
         f.append({10 + ((i * 7) % 9 - 4) * 1.0, QString()});
     EscribeHoja(hoja, f);
-    GrVar* v = abre(5);
+    // The message opens once the chart is on screen.
+    QString titulo;
+    test::OnModal([&titulo](QWidget* w) {
+        titulo = w->windowTitle();
+        static_cast<QDialog*>(w)->done(0);
+    });
+    Parametros().ParamGrafica.IndiceGrafica = 5;
+    RegistraGrVar();
+    auto* v = static_cast<GrVar*>(CreaVentana(5));
+    v->ColAbs = 1;
+    v->show();
+    EXPECT_TRUE(QTest::qWaitFor([&titulo] { return !titulo.isEmpty(); }, 3000));
+    EXPECT_TRUE(titulo.endsWith(QStringLiteral(" 10"))) << titulo.toStdString();
     Snapshot(v, QStringLiteral("grvar-xs"));
     EXPECT_LT(v->CpkGrafica, 1.33);
     ASSERT_FALSE(v->alarmasPedidas.isEmpty());

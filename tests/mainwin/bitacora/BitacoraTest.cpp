@@ -4,7 +4,7 @@
 #include "core/Formulas.h"
 #include "core/ModelosMDB.h"
 #include "core/TextoBitacora.h"
-#include "mainwin/Bitacora.h"
+#include "mainwin/dialogs/Bitacora.h"
 #include "platform/crypto/Bcrypt.h"
 #include "platform/vb/Screen.h"
 #include "reports/Documentos.h"

@@ -74,6 +74,11 @@ public:
     qint16 ColAbs = 0;
     bool NeedsLog = false;
     bool NeedsPass = false;
+    // Opened by a click on a point: a look-up that asks for nothing, but a
+    // note written for an alarm whose signature the plant requires still
+    // needs the signer, checked as NeedsPass checks him. A click never
+    // lowers what the alarm asks.
+    bool FirmaAlEscribir = false;
     bool SoloBitacora = false;
 
     QPlainTextEdit* txtLog;

@@ -1,4 +1,4 @@
-#include "mainwin/Bitacora.h"
+#include "mainwin/dialogs/Bitacora.h"
 
 #include "core/Errores.h"
 #include "core/Formulas.h"
@@ -245,7 +245,8 @@ void Bitacora::coloca()
     lblClave->setGeometry(rectTwips(120, cajas + 45, 2520, 240));
     txtClave->setGeometry(rectTwips(2760, cajas, 1500, 315));
     txtContra->setGeometry(rectTwips(4380, cajas, 1500, 315));
-    const int altoVentana = SoloBitacora ? (NeedsPass ? 2640 : 2250) : (NeedsPass ? 6780 : 6390);
+    const bool firma = NeedsPass || FirmaAlEscribir;
+    const int altoVentana = SoloBitacora ? (firma ? 2640 : 2250) : (firma ? 6780 : 6390);
     setFixedSize(vb::TwipsToPixels(kAncho), vb::TwipsToPixels(altoVentana - kMarcoAlto));
 }
 
@@ -256,9 +257,9 @@ void Bitacora::Form_Load()
     lblClave->setText(LangText(12, 45));
     lblNota->setText(LangText(20, 45));
     lblAyuda->setText(LangText(25, 45));
-    lblClave->setVisible(NeedsPass);
-    txtClave->setVisible(NeedsPass);
-    txtContra->setVisible(NeedsPass);
+    lblClave->setVisible(NeedsPass || FirmaAlEscribir);
+    txtClave->setVisible(NeedsPass || FirmaAlEscribir);
+    txtContra->setVisible(NeedsPass || FirmaAlEscribir);
     Text1->setVisible(!SoloBitacora);
     rtbAlarm->setVisible(!SoloBitacora);
     if (!SoloBitacora) {
@@ -295,6 +296,7 @@ void Bitacora::Form_Load()
         txtClave->setEnabled(false);
         NeedsLog = false;
         NeedsPass = false;
+        FirmaAlEscribir = false;
     }
     txtLog->setFocus();
 }
@@ -312,7 +314,7 @@ bool Bitacora::Form_QueryUnload()
         }
     }
     const bool cambia = nota != notaCargada_;
-    if (NeedsPass) {
+    if (NeedsPass || (FirmaAlEscribir && cambia)) {
         if (cambia || firmante_.isEmpty()) {
             if (!ChecaUsuario(txtClave->text(), txtContra->text()))
                 return false;
