@@ -99,7 +99,7 @@ QString FiltroSinFilas(const QString& filtro, const QList<qint32>& n)
 {
     QStringList l;
     for (qint32 v : n)
-        l << QString::number(v);
+        l << vb::CStr(int(v));
     const QString lista = l.join(QLatin1Char(','));
     const QString marca = QStringLiteral("N not in(");
     if (vb::Trim(filtro).isEmpty())
