@@ -129,7 +129,7 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
     const HistEspecificacionesT& hist = *op.historia;
     const int ultimoCampo = int(car.size()) - 1 + 5;
     int numLinea = 0;
-    QString campoActual;
+    int campoActual = -1;
     r.paso = QStringLiteral("Nuevo");
     const bool propia = !con.inTransaction();
     if (propia)
@@ -146,12 +146,21 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
         }
     }
     QString fechaGuardada;
+    // What every new row is given, made once: the date, its shift and the
+    // date serial its cells take their limits at.
+    QVariant fechaNueva, turnoNuevo;
+    double serialNueva = 0;
+    bool nuevaHecha = false, serialHecha = false;
+    // The fields' types, read once instead of per cell.
+    std::vector<int> tipos(std::size_t(std::max(0, rs.FieldCount())));
+    for (std::size_t k = 0; k < tipos.size(); ++k)
+        tipos[k] = rs.field(int(k)).Type();
     try {
         for (const LineaImportacion& linea : lineas) {
             ++numLinea;
             ++n;
             r.paso = QStringLiteral("Nuevo");
-            campoActual.clear();
+            campoActual = -1;
             GrupoLinea grupo(con);
             try {
                 // A line beyond the sheet's last N has no row to find.
@@ -161,9 +170,14 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                             db::adbookmark::First);
                 bool nueva = false;
                 if (!buscar || rs.Eof()) {
+                    if (!nuevaHecha) {
+                        fechaNueva = vb::FromDate(op.ahora);
+                        turnoNuevo = turnoDe(rs.field(kCampoTurno), op.ahora);
+                        nuevaHecha = true;
+                    }
                     rs.AddNew();
-                    rs.setValue(kCampoFecha, vb::FromDate(op.ahora));
-                    rs.setValue(kCampoTurno, turnoDe(rs.field(kCampoTurno), op.ahora));
+                    rs.setValue(kCampoFecha, fechaNueva);
+                    rs.setValue(kCampoTurno, turnoNuevo);
                     rs.setValue(kCampoOperador, op.usuario);
                     rs.setValue(kCampoFlags, 0);
                     nueva = true;
@@ -172,11 +186,21 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                 int escritas = 0, rechazadas = 0, derecho = -1;
                 // The row's date, read again only after the line writes FECHA:
                 // every characteristic cell takes its limits at that date.
-                bool fechaVigente = false;
+                bool fechaVigente = false, fechaEscrita = false;
                 double fechaLeida = 0;
                 const auto fechaActual = [&] {
-                    if (!fechaVigente)
-                        fechaLeida = fechaDe(rs.value(kCampoFecha), op.ahora);
+                    if (!fechaVigente) {
+                        // Every new row holds the same given date: read once.
+                        const bool dada = nueva && !fechaEscrita;
+                        if (!dada || !serialHecha)
+                            fechaLeida = fechaDe(rs.value(kCampoFecha), op.ahora);
+                        if (dada && !serialHecha) {
+                            serialNueva = fechaLeida;
+                            serialHecha = true;
+                        }
+                        if (dada)
+                            fechaLeida = serialNueva;
+                    }
                     fechaVigente = true;
                     return fechaLeida;
                 };
@@ -205,28 +229,30 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                             continue;
                         texto = textoParaCampo(celda, destino);
                     }
-                    const db::Field f = rs.field(destino);
-                    campoActual = f.Name();
-                    const QVariant actual = f.Value();
-                    if (!(nueva || op.sobrescribe || TextoValor(actual).isEmpty())) {
+                    if (destino >= int(tipos.size()))
+                        (void)rs.field(destino);   // raises the layer's error for a field it lacks
+                    campoActual = destino;
+                    if (!(nueva || op.sobrescribe || TextoValor(rs.value(destino)).isEmpty())) {
                         ++rechazadas;
                         continue;
                     }
                     QVariant valor;
                     if (destino > kCampoFlags) {
                         const int i = destino - 5;
-                        const CeldaImportada c = ValidaCeldaImportada(car[i], texto, LimitesDe(hist, i, fechaActual()), f.Type());
+                        const CeldaImportada c =
+                            ValidaCeldaImportada(car[i], texto, LimitesDe(hist, i, fechaActual()), tipos[std::size_t(destino)]);
                         if (c.rechazada) {
                             ++rechazadas;
                             continue;
                         }
                         valor = c.valor;
                     } else if (!texto.isEmpty()) {
-                        valor = valorPorTipo(f, destino, texto);
+                        valor = valorPorTipo(rs.field(destino), destino, texto);
                     }
                     rs.setValue(destino, valor);
                     if (destino == kCampoFecha) {
                         fechaVigente = false;
+                        fechaEscrita = true;
                         if (op.csv && !valor.isNull())
                             rs.setValue(kCampoTurno, turnoDe(rs.field(kCampoTurno), fechaDe(valor, op.ahora)));
                     }
@@ -275,7 +301,7 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
         if (propia && con.inTransaction())
             con.CommitTrans();
         r.lineaError = numLinea;
-        r.campoError = campoActual;
+        r.campoError = campoActual >= 0 ? rs.field(campoActual).Name() : QString();
         r.error = ToErrorInfo(e);
     }
     return r;

@@ -36,6 +36,10 @@ struct NumberMask {
     int decCount = 0;
     int decMin = 0;
     int expMin = 0;
+    // Digit places and at most one point, nothing else: the text is the
+    // sign, the integer digits and the decimals, built directly.
+    bool plain = false;
+    bool point = false;
 };
 
 NumberMask parseNumberMask(const QString& m)
@@ -94,6 +98,11 @@ NumberMask parseNumberMask(const QString& m)
         }
     }
     r.intMin = firstZeroInt < 0 ? 0 : r.intCount - firstZeroInt;
+    r.plain = !r.grouping && !r.percent && !r.exponent;
+    for (const Token& t : r.tokens) {
+        r.plain = r.plain && (t.kind == Kind::Zero || t.kind == Kind::Hash || t.kind == Kind::Point);
+        r.point = r.point || t.kind == Kind::Point;
+    }
     return r;
 }
 
@@ -170,6 +179,36 @@ char digitAt(const Decimal& d, int index)
     return d.digits[index];
 }
 
+// A plain mask's text: what the token walk below writes for such a mask
+// (every integer digit, then the point and the decimals kept), in one
+// allocation.
+QString plainSection(const Decimal& d, bool negative, const NumberMask& m, QChar decimal)
+{
+    int first = 0;
+    while (first < d.point && digitAt(d, first) == '0')
+        ++first;
+    const int intLen = std::max(0, d.point - first);
+    const int pad = std::max(0, m.intMin - intLen);
+    int decLen = m.decCount;
+    while (decLen > m.decMin && digitAt(d, d.point + decLen - 1) == '0')
+        --decLen;
+    const qsizetype size = (negative ? 1 : 0) + pad + intLen + (m.point ? 1 + decLen : 0);
+    QString out(size, Qt::Uninitialized);
+    QChar* p = out.data();
+    if (negative)
+        *p++ = QLatin1Char('-');
+    for (int i = 0; i < pad; ++i)
+        *p++ = QLatin1Char('0');
+    for (int i = 0; i < intLen; ++i)
+        *p++ = QLatin1Char(digitAt(d, first + i));
+    if (m.point) {
+        *p++ = decimal;
+        for (int j = 0; j < decLen; ++j)
+            *p++ = QLatin1Char(digitAt(d, d.point + j));
+    }
+    return out;
+}
+
 QString formatSection(double a, bool negative, const NumberMask& m, int significant)
 {
     const Locale& loc = CurrentLocale();
@@ -187,6 +226,8 @@ QString formatSection(double a, bool negative, const NumberMask& m, int signific
     } else {
         roundDecimal(&d, m.decCount);
     }
+    if (m.plain)
+        return plainSection(d, negative, m, loc.decimal);
 
     // The digits are ASCII: built as bytes, widened once into the result.
     std::string intDigits;
