@@ -2,6 +2,7 @@
 
 #include "platform/db/DbTypes.h"
 #include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridRowHeader.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
@@ -30,11 +31,15 @@ int shiftState(Qt::KeyboardModifiers m)
 
 GridSplit::GridSplit(TDBGrid* grid, int index) : QTableView(grid), grid_(grid), index_(index)
 {
+    setVerticalHeader(new GridRowHeader(this));
     // Row heights are set before the model comes: afterwards the header
     // would resize (and signal) each of a large sheet's rows.
     verticalHeader()->setDefaultSectionSize(vb::TwipsToPixels(285));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setModel(grid->model());
+    // A row the header's spare sections took changes no section count, so
+    // the view would not learn that its scroll range grew.
+    connect(grid->model(), &QAbstractItemModel::rowsInserted, this, [this] { updateGeometries(); });
     setItemDelegate(new GridDelegate(grid));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,6 +129,67 @@ void GridSplit::keyPressEvent(QKeyEvent* e)
             return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void GridSplit::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    if (!model())
+        return;
+    const int rows = model()->rowCount();
+    const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    if (top >= viewport()->height())
+        return;
+    // Below the last row, as below the rows of any table: no cells, no lines.
+    QPainter p(viewport());
+    p.fillRect(QRect(0, std::max(0, top), viewport()->width(), viewport()->height() - std::max(0, top)),
+               viewport()->palette().brush(viewport()->backgroundRole()));
+}
+
+void GridSplit::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!model())
+        return;
+    // Rows scroll one at a time: the range ends where the last row is the
+    // bottom one, as it would without the spare sections.
+    const int spare = verticalHeader()->count() - model()->rowCount();
+    if (spare > 0) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setMaximum(std::max(0, bar->maximum() - spare));
+    }
+    alignLastRow();
+}
+
+void GridSplit::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    alignLastRow();
+}
+
+void GridSplit::alignLastRow()
+{
+    QHeaderView* header = verticalHeader();
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0 || header->count() <= rows || verticalScrollBar()->value() < verticalScrollBar()->maximum())
+        return;
+    const int end = header->sectionPosition(rows - 1) + header->sectionSize(rows - 1);
+    const int offset = std::max(0, end - viewport()->height());
+    if (header->offset() != offset) {
+        header->setOffset(offset);
+        viewport()->update();
+    }
+}
+
+QModelIndex GridSplit::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    // A page down from near the end points into the spare sections: the
+    // last row, as at the end of any table.
+    const int rows = model() ? model()->rowCount() : 0;
+    if (!to.isValid() && action == MovePageDown && rows > 0 && currentIndex().isValid())
+        return model()->index(rows - 1, currentIndex().column());
+    return to;
 }
 
 void GridSplit::mousePressEvent(QMouseEvent* e)
@@ -391,7 +457,8 @@ int TDBGrid::RowContaining(int split, int y) const
 {
     if (split < 0 || split >= splitCount())
         return -1;
-    return splits_[std::size_t(split)]->rowAt(vb::TwipsToPixels(y));
+    const int row = splits_[std::size_t(split)]->rowAt(vb::TwipsToPixels(y));
+    return row < model_->rowCount() ? row : -1;
 }
 
 int TDBGrid::ColContaining(int split, int x) const

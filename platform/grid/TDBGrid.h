@@ -52,9 +52,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // The row header's spare sections after the last row (GridRowHeader)
+    // are left blank, out of the scroll range and out of the cursor's way.
+    void paintEvent(QPaintEvent* e) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class TDBGrid;
+    // At the end of the scroll range Qt puts the header's last section at
+    // the bottom; the model's last row goes there instead.
+    void alignLastRow();
     TDBGrid* grid_;
     int index_;
     QString mask_;

@@ -3,6 +3,7 @@
 #include "../db/DbTestSupport.h"
 
 #include "platform/db/KeysetCursor.h"
+#include "platform/grid/GridRowHeader.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Screen.h"
@@ -259,4 +260,58 @@ TEST_F(Grid, TypingInTheFilterBarShowsTheMatchingRowsAndClearingItShowsAllAgain)
     grid.grab();
     EXPECT_EQ(grid.model()->text(0, 3), QStringLiteral("Ana"));
     EXPECT_EQ(grid.model()->text(1, 3), QStringLiteral("luis"));
+}
+
+TEST_F(Grid, RowsAddedTakeSpareHeaderSectionsThatStayBlankAndOutOfReach)
+{
+    grid.setAllowAddNew(true);
+    vt::grid::GridSplit* s = grid.split(0);
+    auto* header = qobject_cast<vt::grid::GridRowHeader*>(s->verticalHeader());
+    ASSERT_NE(header, nullptr);
+    grid.show();
+    QApplication::processEvents();
+    auto add = [&](int hour) {
+        grid.model()->writeCell(grid.model()->rowCount() - 1, 1, QDateTime(QDate(2025, 1, 1), QTime(hour, 0)));
+    };
+    add(8);
+    const int sections = header->count();
+    EXPECT_EQ(sections, grid.model()->rowCount() + header->spareSections());
+    EXPECT_GT(header->spareSections(), 0);
+    add(9);
+    add(10);
+    EXPECT_EQ(grid.model()->rowCount(), 2004);
+    EXPECT_EQ(header->count(), sections) << "the rows took spare sections: the header did not grow";
+
+    // Scrolled to the end, the new-row line is the bottom row, as without spare sections.
+    s->scrollToBottom();
+    QApplication::processEvents();
+    const int last = grid.model()->rowCount() - 1;
+    const int bottom = s->rowViewportPosition(last) + s->rowHeight(last);
+    EXPECT_LE(bottom, s->viewport()->height());
+    EXPECT_GT(bottom, s->viewport()->height() - s->rowHeight(last));
+    grid.setCurrentCell(last - 1, 3);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_PageDown);
+    EXPECT_EQ(grid.Row(), last) << "a page down at the end stops on the last row";
+
+    // A short sheet: nothing to scroll, nothing under the last row.
+    db::Recordset corto;
+    corto.Open(QStringLiteral("SELECT N, FECHA, TURNO, OPERADOR, VALOR FROM Datos WHERE N <= 3 ORDER BY FECHA, N"), conn,
+               db::CursorType::Keyset, db::LockType::Optimistic);
+    grid.setRecordset(corto);
+    add(11);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.model()->rowCount(), 5);
+    EXPECT_GT(header->spareSections(), 0);
+    EXPECT_EQ(s->verticalScrollBar()->maximum(), 0);
+    const int below = s->rowViewportPosition(4) + s->rowHeight(4) + 5;
+    ASSERT_LT(below, s->viewport()->height());
+    EXPECT_EQ(grid.RowContaining(0, vt::vb::PixelsToTwips(below)), -1);
+    const QImage shot = s->viewport()->grab().toImage();
+    const QColor blank = shot.pixelColor(shot.width() / 2, shot.height() - 2);
+    for (int x = 0; x < shot.width(); ++x)
+        ASSERT_EQ(shot.pixelColor(x, below), blank) << "a line or cell painted below the last row at x " << x;
+    grid.setCurrentCell(0, 3);
+    QTest::keyClick(s, Qt::Key_PageDown);
+    EXPECT_EQ(grid.Row(), 4);
 }
