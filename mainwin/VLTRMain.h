@@ -202,6 +202,18 @@ public:
     void AdquiBuscaCon(const QString& dato, int puerto, bool (*mismoCanal)(const QString&, const QString&));
     void TablaCursorMover(int filas, int columnas);
     void MSerial_Click();
+    // The series windows of the multiplexers, pressure indicators and the
+    // tablet tester: shown modally on a port of their own, their results
+    // written into the grid afterwards.
+    void ComAbreVentana(int puerto, int i);
+    void ComAbreIndicador(int puerto, int i);
+    void ComAbrePreCaptura(int puerto, int i);
+    // A series window is shown or its results are being written: entering
+    // another such column meanwhile opens nothing.
+    bool VentanaSerieActiva = false;
+    // The pauses after each value a series window's results write
+    // (seconds); tests shorten them.
+    double EsperaIndicador = 0.3, EsperaPreCaptura = 0.2;
     // Title of the window brought to the front before a value is placed;
     // empty with NoSendKeyFocus.omx.
     QString VentanaCaptura;

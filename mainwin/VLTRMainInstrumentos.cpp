@@ -17,11 +17,15 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/Timer.h"
+#include "sheet/Indicador.h"
+#include "sheet/PreCaptura.h"
 #include "sheet/PuertosCaptura.h"
+#include "sheet/SerieInstrumento.h"
 #include "sheet/TramasInstrumento.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace vt {
 
@@ -67,6 +71,8 @@ void VLTRMain::ConectaInstrumentos()
         if (const RegCaracteristica* car = caracteristicaDe(col - 5))
             ComAbre(car->Puerto);
     };
+    // A device that does not exist: the footer says it after the box.
+    p->AvisoPie = [this](const QString& nota) { PieForm->setText(PieForm->text() + nota); };
     p->PideColumna = [this](int col) {
         const RegCaracteristica* car = caracteristicaDe(col - 5);
         PuertosInstrumento* reales = PuertosReales();
@@ -93,8 +99,91 @@ void VLTRMain::ComAbre(int puerto)
                    ui::Icon::Exclamation);
         return;
     }
+    if (EsEquipoIndicador(car->Equipo) || EsEquipoPreCaptura(car->Equipo)) {
+        ComAbreVentana(puerto, Table2->Col() - 5);
+        return;
+    }
     if (PuertosInstrumento* p = PuertosReales())
         p->ComAbre(puerto, *car);
+}
+
+void VLTRMain::ComAbreVentana(int puerto, int i)
+{
+    const RegCaracteristica* car = caracteristicaDe(i);
+    if (!car || VentanaSerieActiva)
+        return;
+    PieForm->setText(TextoPieVentana(*car, LangText(43, 44)));
+    // The window reads the instrument on a port of its own.
+    if (Puertos->isOpen(puerto))
+        Puertos->close(puerto);
+    VentanaSerieActiva = true;
+    if (EsEquipoPreCaptura(car->Equipo))
+        ComAbrePreCaptura(puerto, i);
+    else
+        ComAbreIndicador(puerto, i);
+    VentanaSerieActiva = false;
+}
+
+void VLTRMain::ComAbreIndicador(int puerto, int i)
+{
+    const RegCaracteristica car = *caracteristicaDe(i);
+    Indicador d(this);
+    d.Puerto = puerto;
+    d.Params = car.ParametrosCom;
+    d.Canal = int(vb::Val(car.CanalEquipo));
+    d.Mux = MuxDeEquipo(car.Equipo);
+    d.Decim = car.Decimales;
+    if (PuertosInstrumento* p = PuertosReales())
+        d.RutaDispositivo = p->RutaDispositivo;
+    d.Muestra();
+    const int minimo = MinimoLecturas(car.Equipo);
+    const SerieIndicador& s = d.Serie;
+    if (s.n < minimo) {
+        if (s.n >= 1)
+            ui::MsgBox(QStringLiteral("No se alcanzó el mínimo de %1 lecturas: %2").arg(minimo).arg(s.n),
+                       ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    const EscrituraSerie e = EscrituraIndicador(car.Equipo);
+    const bool varios = e.valores.size() > 1;
+    for (std::size_t k = 0; k < e.valores.size(); ++k) {
+        if (!caracteristicaDe(i + int(k)))
+            break;
+        ComPoneMueve(QString(), QString(), i + int(k), vb::Format(ValorEstadistico(s, e.valores[k]), car.FormatoValor));
+        if (varios)
+            EsperaConEventos(EsperaIndicador);
+    }
+    if (e.columnas != 0)
+        TablaCursorMover(0, e.columnas);
+}
+
+void VLTRMain::ComAbrePreCaptura(int puerto, int i)
+{
+    const RegCaracteristica* c0 = caracteristicaDe(i);
+    const RegCaracteristica* c1 = caracteristicaDe(i + 1);
+    const RegCaracteristica* c2 = caracteristicaDe(i + 2);
+    const RegCaracteristica vacia;
+    PreCaptura d(this);
+    d.Puerto = puerto;
+    d.Params = c0->ParametrosCom;
+    d.Instru = vb::Trim(c0->Equipo);
+    d.SpecLimits = LimitesPreCaptura(*c0, c1 ? *c1 : vacia, c2 ? *c2 : vacia);
+    if (PuertosInstrumento* p = PuertosReales())
+        d.RutaDispositivo = p->RutaDispositivo;
+    d.Muestra();
+    if (d.Matriz.isEmpty())
+        return;
+    // The three columns of each tablet, left to right, row after row.
+    for (int r = 0; r < 10; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const RegCaracteristica* c = caracteristicaDe(i + k);
+            if (!c)
+                continue;
+            const double v = vb::Val(d.Matriz.mid(30 * r + 10 * k, 9));
+            ComPoneMueve(QString(), QString(), i + k, vb::Format(v, c->FormatoValor));
+            EsperaConEventos(EsperaPreCaptura);
+        }
+    TablaCursorMover(0, -2);
 }
 
 ContextoTrama VLTRMain::ContextoDeTrama(int puerto)

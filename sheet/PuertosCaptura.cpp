@@ -99,6 +99,51 @@ QString RutaPuertoSerie(int n)
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
+namespace {
+
+// The error of a port that did not open, in the numbers the messages use.
+ErrorInfo ErrorApertura(QSerialPort& c)
+{
+    const QSerialPort::SerialPortError err = c.error();
+    ErrorInfo info{8002, QStringLiteral("MSComm"), c.errorString()};
+    if (err == QSerialPort::DeviceNotFoundError)
+        info = {68, QStringLiteral("MSComm"), QStringLiteral("Device unavailable")};
+    else if (err == QSerialPort::PermissionError)
+        info = {8005, QStringLiteral("MSComm"), c.errorString()};
+    c.clearError();
+    return info;
+}
+
+} // namespace
+
+bool AbrirCommSerie(QSerialPort& c, int puerto, const QString& params, qint64 buffer, const QString& ventana,
+                    const std::function<QString(int)>& ruta)
+{
+    const QString where = ventana + QStringLiteral(". AbrirComm.");
+    const QString cola = QStringLiteral("\n%1 %2").arg(puerto).arg(params);
+    AjustesSerie a;
+    if (!LeeAjustesSerie(params, a)) {
+        ReportError(where, ErrorInfo{380, QStringLiteral("MSComm"), QStringLiteral("Invalid property value")}, cola);
+        return false;
+    }
+    c.setPortName(ruta ? ruta(puerto) : RutaPuertoSerie(puerto));
+    c.setReadBufferSize(buffer);
+    if (!c.open(QIODevice::ReadWrite)) {
+        ReportError(where, ErrorApertura(c), cola);
+        return false;
+    }
+    c.setBaudRate(a.baudios);
+    c.setParity(QSerialPort::Parity(a.paridad));
+    c.setDataBits(QSerialPort::DataBits(a.datos));
+    c.setStopBits(QSerialPort::StopBits(a.parada));
+    c.setFlowControl(QSerialPort::NoFlowControl);
+    // A pseudo-terminal or an adapter without modem lines refuses these.
+    c.setDataTerminalReady(true);
+    c.setRequestToSend(true);
+    c.clearError();
+    return true;
+}
+
 PuertosInstrumento::PuertosInstrumento(QObject* parent) : QObject(parent)
 {
     for (int p = 1; p <= kPuertos; ++p) {
@@ -188,13 +233,7 @@ bool PuertosInstrumento::AbreSerie(int puerto, const RegCaracteristica& car)
     // size only ever raises what is held before flow control stops the peer.
     c->setReadBufferSize(std::max<qint64>(kLimiteBuffer, car.TamBuffer > 1024 ? car.TamBuffer : 0));
     if (!c->open(QIODevice::ReadWrite)) {
-        const QSerialPort::SerialPortError err = c->error();
-        ErrorInfo info{8002, QStringLiteral("MSComm"), c->errorString()};
-        if (err == QSerialPort::DeviceNotFoundError)
-            info = {68, QStringLiteral("MSComm"), QStringLiteral("Device unavailable")};
-        else if (err == QSerialPort::PermissionError)
-            info = {8005, QStringLiteral("MSComm"), c->errorString()};
-        c->clearError();
+        const ErrorInfo info = ErrorApertura(*c);
         ReportError(where, info);
         if (info.number == 68 && AvisoPie)
             AvisoPie(LangText(34, 0));

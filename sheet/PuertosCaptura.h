@@ -60,6 +60,14 @@ bool LeeAjustesTcp(const QString& ajustes, QString& host, quint16& puerto);
 // "PuertosSerie.omx" in the configuration folder, else /dev/ttyS(n-1).
 QString RutaPuertoSerie(int n);
 
+// Opens the own port of a series window (Indicador, PreCaptura): number
+// `puerto` on the device `ruta` gives, settings `params`, no handshaking,
+// DTR and RTS on, the read buffer bounded by `buffer` so that a fast device
+// is held back by flow control. A failure shows `ventana` + ". AbrirComm."
+// with the error, the port number and the settings, and answers false.
+bool AbrirCommSerie(QSerialPort& comm, int puerto, const QString& params, qint64 buffer, const QString& ventana,
+                    const std::function<QString(int)>& ruta);
+
 class PuertosInstrumento : public QObject, public InstrumentPorts {
 public:
     static constexpr int kPuertos = 8;
