@@ -65,5 +65,6 @@ int BuscaHoja(const std::uint8_t* data, std::size_t size);
 int Mosaico(const std::uint8_t* data, std::size_t size);
 // Settings strings and received bytes of the instrument ports.
 int Puertos(const std::uint8_t* data, std::size_t size);
+int Series(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

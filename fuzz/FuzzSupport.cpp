@@ -47,6 +47,7 @@ const Target kTargets[] = {
     {"busca_hoja", BuscaHoja},
     {"mosaico", Mosaico},
     {"puertos", Puertos},
+    {"series", Series},
 };
 
 } // namespace
