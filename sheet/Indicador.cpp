@@ -5,6 +5,7 @@
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "sheet/PuertosCaptura.h"
 
@@ -188,7 +189,7 @@ void Indicador::Comm_OnComm()
 void Indicador::Pintar()
 {
     const QString f = Formato();
-    lblN->setText(QStringLiteral("N = ") + QString::number(Serie.n));
+    lblN->setText(QStringLiteral("N = ") + vb::CStr(int(Serie.n)));
     lblDato->setText(vb::Format(Serie.Dato, f));
     lblMin->setText(QStringLiteral("Mín = ") + vb::Format(Serie.Min, f));
     lblMax->setText(QStringLiteral("Máx = ") + vb::Format(Serie.Max, f));

@@ -82,7 +82,7 @@ void PreCaptura::Form_Load()
         {QStringLiteral("Dureza"), QStringLiteral("Diámetro"), QStringLiteral("Espesor")});
     QStringList numeros;
     for (int r = 1; r <= kFilas; ++r)
-        numeros << QString::number(r);
+        numeros << vb::CStr(r);
     FlexGrid1->setVerticalHeaderLabels(numeros);
 }
 

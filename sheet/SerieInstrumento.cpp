@@ -2,6 +2,7 @@
 
 #include "core/Utilidades.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
 namespace vt {
@@ -25,20 +26,20 @@ std::optional<double> LecturaConSigno(const QString& trama, QLatin1String etique
 
 QByteArray ComandoInicioMX8C(int canal)
 {
-    return QByteArray("E") + QByteArray::number(canal) + QByteArray("d") + QByteArray(1, '\0') + QByteArray("\r");
+    return QByteArray("E") + vb::CStr(canal).toLatin1() + QByteArray("d") + QByteArray(1, '\0') + QByteArray("\r");
 }
 
 QByteArray ComandoFinMX8C(int canal)
 {
-    return QByteArray("E") + QByteArray::number(canal) + QByteArray("d") + QByteArray(1, char(255)) + QByteArray("\r");
+    return QByteArray("E") + vb::CStr(canal).toLatin1() + QByteArray("d") + QByteArray(1, char(255)) + QByteArray("\r");
 }
 
 QByteArray PeticionIndicador(const QString& mux, int canal)
 {
     if (mux == QLatin1String("MUX10C"))
-        return QByteArray::number(canal) + QByteArray("\r");
+        return vb::CStr(canal).toLatin1() + QByteArray("\r");
     if (mux == QLatin1String("DXDC") || mux == QLatin1String("DXDC2"))
-        return QByteArray("#") + QString::asprintf("%02d", canal).toLatin1() + QByteArray("PS\r");
+        return QByteArray("#") + vb::Format(canal, QStringLiteral("00")).toLatin1() + QByteArray("PS\r");
     if (mux == QLatin1String("YP200C"))
         return QByteArray("\x02" "B" "\x03");
     return {};
@@ -49,7 +50,7 @@ std::optional<double> LecturaIndicador(const QString& mux, int canal, const QStr
     if (mux == QLatin1String("MX8C") || mux == QLatin1String("MUX10C")) {
         if (trama.size() < 12)
             return std::nullopt;
-        const qsizetype q = trama.indexOf(QString::number(canal) + QLatin1Char('A'));
+        const qsizetype q = trama.indexOf(vb::CStr(canal) + QLatin1Char('A'));
         if (q < 0)
             return std::nullopt;
         return vb::Val(trama.mid(q + 2, 9));
