@@ -28,6 +28,10 @@ void FilasCarta::agrega(qint32 n, double fecha, std::optional<double> v, const Q
                         const QVariant& turno, const QString& operador, const QVariant& escalaValor)
 {
     indice_.insert(n, size());
+    if (!bitacora.isEmpty())
+        conBitacora.push_back(size());
+    if (!v.has_value())
+        ++nulos;
     N.push_back(n);
     FECHA.push_back(fecha);
     TURNO.push_back(turno);
@@ -42,9 +46,38 @@ void FilasCarta::indexa()
 {
     indice_.clear();
     indice_.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
+    conBitacora.clear();
+    nulos = 0;
+    for (qsizetype i = 0; i < size(); ++i) {
         indice_.insert(N[size_t(i)], i);
+        if (!BITACORA[size_t(i)].isEmpty())
+            conBitacora.push_back(i);
+        nulos += nulo[size_t(i)] ? 1 : 0;
+    }
 }
+
+namespace {
+
+// Walks the rows with a note in step with a pass over the rows: `en(i)`
+// says whether row i has one, for i never decreasing.
+class CursorBitacora {
+public:
+    CursorBitacora(const FilasCarta& f, qsizetype desde)
+        : p_(std::lower_bound(f.conBitacora.begin(), f.conBitacora.end(), desde)), fin_(f.conBitacora.end())
+    {
+    }
+    bool en(qsizetype i)
+    {
+        while (p_ != fin_ && *p_ < i)
+            ++p_;
+        return p_ != fin_ && *p_ == i;
+    }
+
+private:
+    std::vector<qsizetype>::const_iterator p_, fin_;
+};
+
+} // namespace
 
 qsizetype FilasCarta::posicion(qint32 n) const
 {
@@ -104,17 +137,24 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
 
     qint32 puntos = 0, c = 0, b = 0;
     qint64 v = 0;
+    // The value's place in its subgroup, 0 for the first (v - 1 mod n).
+    int lugar = 0;
+    CursorBitacora notas(f, 0);
+    const bool conNulos = f.nulos > 0;
     for (qsizetype i = 0; i < f.size(); ++i) {
         const size_t r = size_t(i);
-        if (!f.nulo[r]) {
+        if (!conNulos || !f.nulo[r]) {
             ++v;
-            if ((v - 1) % n == 0) {
+            const bool inicio = lugar == 0;
+            if (++lugar == n)
+                lugar = 0;
+            if (inicio) {
                 ++puntos;
                 ++c;
                 bool divide = false;
                 LimitesControl aqui{};
                 if (!nominal) {
-                    divide = c > 2 && !f.BITACORA[r].isEmpty() && TieneMarcaEtapa(f.BITACORA[r], columna);
+                    divide = c > 2 && notas.en(i) && TieneMarcaEtapa(f.BITACORA[r], columna);
                 } else if (porLimites) {
                     aqui = modo.limites(f.FECHA[r]);
                     divide = c > 2 && aqui != referencia;
@@ -192,27 +232,41 @@ EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
     const double* val = f.valor.data();
     const std::vector<bool>& nulo = f.nulo;
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+    const bool conNulos = f.nulos > 0;
+    // The sums run in locals: fields of `e` written in the loop could alias
+    // the values read, and the compiler would keep every one in memory.
+    double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38;
+    qsizetype ultima = -1;
 
     if (tipo == TipoCarta::IRm) {
         double sumaRm = 0, previo = 0;
+        qint32 m = 0;
         for (qsizetype i = tramo.desde; i <= hasta; ++i) {
-            if (nulo[size_t(i)])
+            if (conNulos && nulo[size_t(i)])
                 continue;
             const double x = val[i];
-            ++e.m;
-            e.suma += x;
-            e.suma2 += x * x;
-            e.ValorMin = std::min(e.ValorMin, x);
-            e.ValorMax = std::max(e.ValorMax, x);
-            if (e.m > 1) {
+            ++m;
+            suma += x;
+            suma2 += x * x;
+            vmin = std::min(vmin, x);
+            vmax = std::max(vmax, x);
+            if (m > 1) {
                 const double rm = std::abs(x - previo);
                 sumaRm += rm;
-                e.DispMin = std::min(e.DispMin, rm);
-                e.DispMax = std::max(e.DispMax, rm);
+                dmin = std::min(dmin, rm);
+                dmax = std::max(dmax, rm);
             }
             previo = x;
-            e.ultimaFila = i;
+            ultima = i;
         }
+        e.m = m;
+        e.suma = suma;
+        e.suma2 = suma2;
+        e.ValorMin = vmin;
+        e.ValorMax = vmax;
+        e.DispMin = dmin;
+        e.DispMax = dmax;
+        e.ultimaFila = ultima;
         e.cuenta = e.m;
         if (e.m < 2) {
             e.MediaEtapa = e.suma;
@@ -224,41 +278,60 @@ EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
     } else {
         n = std::max(n, 2);
         double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, sumaMedias = 0, sumaDisp = 0;
+        double mmin = 1E38, mmax = -1E38;
         qint64 k = 0;
+        qint32 m = 0;
+        int enGrupo = 0;
+        const bool rangos = tipo == TipoCarta::XR;
         for (qsizetype i = tramo.desde; i <= hasta; ++i) {
-            if (nulo[size_t(i)])
+            if (conNulos && nulo[size_t(i)])
                 continue;
             const double x = val[i];
             ++k;
-            e.suma += x;
-            e.suma2 += x * x;
-            e.ValorMin = std::min(e.ValorMin, x);
-            e.ValorMax = std::max(e.ValorMax, x);
+            ++enGrupo;
+            suma += x;
+            suma2 += x * x;
             sg += x;
             sg2 += x * x;
             gmin = std::min(gmin, x);
             gmax = std::max(gmax, x);
-            e.ultimaFila = i;
-            if (k % n == 0) {
+            ultima = i;
+            if (enGrupo == n) {
+                enGrupo = 0;
                 const double media = sg / n;
-                const double disp = tipo == TipoCarta::XR ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
-                ++e.m;
+                const double disp = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
+                ++m;
                 sumaMedias += media;
                 sumaDisp += disp;
-                e.MediaMin = std::min(e.MediaMin, media);
-                e.MediaMax = std::max(e.MediaMax, media);
-                e.DispMin = std::min(e.DispMin, disp);
-                e.DispMax = std::max(e.DispMax, disp);
+                mmin = std::min(mmin, media);
+                mmax = std::max(mmax, media);
+                dmin = std::min(dmin, disp);
+                dmax = std::max(dmax, disp);
+                vmin = std::min(vmin, gmin);
+                vmax = std::max(vmax, gmax);
                 sg = sg2 = 0;
                 gmin = 1E38;
                 gmax = -1E38;
             }
         }
+        // The values of an incomplete last subgroup count in the extremes too.
+        vmin = std::min(vmin, gmin);
+        vmax = std::max(vmax, gmax);
+        e.m = m;
+        e.suma = suma;
+        e.suma2 = suma2;
+        e.ValorMin = vmin;
+        e.ValorMax = vmax;
+        e.MediaMin = mmin;
+        e.MediaMax = mmax;
+        e.DispMin = dmin;
+        e.DispMax = dmax;
+        e.ultimaFila = ultima;
         e.cuenta = double(k);
         if (e.m < 1)
             return e;
         e.MediaEtapa = sumaMedias / e.m;
-        if (tipo == TipoCarta::XR)
+        if (rangos)
             e.RangoMedio = sumaDisp / e.m;
         else
             e.DesvMedia = sumaDisp / e.m;
@@ -420,6 +493,17 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
                             const LimitesEtapa& l, const OpcionesPuntos& op)
 {
     PuntosCarta r;
+    ConstruyePuntos(f, tramo, tipo, n, l, op, r);
+    return r;
+}
+
+void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
+                     const OpcionesPuntos& op, PuntosCarta& r)
+{
+    r.EtiquetasX.clear();
+    r.k = 0;
+    r.FueraSupX = r.FueraInfX = r.FueraSupR = r.FueraInfR = 0;
+    r.Holgura = 0;
     const bool indi = tipo == TipoCarta::IRm;
     if (indi)
         n = 1;
@@ -427,39 +511,52 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
 
     // Points are counted first so the arrays are sized once.
-    qint64 valores = 0;
-    for (qsizetype i = tramo.desde; i <= hasta; ++i)
-        valores += f.nulo[size_t(i)] ? 0 : 1;
+    const bool conNulos = f.nulos > 0;
+    qint64 valores = std::max<qint64>(0, hasta - tramo.desde + 1);
+    if (conNulos)
+        for (qsizetype i = tramo.desde; i <= hasta; ++i)
+            valores -= f.nulo[size_t(i)] ? 1 : 0;
     const qint32 kMax = qint32(valores / n);
     const int columnas = indi ? 4 : 6;
     r.p.Dimensiona(kMax, columnas);
     r.RenglonesNota.assign(size_t(indi ? kMax + 1 : (kMax + 1) * n + n), 0);
     r.filaPunto.assign(size_t(kMax) + 1, -1);
 
+    // Rows of the point tables, written without a bounds check per cell.
+    const size_t ancho = size_t(columnas) + 1;
+    double* vp = &r.p.ValoresPunto(0, 0);
+    double* pp = &r.p.PosicionesPunto(0, 0);
     double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, previo = 0;
     qint64 iv = 0;
+    int enGrupo = 0;
     qint32 j = 0;
     QString nota;
+    // Whether a note of the subgroup's closing row was read.
+    bool conNota = false;
+    CursorBitacora notas(f, tramo.desde);
     for (qsizetype i = tramo.desde; i <= hasta && j < kMax; ++i) {
         const size_t rr = size_t(i);
-        if (f.nulo[rr])
+        if (conNulos && f.nulo[rr])
             continue;
         const double x = f.valor[rr];
         ++iv;
-        nota.clear();
-        if (op.notas && !f.BITACORA[rr].isEmpty()) {
+        conNota = false;
+        if (op.notas && notas.en(i)) {
             nota = NotaBitacoraColumna(f.BITACORA[rr], op.columna);
-            if (!nota.isEmpty() && size_t(iv) < r.RenglonesNota.size())
+            conNota = !nota.isEmpty();
+            if (conNota && size_t(iv) < r.RenglonesNota.size())
                 r.RenglonesNota[size_t(iv)] = f.N[rr];
         }
         sg += x;
         sg2 += x * x;
         gmin = std::min(gmin, x);
         gmax = std::max(gmax, x);
-        if (iv % n != 0)
+        if (++enGrupo != n)
             continue;
+        enGrupo = 0;
 
         ++j;
+        double* fila = vp + size_t(j) * ancho;
         const std::array<double, 2> esp = op.especEn ? op.especEn(f.FECHA[rr]) : std::array<double, 2>{0, 0};
         double c1 = 0, c2 = 0;
         if (indi) {
@@ -469,18 +566,19 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
         } else {
             c1 = sg / n;
             c2 = tipo == TipoCarta::XR ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
-            r.p.ValoresPunto(j, 5) = gmax;
-            r.p.ValoresPunto(j, 6) = gmin;
+            fila[5] = gmax;
+            fila[6] = gmin;
         }
-        r.p.ValoresPunto(j, 1) = c1;
-        r.p.ValoresPunto(j, 2) = c2;
-        r.p.ValoresPunto(j, 3) = esp[0];
-        r.p.ValoresPunto(j, 4) = esp[1];
+        fila[1] = c1;
+        fila[2] = c2;
+        fila[3] = esp[0];
+        fila[4] = esp[1];
+        double* pos = pp + size_t(j) * ancho;
         for (int c = 1; c <= columnas; ++c)
-            r.p.PosicionesPunto(j, c) = j;
+            pos[c] = j;
         r.filaPunto[size_t(j)] = i;
 
-        if (vb::UCase(vb::Trim(nota)) != QLatin1String("CAP")) {
+        if (!conNota || vb::UCase(vb::Trim(nota)) != QLatin1String("CAP")) {
             const double centro = l.ordenada + j * l.pendiente;
             if (c1 > centro + (l.LimSup - l.LimCentro))
                 ++r.FueraSupX;
@@ -514,7 +612,6 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
                     r.Holgura = vb::CInt(r.Holgura + 0.1 * r.k);
             }
     }
-    return r;
 }
 
 void MinMax(EscalasCarta& e, const EstadEtapa& est, const LimitesEtapa& l, double especSup, double especInf)
@@ -594,12 +691,25 @@ LimitesControl NominalesEtapa(const FilasCarta& f, const ParametrosCarta& pc, co
 ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc)
 {
     ResultadoCarta r;
+    CalculaCarta(f, pc, r);
+    return r;
+}
+
+void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta& r)
+{
     const TipoCarta tipo = pc.tipo;
     const int n = tipo == TipoCarta::IRm ? 1 : std::max(pc.n, 2);
     r.P = PriPasoAgru(f, n, pc.columna, pc.etapas, pc.ultimoRenglon, r.etapas);
     r.PxGrLocal = PxGrAjustado(pc.pxGr, r.P);
+    r.escalas = EscalasCarta();
     r.AlarmasGrafica.Dimensiona(r.P, 2);
     r.etapa.resize(size_t(r.etapas.NumEtapas) + 1);
+    for (EtapaCarta& ec : r.etapa) {
+        ec.est = EstadEtapa();
+        ec.lim = LimitesEtapa();
+        ec.dibujable = false;
+    }
+    r.capacidad = Capacidad();
     r.CpkGrafica = pc.cpkPrevio;
 
     const bool zonas = pc.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
@@ -638,13 +748,15 @@ ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc)
     int ultimaDibujada = 0;
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
         EtapaCarta& ec = r.etapa[size_t(e)];
-        if (!ec.dibujable)
+        if (!ec.dibujable) {
+            ec.puntos = PuntosCarta();
             continue;
+        }
         if (tipo != TipoCarta::IRm) {
             r.escalas.RMin = std::min(r.escalas.RMin, ec.lim.LimInfR);
             r.escalas.RMax = std::max(r.escalas.RMax, ec.lim.LimSupR);
         }
-        ec.puntos = ConstruyePuntos(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op);
+        ConstruyePuntos(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op, ec.puntos);
         r.etapas.HolguraEtapa[size_t(e)] = ec.puntos.Holgura;
         const qint32 k = ec.puntos.k;
         total += k;
@@ -674,7 +786,6 @@ ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc)
                                     pc.param.Sigm, pc.cpkPrevio);
         r.CpkGrafica = r.capacidad.Cpk;
     }
-    return r;
 }
 
 AlarmaUltimoPunto MarcaUltimoPunto(ResultadoCarta& r, double cpMinimo, bool alarmaUltimoPunto)

@@ -38,6 +38,11 @@ struct FilasCarta {
     std::vector<double> valor;
     std::vector<bool> nulo;
     std::vector<QVariant> escala;
+    // Positions of the rows whose BITACORA is not empty, ascending, and
+    // the count of Null values: the passes over a million rows look at the
+    // few rows with a note and skip the Null test when there is none.
+    std::vector<qsizetype> conBitacora;
+    qsizetype nulos = 0;
 
     qsizetype size() const { return qsizetype(N.size()); }
     void clear();
@@ -45,7 +50,8 @@ struct FilasCarta {
     void agrega(qint32 n, double fecha, std::optional<double> v, const QString& bitacora = QString(),
                 const QVariant& turno = QVariant(), const QString& operador = QString(),
                 const QVariant& escalaValor = QVariant());
-    // Rebuilds the index of N; agrega keeps it current.
+    // Rebuilds the index of N, the rows with a note and the Null count;
+    // agrega keeps them current.
     void indexa();
     // Position of the row numbered n; -1 when none.
     qsizetype posicion(qint32 n) const;
@@ -200,6 +206,9 @@ struct OpcionesPuntos {
 // annotation room the last five points' notes need.
 PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
                             const LimitesEtapa& l, const OpcionesPuntos& op);
+// The same into `r`, whose arrays are reused when they are large enough.
+void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
+                     const OpcionesPuntos& op, PuntosCarta& r);
 
 // The value ranges of the two panels.
 struct EscalasCarta {
@@ -263,6 +272,10 @@ struct ResultadoCarta {
 // words, and the capability index of the last stage drawn. A nominal X-R or
 // X-S stage takes the limits in force at its own last row.
 ResultadoCarta CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc);
+// The same into the result of the previous drawing: a window that reads
+// its rows again reuses the point arrays instead of allocating a chart's
+// worth of memory each time.
+void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta& r);
 
 // The bit of the last point when the chart's capability is below the
 // characteristic's minimum, and whether the last point then asks for its

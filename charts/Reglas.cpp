@@ -1,6 +1,7 @@
 #include "charts/Reglas.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace vt {
@@ -9,14 +10,38 @@ namespace {
 
 // Running counts of a per-point condition: how many of points lo to hi
 // meet it, in constant time, so a point's cost does not grow with M.
+// A count no active rule reads is made empty (n = -1) and never marked.
 class Cuenta {
 public:
-    explicit Cuenta(int n) : suma_(static_cast<size_t>(n) + 1, 0) {}
+    explicit Cuenta(int n) : suma_(static_cast<size_t>(n + 1), 0) {}
     void marca(int i, bool si) { suma_[i] = suma_[i - 1] + (si ? 1 : 0); }
     int entre(int lo, int hi) const { return lo > hi ? 0 : suma_[hi] - suma_[lo - 1]; }
 
 private:
     std::vector<int> suma_;
+};
+
+// Column `col` of a table's points 1 to n read without a bounds check
+// per cell: the last point is checked once, so a column outside the
+// table still raises "Subscript out of range".
+template <typename T>
+class Columna {
+    using TablaDe = std::conditional_t<std::is_const_v<T>, const Tabla<std::remove_const_t<T>>, Tabla<T>>;
+
+public:
+    Columna(TablaDe& t, int col)
+    {
+        if (t.puntos() >= 1) {
+            (void)t(t.puntos(), col);
+            p_ = &t(0, 0) + col;
+            ancho_ = size_t(t.columnas()) + 1;
+        }
+    }
+    T& operator[](int i) const { return p_[size_t(i) * ancho_]; }
+
+private:
+    T* p_ = nullptr;
+    size_t ancho_ = 0;
 };
 
 struct Regla {
@@ -45,34 +70,45 @@ class ReglasSecuencia {
 public:
     ReglasSecuencia(const PuntosEtapa& etapa, const ParamGraficaT& param, int columna, int grupo,
                     double base, double pendiente, bool centroPropio)
-        : v_(etapa.ValoresPunto), col_(columna), n_(etapa.ValoresPunto.puntos()), base_(base),
-          pendiente_(pendiente), centroPropio_(centroPropio), sube_(n_), baja_(n_), quiebra_(n_),
-          arriba_(n_), abajo_(n_)
+        : v_(etapa.ValoresPunto, columna), n_(etapa.ValoresPunto.puntos()), base_(base),
+          pendiente_(pendiente), centroPropio_(centroPropio), r3_(LeeRegla(param, grupo, 3)),
+          r7_(LeeRegla(param, grupo, 7)), rachas_(LeeRachas(param, grupo)), sube_(r3_.activa ? n_ : -1),
+          baja_(r3_.activa ? n_ : -1), quiebra_(r7_.activa ? n_ : -1),
+          arriba_(rachas_ && usaLados() ? n_ : -1), abajo_(rachas_ && usaLados() ? n_ : -1)
     {
-        r3_ = LeeRegla(param, grupo, 3);
-        r7_ = LeeRegla(param, grupo, 7);
         for (int k = 8; k <= 12; ++k)
             racha_[k - 8] = LeeRegla(param, grupo, k);
+        // Only the counts an active rule reads are built: over a long chart
+        // each costs a pass and an array as long as the stage.
         for (int j = 1; j <= n_; ++j) {
             // Step j goes from point j to point j + 1.
             const bool hay = j < n_;
-            sube_.marca(j, hay && V(j) < V(j + 1));
-            baja_.marca(j, hay && V(j) > V(j + 1));
+            if (r3_.activa) {
+                sube_.marca(j, hay && V(j) < V(j + 1));
+                baja_.marca(j, hay && V(j) > V(j + 1));
+            }
             // Step j breaks the alternation when it does not strictly
             // reverse step j - 1 (an equal first step counts as down).
-            bool q = false;
-            if (hay && j >= 2)
-                q = V(j - 1) < V(j) ? !(V(j) > V(j + 1)) : !(V(j) < V(j + 1));
-            quiebra_.marca(j, q);
-            arriba_.marca(j, V(j) > centro(j));
-            abajo_.marca(j, V(j) < centro(j));
+            if (r7_.activa) {
+                bool q = false;
+                if (hay && j >= 2)
+                    q = V(j - 1) < V(j) ? !(V(j) > V(j + 1)) : !(V(j) < V(j + 1));
+                quiebra_.marca(j, q);
+            }
         }
+        if (rachas_ && usaLados())
+            for (int j = 1; j <= n_; ++j) {
+                arriba_.marca(j, V(j) > centro(j));
+                abajo_.marca(j, V(j) < centro(j));
+            }
     }
 
     qint32 evalua(int i, int r) const
     {
-        const int o = i - r + 1;
         qint32 bits = 0;
+        if (!r3_.activa && !r7_.activa && !rachas_)
+            return bits;
+        const int o = i - r + 1;
         if (r3_.activa && o >= r3_.n && i >= 2) {
             const int lo = std::max(i - r3_.m + 1, r);
             int c = 0;
@@ -89,7 +125,7 @@ public:
             if (quiebra_.entre(lo + 1, i - 1) == 0)
                 bits |= BanderasAlarma::Alternancia;
         }
-        for (int k = 8; k <= 12; ++k) {
+        for (int k = 8; rachas_ && k <= 12; ++k) {
             const Regla& rr = racha_[k - 8];
             if (!rr.activa || o < rr.n)
                 continue;
@@ -107,7 +143,17 @@ public:
     }
 
 private:
-    double V(int j) const { return v_(j, col_); }
+    static bool LeeRachas(const ParamGraficaT& param, int grupo)
+    {
+        for (int k = 8; k <= 12; ++k)
+            if (LeeRegla(param, grupo, k).activa)
+                return true;
+        return false;
+    }
+    // Whether the runs count each point at its own centre (the running
+    // counts) rather than at the centre of the point evaluated.
+    bool usaLados() const { return centroPropio_ || pendiente_ == 0; }
+    double V(int j) const { return v_[j]; }
     double centro(int j) const { return base_ + j * pendiente_; }
     // Points lo to hi above (or below) the centre: each at its own centre,
     // or, for attribute charts, at the centre `t` of the point evaluated.
@@ -122,23 +168,23 @@ private:
         return encima ? arriba_.entre(lo, hi) : abajo_.entre(lo, hi);
     }
 
-    const Tabla<double>& v_;
-    int col_;
+    Columna<const double> v_;
     int n_;
     double base_;
     double pendiente_;
     bool centroPropio_;
     Regla r3_;
     Regla r7_;
+    bool rachas_;
     Regla racha_[5];
     Cuenta sube_, baja_, quiebra_, arriba_, abajo_;
 };
 
 // Adds the bits to the point's word; with AlarmaReinicia a word that is
 // not 0 (whatever set it) restarts every window at the next point.
-void AnotaPunto(PuntosEtapa& etapa, const ParamGraficaT& param, int i, int col, qint32 bits, int& r)
+void AnotaPunto(const Columna<qint32>& alarmas, const ParamGraficaT& param, int i, qint32 bits, int& r)
 {
-    qint32& palabra = etapa.AlarmasEtapa(i, col);
+    qint32& palabra = alarmas[i];
     palabra |= bits;
     if (param.AlarmaReinicia != 0 && palabra != 0)
         r = i + 1;
@@ -187,21 +233,35 @@ void EvaluaVariables(PuntosEtapa& etapa, const ParamGraficaT& param, double lci,
     const bool espec = ConEspecificacion(param) && HayEspecificacion(tipoEsp);
 
     auto t = [&](int j) { return base + j * pendiente; };
-    auto V = [&](int j) { return v(j, col); };
-    std::vector<char> exterior(static_cast<size_t>(n) + 1, 0);
-    Cuenta sobreCentral(n), bajoCentral(n), dentro(n), dentroSup(n), dentroInf(n);
-    for (int j = 1; j <= n; ++j) {
-        const double x = V(j);
-        const double tj = t(j);
-        const bool extSup = x >= tj + 2 * d / 3 && x <= tj + d;
-        const bool extInf = ambosLados && x >= tj - e && x <= tj - 2 * dInf / 3;
-        exterior[j] = extSup || extInf;
-        sobreCentral.marca(j, x > tj + d / 3);
-        bajoCentral.marca(j, x < tj - dInf / 3);
-        dentro.marca(j, x >= tj - dInf / 3 && x <= tj + d / 3);
-        dentroSup.marca(j, x >= tj && x <= tj + d / 3);
-        dentroInf.marca(j, x >= tj - dInf / 3 && x <= tj);
-    }
+    const Columna<const double> valores(etapa.ValoresPunto, col);
+    auto V = [&](int j) { return valores[j]; };
+    const Columna<qint32> alarmas(etapa.AlarmasEtapa, col);
+    // Only the zone counts an active rule reads are built.
+    const bool zonas45 = r4.activa || r5.activa;
+    const bool zonas6 = r6.activa && ambosLados;
+    const int nz45 = zonas45 ? n : -1;
+    const int nz6 = zonas6 ? n : -1;
+    std::vector<char> exterior(r2.activa ? static_cast<size_t>(n) + 1 : 0, 0);
+    Cuenta sobreCentral(nz45), bajoCentral(nz45), dentro(nz6), dentroSup(nz6), dentroInf(nz6);
+    if (r2.activa || zonas45 || zonas6)
+        for (int j = 1; j <= n; ++j) {
+            const double x = V(j);
+            const double tj = t(j);
+            if (r2.activa) {
+                const bool extSup = x >= tj + 2 * d / 3 && x <= tj + d;
+                const bool extInf = ambosLados && x >= tj - e && x <= tj - 2 * dInf / 3;
+                exterior[j] = extSup || extInf;
+            }
+            if (zonas45) {
+                sobreCentral.marca(j, x > tj + d / 3);
+                bajoCentral.marca(j, x < tj - dInf / 3);
+            }
+            if (zonas6) {
+                dentro.marca(j, x >= tj - dInf / 3 && x <= tj + d / 3);
+                dentroSup.marca(j, x >= tj && x <= tj + d / 3);
+                dentroInf.marca(j, x >= tj - dInf / 3 && x <= tj);
+            }
+        }
     const ReglasSecuencia secuencia(etapa, param, col, grupo, base, pendiente, true);
 
     int r = 1;
@@ -244,7 +304,7 @@ void EvaluaVariables(PuntosEtapa& etapa, const ParamGraficaT& param, double lci,
                 bits |= BanderasAlarma::Estratificacion;
         }
         bits |= secuencia.evalua(i, r);
-        AnotaPunto(etapa, param, i, col, bits, r);
+        AnotaPunto(alarmas, param, i, bits, r);
     }
 }
 
@@ -256,6 +316,7 @@ void EvaluaAtributos(PuntosEtapa& etapa, const ParamGraficaT& param, double base
     const Regla r1 = LeeRegla(param, grupo, 1);
     const bool espec = ConEspecificacion(param) && HayEspecificacion(tipoEsp);
     const ReglasSecuencia secuencia(etapa, param, col, grupo, base, pendiente, false);
+    const Columna<qint32> alarmas(etapa.AlarmasEtapa, col);
     int r = 1;
     for (int i = 1; i <= n; ++i) {
         const double x = v(i, col);
@@ -269,7 +330,7 @@ void EvaluaAtributos(PuntosEtapa& etapa, const ParamGraficaT& param, double base
                 bits |= BanderasAlarma::BajoLimite;
         }
         bits |= secuencia.evalua(i, r);
-        AnotaPunto(etapa, param, i, col, bits, r);
+        AnotaPunto(alarmas, param, i, bits, r);
     }
 }
 

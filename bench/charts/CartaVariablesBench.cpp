@@ -83,8 +83,10 @@ void BM_Calculo(benchmark::State& state, TipoCarta tipo, bool todas)
 {
     const FilasCarta& f = Filas(1000000);
     const ParametrosCarta pc = Ajustes(tipo, f, todas);
+    // As the window does, each reading computes into the previous drawing's result.
+    ResultadoCarta r;
     for (auto _ : state) {
-        ResultadoCarta r = CalculaCarta(f, pc);
+        CalculaCarta(f, pc, r);
         benchmark::DoNotOptimize(r.CpkGrafica);
     }
 }

@@ -314,7 +314,7 @@ void GrVar::GVarProc(bool leer)
         };
         pc.puntos.etiqueta = etiqueta;
         pc.cpkPrevio = CpkGrafica;
-        Carta = CalculaCarta(filas_, pc);
+        CalculaCarta(filas_, pc, Carta);
         AjustaPxGr(Carta.P);
         CpkGrafica = Carta.CpkGrafica;
 
