@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace vt {
 
@@ -245,8 +246,29 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     if (n >= primero)
         cierra();
     t.setUserScale();
-    for (const Alarma& a : pictogramas)
-        DibujaPictograma(a.x, a.y, a.bit, radio / 2800);
+    // Pictograms of one bit on the same device pixel draw the same pixels
+    // (no antialiasing) and nothing else is drawn between them: only the
+    // last of each is drawn, so a column of thousands of points draws what
+    // its pixels can show.
+    std::vector<char> dibuja(pictogramas.size(), 1);
+    {
+        std::unordered_set<quint64> vistos;
+        vistos.reserve(pictogramas.size());
+        const double fx = t.pixelWidth() / t.scaleWidth();
+        const double fy = t.pixelHeight() / t.scaleHeight();
+        for (size_t k = pictogramas.size(); k-- > 0;) {
+            const Alarma& a = pictogramas[k];
+            const auto px = static_cast<qint64>(RedondeaPar(a.x * fx));
+            const auto py = static_cast<qint64>(RedondeaPar(a.y * fy));
+            // Device coordinates stay well within 21 bits either side of 0; bits within 21.
+            const quint64 clave = (quint64(px + (1 << 21)) << 43) | (quint64(py + (1 << 21)) << 21)
+                                  | quint64(a.bit & 0x1FFFFF);
+            dibuja[k] = vistos.insert(clave).second ? 1 : 0;
+        }
+    }
+    for (size_t k = 0; k < pictogramas.size(); ++k)
+        if (dibuja[k])
+            DibujaPictograma(pictogramas[k].x, pictogramas[k].y, pictogramas[k].bit, radio / 2800);
     t.FillStyle = draw::fill::Transparent;
     t.CurrentX = cx;
     t.CurrentY = cy;
@@ -448,9 +470,22 @@ QList<QPointF> TrazaRumbos(double x, double y, const QString& rumbos, double esc
     bool pluma = false;
     QPointF inicio(x, y);
     QList<QPointF> contorno;
+    // A dense chart draws thousands of pictograms: the commands are read
+    // in place, and a count of digits and spaces without building a text.
+    const auto cuentaDe = [&rumbos](qsizetype i) {
+        const QChar a = rumbos.at(i), b = rumbos.at(i + 1);
+        const auto simple = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
+        if (!simple(a) || !simple(b))
+            return vb::Val(rumbos.mid(i, 2));
+        double v = 0;
+        for (QChar c : {a, b})
+            if (c != QLatin1Char(' '))
+                v = v * 10 + (c.unicode() - '0');
+        return v;
+    };
     for (qsizetype i = 0; i + 4 <= rumbos.size(); i += 5) {
-        const QString rumbo = rumbos.mid(i, 2);
-        const double cuenta = vb::Val(rumbos.mid(i + 2, 2));
+        const QStringView rumbo = QStringView(rumbos).mid(i, 2);
+        const double cuenta = cuentaDe(i + 2);
         const double dx = 640 * escala * cuenta;
         const double dy = 480 * escala * cuenta;
         int sx = 0;

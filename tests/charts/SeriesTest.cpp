@@ -201,3 +201,35 @@ TEST_F(Series, EachWindowKeepsItsOwnAlarmWords)
     b.CopiaAlarmasEtapa(etapa, 1, 1, 10, 3);
     EXPECT_EQ(b.AlarmasGrafica(10, 1), 0);
 }
+
+TEST_F(Series, ADenseLineDrawsEachPictogramOfAPixelOnceWithTheSamePicture)
+{
+    // 20,000 points over 540 units: about 37 a pixel column, each alarmed,
+    // on a handful of values, so most pictograms fall on a pixel another
+    // one of its bit already holds.
+    QList<double> v;
+    QList<qint32> a;
+    for (int i = 0; i < 20000; ++i) {
+        v << 40 + (i / 7 % 5) * 10;
+        a << (i % 3 == 0 ? 0x20 : 0x8);
+    }
+    PuntosEtapa p = Etapa(v, a);
+    picture(1280, 960);
+    DibujaSerie(p, 1, 60, 40, 600, 440, 20000, 0, 100, 0, 12, 1, 0, 1);
+    const QImage dense = image->image().copy();
+    const qsizetype drawnOnce = of(Kind::Polygon).size();
+
+    // The same line without markers, then every point's pictogram in order.
+    picture(1280, 960);
+    DibujaSerie(p, 1, 60, 40, 600, 440, 20000, 0, 100, 0, 12, 0, 0, 1);
+    const double radio = RadioMarcador((600 - 60) * image->pixelWidth() / image->scaleWidth() / 20000);
+    for (int i = 1; i <= 20000; ++i) {
+        const QPointF q = PosicionPunto(p, i, 1, 60, 40, 600, 440, 20000, 0, 100, 0);
+        DibujaPictograma(q.x(), q.y(), p.AlarmasEtapa(i, 1), radio / 2800);
+    }
+    EXPECT_EQ(image->image(), dense);
+    EXPECT_EQ(of(Kind::Polygon).size(), 20000);
+    // About 1,080 pixel columns, each with about five values.
+    EXPECT_LT(drawnOnce, 6000) << "one pictogram a pixel and bit";
+    EXPECT_GT(drawnOnce, 0);
+}
