@@ -10,7 +10,22 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace vt::db {
+
+// The rest of a query read a chunk of rows at a time (a forward-only,
+// read-only pass), into the store the first chunk was read into.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    // True while rows remain beyond those in the store.
+    virtual bool more() const = 0;
+    // Replaces the store's rows with the next chunk.
+    virtual void fetch() = 0;
+    // Reads every row left into the store after its rows, and ends.
+    virtual void settle() = 0;
+};
 
 class Backend {
 public:
@@ -23,6 +38,16 @@ public:
     // SQL built by the layer itself, in the engine's own dialect.
     virtual qint64 executeNative(const QString& sql, const QVariantList& params) = 0;
     virtual void queryNative(const QString& sql, const QVariantList& params, RowStore* out) = 0;
+    // A query read for one pass: its first `chunk` rows go into `out`; when
+    // more remain, the stream returned reads them. A backend that cannot
+    // read by chunks reads the whole result (the default), as query() does.
+    virtual std::unique_ptr<RowStream> queryChunked(const QString& sql, const QVariantList& params,
+                                                    const std::shared_ptr<RowStore>& out, std::size_t chunk)
+    {
+        Q_UNUSED(chunk);
+        query(sql, params, out.get());
+        return nullptr;
+    }
     // The same with the values where they lie (a run of AddNew/Update).
     virtual qint64 executeNativeRefs(const QString& sql, const std::vector<const QVariant*>& params)
     {

@@ -214,7 +214,10 @@ sqlite3* Conexion::sqliteHandle() const
 {
     if (!isOpen() || !d_->backend->isJet())
         return nullptr;
-    return static_cast<SqliteBackend*>(d_->backend.get())->handle();
+    // Whoever takes the handle may write through it.
+    auto* b = static_cast<SqliteBackend*>(d_->backend.get());
+    b->settleStreams();
+    return b->handle();
 }
 
 void Conexion::CreateJetDatabase(const QString& path, const QString& password)

@@ -21,6 +21,9 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 const QString kFieldSource = QStringLiteral("ADODB.Field");
 constexpr qint64 kBof = -1;
 constexpr qint64 kEof = -2;
+// Rows a forward-only, read-only recordset holds at a time: a result up to
+// this size is read whole at open, as every other cursor reads it.
+constexpr std::size_t kPassChunkRows = 2048;
 
 [[noreturn]] void noCurrentRow()
 {
@@ -265,6 +268,12 @@ struct Cursor {
     // Set on a keyset cursor: the store then holds the fields and the
     // deleted marks only, and the values come from the keyset's pages.
     std::shared_ptr<KeysetRows> keyset;
+    // Set on a forward-only, read-only recordset while rows remain beyond
+    // the chunk in the store; `passed` once an earlier chunk has been let go
+    // (what needs the rows before then runs the query again).
+    std::unique_ptr<RowStream> stream;
+    bool passed = false;
+    qint64 chunkStart = 0;   // rows of the result before the store's
     std::shared_ptr<ConnImpl> conn;
     bool open = false;
     QString source;
@@ -849,8 +858,11 @@ struct Cursor {
         changed.clear();
     }
 
-    void load()
+    void load(bool inChunks = true)
     {
+        stream.reset();
+        passed = false;
+        chunkStart = 0;
         auto s = std::make_shared<RowStore>();
         if (!conn || !conn->backend)
             raise(3709, kSource,
@@ -874,12 +886,59 @@ struct Cursor {
         if (!keyset) {
             if (cursorType == CursorType::Keyset)
                 cursorType = CursorType::Static;
-            conn->backend->query(sql, params, s.get());
+            if (inChunks && cursorType == CursorType::ForwardOnly && lockType == LockType::ReadOnly)
+                stream = conn->backend->queryChunked(sql, params, s, kPassChunkRows);
+            else
+                conn->backend->query(sql, params, s.get());
         }
         store = std::move(s);
         viewVersion = ~quint64(0);
         keys.clear();
         groupsStore = nullptr;
+    }
+
+    // Past the chunk in the store: the next one, the current row its first.
+    bool nextChunk()
+    {
+        if (!stream || !stream->more())
+            return false;
+        chunkStart += qint64(store->rowCount());
+        stream->fetch();
+        passed = true;
+        if (!stream->more())
+            stream.reset();
+        viewVersion = ~quint64(0);
+        return store->rowCount() > 0;
+    }
+
+    // A pass asked for what only the whole result gives (moving back, a
+    // position, a filter, a clone...) holds the whole result from then on:
+    // the query runs again unless no earlier chunk was let go, and the
+    // current row stays the one at the same place. Without a connection
+    // the rows from the store's on are what is left.
+    void whole()
+    {
+        if (!stream && !passed)
+            return;
+        if (!passed || !conn || !conn->backend) {
+            // The rest joins the rows in the store.
+            if (stream) {
+                stream->settle();
+                stream.reset();
+                viewVersion = ~quint64(0);
+            }
+            passed = false;
+            chunkStart = 0;
+            return;
+        }
+        const qint64 at = cur == kEof ? -1 : cur == kBof ? -2 : chunkStart + cur;
+        load(false);
+        if (at == -1)
+            cur = kEof;
+        else if (at == -2)
+            cur = kBof;
+        else
+            placeAt(at);
     }
 
     // A keyset cursor about to lose its connection reads its rows whole and
@@ -1052,6 +1111,8 @@ void Recordset::Close()
     c_->checkOpen();
     c_->mode = EditMode::None;
     c_->open = false;
+    c_->stream.reset();
+    c_->passed = false;
     c_->store = std::make_shared<RowStore>();
     c_->keyset.reset();
     c_->conn.reset();
@@ -1063,8 +1124,10 @@ void Recordset::Close()
 bool Recordset::isOpen() const { return c_->open; }
 void Recordset::Disconnect()
 {
-    if (c_->open && c_->conn && c_->conn->backend)
+    if (c_->open && c_->conn && c_->conn->backend) {
+        c_->whole();
         c_->materialize();
+    }
     c_->conn.reset();
 }
 bool Recordset::isConnected() const { return c_->conn && c_->conn->backend; }
@@ -1182,6 +1245,7 @@ Field Recordset::field(const QString& name) const
 QVariant Recordset::valueAt(qint64 position, int index) const
 {
     c_->checkOpen();
+    c_->whole();
     if (index < 0 || index >= int(c_->store->fields.size()))
         field(index); // raises the missing field
     if (position < 1 || position > qint64(c_->size()))
@@ -1213,12 +1277,15 @@ void Recordset::MoveFirst()
 {
     c_->checkOpen();
     c_->saveEdit();
+    if (c_->passed)
+        c_->whole();
     c_->placeAt(c_->size() ? 0 : qint64(c_->size()));
 }
 
 void Recordset::MoveLast()
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     c_->placeAt(qint64(c_->size()) - 1);
 }
@@ -1235,12 +1302,18 @@ void Recordset::MoveNext()
     }
     bool exact;
     const std::size_t i = c_->lowerIndex(c_->cur, &exact);
-    c_->placeAt(qint64(exact ? i + 1 : i));
+    const std::size_t next = exact ? i + 1 : i;
+    if (next >= c_->size() && c_->nextChunk()) {
+        c_->placeAt(0);
+        return;
+    }
+    c_->placeAt(qint64(next));
 }
 
 void Recordset::MovePrevious()
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     if (c_->cur == kBof || c_->size() == 0)
         noCurrentRow();
@@ -1256,6 +1329,7 @@ void Recordset::MovePrevious()
 void Recordset::Move(qint64 rows, const QVariant& start)
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     qint64 base;
     if (start.isValid() && !start.isNull() && start.toLongLong() == adbookmark::First && start.typeId() == QMetaType::Int)
@@ -1290,6 +1364,7 @@ qint64 Recordset::RecordCount() const
 qint64 Recordset::AbsolutePosition() const
 {
     c_->checkOpen();
+    c_->whole();
     if (c_->cur == kBof)
         return adpos::BOF;
     if (c_->cur == kEof)
@@ -1301,6 +1376,7 @@ qint64 Recordset::AbsolutePosition() const
 void Recordset::setAbsolutePosition(qint64 position)
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     if (position < 1 || position > qint64(c_->size()))
         raise(3001, kSource, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
@@ -1311,6 +1387,7 @@ void Recordset::setAbsolutePosition(qint64 position)
 QVariant Recordset::Bookmark() const
 {
     c_->checkOpen();
+    c_->whole();
     if (!c_->hasCurrent())
         noCurrentRow();
     return QVariant(qlonglong(c_->cur));
@@ -1319,6 +1396,7 @@ QVariant Recordset::Bookmark() const
 void Recordset::setBookmark(const QVariant& bookmark)
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     bool ok = false;
     const qint64 r = bookmark.toLongLong(&ok);
@@ -1333,6 +1411,7 @@ void Recordset::setBookmark(const QVariant& bookmark)
 void Recordset::Find(const QString& criteria, qint64 skipRows, SearchDirection direction, const QVariant& start)
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     auto node = parseCriteria(criteria, *c_->store);
     if (node->kind != CriteriaNode::Leaf)
@@ -1446,6 +1525,7 @@ void Recordset::Find(const QString& criteria, qint64 skipRows, SearchDirection d
 void Recordset::setFilter(const QString& criteria)
 {
     c_->checkOpen();
+    c_->whole();
     c_->saveEdit();
     const QString text = trimBlanks(criteria);
     c_->filter.reset();
@@ -1464,6 +1544,7 @@ QString Recordset::Filter() const { return c_->filterText; }
 Recordset Recordset::Clone() const
 {
     c_->checkOpen();
+    c_->whole();
     Recordset r;
     Cursor& d = *r.c_;
     d.store = c_->store;
@@ -1512,6 +1593,7 @@ void Recordset::CancelUpdate()
 void Recordset::Delete()
 {
     c_->checkOpen();
+    c_->whole();
     if (!c_->updatable())
         notUpdatable();
     if (c_->mode == EditMode::Add) {
@@ -1553,7 +1635,8 @@ void Recordset::Requery()
 {
     c_->checkOpen();
     c_->mode = EditMode::None;
-    c_->load();
+    // A filter needs the whole result.
+    c_->load(c_->filterText.isEmpty());
     if (!c_->filterText.isEmpty()) {
         try {
             c_->filter = parseCriteria(c_->filterText, *c_->store);

@@ -1,9 +1,13 @@
 #pragma once
 
 // The recordset of the database layer, in place of the ADO recordset. Rows
-// are always read whole into the client (no statement stays open between
-// calls); updatable recordsets write each change back to its base table by
-// key, checking that the row still holds the values that were read.
+// are read into the client; updatable recordsets write each change back to
+// its base table by key, checking that the row still holds the values that
+// were read. A forward-only, read-only recordset of the JET kind (a pass
+// over a sheet) holds a few thousand rows at a time, its statement open
+// between them; the connection reads the rest at once before it writes,
+// and a step back, a position, a filter, Find or Clone make it hold the
+// whole result (running the query again once earlier rows were let go).
 // Copies of a Recordset refer to the same cursor (as ADO object variables
 // do); Clone() makes a second cursor over the same rows.
 

@@ -79,6 +79,15 @@ void ColumnData::reserve(std::size_t n)
     }
 }
 
+void ColumnData::clearRows()
+{
+    ints_.clear();
+    dbls_.clear();
+    texts_.clear();
+    vars_.clear();
+    nulls_.clear();
+}
+
 std::size_t ColumnData::memoryUse() const
 {
     std::size_t m = ints_.capacity() * 8 + dbls_.capacity() * 8 + vars_.capacity() * sizeof(QVariant)
@@ -363,6 +372,13 @@ void RowStore::finishLoad(std::size_t rows)
     deleted.assign(rows, false);
     liveRows = rows;
     touch();
+}
+
+void RowStore::clearRows()
+{
+    for (ColumnData& c : columns)
+        c.clearRows();
+    finishLoad(0);
 }
 
 int compareValues(const QVariant& a, const QVariant& b)

@@ -55,6 +55,9 @@ public:
     const QString& textAt(std::size_t i) const { return texts_[i]; }
 
     void reserve(std::size_t n);
+    // Drops every row, keeping the storage and the shared texts for the
+    // next rows of a pass.
+    void clearRows();
     std::size_t memoryUse() const;
 
 private:
@@ -86,6 +89,8 @@ struct RowStore {
     // Appends a row (one value per field); returns its id.
     std::size_t appendRow(const std::vector<QVariant>& values);
     void finishLoad(std::size_t rows);
+    // Drops every row, keeping the fields and the columns' storage.
+    void clearRows();
     void touch() { ++version; std::fill(sortedState.begin(), sortedState.end(), std::uint8_t(0)); }
     QHash<QString, int> byName;   // upper-cased name -> first index
     int indexOf(const QString& name) const;

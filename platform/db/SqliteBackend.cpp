@@ -10,7 +10,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <deque>
+#include <limits>
 
 namespace vt::db {
 
@@ -106,6 +108,7 @@ SqliteBackend::SqliteBackend(const QString& path, const QString& password, bool 
 
 SqliteBackend::~SqliteBackend()
 {
+    endStreams();
     for (sqlite3_stmt* st : std::as_const(cache_))
         sqlite3_finalize(st);
     for (sqlite3_stmt* st : groupStmts_)
@@ -235,7 +238,11 @@ void SqliteBackend::bind(sqlite3* db, sqlite3_stmt* st, const std::vector<const 
         sqlite3_bind_null(st, i + 1);
 }
 
-void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes)
+namespace {
+
+// Sets the fields of the statement's result in `out`; gives, per column,
+// whether its type is to be taken from its values.
+std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes)
 {
     const int n = sqlite3_column_count(st);
     std::vector<FieldInfo> fields(static_cast<std::size_t>(n));
@@ -296,32 +303,172 @@ void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QSt
             f.name = QString::fromUtf8(table) + u'.' + f.name;
     }
     out->setFields(std::move(fields));
+    return infer;
+}
+
+// Appends the row the statement stands on.
+void appendCurrentRow(sqlite3_stmt* st, int n, RowStore* out)
+{
+    for (int i = 0; i < n; ++i) {
+        ColumnData& c = out->columns[std::size_t(i)];
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: c.appendNull(); break;
+        case SQLITE_INTEGER: c.appendInt(sqlite3_column_int64(st, i)); break;
+        case SQLITE_FLOAT: c.appendDouble(sqlite3_column_double(st, i)); break;
+        case SQLITE_TEXT:
+            c.appendText(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            break;
+        default: {
+            const void* b = sqlite3_column_blob(st, i);
+            c.append(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
+        }
+        }
+    }
+}
+
+void inferTypes(RowStore* out, const std::vector<bool>& infer)
+{
+    for (std::size_t i = 0; i < infer.size(); ++i)
+        if (infer[i])
+            inferType(&out->fields[i], out->columns[i]);
+}
+
+} // namespace
+
+void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes)
+{
+    const std::vector<bool> infer = describe(db, st, out, jetTypes);
+    const int n = sqlite3_column_count(st);
     std::size_t rows = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i) {
-            ColumnData& c = out->columns[std::size_t(i)];
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL: c.appendNull(); break;
-            case SQLITE_INTEGER: c.appendInt(sqlite3_column_int64(st, i)); break;
-            case SQLITE_FLOAT: c.appendDouble(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT:
-                c.appendText(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-                break;
-            default: {
-                const void* b = sqlite3_column_blob(st, i);
-                c.append(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
-            }
-            }
-        }
+        appendCurrentRow(st, n, out);
         ++rows;
     }
     if (rc != SQLITE_DONE)
         fail(db, rc);
-    for (int i = 0; i < n; ++i)
-        if (infer[std::size_t(i)])
-            inferType(&out->fields[std::size_t(i)], out->columns[std::size_t(i)]);
+    inferTypes(out, infer);
     out->finishLoad(rows);
+}
+
+// The statement of a pass stays open between chunks, always standing on
+// the first row not yet read. Anything else the connection runs that could
+// write, or change what it holds, settles it first: the rest is read into
+// the store and the statement ends, so that no write meets the pass's
+// older view of the file and no lock outlives the pass's need.
+class SqliteStream : public RowStream {
+public:
+    SqliteStream(SqliteBackend* owner, sqlite3* db, std::unique_ptr<jet::Statement> st, std::shared_ptr<RowStore> out,
+                 std::size_t chunk)
+        : owner_(owner), db_(db), st_(std::move(st)), out_(std::move(out)), chunk_(chunk)
+    {
+    }
+    ~SqliteStream() override
+    {
+        if (owner_)
+            owner_->forgetStream(this);
+    }
+    bool more() const override { return st_ != nullptr; }
+    void fetch() override
+    {
+        out_->clearRows();
+        read(chunk_);
+    }
+    void settle() override
+    {
+        if (st_)
+            read(std::numeric_limits<std::size_t>::max());
+    }
+    void orphan() { owner_ = nullptr; }
+
+    // Appends up to `limit` rows, from the one the statement stands on.
+    void read(std::size_t limit)
+    {
+        sqlite3_stmt* s = st_->stmt();
+        const int n = sqlite3_column_count(s);
+        const std::size_t before = out_->rowCount();
+        std::size_t added = 0;
+        int rc = SQLITE_ROW;
+        while (added < limit) {
+            appendCurrentRow(s, n, out_.get());
+            ++added;
+            rc = sqlite3_step(s);
+            if (rc != SQLITE_ROW)
+                break;
+        }
+        out_->finishLoad(before + added);
+        if (rc != SQLITE_ROW) {
+            const DbError e = rc == SQLITE_DONE ? DbError{} : fromSqlite(db_, rc, kSource);
+            st_.reset();
+            if (e)
+                raise(e);
+        }
+    }
+
+private:
+    SqliteBackend* owner_;
+    sqlite3* db_;
+    std::unique_ptr<jet::Statement> st_;
+    std::shared_ptr<RowStore> out_;
+    std::size_t chunk_;
+};
+
+std::unique_ptr<RowStream> SqliteBackend::queryChunked(const QString& sql, const QVariantList& params,
+                                                       const std::shared_ptr<RowStore>& out, std::size_t chunk)
+{
+    CountStatement();
+    std::unique_ptr<jet::Statement> st;
+    if (DbError e = jet::prepare(db_, sql, params, &st))
+        raise(e);
+    if (!st->stmt()) {
+        out->setFields({});
+        out->finishLoad(0);
+        return nullptr;
+    }
+    const std::vector<bool> infer = describe(db_, st->stmt(), out.get(), st->columnTypes());
+    const int rc = sqlite3_step(st->stmt());
+    if (rc == SQLITE_DONE) {
+        out->finishLoad(0);
+        return nullptr;
+    }
+    if (rc != SQLITE_ROW)
+        fail(db_, rc);
+    auto stream = std::make_unique<SqliteStream>(this, db_, std::move(st), out, std::max<std::size_t>(chunk, 1));
+    stream->read(std::max<std::size_t>(chunk, 1));
+    // Types read from the values are the first chunk's.
+    inferTypes(out.get(), infer);
+    if (!stream->more())
+        return nullptr;
+    streams_.push_back(stream.get());
+    return stream;
+}
+
+void SqliteBackend::forgetStream(SqliteStream* s)
+{
+    streams_.erase(std::remove(streams_.begin(), streams_.end(), s), streams_.end());
+}
+
+void SqliteBackend::endStreams()
+{
+    // A pass still open keeps the rows left, as a whole result would.
+    for (SqliteStream* s : std::vector<SqliteStream*>(streams_)) {
+        try {
+            s->settle();
+        } catch (const DbException&) {
+            // The file failed mid-read: the pass ends at the rows read.
+        }
+        s->orphan();
+    }
+    streams_.clear();
+}
+
+void SqliteBackend::settleStreams()
+{
+    while (!streams_.empty()) {
+        SqliteStream* s = streams_.back();
+        streams_.pop_back();
+        s->settle();
+    }
 }
 
 namespace {
@@ -350,6 +497,7 @@ struct ResetOnExit {
 
 qint64 SqliteBackend::execute(const QString& sql, const QVariantList& params)
 {
+    settleStreams();
     CountStatement();
     std::unique_ptr<jet::Statement> st;
     if (DbError e = jet::prepare(db_, sql, params, &st))
@@ -414,6 +562,8 @@ sqlite3_stmt* SqliteBackend::cached(const QString& sql)
 
 qint64 SqliteBackend::executeNativeRefs(const QString& sql, const std::vector<const QVariant*>& params)
 {
+    if (!streams_.empty())
+        settleStreams();
     CountStatement();
     sqlite3_stmt* st = cached(sql);
     const ResetOnExit reset{st};
@@ -524,6 +674,7 @@ QVariant SqliteBackend::lastIdentity()
 
 void SqliteBackend::begin()
 {
+    settleStreams();
     // IMMEDIATE: the write lock is taken now, so that a reader turned
     // writer never fails halfway through the transaction.
     execPlain(db_, "BEGIN IMMEDIATE");
@@ -531,11 +682,13 @@ void SqliteBackend::begin()
 
 void SqliteBackend::commit()
 {
+    settleStreams();
     execPlain(db_, "COMMIT");
 }
 
 void SqliteBackend::rollback()
 {
+    settleStreams();
     execPlain(db_, "ROLLBACK");
 }
 
@@ -565,6 +718,7 @@ int SqliteBackend::groupStatement(GroupStep step)
 
 void SqliteBackend::beginGroup()
 {
+    settleStreams();
     if (const int rc = groupStatement(Savepoint); rc != SQLITE_OK)
         fail(db_, rc);
     ++groupDepth_;
@@ -572,6 +726,7 @@ void SqliteBackend::beginGroup()
 
 void SqliteBackend::endGroup(bool ok)
 {
+    settleStreams();
     --groupDepth_;
     if (!ok)
         groupStatement(RollbackTo);

@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace vt::db {
 
+class SqliteStream;
+
 // The JET kind: a SQLite file, the system's SQL going through the JET
 // translator. Rows are always read to the end and statements reset at once,
 // so that no call leaves a lock behind for the other programs on the file.
@@ -25,6 +27,12 @@ public:
     qint64 executeNative(const QString& sql, const QVariantList& params) override;
     qint64 executeNativeRefs(const QString& sql, const std::vector<const QVariant*>& params) override;
     void queryNative(const QString& sql, const QVariantList& params, RowStore* out) override;
+    std::unique_ptr<RowStream> queryChunked(const QString& sql, const QVariantList& params,
+                                            const std::shared_ptr<RowStore>& out, std::size_t chunk) override;
+    // Reads the rest of every pass still open on the connection and ends
+    // their statements (before anything that writes or touches the file).
+    void settleStreams();
+    void forgetStream(SqliteStream* s);
     QString quote(const QString& name) const override;
     QString qualified(const QString& schema, const QString& table) const override;
     QString sameValue(const QString& quotedColumn, int type, const QVariant& original,
@@ -70,6 +78,9 @@ private:
     enum GroupStep { Savepoint, RollbackTo, Release };
     int groupStatement(GroupStep step);
     sqlite3_stmt* groupStmts_[3] = {};
+    // Passes whose statement is still open.
+    std::vector<SqliteStream*> streams_;
+    void endStreams();
 };
 
 // Opens a SQLite connection the way the layer keeps every file: WAL journal,
