@@ -196,14 +196,30 @@ void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, dou
                  double& a1, double& a2)
 {
     const std::size_t n = x.empty() ? 0 : x.size() - 1;
+    if (n == 0) {
+        PolyRegres2(nullptr, nullptr, 0, a0, a1, a2);
+        return;
+    }
+    if (y.size() >= x.size()) {
+        PolyRegres2(x.data() + 1, y.data() + 1, n, a0, a1, a2);
+        return;
+    }
+    // A shorter y reads as 0 past its end.
+    std::vector<double> yy(x.size(), 0.0);
+    std::copy(y.begin(), y.end(), yy.begin());
+    PolyRegres2(x.data() + 1, yy.data() + 1, n, a0, a1, a2);
+}
+
+void PolyRegres2(const double* x, const double* y, std::size_t n, double& a0, double& a1, double& a2)
+{
     // The sums of raw powers of x lose every digit of the fit when x lies
     // far from 0 compared with its spread (x about 50 +- 0.5), so the
     // equations are formed in u = (x - centre) / spread, which spans -1 to 1,
     // and the coefficients are carried back to x afterwards.
     double lo = 0, hi = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (i == 1 || x[i] < lo) lo = x[i];
-        if (i == 1 || x[i] > hi) hi = x[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == 0 || x[i] < lo) lo = x[i];
+        if (i == 0 || x[i] > hi) hi = x[i];
     }
     const double centre = lo + (hi - lo) / 2;
     const double spread = (hi - lo) / 2;
@@ -212,9 +228,9 @@ void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, dou
         return;
     }
     double s1 = 0, s2 = 0, s3 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const double ui = (x[i] - centre) / spread;
-        const double yi = i < y.size() ? y[i] : 0;
+        const double yi = y[i];
         const double u2 = ui * ui;
         s1 += ui;
         s2 += u2;

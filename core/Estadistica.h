@@ -80,6 +80,8 @@ private:
 // fewer than three distinct values) gives 3E-33 for all three coefficients.
 void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, double& a0,
                  double& a1, double& a2);
+// The same over x[0..n-1], y[0..n-1].
+void PolyRegres2(const double* x, const double* y, std::size_t n, double& a0, double& a1, double& a2);
 
 // Sorts values[low..high] ascending, in place.
 void OrdenaRapido(std::vector<double>& values, qint64 low, qint64 high);

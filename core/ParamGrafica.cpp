@@ -470,6 +470,7 @@ bool GPConfLee()
     p.DatosMinimo = fresh.DatosMinimo;
     p.MarcaFuera = fresh.MarcaFuera;
     p.OrdenRegre = fresh.OrdenRegre;
+    p.RetrasoX = fresh.RetrasoX;
     p.OpcionesAnalisis1 = fresh.OpcionesAnalisis1;
     p.OpcionesAnalisis2 = fresh.OpcionesAnalisis2;
 

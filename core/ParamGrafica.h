@@ -147,6 +147,7 @@ struct ParamGraficaT {
     qint16 DatosMinimo = 2;
     qint16 MarcaFuera = 0;
     qint16 OrdenRegre = 1;
+    qint16 RetrasoX = 0;  // the regression's lag of X in rows
     std::array<qint16, 4> OpcionesAnalisis1{1, 1, 0, 0};
     std::array<qint16, 3> OpcionesAnalisis2{0, 1, 1};
 

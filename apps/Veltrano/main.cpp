@@ -5,6 +5,7 @@
 #include "charts/forms/Histo.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
+#include "charts/forms/Regre.h"
 #include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "core/EstructuraHoja.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     vt::RegistraGrVar();
     vt::RegistraHisto();
     vt::Pareto::Registra();
+    vt::RegistraRegre();
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))

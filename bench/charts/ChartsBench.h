@@ -43,5 +43,7 @@ void RegistraHistograma();
 void InformaHistograma(const Recorder& rec);
 void RegistraPareto();
 void InformaPareto(const Recorder& rec);
+void RegistraRegresion();
+void InformaRegresion(const Recorder& rec);
 
 } // namespace vt::bench

@@ -1,0 +1,84 @@
+// Speed of the regression over 1,000,000 pairs: pairing with a lag,
+// centring, sums and both fits, against a plain single pass that
+// accumulates the five sums over the same arrays.
+
+#include "charts/Regresion.h"
+
+#include "ChartsBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+
+using namespace vt;
+
+namespace {
+
+struct Columnas {
+    CeldasRegresion x, y;
+    std::vector<double> xs, ys;
+};
+
+const Columnas& Datos()
+{
+    static const Columnas c = [] {
+        Columnas out;
+        std::mt19937 gen(28);
+        std::normal_distribution<double> normal(0, 1);
+        for (int i = 0; i < 1000000; ++i) {
+            const double x = 1000000.0 + 0.01 * normal(gen);
+            const double y = 3 + 0.5 * (x - 1000000.0) + 0.001 * normal(gen);
+            out.x.emplace_back(x);
+            out.y.emplace_back(y);
+            out.xs.push_back(x);
+            out.ys.push_back(y);
+        }
+        return out;
+    }();
+    return c;
+}
+
+void BM_Regresion(benchmark::State& state)
+{
+    const Columnas& c = Datos();
+    const int orden = int(state.range(0));
+    for (auto _ : state) {
+        const ParesRegresion p = EmparejaRegresion(c.x, c.y, 1);
+        const AjusteRegresion a = AjustaRegresion(p, orden);
+        benchmark::DoNotOptimize(a.r);
+    }
+}
+BENCHMARK(BM_Regresion)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_RegresionSimple(benchmark::State& state)
+{
+    const Columnas& c = Datos();
+    for (auto _ : state) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+        for (size_t i = 0; i < c.xs.size(); ++i) {
+            const double x = c.xs[i], y = c.ys[i];
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+            syy += y * y;
+        }
+        benchmark::DoNotOptimize(sx + sy + sxx + sxy + syy);
+    }
+}
+BENCHMARK(BM_RegresionSimple)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+void vt::bench::RegistraRegresion() {}
+
+void vt::bench::InformaRegresion(const Recorder& rec)
+{
+    const double simple = rec.at("BM_RegresionSimple");
+    for (const auto& [orden, nombre] : {std::pair{1, "line"}, std::pair{2, "parabola"}}) {
+        const double t = rec.at("BM_Regresion/" + std::to_string(orden));
+        std::printf("regression (%s) over 1,000,000 pairs / plain five-sum pass: %.2f (target <= 3)\n", nombre,
+                    simple > 0 ? t / simple : 0.0);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The regression of one characteristic Y on another X of the same rows,
+// kept apart from its windows so that tests and benchmarks call it
+// directly: the pairing of Y with X a number of rows earlier, the straight
+// line or parabola fitted to the pairs, and the plot drawn from them on any
+// target (the single window and each panel of the collective one).
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vt {
+
+// One column's cells in row order; no value for a Null.
+using CeldasRegresion = std::vector<std::optional<double>>;
+
+// The complete pairs, in row order.
+struct ParesRegresion {
+    std::vector<double> x, y;
+    size_t size() const { return x.size(); }
+    // Sums and extremes taken while pairing, so that the fit needs no
+    // walk of its own for the means; absent for pairs made otherwise.
+    struct Resumen {
+        double sx = 0, sy = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    };
+    std::optional<Resumen> resumen;
+};
+
+// Y of row k + retraso meets X of row k; a row missing either value drops
+// out after the shift, so the lag counts rows, not complete pairs.
+ParesRegresion EmparejaRegresion(const CeldasRegresion& x, const CeldasRegresion& y, int retraso);
+
+struct AjusteRegresion {
+    int orden = 1;
+    qint64 n = 0;  // pairs
+    double xMin = 1E38, xMax = -1E39, yMin = 1E38, yMax = -1E39;
+    double xMedia = 0, yMedia = 0;
+    double pendiente = 0, ordenada = 0;  // the straight line y = ordenada + pendiente x
+    double a0 = 0, a1 = 0, a2 = 0;       // the parabola y = a0 + a1 x + a2 x^2
+    bool determinanteCero = false;       // the parabola has no single solution
+    double r = 0;                        // signed for the line; R of the parabola
+    double r2() const { return r * r; }
+    // The fitted value at x.
+    double en(double x) const { return orden == 2 ? a0 + x * (a1 + x * a2) : ordenada + pendiente * x; }
+};
+
+// Fits the pairs: order 2 the parabola, any other order the straight line.
+// The sums are taken about the means, so that data far from zero keep
+// their digits. A quotient with a zero operand is 0 (no variation gives
+// slope 0 and r 0); a parabola through values that do not vary has R 0.
+AjusteRegresion AjustaRegresion(const ParesRegresion& p, int orden);
+
+// " + " or " - " and the absolute value in the number format.
+QString FixSign(double valor, const QString& formato);
+
+// What one plot draws besides the fit and the pairs.
+struct PlotRegresion {
+    int x1 = 84, y1 = 96, x2 = 613, y2 = 348;  // the plot box
+    int decimalesX = 0, decimalesY = 0;        // at least these on the axes
+    int pasos = 10;                            // grid divisions and axis steps
+};
+
+// The frame and grid, the fitted line or curve (its y range widened to the
+// fit's ends), the pairs as dots in circles and both axes' labels on
+// Destino(). The fit's extremes are widened in place, as the drawing
+// leaves them.
+void DibujaPlotRegresion(AjusteRegresion& a, const ParesRegresion& p, const PlotRegresion& plot);
+
+} // namespace vt

@@ -1,0 +1,159 @@
+#include "charts/Regresion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace vt;
+
+namespace {
+
+ParesRegresion Pares(std::initializer_list<std::pair<double, double>> l)
+{
+    ParesRegresion p;
+    for (const auto& [x, y] : l) {
+        p.x.push_back(x);
+        p.y.push_back(y);
+    }
+    return p;
+}
+
+TEST(Regresion, StraightLineAgainstTheClosedFormsWorkedByHand)
+{
+    // x 1..6, y 2 4 5 4 5 7: x̄ 3.5, ȳ 4.5, Sxx 17.5, Sxy 13.5, Syy 13.5.
+    const ParesRegresion p = Pares({{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}, {6, 7}});
+    const AjusteRegresion a = AjustaRegresion(p, 1);
+    EXPECT_EQ(a.n, 6);
+    EXPECT_DOUBLE_EQ(a.xMedia, 3.5);
+    EXPECT_DOUBLE_EQ(a.yMedia, 4.5);
+    EXPECT_NEAR(a.pendiente, 13.5 / 17.5, 1e-15);
+    EXPECT_NEAR(a.ordenada, 4.5 - 13.5 / 17.5 * 3.5, 1e-14);
+    EXPECT_NEAR(a.r, 13.5 / std::sqrt(17.5 * 13.5), 1e-15);
+    EXPECT_NEAR(a.r2(), 13.5 * 13.5 / (17.5 * 13.5), 1e-15);
+    // Y falling: the slope and r carry the sign.
+    const AjusteRegresion b = AjustaRegresion(Pares({{1, 7}, {2, 5}, {3, 4}, {4, 5}, {5, 4}, {6, 2}}), 1);
+    EXPECT_NEAR(b.pendiente, -13.5 / 17.5, 1e-15);
+    EXPECT_NEAR(b.r, -13.5 / std::sqrt(17.5 * 13.5), 1e-15);
+    EXPECT_EQ(b.xMin, 1);
+    EXPECT_EQ(b.xMax, 6);
+    EXPECT_EQ(b.yMin, 2);
+    EXPECT_EQ(b.yMax, 7);
+}
+
+TEST(Regresion, NoVariationGivesSlopeZeroAndRZero)
+{
+    // All X equal: slope 0, intercept ȳ, r 0 (divisions by zero give 0).
+    const AjusteRegresion a = AjustaRegresion(Pares({{3, 1}, {3, 2}, {3, 6}}), 1);
+    EXPECT_EQ(a.pendiente, 0);
+    EXPECT_EQ(a.ordenada, 3);
+    EXPECT_EQ(a.r, 0);
+    // All Y equal with a parabola: R 0, no division error.
+    const AjusteRegresion b = AjustaRegresion(Pares({{1, 4}, {2, 4}, {3, 4}, {5, 4}}), 2);
+    EXPECT_FALSE(b.determinanteCero);
+    EXPECT_EQ(b.r, 0);
+    // Two distinct X cannot fix a parabola.
+    EXPECT_TRUE(AjustaRegresion(Pares({{1, 1}, {2, 3}, {1, 2}, {2, 5}}), 2).determinanteCero);
+}
+
+TEST(Regresion, ParabolaExactAndByTheNormalEquations)
+{
+    ParesRegresion exacta;
+    for (int i = -2; i <= 4; ++i) {
+        exacta.x.push_back(i);
+        exacta.y.push_back(2 - 3.0 * i + 0.5 * i * i);
+    }
+    const AjusteRegresion e = AjustaRegresion(exacta, 2);
+    EXPECT_NEAR(e.a0, 2, 1e-12);
+    EXPECT_NEAR(e.a1, -3, 1e-12);
+    EXPECT_NEAR(e.a2, 0.5, 1e-12);
+    EXPECT_NEAR(e.r, 1, 1e-12);
+
+    // Eight noisy points: the normal equations solved by Cramer's rule.
+    const ParesRegresion p = Pares({{0, 1.1}, {1, 1.9}, {2, 4.2}, {3, 8.8}, {4, 15.3}, {5, 24.9}, {6, 36.2}, {7, 49.7}});
+    double s[5] = {}, t[3] = {};
+    for (size_t i = 0; i < p.size(); ++i) {
+        double xk = 1;
+        for (int k = 0; k <= 4; ++k, xk *= p.x[i])
+            s[k] += xk;
+        t[0] += p.y[i];
+        t[1] += p.x[i] * p.y[i];
+        t[2] += p.x[i] * p.x[i] * p.y[i];
+    }
+    const auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double D = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+    const double a0 = det(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / D;
+    const double a1 = det(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / D;
+    const double a2 = det(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / D;
+    const AjusteRegresion a = AjustaRegresion(p, 2);
+    EXPECT_NEAR(a.a0, a0, 1e-9);
+    EXPECT_NEAR(a.a1, a1, 1e-9);
+    EXPECT_NEAR(a.a2, a2, 1e-9);
+    double sst = 0, sse = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        sst += std::pow(p.y[i] - a.yMedia, 2);
+        sse += std::pow(p.y[i] - (a0 + a1 * p.x[i] + a2 * p.x[i] * p.x[i]), 2);
+    }
+    EXPECT_NEAR(a.r, std::sqrt((sst - sse) / sst), 1e-12);
+}
+
+TEST(Regresion, DataFarFromZeroKeepTheirDigits)
+{
+    // 1,000,000.000 +- 0.010: raw sums of squares would lose the slope.
+    std::mt19937 gen(46);
+    std::uniform_real_distribution<double> ruido(-0.01, 0.01);
+    ParesRegresion p;
+    for (int i = 0; i < 1000; ++i) {
+        const double x = 1000000.0 + ruido(gen);
+        p.x.push_back(x);
+        p.y.push_back(5000.0 + 0.7 * (x - 1000000.0) + 0.001 * ruido(gen));
+    }
+    long double mx = 0, my = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        mx += p.x[i];
+        my += p.y[i];
+    }
+    mx /= p.size();
+    my /= p.size();
+    long double sxx = 0, sxy = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        sxx += (p.x[i] - mx) * (p.x[i] - mx);
+        sxy += (p.x[i] - mx) * (p.y[i] - my);
+    }
+    const double esperada = double(sxy / sxx);
+    EXPECT_NEAR(AjustaRegresion(p, 1).pendiente, esperada, 1e-9 * std::fabs(esperada));
+}
+
+TEST(Regresion, LagPairsYWithXSomeRowsEarlier)
+{
+    // Ten rows, lag 2: Y of rows 3-10 meet X of rows 1-8; X of row 5 is
+    // missing, which removes (X5, Y7).
+    CeldasRegresion x, y;
+    for (int r = 1; r <= 10; ++r) {
+        x.push_back(r == 5 ? std::nullopt : std::optional<double>(r));
+        y.push_back(100.0 + r);
+    }
+    const ParesRegresion p = EmparejaRegresion(x, y, 2);
+    ASSERT_EQ(p.size(), 7u);
+    const std::vector<double> xs{1, 2, 3, 4, 6, 7, 8}, ys{103, 104, 105, 106, 108, 109, 110};
+    EXPECT_EQ(p.x, xs);
+    EXPECT_EQ(p.y, ys);
+    // A missing Y drops its row; lag 0 pairs each row with itself; a lag as
+    // long as the rows leaves nothing; 3E-33 is a value like any other.
+    y[0] = std::nullopt;
+    x[0] = 3E-33;
+    EXPECT_EQ(EmparejaRegresion(x, y, 0).size(), 8u);
+    EXPECT_EQ(EmparejaRegresion(x, y, 10).size(), 0u);
+    EXPECT_EQ(EmparejaRegresion(x, y, 2).x.front(), 3E-33);
+}
+
+TEST(Regresion, FixSignWritesTheSignApart)
+{
+    EXPECT_EQ(FixSign(-1.5, QStringLiteral("0.00")), QStringLiteral(" - 1.50"));
+    EXPECT_EQ(FixSign(0, QStringLiteral("0.00")), QStringLiteral(" + 0.00"));
+    EXPECT_EQ(FixSign(2.26, QStringLiteral("0.0")), QStringLiteral(" + 2.3"));
+}
+
+} // namespace
