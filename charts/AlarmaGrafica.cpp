@@ -197,14 +197,14 @@ void Composicion::alarmaReglas()
         m_.Alarma += (grvar ? QStringLiteral(" ") : QString()) + t(titulo, p == 3 ? 27 : sec) + kCrLf;
         const QString sep = grvar ? QStringLiteral(" (") : QStringLiteral(": ");
         const QString fin = grvar ? QStringLiteral(")") : QString();
-        for (qint32 bit = 1; bit <= bitalarma::EspInferior; bit <<= 1) {
+        for (qint32 bit = 1; bit <= BanderasAlarma::BajoEspecificacion; bit <<= 1) {
             if (!(w & bit))
                 continue;
-            if (bit == bitalarma::Capacidad)
+            if (bit == BanderasAlarma::CapacidadBaja)
                 m_.Alarma += QStringLiteral("  ") + t(22, 45) + sep + vb::CStr(e_.cpMinimo) + fin + kCrLf;
-            else if (bit == bitalarma::EspSuperior)
+            else if (bit == BanderasAlarma::SobreEspecificacion)
                 m_.Alarma += QStringLiteral("  ") + t(23, 45) + sep + vb::CStr(e_.usl) + fin + kCrLf;
-            else if (bit == bitalarma::EspInferior)
+            else if (bit == BanderasAlarma::BajoEspecificacion)
                 m_.Alarma += QStringLiteral("  ") + t(24, 45) + sep + vb::CStr(e_.lsl) + fin + kCrLf;
             else
                 m_.Alarma += lineaRegla(bit, grupoReglas);
@@ -347,12 +347,12 @@ void Composicion::alarmaPeriodo(int grupoReglas)
     const bool atributos = e_.ventana == VentanaAlarma::GrAtr;
     m_.Alarma = QStringLiteral("<RGB(191,0,0)>") + t(18, 12) + QLatin1Char(':') + kCrLf;
     const double q = DivSegura(e_.usl, e_.tamanoNominal);
-    for (qint32 bit = 1; bit <= bitalarma::EspInferior; bit <<= 1) {
+    for (qint32 bit = 1; bit <= BanderasAlarma::BajoEspecificacion; bit <<= 1) {
         if (!(w & bit))
             continue;
-        if (bit == bitalarma::Capacidad) {
+        if (bit == BanderasAlarma::CapacidadBaja) {
             m_.Alarma += QStringLiteral("  ") + t(22, 45) + QStringLiteral(": ") + vb::CStr(e_.cpMinimo) + kCrLf;
-        } else if (bit == bitalarma::EspSuperior) {
+        } else if (bit == BanderasAlarma::SobreEspecificacion) {
             QString limite = vb::CStr(e_.usl);
             if (atributos && tipo == QLatin1String("ATP"))
                 limite = vb::Format(claseA ? 100 * q : e_.usl, QStringLiteral("0.0#")) + QStringLiteral(" %");
@@ -360,7 +360,7 @@ void Composicion::alarmaPeriodo(int grupoReglas)
                 limite = vb::Format(claseA ? q : DivSegura(e_.usl, 100), QStringLiteral("0.0###"));
             m_.Alarma += QStringLiteral("  ") + t(23, 45) + (atributos ? QStringLiteral(" (") : QStringLiteral(": "))
                          + limite + (atributos ? QStringLiteral(")") : QString()) + kCrLf;
-        } else if (bit == bitalarma::EspInferior) {
+        } else if (bit == BanderasAlarma::BajoEspecificacion) {
             QString limite = vb::CStr(e_.lsl);
             if (atributos && (tipo == QLatin1String("ATP") || tipo == QLatin1String("ATU")))
                 limite = vb::Format(e_.lsl, QStringLiteral("0.0#")) + QStringLiteral(" / ")
@@ -432,13 +432,13 @@ QString RenglonAlarma(const FilasCarta& f, qsizetype fila, const QString& column
 
 int GrupoReaccion(const std::array<qint32, 3>& palabras, int paneles, bool sinAdhesion)
 {
-    bool limites = (palabras[0] & (bitalarma::EspSuperior | bitalarma::EspInferior)) != 0;
+    bool limites = (palabras[0] & (BanderasAlarma::SobreEspecificacion | BanderasAlarma::BajoEspecificacion)) != 0;
     bool patrones = false, adhesion = false;
     for (int p = 0; p < paneles && p < 3; ++p) {
         const qint32 w = palabras[size_t(p)];
-        limites = limites || (w & bitalarma::Limites);
-        patrones = patrones || (w & bitalarma::Patrones);
-        adhesion = adhesion || (w & bitalarma::Adhesion);
+        limites = limites || (w & bitsreaccion::Limites);
+        patrones = patrones || (w & bitsreaccion::Patrones);
+        adhesion = adhesion || (w & bitsreaccion::Adhesion);
     }
     if (limites)
         return 1;

@@ -9,6 +9,7 @@
 // each is a variant of one composition.
 
 #include "charts/CartaVariables.h"
+#include "charts/Reglas.h"
 #include "core/Caracteristicas.h"
 #include "core/ParamGrafica.h"
 
@@ -23,15 +24,13 @@ namespace vt {
 
 enum class VentanaAlarma { GrVar, Group, EWMA, Gr3D, ArcoIris, MinMax, GrAtr };
 
-// The bits of the alarm words (BanderasAlarma).
-namespace bitalarma {
-constexpr qint32 Capacidad = 0x4000;
-constexpr qint32 EspSuperior = 0x8000;
-constexpr qint32 EspInferior = 0x10000;
-constexpr qint32 Limites = 0x3;         // rule 1
-constexpr qint32 Patrones = 0x2ff8;     // rules 3, 4, 5, 7, 8 to 12
-constexpr qint32 Adhesion = 0x1004;     // rules 2 and 6
-} // namespace bitalarma
+// The alarm bits of each reaction group (besides the specification bits
+// of the first panel, which belong to the limits).
+namespace bitsreaccion {
+constexpr qint32 Limites = BanderasAlarma::SobreLimite | BanderasAlarma::BajoLimite;  // rule 1
+constexpr qint32 Patrones = 0x2ff8;  // rules 3, 4, 5, 7, 8 to 12
+constexpr qint32 Adhesion = BanderasAlarma::ZonaExterior | BanderasAlarma::Estratificacion;  // rules 2 and 6
+} // namespace bitsreaccion
 
 struct EntradaAlarma {
     VentanaAlarma ventana = VentanaAlarma::GrVar;
