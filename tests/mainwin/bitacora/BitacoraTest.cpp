@@ -312,3 +312,36 @@ TEST_F(BitacoraForm, MainBoxRightsAndSignatures)
 }
 
 } // namespace
+
+TEST_F(BitacoraForm, AClickLooksUpButANoteForASignedAlarmIsSigned)
+{
+    // Opened by a click on an alarm point the plant wants signed: reading
+    // and leaving asks nothing, even on an unsigned row.
+    Bitacora b;
+    b.FirmaAlEscribir = true;
+    prepara(b, 1, 1, false);
+    EXPECT_TRUE(b.txtClave->isVisibleTo(&b));
+    {
+        ui::TestUi ui;  // any box would fail the test
+        EXPECT_TRUE(b.Form_QueryUnload());
+    }
+    EXPECT_EQ(bitacora(1), QString());
+
+    // A note written there needs a checked signer: none is refused and nothing is written.
+    b.txtLog->setPlainText(QStringLiteral("tool changed"));
+    {
+        ui::TestUi ui;
+        ui.answer(ui::Answer::Ok);
+        EXPECT_FALSE(b.Form_QueryUnload());
+        EXPECT_EQ(ui.last().icon, ui::Icon::Exclamation);
+    }
+    EXPECT_EQ(bitacora(1), QString());
+    b.txtClave->setText(QStringLiteral("SUP"));
+    b.txtContra->setText(QStringLiteral("Firma1"));
+    {
+        ui::TestUi ui;
+        EXPECT_TRUE(b.Form_QueryUnload());
+    }
+    EXPECT_EQ(TextoBitacoraColumna(bitacora(1), QStringLiteral("DIAM")), QStringLiteral("tool changed"));
+    EXPECT_EQ(FirmadoPor(bitacora(1), QStringLiteral("DIAM")), QStringLiteral("SUP"));
+}
