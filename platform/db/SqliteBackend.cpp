@@ -59,6 +59,18 @@ void inferType(FieldInfo* f, const ColumnData& col)
     f->definedSize = 255;
 }
 
+// The file header's read and write versions are 2 for a WAL file.
+bool inWalMode(sqlite3* db)
+{
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return false;
+    unsigned char header[20];
+    if (f->pMethods->xRead(f, header, int(sizeof header), 0) != SQLITE_OK)
+        return false;
+    return header[18] == 2 && header[19] == 2;
+}
+
 } // namespace
 
 sqlite3* openSqliteFile(const QString& path, bool create)
@@ -78,7 +90,11 @@ sqlite3* openSqliteFile(const QString& path, bool create)
     try {
         // Reading the schema is what tells a damaged or foreign file.
         execPlain(db, "SELECT count(*) FROM sqlite_master");
-        execPlain(db, "PRAGMA journal_mode=WAL");
+        // A file opened before is in WAL already (the mode is kept in the
+        // file); asking again would cost a statement and its locks on
+        // every open.
+        if (!inWalMode(db))
+            execPlain(db, "PRAGMA journal_mode=WAL");
         jet::installFunctions(db);
     } catch (...) {
         sqlite3_close_v2(db);

@@ -178,3 +178,24 @@ TEST(Conexion, PassedStatementsCannotAttachCompactElsewhereOrChangePragmas)
     EXPECT_EQ(jet::connectText(QStringLiteral("k]e;y'")), QStringLiteral("{k]e;y'}"));
     EXPECT_EQ(jet::connectText(QStringLiteral("plain")), QStringLiteral("plain"));
 }
+
+// Every file is kept in WAL: one another program left in rollback mode is
+// switched at open, and one in WAL stays so over later opens.
+TEST(Conexion, EveryFileOpensInWal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rollback.mdb"));
+    vt::dbtest::sqliteExec(path, {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("CREATE TABLE T (N INTEGER)")});
+    ASSERT_EQ(vt::dbtest::sqliteValue(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    for (int round = 1; round <= 3; ++round) {
+        Conexion c;
+        c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+        c.Execute(QStringLiteral("INSERT INTO T VALUES (?)"), {round});
+        // While the connection writes, the log beside the file holds it.
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal"))) << round;
+        c.Close();
+        EXPECT_EQ(vt::dbtest::sqliteValue(path, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"))
+            << round;
+    }
+    EXPECT_EQ(vt::dbtest::sqliteValue(path, QStringLiteral("SELECT sum(N) FROM T")).toInt(), 6);
+}
