@@ -150,6 +150,38 @@ QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const Tex
     return out;
 }
 
+namespace {
+
+// A cell's text as TextoValor gives it for the cell's value, read where the
+// recordset keeps numbers, texts and dates, so that an export of many rows
+// builds no value per cell. `nulo` tells a Null cell, `esTexto` a stored text.
+QString TextoCelda(const db::Recordset& rs, int campo, bool* nulo, bool* esTexto)
+{
+    *nulo = false;
+    *esTexto = false;
+    double x = 0;
+    if (rs.number(campo, &x))
+        return vb::CStr(x);
+    if (const QString* t = rs.text(campo)) {
+        *esTexto = true;
+        return *t;
+    }
+    if (rs.dateSerial(campo, &x))
+        return vb::GeneralDate(x);
+    const QVariant v = rs.value(campo);
+    *nulo = v.isNull();
+    *esTexto = v.typeId() == QMetaType::QString;
+    return TextoValor(v);
+}
+
+QString TextoCelda(const db::Recordset& rs, int campo)
+{
+    bool nulo, esTexto;
+    return TextoCelda(rs, campo, &nulo, &esTexto);
+}
+
+} // namespace
+
 QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset& rs, const ArregloCaracteristicas& car,
                               const std::vector<int>& seleccion)
 {
@@ -157,24 +189,25 @@ QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset
     Linea l(op.separador);
     const auto nulo = [&] { return op.archivo ? dosComillas : QString(); };
     if (op.numero) {
-        const QVariant n = rs.value(kCampoN);
-        l.celda(n.isNull() ? nulo() : TextoValor(n));
+        bool esNulo, esTexto;
+        const QString n = TextoCelda(rs, kCampoN, &esNulo, &esTexto);
+        l.celda(esNulo ? nulo() : n);
     }
     if (op.identi) {
-        l.celda(celdaTexto(op, TextoValor(rs.value(kCampoFecha))));
-        l.celda(celdaTexto(op, TextoValor(rs.value(kCampoTurno))));
-        const QString oper = TextoValor(rs.value(kCampoOperador));
+        l.celda(celdaTexto(op, TextoCelda(rs, kCampoFecha)));
+        l.celda(celdaTexto(op, TextoCelda(rs, kCampoTurno)));
+        const QString oper = TextoCelda(rs, kCampoOperador);
         l.celda(celdaTexto(op, op.archivo ? vb::Trim(oper) : oper));
         if (!op.archivo)
-            l.celda(TextoValor(rs.value(kCampoFlags)));
+            l.celda(TextoCelda(rs, kCampoFlags));
     }
     for (int i : seleccion) {
-        const QVariant v = rs.value(5 + i);
-        if (v.isNull()) {
+        bool esNulo, esTexto;
+        const QString t = TextoCelda(rs, 5 + i, &esNulo, &esTexto);
+        if (esNulo) {
             l.celda(nulo());
             continue;
         }
-        const QString t = TextoValor(v);
         if (!op.archivo) {
             l.celda(t);
             continue;
@@ -184,7 +217,7 @@ QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset
             l.celda(CeldaTextoArchivo(t));
         else if (t.isEmpty())
             l.celda(dosComillas);
-        else if (v.typeId() == QMetaType::QString && (t.contains(u'"') || t.contains(op.separador) || t.contains(u'\n')
+        else if (esTexto && (t.contains(u'"') || t.contains(op.separador) || t.contains(u'\n')
                                                         || t.contains(u'\r')))
             // A text in a number column would break the line unquoted.
             l.celda(CeldaTextoArchivo(t));
@@ -192,9 +225,10 @@ QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset
             l.celda(t);
     }
     if (op.identi) {
-        const QVariant b = rs.value(kCampoBitacora);
-        if (!b.isNull()) {
-            QString t = QuitaControles(TextoValor(b));
+        bool esNulo, esTexto;
+        const QString b = TextoCelda(rs, kCampoBitacora, &esNulo, &esTexto);
+        if (!esNulo) {
+            QString t = QuitaControles(b);
             if (!op.archivo)
                 t = vb::Trim(t);
             l.celda(CeldaTextoArchivo(t));

@@ -7,10 +7,15 @@
 
 #include "PythonCsv.h"
 
+#include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
+#include "platform/db/KeysetCursor.h"
 #include "platform/db/Recordset.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +255,45 @@ TEST_F(LineasExportacion, OptionsAndSeparatorsShapeTheLines)
     op.separador = QStringLiteral(" ");
     op.numero = true;
     EXPECT_TRUE(exporta(op).startsWith(QStringLiteral("1 25.01 \"BR\"\r\n2 \"\" ")));
+}
+
+// A sheet on disk read through a paging keyset cursor: numbers, texts and
+// dates are read where the cursor keeps them, and every kind of cell still
+// writes what its value writes.
+TEST(LineasExportacionHoja, ASheetOnDiskWritesEachKindOfCellAsItsValue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hoja.mdb"));
+    db::Conexion::CreateJetDatabase(path);
+    db::Conexion con;
+    con.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+    con.Execute(QStringLiteral("CREATE TABLE Datos ([N] COUNTER PRIMARY KEY, FECHA DATETIME, TURNO SMALLINT, "
+                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS SMALLINT, C1 DOUBLE, C2 DOUBLE, C3 YESNO)"));
+    con.Execute(QStringLiteral("INSERT INTO Datos VALUES (1, #2025-01-06 06:30:00#, 1, 'OPER1', 'nota', 0, 25, 0.1, True)"));
+    con.Execute(QStringLiteral("INSERT INTO Datos VALUES (2, #2025-01-07#, 2, 'OPER2', Null, 2, -24.993, Null, False)"));
+    // A text where a number belongs, as another program may leave it.
+    sqlite3_exec(con.sqliteHandle(), "INSERT INTO Datos VALUES (3, '2025-01-08 00:00:01', 1, NULL, NULL, 0, 1e20, 'a,\"b', 1)",
+                 nullptr, nullptr, nullptr);
+    db::KeysetRows::setPaging(2, 2);
+    db::Recordset rs = con.OpenRecordset(QStringLiteral("Select * from Datos order by N"), db::CursorType::Keyset,
+                                         db::LockType::Optimistic);
+    ArregloCaracteristicas car(4);
+    for (int i = 1; i <= 3; ++i) {
+        car[i].ClaveCar = QStringLiteral("C") + QString::number(i);
+        car[i].TipoAnalisis = QStringLiteral("V");
+    }
+    OpcionesExportacion op;
+    op.archivo = true;
+    op.separador = QStringLiteral(",");
+    QStringList lineas;
+    for (; !rs.Eof(); rs.MoveNext())
+        lineas << LineaDatosExportacion(op, rs, car, {1, 2, 3});
+    db::KeysetRows::setPaging(256, 8);
+    EXPECT_EQ(lineas, (QStringList{
+                          QStringLiteral("1,\"06/01/2025 06:30:00\",\"1\",\"OPER1\",25,0.1,True,\"nota\""),
+                          QStringLiteral("2,\"07/01/2025\",\"2\",\"OPER2\",-24.993,\"\",False"),
+                          QStringLiteral("3,\"08/01/2025 00:00:01\",\"1\",\"\",1E+20,\"a,\"\"b\",True"),
+                      }));
 }
 
 } // namespace
