@@ -294,6 +294,8 @@ struct Cursor {
 
     EditMode mode = EditMode::None;
     std::vector<QVariant> buf;
+    // In an edit of an existing row: `buf` holds only the fields changed.
+    bool lazyBuf = false;
     std::vector<bool> changed;
     qint64 beforeAdd = kBof;
 
@@ -437,8 +439,11 @@ struct Cursor {
 
     QVariant valueOf(int col)
     {
-        if (mode != EditMode::None)
+        if (mode != EditMode::None) {
+            if (mode == EditMode::InProgress && lazyBuf && !changed[std::size_t(col)])
+                return cell(col, cur);
             return buf[std::size_t(col)];
+        }
         if (!hasCurrent())
             noCurrentOrDeleted();
         checkExists(cur);
@@ -458,8 +463,14 @@ struct Cursor {
             checkExists(cur);
             const std::size_t n = store->fields.size();
             buf.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                buf[i] = cell(int(i), cur);
+            // Rows held by this cursor alone cannot change under the edit:
+            // the fields left as read are read from the row when asked
+            // instead of copied at its start (a run of one-field edits then
+            // costs one field each). Paged or shared rows are copied.
+            lazyBuf = !keyset && store.use_count() == 1;
+            if (!lazyBuf)
+                for (std::size_t i = 0; i < n; ++i)
+                    buf[i] = cell(int(i), cur);
             changed.assign(n, false);
             mode = EditMode::InProgress;
         }

@@ -281,6 +281,33 @@ TEST_P(RecordsetSuite, EditsAreWrittenBackByKey)
     EXPECT_EQ(again.value(QStringLiteral("REVI")).toBool(), true);
 }
 
+// While a row is edited its fields read as they were read, but for those
+// given; an AddNew after such an edit reads only what it was given.
+TEST_P(RecordsetSuite, AnEditReadsTheRowAsReadAndTheFieldsGiven)
+{
+    Recordset rs = open(QStringLiteral("SELECT N, FECHA, OPERADOR, VALOR FROM Datos ORDER BY FECHA, N"));
+    rs.Find(QStringLiteral("N = 4"));
+    const QVariant fecha = rs.value(QStringLiteral("FECHA"));
+    const QVariant valor = rs.value(QStringLiteral("VALOR"));
+    rs.setValue(QStringLiteral("OPERADOR"), QStringLiteral("Otro"));
+    EXPECT_EQ(rs.editMode(), EditMode::InProgress);
+    EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 4);
+    EXPECT_EQ(rs.value(QStringLiteral("FECHA")), fecha);
+    EXPECT_EQ(rs.value(QStringLiteral("VALOR")), valor);
+    EXPECT_EQ(rs.value(QStringLiteral("OPERADOR")).toString(), QStringLiteral("Otro"));
+    rs.Update();
+    EXPECT_EQ(rs.value(QStringLiteral("OPERADOR")).toString(), QStringLiteral("Otro"));
+
+    rs.setValue(QStringLiteral("VALOR"), 7.5);
+    rs.Update();
+    rs.AddNew();
+    rs.setValue(QStringLiteral("OPERADOR"), QStringLiteral("Nuevo"));
+    EXPECT_TRUE(rs.value(QStringLiteral("VALOR")).isNull()) << "not the edited row's value";
+    EXPECT_TRUE(rs.value(QStringLiteral("FECHA")).isNull());
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.value(QStringLiteral("VALOR")).toDouble(), 7.5);
+}
+
 // A pass over many rows reads numbers and texts where they are kept: each
 // such read agrees with value(), and every cell it cannot give (Null, a
 // date, a Yes/No field, a row being edited) is left to value().
