@@ -6,30 +6,47 @@ std::vector<LineaImportacion> LeeTextoImportacion(const QString& texto)
 {
     std::vector<LineaImportacion> lineas;
     LineaImportacion linea;
-    QString celda;
     bool contenido = false;   // the pending line holds more than line feeds
-    for (QChar ch : texto) {
-        const char16_t c = ch.unicode();
+    // A cell is the run of characters since the last tab or carriage
+    // return, less the control characters other than the line feed: taken
+    // whole when it holds none of them.
+    qsizetype inicio = 0;
+    bool limpia = true;
+    const auto celda = [&](qsizetype fin) {
+        if (limpia) {
+            linea << texto.sliced(inicio, fin - inicio);
+        } else {
+            QString c;
+            for (qsizetype k = inicio; k < fin; ++k) {
+                const char16_t u = texto.at(k).unicode();
+                if (u == u'\n' || u >= 32)
+                    c += texto.at(k);
+            }
+            linea << c;
+        }
+        inicio = fin + 1;
+        limpia = true;
+    };
+    const qsizetype n = texto.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = texto.at(k).unicode();
         if (c == u'\t') {
-            linea << celda;
-            celda.clear();
+            celda(k);
             contenido = true;
         } else if (c == u'\r') {
-            linea << celda;
-            lineas.push_back(linea);
-            linea.clear();
-            celda.clear();
+            celda(k);
+            lineas.push_back(std::move(linea));
+            linea = LineaImportacion();
             contenido = false;
-        } else if (c == u'\n') {
-            celda += ch;
         } else if (c >= 32) {
-            celda += ch;
             contenido = true;
+        } else if (c != u'\n') {
+            limpia = false;
         }
     }
     if (contenido) {
-        linea << celda;
-        lineas.push_back(linea);
+        celda(n);
+        lineas.push_back(std::move(linea));
     }
     return lineas;
 }
@@ -47,11 +64,18 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
             *error = ErrorCSV{l, c, QString::fromLatin1(motivo)};
         return std::nullopt;
     };
+    // An unquoted field is the run of characters since it began: taken
+    // whole where it ends.
+    qsizetype inicio = 0;
+    const auto cierraSinComillas = [&](qsizetype fin) {
+        if (estado == Estado::SinComillas)
+            campo = texto.sliced(inicio, fin - inicio);
+    };
     const auto finRegistro = [&] {
         registro << campo;
         campo.clear();
-        registros.push_back(registro);
-        registro.clear();
+        registros.push_back(std::move(registro));
+        registro = QStringList();
         estado = Estado::InicioCampo;
     };
     const qsizetype n = texto.size();
@@ -69,13 +93,16 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
                 lineaComilla = linea;
                 columnaComilla = columna;
             } else if (ch == u',') {
+                cierraSinComillas(k);
                 registro << campo;
                 campo.clear();
                 estado = Estado::InicioCampo;
             } else if (finLinea) {
+                cierraSinComillas(k);
                 finRegistro();
             } else {
-                campo += ch;
+                if (estado == Estado::InicioCampo)
+                    inicio = k;
                 estado = Estado::SinComillas;
             }
             break;
@@ -117,8 +144,10 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
     }
     if (estado == Estado::EnComillas)
         return falla(lineaComilla, columnaComilla, "quote never closed");
-    if (estado != Estado::InicioCampo || !registro.isEmpty())
+    if (estado != Estado::InicioCampo || !registro.isEmpty()) {
+        cierraSinComillas(n);
         finRegistro();
+    }
     return registros;
 }
 

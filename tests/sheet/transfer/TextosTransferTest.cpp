@@ -113,6 +113,8 @@ TEST(TextoImportacion, ReadsCellsLinesAndTheLastCell)
         {"x\r\ny\r\n", {{"x"}, {"\ny"}}},
         // Other control characters are dropped.
         {"a\x01" "b\x1b\tc", {{"ab", "c"}}},
+        {"1\t\x02", {{"1", ""}}},
+        {"a\x01\nb\r\x03\t\n", {{"a\nb"}, {"", "\n"}}},
         {"\r\n", {{""}}},
         {"", {}},
         {"\n\n", {}},
