@@ -32,7 +32,8 @@ void AcumuladorHistograma::add(double x)
     groupMin_ = std::min(groupMin_, x);
     groupMax_ = std::max(groupMax_, x);
     ++count_;
-    if (count_ % n_ == 0) {
+    if (++inGroup_ == n_) {
+        inGroup_ = 0;
         ++subgroups_;
         if (n_ == 1) {
             if (subgroups_ > 1) ranges_ += std::fabs(previous_ - x);
@@ -47,12 +48,59 @@ void AcumuladorHistograma::add(double x)
     if (count_ <= kValoresHisto) held_.push_back(x);
     if (x > upper_) ++above_;
     if (x < lower_) ++below_;
-    sum_ += x;
-    sum2_ += x * x;
     if (count_ == kValoresHisto) {
         mean8003_ = moments_.shift + moments_.s1 / double(kValoresHisto);
         sd8003_ = DesviacionDesplazada(double(kValoresHisto), moments_.s1, moments_.s2);
     }
+}
+
+void AcumuladorHistograma::add(const double* values, size_t count)
+{
+    size_t i = 0;
+    // The held values and the moment's shift come from the one-value path.
+    for (; i < count && (count_ < kValoresHisto || moments_.n == 0); ++i)
+        add(values[i]);
+    if (i == count)
+        return;
+    // The rest in locals, so the sums stay in registers.
+    double gmin = groupMin_, gmax = groupMax_, previous = previous_, ranges = ranges_;
+    const double shift = moments_.shift;
+    double s1 = moments_.s1, s2 = moments_.s2, s3 = moments_.s3, s4 = moments_.s4;
+    qint64 subgroups = subgroups_, above = above_, below = below_;
+    int inGroup = inGroup_;
+    const int n = n_;
+    const double lower = lower_, upper = upper_;
+    const size_t desde = i;
+    for (; i < count; ++i) {
+        const double x = values[i];
+        gmin = std::min(gmin, x);
+        gmax = std::max(gmax, x);
+        if (++inGroup == n) {
+            inGroup = 0;
+            ++subgroups;
+            if (n == 1) {
+                if (subgroups > 1) ranges += std::fabs(previous - x);
+                previous = x;
+            } else {
+                ranges += gmax - gmin;
+                gmin = 1E38;
+                gmax = -1E38;
+            }
+        }
+        const double d = x - shift, d2 = d * d;
+        s1 += d;
+        s2 += d2;
+        s3 += d2 * d;
+        s4 += d2 * d2;
+        above += x > upper;
+        below += x < lower;
+    }
+    count_ += qint64(count - desde);
+    moments_.n += double(count - desde);
+    groupMin_ = gmin, groupMax_ = gmax, previous_ = previous, ranges_ = ranges;
+    moments_.s1 = s1, moments_.s2 = s2, moments_.s3 = s3, moments_.s4 = s4;
+    subgroups_ = subgroups, above_ = above, below_ = below;
+    inGroup_ = inGroup;
 }
 
 double AcumuladorHistograma::mean() const
@@ -207,8 +255,41 @@ void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi)
 
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values)
 {
-    std::vector<double> counts(static_cast<size_t>(classes.classes()), 0.0);
-    for (double x : values) counts[static_cast<size_t>(classes.classOf(x))] += 1;
+    // classOf inline: four partial tallies, so values of one class in a
+    // row do not wait on each other's increment; the rounding to nearest
+    // (half to even) of a value in 0 to 2g by adding and taking away 2^52,
+    // as nearbyint does in the default rounding mode.
+    const size_t m = static_cast<size_t>(classes.classes());
+    std::vector<qint64> tally(4 * m, 0);
+    const double centre = classes.centre, width = classes.width, g = classes.g;
+    constexpr double kRedondeo = 4503599627370496.0;  // 2^52
+    const size_t count = values.size();
+    const double* v = values.data();
+    // A product by the reciprocal instead of the quotient: where the two
+    // could round to different classes (within a millionth of a class of
+    // halfway) the quotient decides.
+    const double inversa = width == 0 ? 0 : 1 / width;
+    auto clase = [&](double x) {
+        const double u = std::min(std::max((x - centre) * inversa, -g), g) + g;
+        double r = (u + kRedondeo) - kRedondeo;
+        if (std::fabs(std::fabs(u - r) - 0.5) < 1E-6 && width != 0) {
+            const double e = std::clamp((x - centre) / width, -g, g) + g;
+            r = (e + kRedondeo) - kRedondeo;
+        }
+        return static_cast<size_t>(r);
+    };
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        ++tally[clase(v[i])];
+        ++tally[m + clase(v[i + 1])];
+        ++tally[2 * m + clase(v[i + 2])];
+        ++tally[3 * m + clase(v[i + 3])];
+    }
+    for (; i < count; ++i)
+        ++tally[clase(v[i])];
+    std::vector<double> counts(m, 0.0);
+    for (size_t j = 0; j < m; ++j)
+        counts[j] = double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
     return counts;
 }
 

@@ -20,6 +20,9 @@ class AcumuladorHistograma {
 public:
     AcumuladorHistograma(int n, double lower, double upper);
     void add(double x);
+    // The same for each of `count` values in order, in one tight loop once
+    // the held values are taken.
+    void add(const double* values, size_t count);
 
     int n() const { return n_; }
     qint64 count() const { return count_; }        // N
@@ -39,8 +42,9 @@ private:
     int n_;
     double lower_, upper_;
     qint64 count_ = 0, subgroups_ = 0, above_ = 0, below_ = 0;
+    int inGroup_ = 0;  // values of the current subgroup (count_ mod n)
     double groupMin_ = 1E38, groupMax_ = -1E38, previous_ = 0, ranges_ = 0;
-    double sum_ = 0, sum2_ = 0, mean8003_ = 0, sd8003_ = 0;
+    double mean8003_ = 0, sd8003_ = 0;
     SumasMomentos moments_;
     std::vector<double> held_{0.0};
 };

@@ -5,6 +5,7 @@
 // the parts of the selection that are not saved, and the multi-selections
 // of the picker. One instance per process; tests reset it between cases.
 
+#include "core/Caracteristicas.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 
@@ -40,6 +41,9 @@ struct EstadoSeleccion {
     // Globales().CadenaDatos and TablaDatos.
     db::Recordset RsAnalisis;
     db::Conexion ConAnalisis;
+    // The search dialog's characteristics, one per field of its chart data
+    // set in RsAnalisis (elements 1..C): the windows it opens chart these.
+    ArregloCaracteristicas CaracteristicasBusqueda;
     // Parts of the selection kept for the run only.
     bool SegundoPeriodo = false;
     QString ValorDesde;

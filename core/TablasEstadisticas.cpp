@@ -315,11 +315,20 @@ void PruebaAndersonDarling(int n, const std::vector<double>& sorted, double mean
         return;
     }
     std::vector<double> f(n + 1);
+    // Sorted values fall on the same table cell many times in a row: the
+    // cell AreaNormal reads (hundredths of |z| below 3.995, tenths above)
+    // is looked up once per run of them.
+    double celda = -1, a = 0;
     for (int i = 1; i <= n; ++i) {
         double z = DivSegura(sorted[i] - mean, sd);
         if (z > 6) z = 6;
         if (z < -6) z = -6;
-        const double a = AreaNormal(std::fabs(z));
+        const double az = std::isnan(z) ? 0 : std::fabs(z);
+        const double c = az < 3.995 ? std::floor(100 * az + 0.5) : 1000 + std::floor(10 * az + 0.5);
+        if (c != celda) {
+            a = AreaNormal(az);
+            celda = c;
+        }
         f[i] = z <= 0 ? 0.5 - a : 0.5 + a;
     }
     double s = 0;

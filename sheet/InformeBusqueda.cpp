@@ -150,6 +150,7 @@ void InformeBusqueda::CreaDatosGrafica() const
     if (b_.Valores.filas() > 0)
         rs.MoveFirst();
     Seleccion().RsAnalisis = rs;
+    Seleccion().CaracteristicasBusqueda = b_.CaracteristicasBusqueda;
 }
 
 namespace {

@@ -47,7 +47,7 @@ void BM_HistoCapacidad(benchmark::State& state)
     const std::vector<double>& v = Valores();
     for (auto _ : state) {
         AcumuladorHistograma acc(5, 9, 11);
-        for (double x : v) acc.add(x);
+        acc.add(v.data(), v.size());
         const CapacidadHisto c = CalculaCapacidad(acc, QStringLiteral("CP"), 3, 11, 10, 9, false);
         double lo = 0, hi = 0, inf = 0, sup = 0;
         ExtremosAutomaticos(c, lo, hi);

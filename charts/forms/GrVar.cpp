@@ -9,6 +9,7 @@
 #include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
+#include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "platform/vb/Convert.h"
@@ -53,10 +54,19 @@ GrVar::GrVar(QWidget* parent) : ChartWindow(QStringLiteral("GrVar"), parent) {}
 
 QString GrVar::ModoEtapa() const
 {
-    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+    RegCaracteristica c;
+    if (!caracteristica(c))
         return QString();
-    return vb::UCase(vb::Trim(Contexto.CaracVentana[ColAbs].Etapa)) == QLatin1String("C") ? QStringLiteral("C")
-                                                                                           : QStringLiteral("H");
+    return vb::UCase(vb::Trim(c.Etapa)) == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("H");
+}
+
+bool GrVar::caracteristica(RegCaracteristica& c) const
+{
+    const ArregloCaracteristicas& a = Busqueda() ? Seleccion().CaracteristicasBusqueda : Contexto.CaracVentana;
+    if (ColAbs < 1 || ColAbs >= a.size())
+        return false;
+    c = a[ColAbs];
+    return true;
 }
 
 MensajeAlarma GrVar::ComponeMensaje(int punto) const
@@ -218,8 +228,34 @@ bool GrVar::leeFilas(const QString& columna, bool abiertas)
 {
     filas_.clear();
     hayFilas_ = false;
-    if (!AbreRsVentana(Contexto, Filtro))
+    // The certificate's rows are the set it opened at load; the search
+    // dialog's a clone of its chart data, read by position (field c is
+    // result column c, after the reserved fields); any other origin the
+    // window's query over the selection.
+    const QString origen = vb::UCase(DataProcType);
+    if (origen == ProcBusqueda) {
+        Contexto.RsVentana = Seleccion().RsAnalisis.Clone();
+        db::Recordset& rs = Contexto.RsVentana;
+        if (!rs.isOpen())
+            return false;
+        // Fields 4 N, 5 Fecha, 6 Turno, 7 Operador, 8 Bitacora.
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const QVariant v = rs.value(ColAbs);
+            std::optional<double> valor;
+            if (!v.isNull())
+                valor = v.toDouble();  // Qt form: a number the search stored as a number, no text involved
+            filas_.agrega(rs.value(4).toInt(), Fecha(rs.value(5)), valor, rs.value(8).toString(), rs.value(6),
+                          rs.value(7).toString());
+        }
+        hayFilas_ = filas_.size() > 0;
+        return hayFilas_;
+    }
+    if (origen == ProcCertificado) {
+        if (!Contexto.RsVentana.isOpen())
+            return false;
+    } else if (!AbreRsVentana(Contexto, Filtro)) {
         return false;
+    }
     db::Recordset& rs = Contexto.RsVentana;
     const ParamGraficaT& p = Parametros().ParamGrafica;
     const bool escalaColumna = vb::UCase(vb::Trim(p.TEsc)) == QLatin1String("C");
@@ -252,9 +288,8 @@ void GrVar::GVarProc(bool leer)
     ParamGraficaT& pg = Parametros().ParamGrafica;
     draw::Target& t = Destino();
     try {
-        if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        if (!caracteristica(CaracGrafica))
             return;
-        CaracGrafica = Contexto.CaracVentana[ColAbs];
         const QString columna = CaracGrafica.ClaveCar;
         if (vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) != QLatin1String("V")) {
             t.Print(columna + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 24, 12));
@@ -293,16 +328,25 @@ void GrVar::GVarProc(bool leer)
         pc.param = pg;
         pc.lados = CaracGrafica.LadosLimite;
         const double fin = pg.FechaHasta;
-        pc.nominalEsp = LMedEspEnFecha(hist, idx, fin);
-        pc.lsl = LInfEspEnFecha(hist, idx, fin);
-        pc.usl = LSupEspEnFecha(hist, idx, fin);
-        if (pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)) {
-            pc.especSupPeriodo = LSupEMax(hist, idx, pg.FechaDesde, fin);
-            pc.especInfPeriodo = LInfEMin(hist, idx, pg.FechaDesde, fin);
+        if (Busqueda()) {
+            // The search's characteristics carry their limits; there is no dated history.
+            const RegCaracteristica& c = CaracGrafica;
+            pc.nominalEsp = c.EspNom;
+            pc.lsl = pc.especInfPeriodo = c.EspInf;
+            pc.usl = pc.especSupPeriodo = c.EspSup;
+            pc.puntos.especEn = [sup = c.EspSup, inf = c.EspInf](double) { return std::array<double, 2>{sup, inf}; };
+        } else {
+            pc.nominalEsp = LMedEspEnFecha(hist, idx, fin);
+            pc.lsl = LInfEspEnFecha(hist, idx, fin);
+            pc.usl = LSupEspEnFecha(hist, idx, fin);
+            if (pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)) {
+                pc.especSupPeriodo = LSupEMax(hist, idx, pg.FechaDesde, fin);
+                pc.especInfPeriodo = LInfEMin(hist, idx, pg.FechaDesde, fin);
+            }
+            pc.puntos.especEn = [&hist, idx](double fecha) {
+                return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
+            };
         }
-        pc.puntos.especEn = [&hist, idx](double fecha) {
-            return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
-        };
         const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
         const auto etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
             FilaEtiqueta fe;

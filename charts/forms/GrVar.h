@@ -55,6 +55,9 @@ protected:
     void FijaLimites() override;
 
 private:
+    // The charted characteristic: the search dialog's for its windows,
+    // else the window's own; false when ColAbs names none.
+    bool caracteristica(RegCaracteristica& c) const;
     // Reads the rows; `abiertas` keeps the recordset open for a tool that
     // writes into it (the caller closes it).
     bool leeFilas(const QString& columna, bool abiertas = false);

@@ -89,10 +89,13 @@ bool Histo::lee()
         v = porPosicion ? rs.value(ColAbs) : rs.value(campo);
         return !v.isNull();
     };
+    // One read of the rows: the values are kept for the class counts.
     AcumuladorHistograma acc(n, lsl, usl);
+    std::vector<double> leidos;
     QVariant v;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        if (valor(v)) acc.add(NuloACero(v));
+        if (valor(v)) leidos.push_back(NuloACero(v));
+    acc.add(leidos.data(), leidos.size());
     Valores = acc.count();
     if (acc.subgroups() == 0) return false;
     if (acc.count() % n != 0 && !Monitor()) {
@@ -106,9 +109,7 @@ bool Histo::lee()
     ParamGraficaT& w = Parametros().ParamGrafica;
     Clases = ClasesYEscala(p.Inte, p.EscalaHisto == QLatin1String("S"), lo, hi, CaracHisto.Decimales, w.EscalaInf,
                            w.EscalaSup);
-    FrecuenciasHisto.assign(static_cast<size_t>(Clases.classes()), 0.0);
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        if (valor(v)) FrecuenciasHisto[static_cast<size_t>(Clases.classOf(NuloACero(v)))] += 1;
+    FrecuenciasHisto = CuentaClases(Clases, leidos);
     Dibujable = true;
     return true;
 }

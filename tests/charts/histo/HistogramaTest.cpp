@@ -305,5 +305,36 @@ TEST(FrecuenciaTabla, PercentsAndCumulativeCounts)
     EXPECT_EQ(rows[2][5], QStringLiteral("100.0"));
 }
 
+TEST(HistogramaPasada, TheBulkPassAndClassCountsAgreeWithTheOneValueForms)
+{
+    // 20,011 values past the held 8003, at subgroup sizes 1 and 5 (an
+    // incomplete last subgroup), some beyond each limit, some on class
+    // boundaries of a 0.25 width.
+    std::vector<double> v;
+    for (int i = 0; i < 20011; ++i) v.push_back(i % 13 == 0 ? 9.125 + 0.25 * (i % 9) : 8 + 0.0003 * ((i * 7919) % 13331));
+    for (int n : {1, 5}) {
+        AcumuladorHistograma uno(n, 9, 11), todos(n, 9, 11);
+        for (double x : v) uno.add(x);
+        todos.add(v.data(), 17);
+        todos.add(v.data() + 17, v.size() - 17);
+        EXPECT_EQ(todos.count(), uno.count()) << n;
+        EXPECT_EQ(todos.subgroups(), uno.subgroups()) << n;
+        EXPECT_EQ(todos.above(), uno.above()) << n;
+        EXPECT_EQ(todos.below(), uno.below()) << n;
+        EXPECT_EQ(todos.held(), uno.held()) << n;
+        EXPECT_DOUBLE_EQ(todos.meanRange(), uno.meanRange()) << n;
+        EXPECT_DOUBLE_EQ(todos.mean(), uno.mean()) << n;
+        EXPECT_DOUBLE_EQ(todos.sdOverall(), uno.sdOverall()) << n;
+        EXPECT_DOUBLE_EQ(todos.moments().s3, uno.moments().s3) << n;
+        EXPECT_DOUBLE_EQ(todos.moments().s4, uno.moments().s4) << n;
+        EXPECT_DOUBLE_EQ(todos.moments().n, uno.moments().n) << n;
+    }
+    double lo = 9, hi = 11;
+    const ClasesHisto c = ClasesYEscala(10, true, 9.0, 11.0, 2, lo, hi);
+    std::vector<double> want(size_t(c.classes()), 0);
+    for (double x : v) want[size_t(c.classOf(x))] += 1;
+    EXPECT_EQ(CuentaClases(c, v), want);
+}
+
 } // namespace
 } // namespace vt::test
