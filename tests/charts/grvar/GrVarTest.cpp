@@ -12,6 +12,7 @@
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
+#include "core/ParamImpresion.h"
 #include "core/ParamGrafica.h"
 #include "core/RutaConf.h"
 #include "core/Seguridad.h"
@@ -21,11 +22,13 @@
 #include "platform/vb/Dates.h"
 
 #include "common/Modal.h"
+#include "common/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -303,4 +306,138 @@ TEST_F(GrVarTest, MonitorModeTakesTheCompactLayoutAndCaption)
                 mini = mini || q.x() == 514;
     EXPECT_TRUE(mini);
 }
+} // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// The search dialog's chart data: the reserved fields, then DIAM as result
+// column 10, and its characteristics (element 10 the charted one).
+void DatosBusqueda(const QList<double>& valores, const QString& etapa)
+{
+    db::Recordset rs;
+    const char* const fijos[] = {"Renglon", "Producto", "Maquina", "Formato", "N",
+                                 "Fecha",   "Turno",    "Operador", "Bitacora", "Flags"};
+    const int tipos[] = {db::adtype::Integer, db::adtype::VarWChar, db::adtype::VarWChar, db::adtype::VarWChar,
+                         db::adtype::Integer, db::adtype::Date,     db::adtype::Integer,  db::adtype::VarWChar,
+                         db::adtype::VarWChar, db::adtype::VarWChar};
+    for (int c = 0; c < 10; ++c)
+        rs.AppendField(QString::fromLatin1(fijos[c]), tipos[c], c == 8 ? 1000 : 30, true);
+    rs.AppendField(QStringLiteral("DIAM"), db::adtype::Double, 0, true);
+    rs.OpenFabricated();
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        rs.AddNew();
+        rs.setValue(0, QVariant(qint32(i + 1)));
+        rs.setValue(4, QVariant(qint32(100 + i)));
+        rs.setValue(5, QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i) * 60));
+        // A stage mark the search's nominal chart does not split at.
+        if (i == 12)
+            rs.setValue(8, QStringLiteral("*DIAM"));
+        rs.setValue(10, valores[i]);
+        rs.Update();
+    }
+    rs.MoveFirst();
+    Seleccion().RsAnalisis = rs;
+    ArregloCaracteristicas a(11);
+    RegCaracteristica& c = a[10];
+    c.ClaveCar = QStringLiteral("DIAM");
+    c.TipoAnalisis = QStringLiteral("V");
+    c.TamSubgrupo = 4;
+    c.Etapa = etapa;
+    c.Decimales = 2;
+    c.LadosLimite = QStringLiteral("B");
+    c.LimInfCtl = 9, c.LinCentral = 10, c.LimSupCtl = 11;
+    c.EspInf = 7, c.EspNom = 10, c.EspSup = 13;
+    Seleccion().CaracteristicasBusqueda = a;
+}
+
+} // namespace
+
+TEST_F(GrVarTest, TheSearchDialogsChartDrawsItsOwnCharacteristicAndLimits)
+{
+    QList<double> valores;
+    for (int i = 0; i < 24; ++i)
+        valores << 10 + ((i * 7) % 5 - 2) * 0.3;
+    DatosBusqueda(valores, QStringLiteral("C"));
+    // The window's own array names another characteristic: the search's is charted.
+    caracteristica(4, QStringLiteral("H"), QStringLiteral("A"));
+    RegistraGrVar();
+    auto* v = static_cast<GrVar*>(CreaVentana(1));
+    v->DataProcType = QStringLiteral("DialBuscG");
+    v->ColAbs = 10;
+    v->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(v->CaracGrafica.ClaveCar, QStringLiteral("DIAM"));
+    ASSERT_EQ(v->Etapas().NumEtapas, 1) << "one stage in nominal mode, the mark ignored";
+    EXPECT_EQ(v->Carta.P, 6);
+    EXPECT_EQ(v->Filas().N.front(), 100);
+    const LimitesEtapa& l = v->Carta.etapa[1].lim;
+    EXPECT_DOUBLE_EQ(l.LimInf, 9);
+    EXPECT_DOUBLE_EQ(l.LimCentro, 10);
+    EXPECT_DOUBLE_EQ(l.LimSup, 11);
+    // The specification limits of the search's record reach the points.
+    EXPECT_DOUBLE_EQ(v->Carta.etapa[1].puntos.p.ValoresPunto(1, 3), 13);
+    EXPECT_DOUBLE_EQ(v->Carta.etapa[1].puntos.p.ValoresPunto(1, 4), 7);
+    // Its stage mode rules the fix-limits and stage-marker buttons.
+    EXPECT_EQ(v->ModoEtapa(), QStringLiteral("C"));
+    EXPECT_FALSE(v->bFijar->isEnabled());
+    EXPECT_FALSE(v->bML->isEnabled());
+    Seleccion().CaracteristicasBusqueda[10].Etapa = QStringLiteral("H");
+    v->Dibuja(Motivo::Foco);
+    EXPECT_TRUE(v->bFijar->isEnabled());
+    EXPECT_TRUE(v->bML->isEnabled());
+    ASSERT_EQ(v->Etapas().NumEtapas, 2) << "historical mode splits at the mark";
+    EXPECT_TRUE(answers.shown().isEmpty());
+
+    // A column the chart data lack is a run-time error in the window's box.
+    Seleccion().CaracteristicasBusqueda.append(Seleccion().CaracteristicasBusqueda[10]);
+    v->ColAbs = 11;
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(answers.shown().size(), 1);
+    const QString t = answers.shown().back().text;
+    EXPECT_TRUE(t.startsWith(QStringLiteral("GrVar. GVarProc.\n\n"))) << t.toStdString();
+    const QStringList lineas = t.split(u'\n');
+    ASSERT_GE(lineas.size(), 4);
+    EXPECT_FALSE(lineas[2].isEmpty()) << "the source";
+    EXPECT_TRUE(lineas[3].contains(QStringLiteral(".- "))) << "number .- description";
+    delete v;
+}
+
+TEST_F(GrVarTest, PrintingAsksNothingAndEndsTheDocumentAfterTheLastChartOfThePage)
+{
+    Parametros().ParamGrafica.AlarmaUltimoPunto = 1;
+    QList<Fila> f;
+    for (int i = 1; i <= 40; ++i)
+        f.append({10 + ((i * 7) % 9 - 4) * 1.0, QString()});
+    EscribeHoja(hoja, f);
+    int mensajes = 0;
+    test::OnModal([&mensajes](QWidget* w) {
+        ++mensajes;
+        static_cast<QDialog*>(w)->done(0);
+    });
+    Parametros().ParamGrafica.IndiceGrafica = 1;
+    RegistraGrVar();
+    auto* v = static_cast<GrVar*>(CreaVentana(1));
+    v->ColAbs = 1;
+    v->show();
+    EXPECT_TRUE(QTest::qWaitFor([&mensajes] { return mensajes > 0; }, 3000)) << "on screen the low Cpk asks";
+    const qsizetype pedidas = v->alarmasPedidas.size();
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(1, pi);
+    pi.NGraficas = 1;
+    pi.Avanza = 1;
+    const QString pdf = dir.filePath(QStringLiteral("grvar.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
+    const qsizetype cajas = answers.shown().size();
+    const int antes = mensajes;
+    v->BImpr_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(mensajes, antes);
+    EXPECT_EQ(v->alarmasPedidas.size(), pedidas);
+    // The printer choice of the print button, and nothing from the drawing.
+    EXPECT_EQ(answers.shown().size(), cajas + 1);
+    EXPECT_FALSE(Graficas().Imprimiendo);
+    EXPECT_FALSE(draw::PrintJob::Current().active()) << "the page advanced and the document ended";
+    EXPECT_EQ(PdfPages(pdf), 1);
+}
+
 } // namespace vt::test
