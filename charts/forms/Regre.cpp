@@ -265,9 +265,14 @@ bool Regre::lee(const RegCaracteristica& x, const RegCaracteristica& y)
         rs = &Contexto.RsVentana;
     }
     CeldasRegresion cx, cy;
+    fechas_ = {};
     for (; !rs->Eof(); rs->MoveNext()) {
         cx.push_back(Celda(rs->value(x.ClaveCar)));
         cy.push_back(Celda(rs->value(y.ClaveCar)));
+        const QDateTime f = rs->value(QStringLiteral("FECHA")).toDateTime();
+        if (!fechas_.first.isValid())
+            fechas_.first = f;
+        fechas_.second = f;
     }
     rs->Close();
     Contexto.ConVentana.Close();
@@ -301,7 +306,6 @@ void Regre::RegreProc(bool leer)
             ~Puntero() { vb::SetMousePointer(vb::pointer::Default); }
         } puntero;
         if (leer || !hayPares_) {
-            mensaje_.clear();
             if (!lee(x, y))
                 return;
             ajuste_ = AjustaRegresion(pares_, OrdenRegre);
@@ -355,6 +359,8 @@ void Regre::dibuja(const RegCaracteristica& x, const RegCaracteristica& y)
         c.unidad = y.Unidad;
         c.primeraFila = Seleccion().RenglonIni;
         c.ultimaFila = Seleccion().RenglonFin;
+        c.inicio = fechas_.first;
+        c.fin = fechas_.second;
         c.filtro = Filtro;
         EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
         // The template's fonts stay on the target: the chart's own comes back.

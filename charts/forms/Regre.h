@@ -3,7 +3,9 @@
 #include "charts/Regresion.h"
 #include "charts/forms/ChartWindow.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <QPair>
 #include <QString>
 
 class QCheckBox;
@@ -82,7 +84,7 @@ private:
     bool hayPares_ = false;
     ParesRegresion pares_;
     AjusteRegresion ajuste_;
-    QString mensaje_;  // what the picture says instead of a fit
+    QPair<QDateTime, QDateTime> fechas_;  // of the first and last row read
 };
 
 // Kind 28 opens a regression window.
