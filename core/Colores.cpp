@@ -133,6 +133,25 @@ std::array<qint32, 5> TextosCapturaIniciales()
     return {rgb(0, 0, 0), rgb(0, 143, 0), rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)};
 }
 
+std::array<qint32, 16> ColoresCodigo()
+{
+    EstadoParametros& p = Parametros();
+    const auto colores = p.ColoresGrafica;
+    const qint32 sombra = p.SombraColor;
+    const ErrorInfo e = ColorLee(RegistroCaptura);
+    const auto fondos = FondosCapturaIniciales();
+    const auto textos = TextosCapturaIniciales();
+    std::array<qint32, 16> out{};
+    for (std::size_t k = 1; k <= 15; ++k) {
+        out[k] = p.ColoresGrafica[k];
+        if (e.number != 0)
+            out[k] = k <= 5 ? fondos[k - 1] : k >= 11 ? textos[k - 11] : 0;
+    }
+    p.ColoresGrafica = colores;
+    p.SombraColor = sombra;
+    return out;
+}
+
 std::array<qint32, 21> ColoresGraficaIniciales()
 {
     return {rgb(255, 255, 255), rgb(0, 0, 0),       rgb(0, 0, 255),     rgb(255, 0, 0),     rgb(0, 128, 0),

@@ -30,6 +30,11 @@ bool ColorGuarda(int registro, int opcion);
 std::array<qint32, 5> FondosCapturaIniciales();
 std::array<qint32, 5> TextosCapturaIniciales();
 
+// The colour code of the capture (record 18), entries 1 to 15 (element 0
+// unused): the record's colours, or the initial ones when it cannot be
+// read. The chart colours and shading in force are left as they were.
+std::array<qint32, 16> ColoresCodigo();
+
 // The 21 distinct colours a chart window starts with.
 std::array<qint32, 21> ColoresGraficaIniciales();
 

@@ -191,6 +191,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     Frame2->setFrameShape(QFrame::StyledPanel);
     cmdConf = new QPushButton(QStringLiteral("..."), central);
     cmdVisual = new QPushButton(QStringLiteral("..."), central);
+    connect(cmdVisual, &QPushButton::clicked, this, &VLTRMain::cmdVisual_Click);
     lblDDEForm = label("lblDDEForm");
     lblDDEMaqi = label("lblDDEMaqi");
     lblDDEPart = label("lblDDEPart");

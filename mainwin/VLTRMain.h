@@ -8,6 +8,7 @@
 #include "core/MenuUsuario.h"
 #include "mainwin/AbrirHoja.h"
 #include "platform/grid/DataControl.h"
+#include "sheet/Captura.h"
 #include "sheet/TramasInstrumento.h"
 
 #include <QColor>
@@ -43,6 +44,7 @@ class TDBGrid;
 struct CellStyle;
 }
 class DialBusc;
+struct FormulaContext;
 class DialBuscAll;
 class PuertosInstrumento;
 namespace keys {
@@ -248,10 +250,26 @@ public:
     // Enters `texto` into characteristic `caracteristica` of the current
     // row exactly as typing it and pressing Enter would (permission, the
     // new row, validation, store, what follows, the cursor move). A data
-    // logger's date and operator, when given, become the row's. False when
-    // the value was not stored.
+    // logger's date and operator, when given, become the row's. Without
+    // `enter` the value is written as a program writes a cell: the cursor
+    // stays on it. False when the value was not stored.
     bool EnterValue(int caracteristica, const QString& texto, std::optional<double> fecha = std::nullopt,
-                    const QString& operador = QString());
+                    const QString& operador = QString(), bool enter = true);
+    // Paints the footer labels of EtiquetaPie bits: the capture bounds and
+    // specification limits red, the control limits yellow.
+    void PintaPie(unsigned etiquetas);
+    // Beeps, counted in Pitidos.
+    void Pitido();
+    // What the grid computes for calculated characteristic k on its
+    // current row, as the cell would receive it; no change without a row
+    // (the new-row line) or a formula.
+    ResultadoCelda ValorCalculado(int k);
+    // The FECHA of the grid's current row as a runtime date; none on the
+    // new-row line or when it holds no date.
+    std::optional<double> FechaFilaActual() const;
+    // The visual capture window over the product picture (cmdVisual).
+    void cmdVisual_Click();
+    QPointer<QWidget> VentanaVisual;
     // Rereads the grid colours of the capture (ColoresV.OMX).
     void CargaColoresCaptura();
     QLabel *PieLInL, *PieUInL, *PieLSpL, *PieUSpL, *PieLCoL, *PieUCoL;
@@ -349,9 +367,9 @@ private:
     // (0: the last row).
     void RefrescaTrasTransfer(qint32 nFinal);
     void ConectaCaptura();
-    void Pitido();
     bool CreaFilaNueva(std::optional<double> fecha = std::nullopt, const QString& operador = QString());
     void Recalcula(int i);
+    void LlenaContextoFormulas(FormulaContext& ctx);
     void Replica(int i, const QString& texto);
     void ConectaHerramientas();
     void ConectaDespacho();

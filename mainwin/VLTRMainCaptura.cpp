@@ -100,13 +100,7 @@ std::optional<double> fechaDe(const QVariant& v)
 
 LimitesEnFecha limitesEn(int i, double fecha)
 {
-    const HistEspecificacionesT& h = Globales().HistEspecificaciones;
-    LimitesEnFecha l;
-    l.infEsp = LInfEspEnFecha(h, i, fecha);
-    l.supEsp = LSupEspEnFecha(h, i, fecha);
-    l.infCtl = LInfCtlEnFecha(h, i, fecha);
-    l.supCtl = LSupCtlEnFecha(h, i, fecha);
-    return l;
+    return LimitesDeCaptura(Globales().HistEspecificaciones, i, fecha);
 }
 
 QColor colorVb(qint32 c)
@@ -194,21 +188,10 @@ void VLTRMain::ConectaCaptura()
 
 void VLTRMain::CargaColoresCaptura()
 {
-    // ColorLee fills the chart colours; the grid keeps its own copy.
-    EstadoParametros& p = Parametros();
-    const auto colores = p.ColoresGrafica;
-    const qint32 sombra = p.SombraColor;
-    const ErrorInfo e = ColorLee(RegistroCaptura);
-    const auto fondos = FondosCapturaIniciales();
-    const auto textos = TextosCapturaIniciales();
-    for (int k = 1; k <= 15; ++k) {
-        qint32 c = p.ColoresGrafica[std::size_t(k)];
-        if (e.number != 0)
-            c = k <= 5 ? fondos[std::size_t(k - 1)] : k >= 11 ? textos[std::size_t(k - 11)] : 0;
-        coloresCaptura_[std::size_t(k)] = colorVb(c);
-    }
-    p.ColoresGrafica = colores;
-    p.SombraColor = sombra;
+    // The grid keeps its own copy of the colour code.
+    const auto codigo = ColoresCodigo();
+    for (std::size_t k = 1; k <= 15; ++k)
+        coloresCaptura_[k] = colorVb(codigo[k]);
 }
 
 bool VLTRMain::AdquisicionActiva() const
@@ -442,9 +425,7 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
         }
         const VeredictoCaptura v = ValidaCaptura(*car, t, limitesEn(i, fecha));
         if (v.accion == VeredictoCaptura::Accion::Rechazar) {
-            for (QLabel* l : {PieLInL, PieUInL})
-                if (v.etiquetas & (l == PieLInL ? vt::PieLInL : vt::PieUInL))
-                    pinta(l, kRojo);
+            PintaPie(v.etiquetas);
             Pitido();
             Timer4->start(1000);
             cancel = true;
@@ -498,12 +479,7 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
                 alarmaBitacora(true, titulo26);
             }
         } else if (v.alarma) {
-            for (QLabel* l : {PieLSpL, PieUSpL})
-                if (v.etiquetas & (l == PieLSpL ? vt::PieLSpL : vt::PieUSpL))
-                    pinta(l, kRojo);
-            for (QLabel* l : {PieLCoL, PieUCoL})
-                if (v.etiquetas & (l == PieLCoL ? vt::PieLCoL : vt::PieUCoL))
-                    pinta(l, kAmarillo);
+            PintaPie(v.etiquetas);
             Pitido();
             if (EsperaAlarma > 0)
                 EsperaSegundos(EsperaAlarma);
@@ -600,17 +576,43 @@ void VLTRMain::Table2_AfterColUpdate(int col)
     PlanUpdate();
 }
 
+void VLTRMain::LlenaContextoFormulas(FormulaContext& ctx)
+{
+    EstadoGlobal& g = Globales();
+    FillFormulaContext(ctx, g.Caracteristicas, &g.HistEspecificaciones);
+    ctx.Datos = Data2.Recordset();
+    ctx.Config = g.ConConfig;
+    ctx.FondoTSTV = PerfilCliente.FondoTSTV;
+    ctx.EstacionActual = g.EstacionActual;
+}
+
+ResultadoCelda VLTRMain::ValorCalculado(int k)
+{
+    const RegCaracteristica* car = caracteristica(k);
+    const int row = Table2->Row();
+    if (!car || car->FormulaCompilada.isEmpty() || row < 0 || Table2->onNewRowLine())
+        return {};
+    FormulaContext ctx;
+    LlenaContextoFormulas(ctx);
+    Data2.Recordset().setAbsolutePosition(row + 1);
+    double numero = 0;
+    QString texto;
+    bool vaciar = false;
+    if (ComputeColumn(ctx, k, car->FormulaCompilada, 0, numero, texto, &vaciar))
+        return ValidaResultado(*car, numero, texto);
+    ResultadoCelda r;
+    if (vaciar)
+        r.accion = ResultadoCelda::Accion::Nulo;
+    return r;
+}
+
 void VLTRMain::Recalcula(int editada)
 {
     EstadoGlobal& g = Globales();
     const int row = Table2->Row();
     db::Recordset& rs = Data2.Recordset();
     FormulaContext ctx;
-    FillFormulaContext(ctx, g.Caracteristicas, &g.HistEspecificaciones);
-    ctx.Datos = rs;
-    ctx.Config = g.ConConfig;
-    ctx.FondoTSTV = PerfilCliente.FondoTSTV;
-    ctx.EstacionActual = g.EstacionActual;
+    LlenaContextoFormulas(ctx);
     for (int k = 1; k <= g.NumCaracteristicas && k < g.Caracteristicas.size(); ++k) {
         const RegCaracteristica& c = g.Caracteristicas[k];
         const bool calculada = c.ModoCaptura == QLatin1String("C")
@@ -921,6 +923,26 @@ void VLTRMain::TimertxtGrevik_Timer()
     TimertxtGrevik->stop();
 }
 
+std::optional<double> VLTRMain::FechaFilaActual() const
+{
+    const int row = Table2->Row();
+    if (row < 0 || Table2->onNewRowLine())
+        return std::nullopt;
+    return fechaDe(Table2->model()->value(row, kColFecha));
+}
+
+void VLTRMain::PintaPie(unsigned etiquetas)
+{
+    const std::pair<QLabel*, unsigned> rojas[] = {
+        {PieLInL, vt::PieLInL}, {PieUInL, vt::PieUInL}, {PieLSpL, vt::PieLSpL}, {PieUSpL, vt::PieUSpL}};
+    for (const auto& [l, bit] : rojas)
+        if (etiquetas & bit)
+            pinta(l, kRojo);
+    for (const auto& [l, bit] : {std::pair{PieLCoL, unsigned(vt::PieLCoL)}, std::pair{PieUCoL, unsigned(vt::PieUCoL)}})
+        if (etiquetas & bit)
+            pinta(l, kAmarillo);
+}
+
 void VLTRMain::Timer4_Timer()
 {
     Timer4->stop();
@@ -929,7 +951,7 @@ void VLTRMain::Timer4_Timer()
 }
 
 bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optional<double> fecha,
-                          const QString& operador)
+                          const QString& operador, bool enter)
 {
     const int col = CampoCaracteristica(caracteristica);
     if (!Table2->isVisible() && !Table2->model()->hasRecordset())
@@ -970,7 +992,7 @@ bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optiona
     Table2_KeyPress(k);
     if (k == 0)
         return false;
-    TeclaEnter = true;
+    TeclaEnter = enter;
     const bool guardado = Table2->commitCell(row, col, texto);
     if (!guardado)
         TeclaEnter = false;

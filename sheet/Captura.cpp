@@ -135,6 +135,16 @@ bool FechaF6Permitida(bool lineaNueva, bool permitido, bool puedeCapturar, const
     return PegarPermitido(lineaNueva, permitido, puedeCapturar) && tipoAnalisis == QLatin1String("L");
 }
 
+LimitesEnFecha LimitesDeCaptura(const HistEspecificacionesT& hist, int i, double fecha)
+{
+    LimitesEnFecha l;
+    l.infEsp = LInfEspEnFecha(hist, i, fecha);
+    l.supEsp = LSupEspEnFecha(hist, i, fecha);
+    l.infCtl = LInfCtlEnFecha(hist, i, fecha);
+    l.supCtl = LSupCtlEnFecha(hist, i, fecha);
+    return l;
+}
+
 VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim)
 {
     using Accion = VeredictoCaptura::Accion;

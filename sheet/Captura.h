@@ -96,6 +96,9 @@ struct LimitesEnFecha {
     double infCtl = 0, supCtl = 0;
 };
 
+// The limits of characteristic i in force at `fecha` (runtime date).
+LimitesEnFecha LimitesDeCaptura(const HistEspecificacionesT& hist, int i, double fecha);
+
 // The verdict of the before-update handler on a characteristic column.
 struct VeredictoCaptura {
     enum class Accion {

@@ -8,6 +8,7 @@
 #include "charts/forms/Regre.h"
 #include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/Contra.h"
+#include "mainwin/Imagen.h"
 #include "core/EstructuraHoja.h"
 #include "sheet/GrabaLog.h"
 #include "core/Globales.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // Each chart window that exists takes its kinds from the stand-in.
     vt::RegistraGrVar();
     vt::RegistraHisto();
+    vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();
     vt::Caratula cover;

@@ -39,6 +39,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <utility>
+
 namespace vt {
 
 bool MotivoLee(Motivo m)
@@ -104,6 +106,16 @@ const QList<DatosVentana>& TablaVentanas()
         control("Regre", 0, 33, 7, 600).formato = true;
         d = &control("RegreCol", 0, 33, 7, 600);
         d->formato = d->incrustable = true;
+        // The capture and summary windows on the product picture share
+        // colour record 17 and a frame of their own measures.
+        for (const auto& [nombre, seccion] : {std::pair{"Visual", 78}, std::pair{"Imagen", 70}}) {
+            d = &control(nombre, 0, seccion, 17, 600);
+            d->margen = 900;
+            d->botones = 855;
+            d->rgb = 825;
+            d->minAncho = 6400;
+            d->minAlto = 3600;
+        }
         return t;
     }();
     return tabla;
@@ -319,6 +331,8 @@ ChartWindow::ChartWindow(const QString& nombre, QWidget* parent) : VentanaGrafic
     setObjectName(datos_.nombre);
     creaControles();
     resize(forms::Px(8205 + 885 - kMarcoAncho), forms::Px(5595 + 600 - kMarcoAlto));
+    if (datos_.minAncho > 0)
+        setMinimumSize(forms::Px(datos_.minAncho - kMarcoAncho), forms::Px(datos_.minAlto - kMarcoAlto));
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -491,24 +505,42 @@ void ChartWindow::resizeEvent(QResizeEvent* e)
     Form_Resize();
 }
 
-void ChartWindow::Form_Resize()
+int ChartWindow::AnchoTwips() const
+{
+    return Twips(width()) + kMarcoAncho;
+}
+
+int ChartWindow::AltoTwips() const
+{
+    return Twips(height()) + kMarcoAlto;
+}
+
+bool ChartWindow::ColocaMarco()
 {
     Parametros().RegistroColor = datos_.registroColor;
-    const int ancho = Twips(width()) + kMarcoAncho;
-    const int alto = Twips(height()) + kMarcoAlto;
-    if (ancho > 885) {
-        G1->resize(forms::Px(ancho - 885), G1->height());
+    const int ancho = AnchoTwips();
+    const int alto = AltoTwips();
+    if (ancho > datos_.margen) {
+        G1->resize(forms::Px(ancho - datos_.margen), G1->height());
         for (QToolButton* b : findChildren<QToolButton*>())
-            b->move(forms::Px(ancho - 870), b->y());
-        shpRGB->move(forms::Px(ancho - 870), shpRGB->y());
-        lblRGB->move(forms::Px(ancho - 840), lblRGB->y());
+            b->move(forms::Px(ancho - datos_.botones), b->y());
+        shpRGB->move(forms::Px(ancho - datos_.botones), shpRGB->y());
+        lblRGB->move(forms::Px(ancho - datos_.rgb), lblRGB->y());
     }
-    if (alto > datos_.altoRelayout) {
-        G1->resize(G1->width(), forms::Px(alto - 600));
-        if (!Ventanas().MosaicoEnCurso && !Seleccion().RefrescandoMonitor && isVisible()) {
-            Dibuja(Motivo::Redimension);
-            Seleccion().SaltaRedibujo = true;
-        }
+    if (alto <= datos_.altoRelayout)
+        return false;
+    G1->resize(G1->width(), forms::Px(alto - 600));
+    return true;
+}
+
+void ChartWindow::Form_Resize()
+{
+    // A minimised window keeps its layout for when it is shown again.
+    if (isMinimized())
+        return;
+    if (ColocaMarco() && !Ventanas().MosaicoEnCurso && !Seleccion().RefrescandoMonitor && isVisible()) {
+        Dibuja(Motivo::Redimension);
+        Seleccion().SaltaRedibujo = true;
     }
 }
 
@@ -788,6 +820,7 @@ void ChartWindow::enfocaG1()
 void ChartWindow::Dibuja(Motivo motivo)
 {
     EstadoGraficas& gr = Graficas();
+    motivo_ = motivo;
     if (MotivoLee(motivo))
         porLeer_ = true;
     const quint64 cambios = Seleccion().CambiosHoja;

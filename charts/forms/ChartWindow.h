@@ -68,8 +68,15 @@ struct DatosVentana {
     bool formato = false;      // has the Formato member and its own data context
     bool incrustable = false;  // DataProcType, AutoUnload, ClipatUnload
     enum class Derechos { Todos, SoloConfImpr, SoloSeleConf } derechos = Derechos::Todos;
+    // The layout, in twips of the window's outer size: G1 is as wide as the
+    // window less `margen`, the buttons stand `botones` and lblRGB `rgb`
+    // from its right edge, and the window is kept no smaller than
+    // minAncho x minAlto (0: no minimum).
+    int margen = 885, botones = 870, rgb = 840;
+    int minAncho = 0, minAlto = 0;
 };
-// The table of all eighteen windows, in the order of the documentation.
+// The table of all the windows, the eighteen charts in the order of the
+// documentation and then the two windows on the product picture.
 const QList<DatosVentana>& TablaVentanas();
 // The window of that name (any case); nullptr for another name.
 const DatosVentana* DatosDeVentana(const QString& nombre);
@@ -176,17 +183,19 @@ public:
     QString Formato;
     ContextoVentana Contexto;
 
-    // Handlers, as the frame's events call them.
-    void Form_Load();
-    void Form_Resize();
+    // Handlers, as the frame's events call them. A window that draws at
+    // other moments than the charts do overrides the load, the resize, the
+    // focus, the double click and the font.
+    virtual void Form_Load();
+    virtual void Form_Resize();
     void Form_Activate() override;
-    void G1_GotFocus();
-    void G1_DblClick();
+    virtual void G1_GotFocus();
+    virtual void G1_DblClick();
     void G1_MouseMove(double x, double y);
     void G1_MouseDown(Qt::MouseButton button, double x, double y);
     void Form_Unload() override;
     void BColor_Click();
-    void BFuen_Click();
+    virtual void BFuen_Click();
     void BClip_Click();
     void BImpr_Click();
     void bSele_Click();
@@ -233,6 +242,15 @@ protected:
     // from the window table): a drop of an enabled tool, and bFijar.
     virtual void SueltaHerramienta(Herramienta, double, double) {}
     virtual void FijaLimites() {}
+    // The resize's layout: G1, the buttons and the swatch placed for the
+    // window's size. True when the window is high enough for G1 to follow
+    // its height (the charts draw then).
+    bool ColocaMarco();
+    // Why the drawing that runs (or ran last) was asked for.
+    Motivo MotivoDibujo() const { return motivo_; }
+    // The window's outer size in twips, as the layout reads it.
+    int AnchoTwips() const;
+    int AltoTwips() const;
 
     void Redibuja() override { Dibuja(Motivo::Refresco); }
     void resizeEvent(QResizeEvent* e) override;
@@ -255,6 +273,7 @@ private:
     int lecturas_ = 0;
     bool descargando_ = false;
     bool fuenteGuardable_ = true;
+    Motivo motivo_ = Motivo::Redimension;
 };
 
 } // namespace vt

@@ -34,6 +34,7 @@ QString kindName(Kind k)
     case Kind::Polygon: return QStringLiteral("Polygon");
     case Kind::Gradient: return QStringLiteral("Gradient");
     case Kind::Blend: return QStringLiteral("Blend");
+    case Kind::Picture: return QStringLiteral("Picture");
     }
     return QString();
 }
@@ -379,6 +380,22 @@ void Target::Blend(const QImage& source, const QRect& devicePixels, int alpha)
     painter_->save();
     painter_->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
     painter_->drawImage(QRectF(devicePixels), source);
+    painter_->restore();
+}
+
+void Target::PaintPicture(const QImage& picture, double x, double y, double width, double height)
+{
+    Primitive p = base(Kind::Picture);
+    p.points = {QPointF(x, y), QPointF(x + width, y + height)};
+    keep(std::move(p));
+    if (!painter_ || picture.isNull() || !(width > 0) || !(height > 0))
+        return;
+    const QPointF a = toDevice(x, y);
+    const QPointF b = toDevice(x + width, y + height);
+    painter_->save();
+    // A photograph shrunk without smoothing shows stairs on every edge.
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter_->drawImage(QRectF(a, b), picture);
     painter_->restore();
 }
 

@@ -42,7 +42,7 @@ constexpr int Transparent = 5;
 constexpr int InsideSolid = 6;
 } // namespace style
 
-enum class Kind { Cls, Line, Box, FilledBox, Point, Circle, Text, Polygon, Gradient, Blend };
+enum class Kind { Cls, Line, Box, FilledBox, Point, Circle, Text, Polygon, Gradient, Blend, Picture };
 QString kindName(Kind k);
 
 // One primitive as it was asked of the target.
@@ -156,6 +156,10 @@ public:
                    const std::function<qint32(double)>& colourAt);
     // The source stretched over the device rectangle at constant opacity.
     void Blend(const QImage& source, const QRect& devicePixels, int alpha);
+    // PaintPicture: the picture stretched over (x, y, width, height) of the
+    // current scale; recorded as its two corners. A null picture draws
+    // nothing.
+    void PaintPicture(const QImage& picture, double x, double y, double width, double height);
 
     void setRecording(bool on) { recording_ = on; }
     bool recording() const { return recording_; }

@@ -120,10 +120,11 @@ protected:
     QString hoja;
 };
 
-TEST_F(Marco, EighteenWindowsWithTheirOwnValuesAndButtons)
+TEST_F(Marco, EveryWindowWithItsOwnValuesAndButtons)
 {
+    // The eighteen charts and the two windows on the product picture.
     const QList<DatosVentana>& t = TablaVentanas();
-    ASSERT_EQ(t.size(), 18);
+    ASSERT_EQ(t.size(), 20);
     const struct {
         const char* nombre;
         int registro, alto;
@@ -132,6 +133,7 @@ TEST_F(Marco, EighteenWindowsWithTheirOwnValuesAndButtons)
         {"GrVar", 2, 1945, true, true, true, true},     {"GrAtr", 3, 1945, true, true, false, true},
         {"Group", 16, 600, true, false, false, false},  {"Histo", 1, 1200, true, false, false, false},
         {"HabilCol", 12, 780, false, false, false, false}, {"RegreCol", 7, 600, true, false, false, false},
+        {"Imagen", 17, 600, true, false, false, false},   {"Visual", 17, 600, true, false, false, false},
     };
     for (const auto& c : casos) {
         const DatosVentana* d = DatosDeVentana(QString::fromLatin1(c.nombre).toLower());
