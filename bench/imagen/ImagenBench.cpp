@@ -2,8 +2,10 @@
 // selection of 100,000 rows for 20 characteristics (15 measured, 5
 // defects) against IndicesCapacidad and CuentaAtributos over the same
 // values already in arrays, one call per characteristic.
+// The visual capture window's redraw is measured in VisualBench.cpp.
 // Usage: bench_imagen [rows] (default 100000), plus Google Benchmark flags.
 
+#include "bench/imagen/VisualBench.h"
 #include "charts/ChartsBench.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,6 +70,10 @@ int main(int argc, char** argv)
             argv[i] = argv[i + 1];
         --argc;
     }
+    // The visual capture window is measured offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString conf = dir.filePath(QStringLiteral("OMx/"));
     QDir().mkpath(conf);
@@ -116,6 +123,7 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("imagen/arrays", BM_Arrays)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("imagen/selection", BM_Imagen)->Unit(benchmark::kMillisecond)->Iterations(5);
+    const bool visual = vt::bench::RegistraVisual();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -125,6 +133,9 @@ int main(int argc, char** argv)
     std::printf("imagen statistics, %d rows x %d characteristics, one walk: %.1f ms\n", gRows,
                 kMedidas + kDefectos, sel * 1000);
     std::printf("imagen statistics / arrays: %.2f (target <= 1.5)\n", arr > 0 ? sel / arr : 0.0);
-    std::printf("visual redraw / picture alone: not measured (target <= 2)\n");
+    if (visual)
+        vt::bench::InformaVisual(rec);
+    else
+        std::printf("visual redraw / picture alone: not measured (target <= 2)\n");
     return 0;
 }
