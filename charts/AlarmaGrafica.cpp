@@ -1,5 +1,6 @@
 #include "charts/AlarmaGrafica.h"
 
+#include "charts/HerramientasPunto.h"
 #include "charts/NotasBitacora.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
@@ -48,7 +49,15 @@ ReglaBit ReglaDeBit(qint32 bit)
 
 class Composicion {
 public:
-    explicit Composicion(const EntradaAlarma& e) : e_(e), f_(*e.filas) {}
+    explicit Composicion(const EntradaAlarma& e) : e_(e), f_(*e.filas)
+    {
+        if (e.conValor) {
+            conValor_ = e.conValor;
+        } else {
+            propias_ = PosicionesConValor(f_);
+            conValor_ = &propias_;
+        }
+    }
 
     MensajeAlarma compone();
 
@@ -72,8 +81,16 @@ private:
     void resumenAtributos(double d, double s, qsizetype r, double maximo, double minimo);
     QString lineaRegla(qint32 bit, int grupoReglas) const;
 
+    // Position of the v-th value (1-based); -1 past the data.
+    qsizetype valor(qint64 v) const
+    {
+        return v >= 1 && v <= qint64(conValor_->size()) ? (*conValor_)[size_t(v - 1)] : -1;
+    }
+
     const EntradaAlarma& e_;
     const FilasCarta& f_;
+    std::vector<qsizetype> propias_;
+    const std::vector<qsizetype>* conValor_ = nullptr;
     MensajeAlarma m_;
 };
 
@@ -90,17 +107,8 @@ void Composicion::cabeza()
 
 bool Composicion::individuos()
 {
-    qint64 vistos = 0;
-    qsizetype previa = -1, fila = -1;
-    for (qsizetype i = 0; i < f_.size(); ++i) {
-        if (f_.nulo[size_t(i)])
-            continue;
-        if (++vistos == e_.punto) {
-            fila = i;
-            break;
-        }
-        previa = i;
-    }
+    const qsizetype fila = valor(e_.punto);
+    const qsizetype previa = valor(qint64(e_.punto) - 1);
     if (fila < 0)
         return false;
     m_.Mensaje += renglon(fila) + kCrLf;
@@ -116,23 +124,16 @@ bool Composicion::individuos()
 
 bool Composicion::subgrupo(int n, int seccionEstad)
 {
-    // Point k starts at its ((k - 1) x n + 1)-th value; point 1 at the
-    // selection's first row, whatever empty values lead it.
-    qsizetype i = 0;
-    if (e_.punto > 1) {
-        const qint64 buscado = (qint64(e_.punto) - 1) * n + 1;
-        qint64 vistos = 0;
-        for (; i < f_.size(); ++i)
-            if (!f_.nulo[size_t(i)] && ++vistos == buscado)
-                break;
-        if (i >= f_.size())
-            return false;
-    }
+    // Point k is its ((k - 1) x n + 1)-th value and the n - 1 after it
+    // (point 1 starts at the selection's first row: the empty values that
+    // lead it list nothing).
     double suma = 0, suma2 = 0, minimo = 1E300, maximo = -1E300;
     int listados = 0;
-    for (; i < f_.size() && listados < n; ++i) {
-        if (f_.nulo[size_t(i)])
-            continue;
+    const qint64 primero = (qint64(e_.punto) - 1) * n + 1;
+    for (; listados < n; ++listados) {
+        const qsizetype i = valor(primero + listados);
+        if (i < 0)
+            break;
         const double v = f_.valor[size_t(i)];
         m_.Mensaje += renglon(i);
         m_.nReg = f_.N[size_t(i)];
@@ -140,7 +141,6 @@ bool Composicion::subgrupo(int n, int seccionEstad)
         suma2 += v * v;
         minimo = std::min(minimo, v);
         maximo = std::max(maximo, v);
-        ++listados;
     }
     // The rows ran out inside the subgroup: no current row.
     if (listados < n)

@@ -35,6 +35,10 @@ constexpr qint32 Adhesion = BanderasAlarma::ZonaExterior | BanderasAlarma::Estra
 struct EntradaAlarma {
     VentanaAlarma ventana = VentanaAlarma::GrVar;
     const FilasCarta* filas = nullptr;
+    // The positions of the rows with a value, in order (PosicionesConValor),
+    // kept by the window with its rows so that a point's rows are found at
+    // once; null: found by walking the rows.
+    const std::vector<qsizetype>* conValor = nullptr;
     qint32 punto = 0;       // 1-based
     int n = 1;              // subgroup size; 1 individuals
     QString columna;

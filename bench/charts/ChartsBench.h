@@ -43,6 +43,8 @@ void RegistraHistograma();
 void InformaHistograma(const Recorder& rec);
 void RegistraPareto();
 void InformaPareto(const Recorder& rec);
+void RegistraPuntos();
+void InformaPuntos(const Recorder& rec);
 void RegistraRegresion();
 void InformaRegresion(const Recorder& rec);
 

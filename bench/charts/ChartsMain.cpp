@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraCartaVariables();
     vt::bench::RegistraHistograma();
     vt::bench::RegistraPareto();
+    vt::bench::RegistraPuntos();
     vt::bench::RegistraRegresion();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     vt::bench::InformaCartaVariables(rec);
     vt::bench::InformaHistograma(rec);
     vt::bench::InformaPareto(rec);
+    vt::bench::InformaPuntos(rec);
     vt::bench::InformaRegresion(rec);
     return 0;
 }

@@ -76,6 +76,7 @@ MensajeAlarma GrVar::ComponeMensaje(int punto) const
     EntradaAlarma e;
     e.ventana = VentanaAlarma::GrVar;
     e.filas = &filas_;
+    e.conValor = &conValor_;
     e.punto = punto;
     e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
     e.columna = CaracGrafica.ClaveCar;
@@ -144,7 +145,9 @@ void GrVar::SueltaHerramienta(Herramienta herramienta, double x, double)
     const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
     try {
         if (herramienta == Herramienta::Filtrar) {
-            if (!leeFilas(columna))
+            // The rows the chart shows name the point; the drawing with
+            // the new filter reads them again.
+            if (!hayFilas_)
                 return;
             const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
             if (filas.isEmpty())
@@ -218,6 +221,7 @@ void GrVar::FijaLimites()
 
 void GrVar::cierraFilas()
 {
+    // A window that holds its rows (embedded) keeps its connection.
     if (Incrustada())
         return;
     Contexto.RsVentana.Close();
@@ -227,6 +231,7 @@ void GrVar::cierraFilas()
 bool GrVar::leeFilas(const QString& columna, bool abiertas)
 {
     filas_.clear();
+    conValor_.clear();
     hayFilas_ = false;
     // The certificate's rows are the set it opened at load; the search
     // dialog's a clone of its chart data, read by position (field c is
@@ -276,6 +281,7 @@ bool GrVar::leeFilas(const QString& columna, bool abiertas)
                       colEscala.isEmpty() ? QVariant() : rs.value(colEscala));
     }
     hayFilas_ = filas_.size() > 0;
+    conValor_ = PosicionesConValor(filas_);
     // The rows are kept in the window; the connection is not held between drawings.
     if (!abiertas)
         cierraFilas();

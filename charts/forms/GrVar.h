@@ -64,6 +64,7 @@ private:
     void cierraFilas();
     bool alarmaPendiente_ = false;
     FilasCarta filas_;
+    std::vector<qsizetype> conValor_;  // positions of the rows with a value
     bool hayFilas_ = false;
 };
 
