@@ -66,5 +66,8 @@ int Mosaico(const std::uint8_t* data, std::size_t size);
 // Settings strings and received bytes of the instrument ports.
 int Puertos(const std::uint8_t* data, std::size_t size);
 int Series(const std::uint8_t* data, std::size_t size);
+// A chart's stage marker over a log book, the point filter over a typed
+// filter, and the alarm message of every window over any rows.
+int PuntosGrafica(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

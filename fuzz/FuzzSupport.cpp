@@ -48,6 +48,7 @@ const Target kTargets[] = {
     {"mosaico", Mosaico},
     {"puertos", Puertos},
     {"series", Series},
+    {"puntos_grafica", PuntosGrafica},
 };
 
 } // namespace
