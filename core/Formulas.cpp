@@ -437,10 +437,17 @@ CellForm FormOfCell(const FormulaContext& ctx, int r, const QString& cell)
     const QString t = vb::Trim(cell);
     const FormulaCharacteristic* fc = r > 0 ? ctx.characteristic(r) : nullptr;
     if (t.isEmpty()) return {CellForm::Blank, IsL(fc) ? QStringLiteral("\"\"") : kBlankMarker, {}};
-    // The date, operator and log columns are texts; a shift that is not a
-    // number is a letter.
+    // The row's date enters as its serial, a number a formula can reckon
+    // with; the shift, operator and log-book columns as the texts they hold.
+    if (r == -4) {
+        try {
+            return {CellForm::Number, ComaAPunto(vb::CStr(vb::CDate(t))), {}};
+        } catch (const vb::VbError&) {
+            // not a date: its text
+        }
+    }
     const QString v = IsL(fc) ? vb::Trim(DropStar(t)) : t;
-    if (r > 0 || r == -3) {
+    if (r > 0) {
         if (vb::IsNumeric(v)) {
             try {
                 // A decimal comma reads as a point, as the capture allows.

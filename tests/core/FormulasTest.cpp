@@ -132,21 +132,30 @@ TEST_F(Formulas, SubstitutionQuotesTextsAndMarksBlankCells)
     s.add({2.5, QStringLiteral(" 7* "), QStringLiteral("say \"hi\" & 1"), QStringLiteral("#2024-01-01#")},
           QVariant(QDateTime(QDate(2024, 3, 4), QTime(6, 30))), QStringLiteral("B"), QStringLiteral("ANA"));
     s.add({}, QVariant(), QStringLiteral("2"));
+    s.add({}, QVariant(), QStringLiteral("1"), QStringLiteral("O\"Neil"));
     s.at(1);
     bool any = false;
     EXPECT_EQ(s.substitute(QStringLiteral("@001+@002&@003&@004+@005"), &any),
               QStringLiteral("2.5+7&\"say \"\"hi\"\" & 1\"&#2024-01-01#+00"));
     EXPECT_TRUE(any);
+    // The date as its serial, shift, operator and log book as texts.
     EXPECT_EQ(s.substitute(QStringLiteral("@-04|@-03|@-02|@-01")),
-              QStringLiteral("\"2024-03-04 06:30:00\"|\"B\"|\"ANA\"|00"));
+              QStringLiteral("45355.2708333333|\"B\"|\"ANA\"|00"));
+    double serial = 0;
+    s.calc(QStringLiteral("@-04+1"), &serial);
+    EXPECT_NEAR(serial, vb::DateSerial(2024, 3, 5) + 6.5 / 24, 1e-9);
     // A captured text with quotes stays one text: the expression cannot be changed by it.
     EXPECT_EQ(Eval(s.substitute(QStringLiteral("@003"))).string(), QStringLiteral("say \"hi\" & 1"));
 
     s.at(2);
     EXPECT_EQ(s.substitute(QStringLiteral("@001*@002"), &any), QStringLiteral("00*\"\""));
     EXPECT_FALSE(any);
-    EXPECT_EQ(s.substitute(QStringLiteral("@-03+1"), &any), QStringLiteral("2+1"));
+    EXPECT_EQ(s.substitute(QStringLiteral("@-03+1"), &any), QStringLiteral("\"2\"+1"));
     EXPECT_TRUE(any);
+    EXPECT_EQ(s.calc(QStringLiteral("@-03+1")), QStringLiteral("3")) << "a shift's digits still add as a number";
+    s.at(3);
+    EXPECT_EQ(s.substitute(QStringLiteral("@-02&@-03")), QStringLiteral("\"O\"\"Neil\"&\"1\"")) << "quotes doubled";
+    EXPECT_EQ(Eval(s.substitute(QStringLiteral("@-02&@-03"))).string(), QStringLiteral("O\"Neil1"));
 
     vb::Locale comma = vb::Locale::Default();
     comma.decimal = QLatin1Char(',');
@@ -156,6 +165,7 @@ TEST_F(Formulas, SubstitutionQuotesTextsAndMarksBlankCells)
     EXPECT_EQ(s.substitute(QStringLiteral("@001*2")), QStringLiteral("2.5*2"));
     EXPECT_EQ(s.calc(QStringLiteral("@001*2")), QStringLiteral("5"));
     EXPECT_EQ(s.calc(QStringLiteral("@001/2")), QStringLiteral("1,25"));
+    EXPECT_EQ(s.substitute(QStringLiteral("@-04")), QStringLiteral("45355.2708333333")) << "the serial with its point";
 }
 
 TEST_F(Formulas, SustituyeValoresWritesEachRowAsTheGrid)
@@ -180,7 +190,7 @@ TEST_F(Formulas, SustituyeValoresWritesEachRowAsTheGrid)
     // in the accounting forms enter as their value.
     s.at(2);
     SustituyeValores(s.ctx, QStringLiteral("@002*2|@003|@004|@-03"), e, has);
-    EXPECT_EQ(e, QStringLiteral("\"1+998\"*2|-5|-5|3"));
+    EXPECT_EQ(e, QStringLiteral("\"1+998\"*2|-5|-5|\"3\""));
 
     const QStringList formulas = {
         QStringLiteral("@002*2"),        QStringLiteral("@003+@004"),    QStringLiteral("@002 & @003 & @004"),
