@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +79,38 @@ TEST_F(Herramientas, MenusOfTheOpenSheet)
 {
     for (const char* m : {"MBuscar", "MBuscarAll", "MCopiar", "MInsertar", "MBorrar"})
         EXPECT_TRUE(w->items.value(QLatin1String(m))->isEnabled()) << m;
+}
+
+TEST_F(Herramientas, TheRowMenuFollowsTheCurrentRowColumnAndRights)
+{
+    QMenu* menu = w->menus.value(QStringLiteral("MRenglon"));
+    ASSERT_NE(menu, nullptr);
+    auto abierto = [&](int fila, int col) {
+        w->Table2->setCurrentCell(fila, col);
+        menu->popup(QPoint(0, 0));
+        QStringList on;
+        for (const char* m : {"MRecalc", "MBorrar", "MInsertar"})
+            if (w->items.value(QLatin1String(m))->isEnabled())
+                on << QLatin1String(m);
+        menu->hide();
+        return on.join(u' ');
+    };
+    const int nueva = int(w->Table2->model()->dataRows());
+    ASSERT_TRUE(w->Table2->model()->isNewRowLine(nueva));
+    Globales().Caracteristicas[2].ModoCaptura = QStringLiteral("C");
+    EXPECT_EQ(abierto(3, 6), QStringLiteral("MBorrar MInsertar"));
+    EXPECT_EQ(abierto(3, 7), QStringLiteral("MRecalc MBorrar MInsertar")) << "a computed column";
+    EXPECT_EQ(abierto(nueva, 7), QStringLiteral("MRecalc")) << "nothing to delete or insert before on the new-row line";
+    EXPECT_EQ(abierto(3, 2), QStringLiteral("MBorrar MInsertar")) << "a reserved column recalculates nothing";
+    Globales().DerechosUsuario.derecho[5] = false;
+    EXPECT_EQ(abierto(3, 6), QStringLiteral("MInsertar")) << "deleting needs right 5";
+    QFile f(Globales().RutaConf + QStringLiteral("NoInsertRows.omx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(abierto(3, 6), QString());
+    Globales().DerechosUsuario.derecho[5] = true;
+    Globales().TipoFormato = QStringLiteral("U");
+    EXPECT_EQ(abierto(3, 7), QString()) << "a union sheet";
 }
 
 TEST_F(Herramientas, ColumnSearchPrefillsAndSteps)
