@@ -158,6 +158,42 @@ TEST_F(Recalculo, AFailurePartWayLeavesTheSheetAsItWasAndGivesTheColumnsBack)
     EXPECT_EQ(Seleccion().CaractSelec, CamposSeleccion(Globales().Caracteristicas, QStringLiteral("1")));
 }
 
+TEST_F(Recalculo, WithOnlyTheLastRowsLoadedAPlainFormulaStillCoversTheRangeInTheSheet)
+{
+    const qsizetype todas = columna(CampoCaracteristica(1)).size();
+    ASSERT_GT(todas, 8);
+    writeConf(QStringLiteral("LastRows.omx"), "5\r\n");
+    open();
+    ASSERT_EQ(w->Data2.Recordset().RecordCount(), 5);
+    RegCaracteristica& l = Globales().Caracteristicas[2];
+    l.ModoCaptura = QStringLiteral("C");
+    l.CapturaMin = -1000;
+    l.CapturaMax = 1000;
+    auto recalcula = [&](const QString& compilada) {
+        sqlCrudo(QStringLiteral("UPDATE Datos SET LONG = 1"));
+        w->RefrescaTabla2();
+        l.FormulaCompilada = compilada;
+        w->Table2->setCurrentCell(0, CampoCaracteristica(2));
+        rango(QStringLiteral("1"), QStringLiteral("999999"), false);
+        w->MRecalc_Click();
+        // Rows by N: which of them the recalculation reached.
+        const QList<QVariant> diam = columna(CampoCaracteristica(1));
+        const QList<QVariant> hecha = columna(CampoCaracteristica(2));
+        QList<bool> tocadas;
+        for (qsizetype k = 0; k < diam.size(); ++k)
+            tocadas << (hecha[k].isNull() ? !diam[k].isNull() : std::abs(hecha[k].toDouble() - 1.0) > 1e-9);
+        return tocadas;
+    };
+    // The plain formula goes over every row of the range in the sheet.
+    const QList<bool> simple = recalcula(QStringLiteral("@001*4"));
+    EXPECT_EQ(simple.count(true), todas);
+    // A row-by-row formula only over the rows the grid holds: the last five.
+    const QList<bool> filaAFila = recalcula(QStringLiteral("IIf(@001>-1000,@001*4,0)"));
+    ASSERT_EQ(filaAFila.size(), todas);
+    EXPECT_EQ(filaAFila.mid(0, todas - 5).count(true), 0);
+    EXPECT_EQ(filaAFila.mid(todas - 5).count(true), 5);
+}
+
 TEST(ClaseRecalculo, KindsByTheFormulasFirstLetters)
 {
     EXPECT_EQ(ClaseDe(QStringLiteral("@001*4")), ClaseRecalculo::Simple);
