@@ -322,7 +322,12 @@ void VLTRMain::Table2_KeyDown(int& keyCode, int shift)
         }
         break;
     case Qt::Key_F5:
-        Table2->Refresh();
+        try {
+            RefrescaTabla2();
+        } catch (const LayerError& e) {
+            ReportError(objectName() + QStringLiteral(". Table2_KeyPress."), ToErrorInfo(e), QString(),
+                        ui::Icon::Exclamation);
+        }
         break;
     case Qt::Key_F6: {
         const RegCaracteristica* c = caracteristica(col - 5);

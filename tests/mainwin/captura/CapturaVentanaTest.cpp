@@ -185,6 +185,31 @@ TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingCreatesTheRowFirst)
     EXPECT_EQ(filas(), antes + 1) << "a refused user leaves no empty row";
 }
 
+TEST_F(Captura, F5ReadsTheSheetAgainKeepingTheCurrentCell)
+{
+    open();
+    const qint64 antes = filas();
+    ASSERT_GT(antes, 4);
+    w->Table2->setCurrentCell(3, 7);
+    {
+        // Another station adds a row.
+        db::Conexion c;
+        c.Open(Globales().CadenaDatos);
+        c.Execute(QStringLiteral("Insert into ") + Globales().TablaDatos
+                      + QStringLiteral(" (FECHA, TURNO, OPERADOR, FLAGS) values (?, 1, 'OPER2', 0)"),
+                  {vb::FromDate(vb::Now())});
+    }
+    EXPECT_EQ(w->Table2->model()->dataRows(), antes) << "the grid shows the rows it read";
+    grid::GridSplit* s = splitDe(7);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_F5);
+    EXPECT_EQ(filas(), antes + 1);
+    EXPECT_EQ(w->Table2->model()->dataRows(), antes + 1);
+    EXPECT_EQ(w->Table2->Row(), 3);
+    EXPECT_EQ(w->Table2->Col(), 7);
+    EXPECT_EQ(texto(int(antes), 3), QStringLiteral("OPER2"));
+}
+
 TEST_F(Captura, EditWindowRangeOfPositionsAndCalculatedColumns)
 {
     open();
