@@ -308,6 +308,39 @@ TEST_F(Captura, BoundsRefuseWithARedLabelThatTurnsWhiteAndLeaveNothingBehind)
     EXPECT_FALSE(rojo(w->PieLInL) || rojo(w->PieUInL));
 }
 
+TEST_F(Captura, AFailureOfTheBeforeUpdateStepShowsItsBoxAndCancelsTheUpdate)
+{
+    open();
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    Globales().PoliticaSeguridad.RMaBiCa = 1;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    const qint64 n = celda(ultima(), 0).toLongLong();
+    const int turno = celda(ultima(), 2).toInt();
+    const QString otro = turno == 1 ? QStringLiteral("2") : QStringLiteral("1");
+    const QStringList antes = log();
+    // The sheet's rows closed under an edit of the row's shift: the step
+    // cannot name the column it would log.
+    w->Table2->setCurrentCell(ultima(), 2);
+    const int fila = w->Table2->Row();
+    rs().Close();
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->Table2->commitCell(fila, 2, otro));
+    ASSERT_EQ(ui.shown().size(), 1) << "no second box from a store that ran anyway";
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("VLTRMain. Table2.BeforeColUpdate.\n\n")))
+        << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("3704.- "))) << ui.last().text.toStdString();
+    EXPECT_EQ(ui.last().icon, ui::Icon::Exclamation);
+    EXPECT_EQ(log(), antes);
+    db::Conexion c;
+    c.Open(Globales().CadenaDatos);
+    db::Recordset r = c.OpenRecordset(QStringLiteral("Select TURNO from ") + Globales().TablaDatos
+                                          + QStringLiteral(" where N = ?"),
+                                      db::CursorType::Static, db::LockType::ReadOnly, {n});
+    ASSERT_FALSE(r.Eof());
+    EXPECT_EQ(r.value(0).toInt(), turno) << "the shift was not stored";
+}
+
 TEST_F(Captura, NumbersAreStoredInTheColumnsFormatAndChangesAreLogged)
 {
     open();
