@@ -27,6 +27,17 @@ namespace {
 
 constexpr int kCampoN = 0;
 
+// A format with a computed column has them recalculated after an import,
+// over the range the user then chooses.
+bool HayColumnaCalculada()
+{
+    const ArregloCaracteristicas& c = Globales().Caracteristicas;
+    for (int i = 1; i < c.size(); ++i)
+        if (vb::Trim(c[i].ModoCaptura) == QLatin1String("C"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void VLTRMain::ConectaTransfer()
@@ -107,25 +118,35 @@ void VLTRMain::MExport_Click()
 
 void VLTRMain::MImpPorta_Click()
 {
+    // The text typed into a cell is stored before the rows are written.
+    Table2->commitPendingEdit();
     Import d(this);
     d.Destino = DestinoImportacion{Data2.Recordset(), Data2.Connection(), Table2->Col(), NInicialImportacion()};
     d.Form_Load(TituloColumnaActual(), QGuiApplication::clipboard()->text());
     d.exec();
-    if (d.FinalOK)
-        RefrescaTrasTransfer(0);
+    if (!d.FinalOK)
+        return;
+    RefrescaTrasTransfer(0);
+    if (HayColumnaCalculada())
+        MRecalc_Click();
 }
 
 void VLTRMain::MImpCSV_Click()
 {
+    Table2->commitPendingEdit();
     ImportCSV d(this);
     d.Destino = DestinoImportacion{Data2.Recordset(), Data2.Connection(), Table2->Col(), NInicialImportacion()};
     d.Form_Load(TituloColumnaActual());
     d.exec();
     RefrescaTrasTransfer(0);
+    if (HayColumnaCalculada())
+        MRecalc_Click();
 }
 
 void VLTRMain::MImpArch_Click()
 {
+    // The open sheet may be one of the targets, and is read anew afterwards.
+    Table2->commitPendingEdit();
     ImpoArch d(this);
     d.Form_Load();
     d.exec();

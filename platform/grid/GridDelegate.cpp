@@ -2,7 +2,6 @@
 
 #include "platform/grid/TDBGrid.h"
 
-#include <QLineEdit>
 
 namespace vt::grid {
 
@@ -16,6 +15,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (c.dataWidth > 0)
         e->setMaxLength(c.dataWidth);
     e->installEventFilter(grid_);
+    last_ = e;
     return e;
 }
 

@@ -5,6 +5,8 @@
 // whose text is written through the grid's before- and after-update events
 // only when it changed.
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace vt::grid {
@@ -18,9 +20,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // The editor made last; null once it is gone.
+    QLineEdit* lastEditor() const { return last_; }
 
 private:
     TDBGrid* grid_;
+    mutable QPointer<QLineEdit> last_;
 };
 
 } // namespace vt::grid

@@ -131,6 +131,16 @@ void GridSplit::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
+bool GridSplit::commitEdit()
+{
+    QLineEdit* editor = static_cast<GridDelegate*>(itemDelegate())->lastEditor();
+    if (state() != QAbstractItemView::EditingState || !editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void GridSplit::paintEvent(QPaintEvent* e)
 {
     QTableView::paintEvent(e);
@@ -504,6 +514,12 @@ bool TDBGrid::keyDownEvent(QKeyEvent* e)
             return true;
     }
     return false;
+}
+
+void TDBGrid::commitPendingEdit()
+{
+    for (GridSplit* s : splits_)
+        s->commitEdit();
 }
 
 bool TDBGrid::commitCell(int row, int col, const QVariant& value)

@@ -47,6 +47,9 @@ public:
     // Every split but the last is exactly as wide as its visible columns.
     int naturalWidth() const;
     void applyColumns();
+    // Writes the text of an open cell editor through the grid's events and
+    // closes it; false when no edit was open.
+    bool commitEdit();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -176,6 +179,9 @@ public:
 
     // The write of one cell as the editor leaves it, through the events.
     bool commitCell(int row, int col, const QVariant& value);
+    // An edit still open in a split is written (through the events) and
+    // closed, as before the grid's rows are written or read anew elsewhere.
+    void commitPendingEdit();
     // During BeforeColUpdate and BeforeUpdate: the value about to be written
     // (the column's text of the original grid) and its grid row, which the
     // current row need not be when a click elsewhere ended the edit.

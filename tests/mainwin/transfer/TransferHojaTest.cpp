@@ -2,7 +2,9 @@
 // sheets and the backup, on the sample plant's open sheet, offscreen.
 
 #include "core/ConexionBD.h"
+#include "core/EstadoSeleccion.h"
 #include "core/ListasSeleccion.h"
+#include "mainwin/DialRCal.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Cp1252.h"
@@ -24,6 +26,7 @@
 #include "common/Modal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTimeEdit>
@@ -35,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -233,6 +237,75 @@ TEST_F(Transfer, TheClipboardMenuItemPastesFromTheCurrentCellAndRefreshesTheGrid
     EXPECT_EQ(cuenta(), n + 2);
     EXPECT_EQ(fila(n + 2).mid(0, 2), (QStringList{"25.03", "100.04"}));
     EXPECT_EQ(w->Table2->model()->dataRows(), n + 2) << "the grid shows the new rows";
+}
+
+TEST_F(Transfer, AnEditStillOpenInTheGridIsStoredBeforeTheImportWritesItsRows)
+{
+    Globales().DerechosUsuario.derecho[3] = true;
+    // An empty cell of a saved row: the operator may fill it, the import
+    // (without right 5) only while it is still empty.
+    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET RUGOS = NULL WHERE N = 3"));
+    w->RefrescaTabla2();
+    Globales().Caracteristicas[3].CapturaMin = 0;
+    Globales().Caracteristicas[3].CapturaMax = 100;
+    w->Table2->setCurrentCell(2, 8);
+    grid::GridSplit* s = w->Table2->split(w->Table2->currentSplit());
+    QApplication::setActiveWindow(w);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_4);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : s->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr) << "typing opened the cell's editor";
+    QTest::keyClicks(editor, QStringLiteral(".5"));
+    ASSERT_EQ(editor->text(), QStringLiteral("4.5"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("7.25\r\n"));
+    test::OnModal([](QWidget* v) {
+        auto* d = qobject_cast<Import*>(v);
+        ASSERT_NE(d, nullptr);
+        d->Aceptar->click();
+    });
+    ui.answer(ui::Answer::Ok);
+    w->items[QStringLiteral("MImpPorta")]->trigger();
+    EXPECT_EQ(fila(3, QStringLiteral("RUGOS")), QStringList{QStringLiteral("4.5")}) << "the typed value, not lost";
+    ASSERT_FALSE(ui.shown().isEmpty());
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("1 / 1 "))) << ui.last().text.toStdString();
+}
+
+TEST_F(Transfer, AfterAnImportComputedColumnsAreRecalculatedOverTheRangeChosen)
+{
+    Globales().DerechosUsuario.derecho[3] = true;
+    RegCaracteristica& l = Globales().Caracteristicas[2];
+    l.ModoCaptura = QStringLiteral("C");
+    l.FormulaCompilada = QStringLiteral("@001*4");
+    l.CapturaMin = 0;
+    l.CapturaMax = 1000;
+    int preguntas = 0;
+    w->PreguntaRecalculo = [&](DialRCal& d) {
+        ++preguntas;
+        d.Text1->setText(QStringLiteral("1"));
+        d.Text2->setText(QStringLiteral("999999"));
+        d.chkAllCols->setChecked(true);
+        d.Command2->click();
+    };
+    const qint64 n = ultimaN();
+    auto pega = [&](const QString& texto) {
+        QGuiApplication::clipboard()->setText(texto);
+        w->Table2->setCurrentCell(int(w->Table2->model()->dataRows()), 6);
+        test::OnModal([](QWidget* v) { qobject_cast<Import*>(v)->Aceptar->click(); });
+        w->items[QStringLiteral("MImpPorta")]->trigger();
+    };
+    pega(QStringLiteral("25.01\r\n"));
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(fila(n + 1, QStringLiteral("DIAM,LONG")), (QStringList{"25.01", "100.04"}));
+
+    // Without a computed column nothing is asked.
+    l.ModoCaptura = QStringLiteral("M");
+    pega(QStringLiteral("25.02\r\n"));
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(fila(n + 2, QStringLiteral("DIAM,LONG")), (QStringList{"25.02", ""}));
 }
 
 TEST_F(Transfer, ACsvWrittenByPythonImportsWithItsDateAndTimeColumns)
