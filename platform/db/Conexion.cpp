@@ -1,6 +1,7 @@
 #include "platform/db/Conexion.h"
 
 #include "platform/db/DbFiles.h"
+#include "platform/db/JetSql.h"
 #include "platform/db/OdbcBackend.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqliteBackend.h"
@@ -217,6 +218,7 @@ sqlite3* Conexion::sqliteHandle() const
     // Whoever takes the handle may write through it.
     auto* b = static_cast<SqliteBackend*>(d_->backend.get());
     b->settleStreams();
+    jet::statementsChanged(b->handle());
     return b->handle();
 }
 

@@ -87,6 +87,7 @@ public:
     void release();
     // Keeps the attachments beyond this object (the union views use them).
     QStringList takeAliases();
+    bool attachedAny() const { return !aliases_.isEmpty(); }
 
 private:
     sqlite3* db_;

@@ -82,12 +82,29 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     return sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
+// A translated statement kept by its JET text; `busy` while a Statement
+// reads its rows, `dropped` once the cache let it go meanwhile (the reader
+// then finalizes it).
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    QStringList types;
+    bool busy = false;
+    bool dropped = false;
+};
+
 class JetStatement : public Statement {
 public:
     explicit JetStatement(sqlite3* db) : session(db) {}
     ~JetStatement() override
     {
-        sqlite3_finalize(stmt_);
+        if (cached_) {
+            sqlite3_reset(stmt_);
+            cached_->busy = false;
+            if (cached_->dropped)
+                sqlite3_finalize(stmt_);
+        } else {
+            sqlite3_finalize(stmt_);
+        }
         session.release();
     }
     sqlite3_stmt* stmt() const override { return stmt_; }
@@ -98,8 +115,96 @@ public:
     QStringList types_;
     sqlite3_stmt* stmt_ = nullptr;
     qint64 rows_ = 0;
+    std::shared_ptr<CachedStatement> cached_;
 };
 
+// The translated statements of each connection, by their JET text: a
+// statement the system runs again and again (a query per page, a row
+// written per line) is translated and prepared once, then reset and bound
+// afresh. Only a statement that became one SQLite statement naming no other
+// file is kept. The translation reads the schema (column types, views), so
+// a connection's statements are dropped when its schema may have changed:
+// the layer's own DDL, a statement passed to SQLite untranslated, a file
+// attached or detached, a kept view made or dropped, the handle given out,
+// and any change of main's schema cookie (another connection's).
+struct StatementCache {
+    QHash<QString, std::shared_ptr<CachedStatement>> byText;
+    int cookie = -1;
+    sqlite3_stmt* cookieStmt = nullptr;
+};
+
+constexpr int kCachedStatements = 128;
+
+QHash<sqlite3*, StatementCache>& statementCaches()
+{
+    static QHash<sqlite3*, StatementCache> caches;
+    return caches;
+}
+
+void dropStatements(StatementCache& c)
+{
+    for (const auto& e : std::as_const(c.byText)) {
+        if (e->busy)
+            e->dropped = true;
+        else
+            sqlite3_finalize(e->stmt);
+    }
+    c.byText.clear();
+}
+
+// The schema version of main, read now (another connection's change shows
+// in it); false when unreadable.
+bool readCookie(sqlite3* db, StatementCache& c, int* out)
+{
+    const OwnStatements own;
+    if (!c.cookieStmt
+        && sqlite3_prepare_v3(db, "PRAGMA main.schema_version", -1, SQLITE_PREPARE_PERSISTENT, &c.cookieStmt, nullptr)
+            != SQLITE_OK) {
+        sqlite3_finalize(c.cookieStmt);
+        c.cookieStmt = nullptr;
+        return false;
+    }
+    const bool ok = sqlite3_step(c.cookieStmt) == SQLITE_ROW;
+    *out = ok ? sqlite3_column_int(c.cookieStmt, 0) : -1;
+    sqlite3_reset(c.cookieStmt);
+    return ok;
+}
+
+// The connection's cache, emptied first when the schema changed since the
+// statements in it were translated.
+StatementCache* currentCache(sqlite3* db)
+{
+    const auto it = statementCaches().find(db);
+    if (it == statementCaches().end())
+        return nullptr;
+    StatementCache& c = *it;
+    int now;
+    if (!readCookie(db, c, &now)) {
+        dropStatements(c);
+        return nullptr;
+    }
+    if (now != c.cookie) {
+        dropStatements(c);
+        c.cookie = now;
+    }
+    return &c;
+}
+
+} // namespace
+
+void keepStatements(sqlite3* db)
+{
+    statementCaches()[db];
+}
+
+void statementsChanged(sqlite3* db)
+{
+    auto it = statementCaches().find(db);
+    if (it != statementCaches().end())
+        dropStatements(*it);
+}
+
+namespace {
 } // namespace
 
 // ---- shared helpers ----
@@ -211,6 +316,7 @@ QString Session::attach(const QString& rawPath, const QString& givenPassword)
         throw e;
     }
     sqlite3_finalize(st);
+    statementsChanged(db_);
     aliases_ << alias;
     paths_ << path;
     // Reading the schema now turns a file that is no database into 3049 here.
@@ -247,7 +353,10 @@ bool detach(sqlite3* db, const QString& alias)
 {
     const OwnStatements own;
     const QByteArray sql = (QStringLiteral("DETACH DATABASE ") + quoteName(alias)).toUtf8();
-    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok)
+        statementsChanged(db);
+    return ok;
 }
 
 void detachPending(sqlite3* db)
@@ -295,6 +404,12 @@ void forgetConnection(sqlite3* db)
 {
     pendingDetach().remove(db);
     keptViewTypes().remove(db);
+    auto it = statementCaches().find(db);
+    if (it != statementCaches().end()) {
+        dropStatements(*it);
+        sqlite3_finalize(it->cookieStmt);
+        statementCaches().erase(it);
+    }
 }
 
 void Session::release()
@@ -419,14 +534,70 @@ bool isTextType(const QString& declared)
 
 namespace {
 
+// Binds `params` in order to the statement's parameters from the
+// `bound`-th on; advances `bound`.
+int bindFrom(sqlite3_stmt* s, const QVariantList& params, int* bound)
+{
+    const int count = sqlite3_bind_parameter_count(s);
+    for (int k = 1; k <= count; ++k) {
+        const QVariant v = *bound < params.size() ? params[*bound] : QVariant();
+        ++*bound;
+        const int rc = bindValue(s, k, v);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+// Runs a kept statement again with new values.
+DbError runCached(sqlite3* db, const std::shared_ptr<CachedStatement>& c, const QVariantList& params,
+                  std::unique_ptr<Statement>* out)
+{
+    auto st = std::make_unique<JetStatement>(db);
+    sqlite3_stmt* s = c->stmt;
+    int bound = 0;
+    int rc = bindFrom(s, params, &bound);
+    if (rc == SQLITE_OK && sqlite3_column_count(s) > 0) {
+        c->busy = true;
+        st->cached_ = c;
+        st->stmt_ = s;
+        st->types_ = c->types;
+        *out = std::move(st);
+        return {};
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(s);
+    }
+    DbError e;
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        e = sqliteError(db, rc);
+    else if (sqlite3_stmt_readonly(s) == 0)
+        st->rows_ = sqlite3_changes64(db);
+    sqlite3_reset(s);
+    if (e)
+        return e;
+    *out = std::move(st);
+    return {};
+}
+
 DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList& params,
                          std::unique_ptr<Statement>* out)
 {
+    StatementCache* cache = currentCache(db);
+    if (cache) {
+        const auto it = cache->byText.constFind(jetSql);
+        if (it != cache->byText.constEnd() && !(*it)->busy)
+            return runCached(db, *it, params, out);
+    }
     auto st = std::make_unique<JetStatement>(db);
     const QString sql = stripEnd(jetSql);
     Plan plan;
+    bool understood = true;
     try {
         if (runDdl(db, sql)) {
+            statementsChanged(db);
             *out = std::move(st);
             return {};
         }
@@ -435,8 +606,34 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
         st->session.release();
         plan = Plan{};
         plan.steps.push_back(sql);
+        understood = false;
     } catch (const DbError& e) {
         return e;
+    }
+    // Translating may itself have attached files and so emptied the cache.
+    cache = understood && plan.steps.size() == 1 && plan.fixedRows < 0 && !st->session.attachedAny()
+        ? currentCache(db)
+        : nullptr;
+    // The kept one is being read (a statement inside its pass): this one
+    // runs on its own.
+    if (cache && cache->byText.contains(jetSql))
+        cache = nullptr;
+    if (cache) {
+        sqlite3_stmt* s = nullptr;
+        const QByteArray u = plan.steps.front().toUtf8();
+        const int rc = sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            DbError e = sqliteError(db, rc);
+            sqlite3_finalize(s);
+            return e;
+        }
+        if (cache->byText.size() >= kCachedStatements)
+            dropStatements(*cache);
+        auto entry = std::make_shared<CachedStatement>();
+        entry->stmt = s;
+        entry->types = QStringList(plan.columnTypes.begin(), plan.columnTypes.end());
+        cache->byText.insert(jetSql, entry);
+        return runCached(db, entry, params, out);
     }
     const bool several = plan.steps.size() > 1;
     if (several)
@@ -457,14 +654,9 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
         };
         if (rc != SQLITE_OK)
             return fail(rc);
-        const int count = sqlite3_bind_parameter_count(s);
-        for (int k = 1; k <= count; ++k) {
-            const QVariant v = bound < params.size() ? params[bound] : QVariant();
-            ++bound;
-            rc = bindValue(s, k, v);
-            if (rc != SQLITE_OK)
-                return fail(rc);
-        }
+        rc = bindFrom(s, params, &bound);
+        if (rc != SQLITE_OK)
+            return fail(rc);
         const bool last = i + 1 == plan.steps.size();
         if (last && sqlite3_column_count(s) > 0 && !several) {
             st->stmt_ = s;
@@ -480,6 +672,9 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
             st->rows_ = sqlite3_changes64(db);
         sqlite3_finalize(s);
     }
+    // A statement SQLite runs as written may change anything.
+    if (!understood)
+        statementsChanged(db);
     if (several)
         exec(db, QStringLiteral("RELEASE jet_statement"));
     if (plan.fixedRows >= 0)

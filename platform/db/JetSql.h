@@ -51,6 +51,15 @@ public:
 DbError prepare(sqlite3* db, const QString& jetSql, const QVariantList& params,
                 std::unique_ptr<Statement>* out);
 
+// On a connection that keeps its statements, a statement the system runs
+// again is translated and prepared once, then reset and bound afresh (see
+// JetSql.cpp for when the kept ones are dropped). The connection must be
+// closed through closing(), which finalizes them.
+void keepStatements(sqlite3* db);
+// Drops the connection's kept statements, for code that may change the
+// schema behind the layer's back.
+void statementsChanged(sqlite3* db);
+
 // The SQLite text of one JET statement (for tests and diagnostics).
 QString translate(sqlite3* db, const QString& jetSql);
 

@@ -241,6 +241,7 @@ QStringList keptViews(sqlite3* db)
 
 DbError createView(sqlite3* db, const QString& name, const QString& jetSql)
 {
+    statementsChanged(db);
     try {
         if (keptViews(db).contains(name, Qt::CaseInsensitive) || tableExists(db, QStringLiteral("main"), name)
             || tableExists(db, QStringLiteral("temp"), name))
@@ -279,6 +280,7 @@ DbError createView(sqlite3* db, const QString& name, const QString& jetSql)
 
 DbError openViews(sqlite3* db, const QString& password)
 {
+    statementsChanged(db);
     if (!hasMetaTable(db))
         return {};
     std::vector<std::pair<QString, QString>> views;
@@ -304,6 +306,7 @@ DbError openViews(sqlite3* db, const QString& password)
 
 bool dropKeptView(sqlite3* db, const QString& name)
 {
+    statementsChanged(db);
     if (!keptViews(db).contains(name, Qt::CaseInsensitive))
         return false;
     dropTemp(db, name);

@@ -120,6 +120,7 @@ SqliteBackend::SqliteBackend(const QString& path, const QString& password, bool 
     // refusing the whole file: reading it then names the missing table, and
     // the sheet code that opens unions reports the cause itself.
     (void)jet::openViews(db_, password);
+    jet::keepStatements(db_);
 }
 
 SqliteBackend::~SqliteBackend()

@@ -1,0 +1,111 @@
+// A connection that keeps its statements translates a JET statement once
+// and runs it again with new values; whatever may change the schema drops
+// the kept statements, so that a statement is translated against the
+// tables as they are.
+
+#include "JetTestDb.h"
+
+#include "platform/db/DbError.h"
+
+#include <gtest/gtest.h>
+
+using vt::test::JetDb;
+namespace jet = vt::db::jet;
+
+namespace {
+
+// Whether the connection holds a prepared statement of this SQLite text.
+bool holds(sqlite3* db, const QString& sqliteText)
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        if (QString::fromUtf8(sqlite3_sql(st)) == sqliteText)
+            return true;
+    return false;
+}
+
+struct KeepingDb : JetDb {
+    KeepingDb() { jet::keepStatements(db); }
+    ~KeepingDb() { jet::closing(db); }
+};
+
+const QString kInsert = QStringLiteral("INSERT INTO T (A) VALUES (?)");
+
+} // namespace
+
+TEST(StatementCache, AStatementRunAgainIsTranslatedOnceAndBoundAfresh)
+{
+    KeepingDb d;
+    d.raw("CREATE TABLE T (A TEXT(10))");
+    const QString translated = jet::translate(d.db, kInsert);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_FALSE(d.run(kInsert, {QStringLiteral("v%1").arg(i)}));
+    EXPECT_TRUE(holds(d.db, translated));
+    EXPECT_EQ(d.rows(QStringLiteral("SELECT A FROM T ORDER BY A")),
+              QStringList({"v0", "v1", "v2", "v3", "v4"}));
+    // A query kept as well, read twice with other values, and a failure
+    // on a kept statement leaves it usable.
+    const QString query = QStringLiteral("SELECT Count(*) FROM T WHERE A > ?");
+    EXPECT_EQ(d.one(query, {QStringLiteral("v2")}), "2");
+    EXPECT_EQ(d.one(query, {QStringLiteral("v0")}), "4");
+    d.raw("CREATE TRIGGER nada BEFORE INSERT ON T WHEN NEW.A = 'x' BEGIN SELECT RAISE(ABORT, 'no x'); END");
+    EXPECT_TRUE(d.run(kInsert, {QStringLiteral("x")}));
+    EXPECT_FALSE(d.run(kInsert, {QStringLiteral("y")}));
+    EXPECT_EQ(d.one(QStringLiteral("SELECT Count(*) FROM T")), "6");
+
+    // Without keeping, nothing stays prepared.
+    JetDb plain;
+    plain.raw("CREATE TABLE T (A TEXT(10))");
+    ASSERT_FALSE(plain.run(kInsert, {QStringLiteral("a")}));
+    EXPECT_EQ(sqlite3_next_stmt(plain.db, nullptr), nullptr);
+}
+
+// The translation of a write depends on the target's column types: after a
+// change of type, by this connection or by another, the same text follows
+// the new type.
+TEST(StatementCache, AChangeOfStructureIsSeenByTheNextRun)
+{
+    KeepingDb d;
+    d.raw("CREATE TABLE T (A TEXT(10))");
+    ASSERT_FALSE(d.run(kInsert, {1.7}));
+    const QString asText = jet::translate(d.db, kInsert);
+    ASSERT_FALSE(d.run(QStringLiteral("ALTER TABLE T ALTER COLUMN A LONG")));
+    ASSERT_NE(jet::translate(d.db, kInsert), asText) << "the case needs a translation that follows the type";
+    ASSERT_FALSE(d.run(kInsert, {2.6}));
+    EXPECT_FALSE(holds(d.db, asText));
+
+    // Another connection changes the type back.
+    {
+        KeepingDb other;
+        sqlite3_close(other.db);
+        sqlite3_open(d.path.toUtf8().constData(), &other.db);
+        jet::installFunctions(other.db);
+        ASSERT_FALSE(other.run(QStringLiteral("ALTER TABLE T ALTER COLUMN A TEXT(10)")));
+    }
+    ASSERT_FALSE(d.run(kInsert, {3.7}));
+    // 1.7 became 2 with the column; 2.6 went in as a LONG, 3.7 as a text.
+    EXPECT_EQ(d.rows(QStringLiteral("SELECT A FROM T")), QStringList({"2", "3", "3.7"}));
+}
+
+// A statement that names another file attaches it: the kept statements are
+// dropped, and the statement itself is never kept.
+TEST(StatementCache, FilesAttachedOrDetachedDropTheKeptStatements)
+{
+    KeepingDb d;
+    d.raw("CREATE TABLE T (A TEXT(10))");
+    const QString other = d.makeFile(QStringLiteral("o.mdb"), "CREATE TABLE T (A TEXT(10)); INSERT INTO T VALUES ('o1');");
+    ASSERT_FALSE(d.run(kInsert, {QStringLiteral("m")}));
+    const QString insert = jet::translate(d.db, kInsert);
+    ASSERT_TRUE(holds(d.db, insert));
+    const QString copy = QStringLiteral("INSERT INTO T SELECT A FROM T IN '%1'").arg(other);
+    ASSERT_FALSE(d.run(copy));
+    EXPECT_FALSE(holds(d.db, insert));
+    for (sqlite3_stmt* st = sqlite3_next_stmt(d.db, nullptr); st; st = sqlite3_next_stmt(d.db, st))
+        EXPECT_FALSE(QString::fromUtf8(sqlite3_sql(st)).contains(QLatin1String("jetf"))) << sqlite3_sql(st);
+    // The other file's rows are read afresh on every run.
+    sqlite3* o = nullptr;
+    sqlite3_open(other.toUtf8().constData(), &o);
+    sqlite3_exec(o, "INSERT INTO T VALUES ('o2')", nullptr, nullptr, nullptr);
+    sqlite3_close(o);
+    ASSERT_FALSE(d.run(copy));
+    EXPECT_EQ(d.rows(QStringLiteral("SELECT A FROM T ORDER BY A")), QStringList({"m", "o1", "o1", "o2"}));
+}
