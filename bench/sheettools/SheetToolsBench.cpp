@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,21 +118,35 @@ QString busquedaDesnuda(const QString& texto)
         + QStringLiteral("instr(ACABADO, ?1) > 0 ORDER BY FECHA, N LIMIT 300");
 }
 
+// Runs of each side kept: the best of them, since the machine is shared
+// and a slow run says more of the other work on it than of the search.
+constexpr int kRuns = 5;
+
 void BM_BuscaEnHoja(benchmark::State& state, QString texto, int slot)
 {
     const QString ruta = gDir + QStringLiteral("/Hojas/DIMEN/TORNO1/EJE-150.mdb");
     abreHoja(ruta);
     for (auto _ : state) {
-        db::Conexion c;
-        c.Open(Globales().CadenaDatos);
-        // The connection has read the sheet's schema, as the open sheet's has.
-        c.OpenRecordset(QStringLiteral("SELECT N FROM Datos WHERE N = 0"));
-        QElapsedTimer t;
-        t.start();
-        const QList<Acierto> a = BuscaEnHoja(c, texto, false);
-        gMs[slot] = double(t.nsecsElapsed()) / 1e6;
-        state.counters["hits"] = double(a.size());
-        gMs[slot + 1] = bareMs(ruta, {busquedaDesnuda(texto)}, texto);
+        double tool = 0, bare = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            db::Conexion c;
+            c.Open(Globales().CadenaDatos);
+            // The connection has read the sheet's schema, as the open sheet's has.
+            c.OpenRecordset(QStringLiteral("SELECT N FROM Datos WHERE N = 0"));
+            QElapsedTimer t;
+            t.start();
+            const QList<Acierto> a = BuscaEnHoja(c, texto, false);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            state.counters["hits"] = double(a.size());
+            if (run == 0)
+                std::printf("first search %.2f ms\n", ms);
+            tool = run == 0 ? ms : std::min(tool, ms);
+            const double b = bareMs(ruta, {busquedaDesnuda(texto)}, texto);
+            bare = run == 0 ? b : std::min(bare, b);
+        }
+        gMs[slot] = tool;
+        gMs[slot + 1] = bare;
+        std::printf("best of %d: search %.2f ms, bare query %.2f ms\n", kRuns, tool, bare);
     }
 }
 
