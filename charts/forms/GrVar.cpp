@@ -384,6 +384,16 @@ void GrVar::GVarProc(bool leer)
         od.texto = [](int item) { return Texto27(item); };
         const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
         od.formato = [mascara](double v) { return vb::Format(v, mascara); };
+        // The chart notes beside the points, from the log books of the rows read.
+        BitacorasPorFila bitacoras;
+        for (qsizetype i : filas_.conBitacora)
+            bitacoras.insert(filas_.N[size_t(i)], filas_.BITACORA[size_t(i)]);
+        od.notas = [&bitacoras, columna](const PuntosCarta& p, int izq, int arr, int der, int aba, int holgura,
+                                         double max, double min, int porPunto) {
+            const QList<qint64> filas(p.RenglonesNota.begin(), p.RenglonesNota.end());
+            NotasBitacoraPuntos(p.p, 1, izq, arr, der, aba, p.k, holgura, max, min, bitacoras, columna, filas,
+                                porPunto);
+        };
         const QString sufijo = Texto27(0) + QStringLiteral(". ")
                                + (tipo == TipoCarta::IRm ? QStringLiteral("I-Rm.")
                                   : tipo == TipoCarta::XS ? QStringLiteral("X-S.")

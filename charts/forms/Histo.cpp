@@ -2,6 +2,7 @@
 
 #include "charts/Curvas.h"
 #include "charts/Dibujo.h"
+#include "charts/Encabezado.h"
 #include "charts/Escalas.h"
 #include "charts/HistoPanel.h"
 #include "charts/Series.h"
@@ -16,6 +17,9 @@
 #include "core/Seguridad.h"
 #include "core/SeleccionDatos.h"
 #include "core/Colores.h"
+#include "core/RutaConf.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 
@@ -59,7 +63,10 @@ bool Histo::filas(db::Recordset& rs)
         return rs.isOpen();
     }
     if (!Formato.isEmpty()) {
-        if (!AbreRsVentana(Contexto, Filtro)) return false;
+        if (!AbreRsVentana(Contexto, Filtro)) {
+            sinFilas_ = true;
+            return false;
+        }
         rs = Contexto.RsVentana;
         return true;
     }
@@ -72,8 +79,10 @@ bool Histo::filas(db::Recordset& rs)
 bool Histo::lee()
 {
     Dibujable = false;
-    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size()) return false;
-    CaracHisto = Contexto.CaracVentana[ColAbs];
+    // The search dialog's windows chart its characteristic, with its limits.
+    const ArregloCaracteristicas& cs = Busqueda() ? Seleccion().CaracteristicasBusqueda : Contexto.CaracVentana;
+    if (ColAbs < 1 || ColAbs >= cs.size()) return false;
+    CaracHisto = cs[ColAbs];
     const QString kind = vb::UCase(vb::Trim(CaracHisto.TipoAnalisis));
     medible_ = kind == QLatin1String("V") || kind == QLatin1String("A");
     if (!medible_) return false;
@@ -120,6 +129,7 @@ void Histo::HistProc(bool leer)
     if (!Graficas().Imprimiendo) t.Cls();
     if (leer) {
         try {
+            sinFilas_ = false;
             lee();
         } catch (const LayerError& e) {
             ReportError(QStringLiteral("Histo. HistProc."), ToErrorInfo(e), QString(), ui::Icon::Critical);
@@ -131,7 +141,21 @@ void Histo::HistProc(bool leer)
                 Globales().TablaIdioma.text(Globales().IdiomaActual, 18, 13));
         return;
     }
-    if (Dibujable) dibuja();
+    if (sinFilas_) {
+        // A window on another format whose period holds no rows says so in one line.
+        const ParamGraficaT& p = Parametros().ParamGrafica;
+        const QString mascara = QStringLiteral("dd/mm/yyyy");
+        t.Print(vb::Trim(Formato) + QStringLiteral(": ") + Texto(73) + QLatin1Char(' ') +
+                vb::FormatDate(p.FechaDesde, mascara) + QStringLiteral(" - ") + vb::FormatDate(p.FechaHasta, mascara));
+        return;
+    }
+    if (!Dibujable) return;
+    try {
+        dibuja();
+    } catch (const LayerError& e) {
+        // A heading template that cannot be read, or any other run-time error.
+        ReportError(QStringLiteral("Histo. HistProc."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+    }
 }
 
 void Histo::dibuja()
@@ -149,6 +173,8 @@ void Histo::dibuja()
     if (monitor) {
         top = 23;
         bottom = 294;
+    } else {
+        encabezado();
     }
     DibujaMarco(57, top, 622, bottom, 0, 8);
     const int m = Clases.classes();
@@ -191,6 +217,37 @@ void Histo::dibuja()
     QString formato = CaracHisto.FormatoMedia;
     if (vb::Trim(formato).isEmpty()) formato = FormatoMediaDe(CaracHisto.Decimales);
     DibujaPanelHisto(c, {Valores, std::max<int>(1, CaracHisto.TamSubgrupo), formato, compacto});
+}
+
+void Histo::encabezado()
+{
+    const EstadoGlobal& g = Globales();
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    const int idioma = std::clamp<int>(p.NIdi, 1, 7);
+    ContextoEncabezado c;
+    c.titulo = Texto(p.Norm == QLatin1String("N") ? 1 : 0);
+    c.claveEstacion = g.EstacionActual;
+    c.claveFormato = Contexto.TextosFormatoVentana[0];
+    c.formato = Contexto.TextosFormatoVentana[size_t(idioma)];
+    c.claveMaquina = c.maquina = g.MaquinaActual;
+    c.claveProducto = c.producto = g.ProductoActual;
+    c.columna = CaracHisto.ClaveCar;
+    c.caracteristica = CaracHisto.Descripciones[size_t(idioma)];
+    c.tipoAnalisis = CaracHisto.TipoAnalisis;
+    c.nominal = CaracHisto.EspNom;
+    c.formatoNumero = FormatoValorDe(CaracHisto.Decimales);
+    c.unidad = CaracHisto.Unidad;
+    c.primeraFila = Seleccion().RenglonIni;
+    c.ultimaFila = Seleccion().RenglonFin;
+    c.inicio = vb::FromDate(p.FechaDesde);
+    c.fin = vb::FromDate(p.FechaHasta);
+    c.filtro = Filtro;
+    EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
+    // The template's fonts stay on the target: the chart's own comes back.
+    if (Graficas().Imprimiendo)
+        AplicaFuenteImpresora(*this, Destino());
+    else
+        AplicaFuenteGrafica(*this, Destino());
 }
 
 bool Histo::Opciones()

@@ -38,9 +38,13 @@ protected:
 private:
     bool lee();
     void dibuja();
+    // The heading band of the full layout.
+    void encabezado();
     bool filas(db::Recordset& rs);
     db::Recordset rs_;
     bool medible_ = true;
+    // The last reading found no rows of a window on another format.
+    bool sinFilas_ = false;
 };
 
 // Kind 14 opens the histogram.

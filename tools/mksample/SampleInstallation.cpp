@@ -133,6 +133,24 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
     // shift and colour files, so a new installation gets their defaults.
     if (!EscribeArchivosIniciales(omx))
         return omx + QStringLiteral(": cannot write the initial configuration files");
+    // The sample's charts watch two run rules in every group, so that a
+    // new user sees the alarms where the sample's data break them: a point
+    // beyond a control limit, and 7 of 7 points on one side of the centre.
+    {
+        const QString ruta = files::joinPath(omx, QStringLiteral("GrafParm.OMX"));
+        ParamGraficaT p;
+        if (!LeeGrafParm(ruta, p).ok())
+            return ruta + QStringLiteral(": cannot read the chart settings");
+        for (int grupo = 1; grupo <= 4; ++grupo)
+            for (int regla : {1, 8}) {
+                const size_t k = size_t(grupo * 13 + regla);
+                p.ReglasActivas[k] = 1;
+                p.ReglasN[k] = 7;
+                p.ReglasM[k] = 7;
+            }
+        if (!files::writeLines1252(ruta, LineasGrafParm(p)).ok)
+            return ruta + QStringLiteral(": cannot write the chart settings");
+    }
     const QString clave = claveInicial.isEmpty() ? randomPassword() : claveInicial;
     if (claveUsada)
         *claveUsada = clave;

@@ -217,6 +217,11 @@ TEST_F(GrVarTest, AnXRChartWithTwoStagesReadsOnlyWhenItMust)
 
     registra(v);
     EXPECT_TRUE(hayTexto(v, QStringLiteral("Cp: ")));
+    // The chart note of row 30 is written beside its point.
+    bool nota = false;
+    for (const draw::Primitive& p : v->Imagen()->recorded())
+        nota = nota || (p.kind == draw::Kind::Text && p.text == QLatin1String("ajuste"));
+    EXPECT_TRUE(nota);
     EXPECT_TRUE(hayTexto(v, v->TituloX));
     // The heading names the chart and the characteristic's path.
     EXPECT_TRUE(hayTexto(v, QStringLiteral("X-R.")));

@@ -15,6 +15,9 @@
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "core/Seguridad.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Screen.h"
 #include "platform/db/Conexion.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -47,6 +50,12 @@ protected:
         for (int r = 1; r <= 20; ++r) colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
         colores.close();
         for (int i = 1; i <= 14; ++i) g.DerechosUsuario.derecho[static_cast<size_t>(i)] = i != 9;
+        QFile plantilla(conf() + QStringLiteral("VLTRHEAD.RTF"));
+        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
+        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                        "\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n"
+                        "\\pard\\plain\\f0\\fs16 @CARAC  @RUTA\\par\r\n}\r\n");
+        plantilla.close();
         ui::install(&answers);
     }
     void TearDown() override
@@ -81,6 +90,8 @@ protected:
         c.Descripciones[2] = QStringLiteral("Diameter");
         c.FormatoValor = QStringLiteral("###0.00");
         Globales().Caracteristicas = {RegCaracteristica(), c};
+        // The search dialog's windows chart its own characteristics.
+        Seleccion().CaracteristicasBusqueda = Globales().Caracteristicas;
     }
     Histo* open()
     {
@@ -266,6 +277,91 @@ TEST(FrecTablaVentana, SizesByClassCount)
     EXPECT_EQ(t.FlexGrid1->item(0, 4)->text(), QStringLiteral("Cumulative"));
     EXPECT_EQ(t.FlexGrid1->item(11, 1)->text(), QStringLiteral("11.25"));
     EXPECT_EQ(t.FlexGrid1->item(11, 3)->text(), QStringLiteral("0.0"));
+}
+
+TEST_F(VentanaHisto, TheHeadingBandNamesTheStudyAndTheSearchsCharacteristic)
+{
+    rows(Spread(20));
+    // The window context names another characteristic: the search's is charted.
+    Globales().Caracteristicas[1].ClaveCar = QStringLiteral("OTRA");
+    Seleccion().CaracteristicasBusqueda[1].EspInf = 9.5;
+    Parametros().ParamGrafica.Norm = QStringLiteral("S");
+    Histo* h = open();
+    h->Imagen()->setRecording(true);
+    const qsizetype antes = answers.shown().size();
+    h->Dibuja(Motivo::Opciones);
+    ASSERT_TRUE(h->Dibujable);
+    EXPECT_EQ(h->CaracHisto.ClaveCar, QStringLiteral("DIAM"));
+    EXPECT_DOUBLE_EQ(h->Estadisticas.lower, 9.5);
+    const QString todo = texts(h).join(QLatin1Char('|'));
+    EXPECT_TRUE(todo.contains(Globales().TablaIdioma.text(2, 0, 28))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(QStringLiteral("Diameter"))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(QStringLiteral("/diam"))) << todo.toStdString();
+    EXPECT_EQ(answers.shown().size(), antes) << answers.messages().join(QLatin1Char('|')).toStdString();
+
+    // Monitor mode has no heading.
+    Globales().DerechosUsuario.derecho[9] = true;
+    h->Imagen()->clearRecord();
+    h->Dibuja(Motivo::Opciones);
+    EXPECT_FALSE(texts(h).join(QLatin1Char('|')).contains(QStringLiteral("/diam")));
+}
+
+TEST_F(VentanaHisto, AFormatWindowWithoutRowsSaysSoInOneLineEachDrawing)
+{
+    rows(Spread(20));
+    auto* h = new Histo;
+    h->ColAbs = 1;
+    h->Formato = QStringLiteral("DIMEN");
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
+    p.FechaHasta = vb::ToDate(QDate(2026, 11, 30));
+    // A context whose sheet holds no row of the period.
+    h->Contexto.CaracVentana = Globales().Caracteristicas;
+    h->Contexto.CadenaVentana = ConnStr(dir.filePath(QStringLiteral("vacia.mdb")));
+    db::Conexion::CreateJetDatabase(dir.filePath(QStringLiteral("vacia.mdb")));
+    {
+        db::Conexion v;
+        v.Open(h->Contexto.CadenaVentana);
+        v.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
+                                 "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER, DIAM DOUBLE)"));
+    }
+    h->Contexto.TablaVentana = QStringLiteral("Datos");
+    // Every drawing reads again and says the same.
+    h->Dibuja(Motivo::Opciones);
+    h->Dibuja(Motivo::Opciones);
+    ASSERT_NE(h->Imagen(), nullptr);
+    h->Imagen()->setRecording(true);
+    h->Imagen()->clearRecord();
+    h->Dibuja(Motivo::Opciones);
+    const QStringList t = texts(h);
+    ASSERT_EQ(t.size(), 1) << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(t[0].startsWith(QStringLiteral("DIMEN: "))) << t[0].toStdString();
+    EXPECT_TRUE(t[0].endsWith(QStringLiteral("01/11/2026 - 30/11/2026"))) << t[0].toStdString();
+    EXPECT_TRUE(t[0].contains(Globales().TablaIdioma.text(2, 73, 28))) << t[0].toStdString();
+    EXPECT_FALSE(h->Dibujable);
+    EXPECT_TRUE(answers.shown().isEmpty());
+    delete h;
+}
+
+TEST(FrecTablaVentana, ThirtyOneClassesTakeTheFixedHeightAndMoreScrollInIt)
+{
+    struct Caso {
+        int clases, alto, altoForma, anchoForma;
+    };
+    for (const Caso c : {Caso{11, 245 * 10 + 490, 245 * 10 + 490 + 630, 4740}, Caso{31, 7840, 7840 + 630, 4740},
+                         Caso{41, 7840, 7840 + 570, 4935}}) {
+        FrecTabla t;
+        t.Frecuencias.assign(size_t(c.clases), 1.0);
+        t.Min = 0;
+        t.Max = 1;
+        t.FDec = QStringLiteral("0.00");
+        t.Form_Load();
+        EXPECT_EQ(t.FlexGrid1->height(), vb::TwipsToPixels(c.alto)) << c.clases;
+        EXPECT_EQ(t.height(), vb::TwipsToPixels(c.altoForma)) << c.clases;
+        EXPECT_EQ(t.width(), vb::TwipsToPixels(c.anchoForma)) << c.clases;
+        EXPECT_EQ(t.FlexGrid1->rowCount(), c.clases + 1) << c.clases;
+        EXPECT_EQ(t.FlexGrid1->item(c.clases, 3)->text(), vb::Format(100.0 / c.clases, QStringLiteral("0.0")));
+    }
 }
 
 } // namespace

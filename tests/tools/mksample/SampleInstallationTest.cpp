@@ -44,6 +44,16 @@ TEST(SampleInstallation, CopiesTheShippedFilesAndWritesTheCompanyFile)
     ASSERT_TRUE(vt::LeeSeleData(home + "/OMx/SeleData.OMX", p).ok());
     EXPECT_EQ(p.ModoDesde, vt::ModoSeleccion::PrimerValor);
     EXPECT_EQ(p.ModoHasta, vt::ModoSeleccion::PrimerValor);
+    // They watch a point beyond a limit and 7 of 7 on one side, in every group.
+    ASSERT_TRUE(vt::LeeGrafParm(home + "/OMx/GrafParm.OMX", p).ok());
+    for (int grupo = 1; grupo <= 4; ++grupo)
+        for (int regla = 1; regla <= 12; ++regla) {
+            const size_t k = size_t(grupo * 13 + regla);
+            EXPECT_EQ(p.ReglasActivas[k], regla == 1 || regla == 8 ? 1 : 0) << grupo << " " << regla;
+            if (regla == 8) {
+                EXPECT_EQ(p.ReglasN[k] * 100 + p.ReglasM[k], 707);
+            }
+        }
 
     EXPECT_NE(vt::sample::WriteInstallation(home, shipped.path() + "/none"), QString());
 }
