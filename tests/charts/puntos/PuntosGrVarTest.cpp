@@ -10,6 +10,7 @@
 #include "charts/HerramientasPunto.h"
 #include "charts/Reglas.h"
 #include "charts/forms/GrVar.h"
+#include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -104,7 +105,8 @@ protected:
         p.CCpk = QStringLiteral("CP");
         p.PxGr = 0;
         p.Alrm = QStringLiteral("S");
-        p.ReglasActivas[size_t(GrupoReglas::Individuales * 13 + 1)] = 1;
+        const size_t regla1 = size_t(GrupoReglas::Individuales * 13 + 1);
+        p.ReglasActivas[regla1] = p.ReglasN[regla1] = p.ReglasM[regla1] = 1;
         caracteristica(1);
         escribeHoja(20);
         ui::install(&answers);
@@ -213,6 +215,8 @@ protected:
             visto.mensaje = b->Text1->toPlainText();
             visto.alarma = b->rtbAlarm->toPlainText();
             visto.firma = b->txtClave->isVisibleTo(b);
+            if (!visto.alarma.isEmpty())
+                Snapshot(b, QStringLiteral("bitacora-alarma"));
             if (!nota.isEmpty())
                 b->txtLog->setPlainText(nota);
             b->close();
@@ -328,6 +332,28 @@ TEST_F(PuntosGrVarTest, AClickNeverLowersTheSignatureAnAlarmAsks)
     EXPECT_TRUE(con.firma);
     EXPECT_FALSE(con.cerrada);  // a written note waits for its signer
     EXPECT_TRUE(bitacora(15).isNull());
+}
+
+TEST_F(PuntosGrVarTest, AMessageWithoutItsRowsEndsSilentlyAndOtherErrorsAreSaid)
+{
+    for (qint64 n : {400, 440, 3021})
+        EXPECT_TRUE(ErrorSilencioso(n)) << n;
+    PeticionMensaje p;
+    p.ventana = QStringLiteral("GrVar");
+    p.ColAbs = 1;
+    p.mensaje.error = 3021;
+    MuestraAlarma(nullptr, p);
+    EXPECT_TRUE(answers.shown().isEmpty());
+    p.mensaje.error = 13;
+    answers.answer(ui::Answer::Ok);
+    MuestraAlarma(nullptr, p);
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_TRUE(answers.shown()[0].text.startsWith(QStringLiteral("GrVar. SacaAlarma.\n\nGrVar\n13.- ")));
+    EXPECT_TRUE(answers.shown()[0].text.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(answers.shown()[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(ReaccionDe(0, QStringLiteral("a.pdf")), Reaccion::Ninguna);
+    EXPECT_EQ(ReaccionDe(1, QStringLiteral("a.pdf")), Reaccion::Documento);
+    EXPECT_EQ(ReaccionDe(1, QStringLiteral("LIM1")), Reaccion::Aviso);
 }
 
 TEST_F(PuntosGrVarTest, TheFilterToolDropsThePointsRowsFromTheChartAndItsLimits)
