@@ -83,6 +83,8 @@ void VLTRMain::ConectaInstrumentos()
     };
     Puertos = std::move(p);
     if (QAction* a = items.value(QStringLiteral("MSerial"))) {
+        // The ports exist from the start: the operator switches them on.
+        a->setEnabled(true);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this] { MSerial_Click(); });
     }

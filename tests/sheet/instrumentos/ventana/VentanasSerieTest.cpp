@@ -35,7 +35,9 @@ protected:
         ASSERT_NE(puertos, nullptr);
         puertos->RutaDispositivo = [this](int) { return par.a; };
         abre();
-        w->items.value(QStringLiteral("MSerial"))->setChecked(true);
+        QAction* serial = w->items.value(QStringLiteral("MSerial"));
+        EXPECT_TRUE(serial->isEnabled()) << "the operator can switch the ports on";
+        serial->setChecked(true);
         w->EsperaIndicador = 0.01;
         w->EsperaPreCaptura = 0;
         w->EsperaAlarma = 0;

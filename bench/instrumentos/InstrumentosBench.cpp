@@ -1,0 +1,190 @@
+// Frames from eight pseudo-terminal pairs through the ports, the framing,
+// the frame grammar and EnterValue into the grid's eight acquisition
+// columns, against the same values entered through EnterValue directly:
+// the cost of the instrument path on top of the capture path. Each run in
+// a child process on the offscreen platform, as the grid's own benchmarks.
+
+#include "core/CamposHoja.h"
+#include "core/Globales.h"
+#include "core/ListasSeleccion.h"
+#include "mainwin/Caratula.h"
+#include "mainwin/VLTRMain.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/TDBGrid.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "sheet/PuertosCaptura.h"
+#include "tools/mksample/SampleInstallation.h"
+
+#include "common/RespondeContra.h"
+#include "sheet/instrumentos/OchoColumnas.h"
+#include "sheet/instrumentos/ParPty.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPuertos = 8;
+constexpr int kPorPuerto = 250;
+
+int indexOf(const QList<vt::FilaLista>& rows, const QString& key)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (vt::vb::Trim(rows[i].clave) == key)
+            return i;
+    return -1;
+}
+
+// The child: both rates on one sheet, printed as "<direct> <ports> <stored>".
+int child()
+{
+    using namespace vt;
+    QTemporaryDir dir;
+    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty())
+        return 2;
+    qputenv("VELTRANO_HOME", dir.path().toUtf8());
+    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+    auto* cover = new Caratula;
+    int estado = -1;
+    if (!cover->Form_Load({QStringLiteral("Veltrano")}, &estado))
+        return 3;
+    QTest::keyClick(cover, Qt::Key_Space);
+    VLTRMain* w = cover->principal();
+    if (!w)
+        return 4;
+    w->EsperaEntradaUnica = 0.01;
+    w->EsperaTrasTabla = 0;
+    w->EsperaAlarma = 0;
+    w->EsperaCorreo = 0;
+    std::vector<std::unique_ptr<test::ParPty>> pares;
+    for (int p = 0; p < kPuertos; ++p) {
+        pares.push_back(std::make_unique<test::ParPty>());
+        if (!pares.back()->ok())
+            return 5;
+    }
+    w->ConectaInstrumentos();
+    PuertosInstrumento* puertos = w->PuertosReales();
+    puertos->RutaDispositivo = [&](int p) { return pares[std::size_t(p - 1)]->a; };
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
+    w->Llena(Nivel::Usuario);
+    w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
+    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    test::DimenConOchoColumnas();
+    ui::ScriptedUi dialogs;
+    // The sheet gets the format's new columns when it opens.
+    dialogs.answer(ui::Answer::Ok);
+    w->show();
+    QApplication::processEvents();
+    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    if (!w->Table2->isVisible() || w->Table2->columnCount() <= CampoCaracteristica(kPuertos))
+        return 6;
+    w->items.value(QStringLiteral("MSerial"))->setChecked(true);
+    test::OchoColumnasPorPuerto();
+    db::Recordset& rs = w->Data2.Recordset();
+    const qint64 inicio = rs.RecordCount();
+    const int total = kPuertos * kPorPuerto;
+
+    // The values of the frames, as the grammar hands them over, entered
+    // directly in the same order of ports.
+    w->Table2->setCurrentCell(int(w->Table2->model()->dataRows()), CampoCaracteristica(1));
+    QElapsedTimer t;
+    t.start();
+    int guardados = 0;
+    for (int k = 1; k <= kPorPuerto; ++k)
+        for (int p = 1; p <= kPuertos; ++p) {
+            w->ValorAdquirido = true;
+            guardados += w->EnterValue(p, vb::Format(p * 10000 + k, Globales().Caracteristicas[p].FormatoValor));
+            w->ValorAdquirido = false;
+        }
+    const double directos = total / (double(t.nsecsElapsed()) / 1e9);
+
+    // The same count of frames from eight instruments streaming at once.
+    for (int p = 1; p <= kPuertos; ++p)
+        if (!puertos->ComAbre(p, Globales().Caracteristicas[p]))
+            return 7;
+    std::vector<std::unique_ptr<QProcess>> escritores;
+    for (int p = 1; p <= kPuertos; ++p) {
+        QFile f(dir.filePath(QStringLiteral("tramas%1").arg(p)));
+        f.open(QIODevice::WriteOnly);
+        for (int k = 1; k <= kPorPuerto; ++k)
+            f.write(test::TramaNumerada(p, 1000 + k));
+        f.close();
+        escritores.push_back(std::make_unique<QProcess>());
+    }
+    const qint64 antes = rs.RecordCount();
+    t.restart();
+    for (int p = 1; p <= kPuertos; ++p)
+        escritores[std::size_t(p - 1)]->start(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""),
+                                        dir.filePath(QStringLiteral("tramas%1").arg(p)), pares[std::size_t(p - 1)]->b});
+    test::Espera([&] { return rs.RecordCount() >= antes + total; }, 600000);
+    const double porPuertos = double(rs.RecordCount() - antes) / (double(t.nsecsElapsed()) / 1e9);
+    for (auto& e : escritores)
+        e->waitForFinished(5000);
+    std::printf("%.1f %.1f %lld\n", directos, porPuertos, static_cast<long long>(rs.RecordCount() - inicio));
+    std::fflush(stdout);
+    dir.remove();
+    std::_Exit(0); // the figures are out; tearing the window down measures nothing
+}
+
+struct Figures {
+    double directos = 0, puertos = 0;
+    long long filas = 0;
+};
+
+Figures gFig;
+
+void BM_Instrumentos(benchmark::State& state, const QString& self)
+{
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(self, {QStringLiteral("--child")});
+        p.waitForFinished(900000);
+        const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() == 3)
+            gFig = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLongLong()};
+        else
+            std::fprintf(stderr, "child failed (exit %d): %s\n", p.exitCode(), p.readAllStandardError().constData());
+    }
+    state.counters["frames_per_s"] = gFig.puertos;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--child") == 0) {
+        QApplication app(argc, argv);
+        return child();
+    }
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    benchmark::RegisterBenchmark("Instrumentos/8x250", BM_Instrumentos, self)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("rows stored: %lld of %d\n", gFig.filas, 2 * kPuertos * kPorPuerto);
+    std::printf("values per second through EnterValue directly: %.1f\n", gFig.directos);
+    std::printf("frames per second from 8 ports into the grid: %.1f\n", gFig.puertos);
+    std::printf("ports rate / direct EnterValue rate: %.2f (target >= 0.7)\n",
+                gFig.directos > 0 ? gFig.puertos / gFig.directos : 0.0);
+    return 0;
+}
