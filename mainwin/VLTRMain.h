@@ -213,6 +213,8 @@ public:
     // A series window is shown or its results are being written: entering
     // another such column meanwhile opens nothing.
     bool VentanaSerieActiva = false;
+    // A series window waits for the event loop to be shown.
+    bool VentanaSeriePendiente = false;
     // The pauses after each value a series window's results write
     // (seconds); tests shorten them.
     double EsperaIndicador = 0.3, EsperaPreCaptura = 0.2;

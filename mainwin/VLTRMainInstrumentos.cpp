@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace vt {
 
@@ -102,7 +103,17 @@ void VLTRMain::ComAbre(int puerto)
         return;
     }
     if (EsEquipoIndicador(car->Equipo) || EsEquipoPreCaptura(car->Equipo)) {
-        ComAbreVentana(puerto, Table2->Col() - 5);
+        // From the event loop, once the move that entered the column is
+        // over: the sheet's opening passes the first row on its way to the
+        // new-row line, and the series belongs to where the cursor stays.
+        if (!VentanaSeriePendiente) {
+            VentanaSeriePendiente = true;
+            QTimer::singleShot(0, this, [this, puerto, col = Table2->Col()] {
+                VentanaSeriePendiente = false;
+                if (Table2->Col() == col && Table2->isVisible())
+                    ComAbreVentana(puerto, col - 5);
+            });
+        }
         return;
     }
     if (PuertosInstrumento* p = PuertosReales())

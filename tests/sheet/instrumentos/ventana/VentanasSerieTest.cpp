@@ -75,7 +75,7 @@ protected:
     void serieMX8C(QWidget* m, int lecturas)
     {
         auto* d = qobject_cast<Indicador*>(m);
-        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d, nullptr) << m->metaObject()->className() << " " << m->objectName().toStdString();
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Captura contínua MX8C"));
         EXPECT_EQ(w->PieForm->text(), TextoPieVentana(car(1), LangText(43, 44)));
         EXPECT_FALSE(puertos->isOpen(1)) << "the window reads on a port of its own";
@@ -99,7 +99,7 @@ TEST_F(VentanasSerie, AnMX8C7SeriesOfTwentyFiveFillsThreeColumnsAndComesBack)
     car(1).Equipo = QStringLiteral("MX8C7");
     test::OnModal([this](QWidget* m) { serieMX8C(m, 25); });
     entra();
-    ASSERT_TRUE(test::Espera([&] { return !celda(filasAntes, 3).isNull(); }));
+    ASSERT_TRUE(test::Espera([&] { return rs().RecordCount() == filasAntes + 1 && !celda(filasAntes, 3).isNull(); }));
     EXPECT_EQ(rs().RecordCount(), filasAntes + 1);
     EXPECT_DOUBLE_EQ(celda(filasAntes, 1).toDouble(), 10.02);
     EXPECT_DOUBLE_EQ(celda(filasAntes, 2).toDouble(), 10.48);
@@ -194,6 +194,34 @@ TEST_F(VentanasSerie, AMissingDeviceShowsTheBoxAndTheFooterSaysSo)
     EXPECT_TRUE(w->PieForm->text().endsWith(LangText(34, 0))) << w->PieForm->text().toStdString();
     EXPECT_FALSE(puertos->isOpen(1));
     EXPECT_EQ(rs().RecordCount(), filasAntes);
+}
+
+} // namespace
+
+namespace {
+
+// Switching the ports on opens the sheet again, and the cursor that lands
+// on the multiplexer's column opens its window at once: what the window
+// read goes into the new row the operator is on.
+TEST_F(VentanasSerie, SwitchingThePortsOnOpensTheWindowOnTheNewRow)
+{
+    db::Conexion& cat = Globales().ConConfig;
+    cat.Execute(QStringLiteral("INSERT INTO INS (INSCLAVE, INSDESCR, INSTIPOC, INSBAUDI, INSPARID, INSBDATO, INSBPARO, "
+                               "INSHNDSH, INSDTRA, INSRTSA, INSBUFFE, INSRCVTH, INSTCPPR, INSINICI, INSTERMI) "
+                               "SELECT 'MX8C7', INSDESCR, INSTIPOC, INSBAUDI, INSPARID, INSBDATO, INSBPARO, INSHNDSH, "
+                               "INSDTRA, INSRTSA, INSBUFFE, INSRCVTH, INSTCPPR, INSINICI, INSTERMI FROM INS "
+                               "WHERE INSCLAVE = 'CALIB1'"));
+    cat.Execute(QStringLiteral("UPDATE CXP SET CXPCAPTU = 'A', CXPEQUIP = 'MX8C7', CXPPUERT = 1, CXPCANAL = '1' "
+                               "WHERE CXPMAQUI = 'TORNO1' AND CXPPRODU = 'EJE-100' AND CXPCARAC = 'DIAM'"));
+    cat.Execute(QStringLiteral("UPDATE CXP SET CXPEQOP4 = 'N', CXPLINFC = 0, CXPLSUPC = 1000 WHERE CXPPRODU = 'EJE-100'"));
+    w->Table2->setCurrentCell(0, CampoCaracteristica(2));
+    test::OnModal([this](QWidget* m) { serieMX8C(m, 25); });
+    w->AbrirHojaDatos();
+    ASSERT_TRUE(test::Espera([&] { return rs().RecordCount() == filasAntes + 1 && !celda(filasAntes, 3).isNull(); }));
+    EXPECT_DOUBLE_EQ(celda(filasAntes, 1).toDouble(), 10.02);
+    EXPECT_DOUBLE_EQ(celda(filasAntes, 2).toDouble(), 10.48);
+    EXPECT_DOUBLE_EQ(celda(filasAntes, 3).toDouble(), 0.46);
+    EXPECT_NE(celda(0, 1).toDouble(), 10.02) << "the first row keeps its values";
 }
 
 } // namespace
