@@ -208,6 +208,9 @@ public:
     // tablet tester: shown modally on a port of their own, their results
     // written into the grid afterwards.
     void ComAbreVentana(int puerto, int i);
+    // Shows the series window of grid column `col` from the event loop,
+    // once no sheet is being opened.
+    void VentanaSerieEnCola(int puerto, int col, int ms);
     void ComAbreIndicador(int puerto, int i);
     void ComAbrePreCaptura(int puerto, int i);
     // A series window is shown or its results are being written: entering

@@ -108,16 +108,27 @@ void VLTRMain::ComAbre(int puerto)
         // new-row line, and the series belongs to where the cursor stays.
         if (!VentanaSeriePendiente) {
             VentanaSeriePendiente = true;
-            QTimer::singleShot(0, this, [this, puerto, col = Table2->Col()] {
-                VentanaSeriePendiente = false;
-                if (Table2->Col() == col && Table2->isVisible())
-                    ComAbreVentana(puerto, col - 5);
-            });
+            VentanaSerieEnCola(puerto, Table2->Col(), 0);
         }
         return;
     }
     if (PuertosInstrumento* p = PuertosReales())
         p->ComAbre(puerto, *car);
+}
+
+void VLTRMain::VentanaSerieEnCola(int puerto, int col, int ms)
+{
+    QTimer::singleShot(ms, this, [this, puerto, col] {
+        // The opening of a sheet waits with events running while its grid
+        // is painted; its cursor has not reached its row yet.
+        if (Ocupado) {
+            VentanaSerieEnCola(puerto, col, 50);
+            return;
+        }
+        VentanaSeriePendiente = false;
+        if (Table2->Col() == col && Table2->isVisible())
+            ComAbreVentana(puerto, col - 5);
+    });
 }
 
 void VLTRMain::ComAbreVentana(int puerto, int i)

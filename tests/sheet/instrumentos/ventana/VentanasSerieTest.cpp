@@ -203,8 +203,14 @@ namespace {
 // Switching the ports on opens the sheet again, and the cursor that lands
 // on the multiplexer's column opens its window at once: what the window
 // read goes into the new row the operator is on.
-TEST_F(VentanasSerie, SwitchingThePortsOnOpensTheWindowOnTheNewRow)
+class AlAbrir : public VentanasSerie, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AlAbrir, SwitchingThePortsOnOpensTheWindowOnTheNewRow)
 {
+    // The monitor right re-shows the charts as the sheet opens.
+    Globales().DerechosUsuario.derecho[std::size_t(Derecho::Monitor)] = GetParam();
+    // The opening pauses with events running so that the grid is painted.
+    w->EsperaTrasTabla = 0.3;
     db::Conexion& cat = Globales().ConConfig;
     cat.Execute(QStringLiteral("INSERT INTO INS (INSCLAVE, INSDESCR, INSTIPOC, INSBAUDI, INSPARID, INSBDATO, INSBPARO, "
                                "INSHNDSH, INSDTRA, INSRTSA, INSBUFFE, INSRCVTH, INSTCPPR, INSINICI, INSTERMI) "
@@ -215,7 +221,10 @@ TEST_F(VentanasSerie, SwitchingThePortsOnOpensTheWindowOnTheNewRow)
                                "WHERE CXPMAQUI = 'TORNO1' AND CXPPRODU = 'EJE-100' AND CXPCARAC = 'DIAM'"));
     cat.Execute(QStringLiteral("UPDATE CXP SET CXPEQOP4 = 'N', CXPLINFC = 0, CXPLSUPC = 1000 WHERE CXPPRODU = 'EJE-100'"));
     w->Table2->setCurrentCell(0, CampoCaracteristica(2));
-    test::OnModal([this](QWidget* m) { serieMX8C(m, 25); });
+    test::OnModal([this](QWidget* m) {
+        EXPECT_TRUE(w->Table2->onNewRowLine()) << "row " << w->Table2->Row();
+        serieMX8C(m, 25);
+    });
     w->AbrirHojaDatos();
     ASSERT_TRUE(test::Espera([&] { return rs().RecordCount() == filasAntes + 1 && !celda(filasAntes, 3).isNull(); }));
     EXPECT_DOUBLE_EQ(celda(filasAntes, 1).toDouble(), 10.02);
@@ -223,5 +232,7 @@ TEST_F(VentanasSerie, SwitchingThePortsOnOpensTheWindowOnTheNewRow)
     EXPECT_DOUBLE_EQ(celda(filasAntes, 3).toDouble(), 0.46);
     EXPECT_NE(celda(0, 1).toDouble(), 10.02) << "the first row keeps its values";
 }
+
+INSTANTIATE_TEST_SUITE_P(Monitor, AlAbrir, ::testing::Bool());
 
 } // namespace
