@@ -6,11 +6,13 @@
 #include "platform/db/RowStore.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Locale.h"
 #include "platform/vb/VbError.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vt::db {
@@ -78,11 +80,68 @@ bool isInteger(int type)
         || type == adtype::BigInt;
 }
 
+// A text that is a number in its plainest form: an optional sign, digits
+// with at most one decimal sign of the installation, an optional exponent
+// ("E" or "e", an optional sign, digits), nothing else. CDbl reads such a
+// text as strtod does, and from_chars gives the same value without CDbl's
+// copies (a recalculation or a capture writes every number as such a text).
+// False for anything else, and for a value out of the normal range, which
+// CDbl keeps deciding.
+bool plainNumber(const QString& s, double* out)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 64)
+        return false;
+    const QChar decimal = vt::vb::CurrentLocale().decimal;
+    char buf[64];
+    int len = 0;
+    qsizetype i = 0;
+    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) {
+        if (s[0] == QLatin1Char('-'))
+            buf[len++] = '-';
+        ++i;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            buf[len++] = char(c);
+            ++digits;
+        } else if (s[i] == decimal && !point) {
+            buf[len++] = '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e'))) {
+        buf[len++] = 'e';
+        ++i;
+        if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+            buf[len++] = char(s[i++].unicode());
+        int expDigits = 0;
+        for (; i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); ++i, ++expDigits)
+            buf[len++] = char(s[i].unicode());
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    const std::from_chars_result r = std::from_chars(buf, buf + len, *out);
+    return r.ec == std::errc() && r.ptr == buf + len;
+}
+
 double toNumber(const QVariant& v, const QString& field)
 {
     if (isNumberVariant(v))
         return v.typeId() == QMetaType::Bool ? (v.toBool() ? -1.0 : 0.0) : v.value<double>();
     if (v.typeId() == QMetaType::QString) {
+        double x;
+        if (plainNumber(*static_cast<const QString*>(v.constData()), &x))
+            return x;
         const QString s = v.toString();
         if (!vt::vb::IsNumeric(s))
             typeMismatch(field);

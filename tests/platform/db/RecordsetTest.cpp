@@ -2,13 +2,20 @@
 
 #include "platform/db/Recordset.h"
 
+#include "platform/db/DbTypes.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cstring>
 
 #include <QDateTime>
 #include <QTemporaryDir>
 
 using namespace vt::db;
+namespace vb = vt::vb;
 
 TEST(FabricatedRecordset, HoldsRowsAddedByTheProgramAndClones)
 {
@@ -43,6 +50,42 @@ TEST(FabricatedRecordset, HoldsRowsAddedByTheProgramAndClones)
     rs.MoveNext();
     EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 2);
     EXPECT_EQ(chart.RecordCount(), 4);
+}
+
+// A text assigned to a number field becomes CDbl's number of it, to the
+// last bit, under either decimal sign; a text CDbl refuses is still refused.
+TEST(FabricatedRecordset, TextsGivenToANumberFieldTakeCDblsValue)
+{
+    const char* texts[] = {"99.972", "-0.000", "+1.5", "0.1", ".5", "7.", "1E3", "2.5e-2", "-1E+2",
+                           "0.30000000000000004", "1.7976931348623157E308", "4.9406564584124654E-324", "1e-400",
+                           "123456789012345678901234567890", " 3.5 ", "(2)", "1,234.5", "3-", "&H10", "1D2"};
+    for (const QChar decimal : {QLatin1Char('.'), QLatin1Char(',')}) {
+        vb::Locale l = vb::Locale::Default();
+        l.decimal = decimal;
+        l.grouping = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+        vb::SetLocale(l);
+        for (const char* t : texts) {
+            QString text = QString::fromLatin1(t);
+            if (decimal == QLatin1Char(','))
+                text.replace(u'.', u'#').replace(u',', u'.').replace(u'#', u',');
+            SCOPED_TRACE(text.toStdString());
+            Recordset rs;
+            rs.AppendField(QStringLiteral("X"), adtype::Double);
+            rs.OpenFabricated();
+            rs.AddNew();
+            rs.setValue(0, text);
+            const double cdbl = vb::CDbl(text);
+            const double got = rs.value(0).toDouble();
+            EXPECT_EQ(std::memcmp(&got, &cdbl, sizeof got), 0) << got << " vs " << cdbl;
+        }
+        Recordset rs;
+        rs.AppendField(QStringLiteral("X"), adtype::Double);
+        rs.OpenFabricated();
+        rs.AddNew();
+        EXPECT_THROW(rs.setValue(0, QStringLiteral("12abc")), DbException);
+        EXPECT_THROW(rs.setValue(0, QStringLiteral("1e400")), DbException);
+    }
+    vb::ResetLocale();
 }
 
 TEST(FabricatedRecordset, BinaryFindAgreesWithAScanOnLargeOrderedData)
