@@ -367,8 +367,10 @@ QList<Acierto> BuscaEnHoja(db::Conexion& con, const QString& texto, bool auditor
     const bool numeros = texto.contains(u'|') || std::all_of(texto.cbegin(), texto.cend(), [](QChar ch) { return cifras.contains(ch); });
     for (; !rs.Eof() && aciertos.size() < kMaxAciertos; rs.MoveNext()) {
         QVariantList reservadas, valores;
-        for (int k = 1; k <= 4; ++k)
-            reservadas << rs.value(k);
+        // The glued text holds the reserved fields only with the audit view.
+        if (auditoria)
+            for (int k = 1; k <= 4; ++k)
+                reservadas << rs.value(k);
         for (int k = 5; k < campos; ++k)
             valores << (numeros || k - 4 >= g.Caracteristicas.size() || !esNumerica(g.Caracteristicas[k - 4]) ? rs.value(k)
                                                                                                        : QVariant());
