@@ -52,6 +52,8 @@ VentanaImagen::VentanaImagen(const QString& nombre, QWidget* parent) : ChartWind
 void VentanaImagen::Form_Load()
 {
     ChartWindow::Form_Load();
+    // The heading names the open sheet's format as the charts do.
+    CargaContextoVentana(Contexto, QString());
     CargaG2();
 }
 

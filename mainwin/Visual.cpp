@@ -22,6 +22,7 @@
 #include "platform/vb/Strings.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -96,8 +97,9 @@ void CajaVisual::ponTexto(const QString& t)
 
 void CajaVisual::ponLista(const QStringList& l)
 {
-    if (l == lista())
+    if (l == lista_)
         return;
+    lista_ = l;
     const QString t = currentText();
     const QSignalBlocker b(this);
     clear();
@@ -108,15 +110,14 @@ void CajaVisual::ponLista(const QStringList& l)
 
 QStringList CajaVisual::lista() const
 {
-    QStringList l;
-    for (int k = 0; k < count(); ++k)
-        l << itemText(k);
-    return l;
+    return lista_;
 }
 
 void CajaVisual::setReadOnly(bool on)
 {
-    lineEdit()->setReadOnly(on);
+    // Every redraw sets it: the line edit redoes its input settings each time.
+    if (lineEdit()->isReadOnly() != on)
+        lineEdit()->setReadOnly(on);
 }
 
 bool CajaVisual::isReadOnly() const
@@ -232,8 +233,12 @@ void Visual::ColocaCajas(bool limpiar)
 {
     LlenaListas();
     const QFont fuente = FuenteControles();
+    // The smallest height that shows the text whole in that font.
+    const int alto = QFontMetrics(fuente).height() + 8;
     const int idioma = std::clamp<int>(Parametros().ParamGrafica.NIdi, 1, 7);
     const int n = Cajas();
+    // The tab order follows the characteristics; it is set when boxes are made.
+    const bool nuevas = cboMapa.size() <= n;
     CajaVisual* anterior = nullptr;
     for (int i = 1; i <= n; ++i) {
         const RegCaracteristica& c = *Car(i);
@@ -246,11 +251,11 @@ void Visual::ColocaCajas(bool limpiar)
         b->setFont(fuente);
         const QPoint p = Pixeles(mainwin::PosicionEnImagen(RectImagen, c.CoordX, c.CoordY));
         const int ancho = AnchoPorCodigo(c.TipoAncho);
-        b->setGeometry(p.x(), p.y(), ancho > 0 ? ancho : b->width(), b->minimumSizeHint().height());
+        b->setGeometry(p.x(), p.y(), ancho > 0 ? ancho : b->width(), alto);
         b->setToolTip(QLatin1Char(' ') + vb::CStr(c.Posicion) + QStringLiteral(". ")
                       + c.Descripciones[std::size_t(idioma)] + QLatin1Char(' ') + NominalTip(i));
         b->setReadOnly(Modo(c, "C"));
-        if (anterior)
+        if (anterior && nuevas)
             QWidget::setTabOrder(anterior, b);
         anterior = b;
     }
@@ -334,7 +339,7 @@ void Visual::cboMapa_GotFocus(int i)
             ColorLee(Parametros().RegistroColor);
             AplicaFuenteGrafica(*this, *t);
             EncabezadoImagen(i, g.TablaIdioma.text(Parametros().ParamGrafica.NIdi, 0, kSeccion), true);
-            G1->setPicture(t->image());
+            G1->update();
         }
     } catch (const LayerError& e) {
         ReportError(Datos().nombre + QStringLiteral(". cboMapa_GotFocus."), ToErrorInfo(e));

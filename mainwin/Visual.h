@@ -31,6 +31,9 @@ public:
     QStringList lista() const;
     void setReadOnly(bool on);
     bool isReadOnly() const;
+
+private:
+    QStringList lista_;  // what the list holds, so that a redraw compares without reading it
 };
 
 class Visual : public VentanaImagen {

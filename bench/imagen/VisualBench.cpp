@@ -47,7 +47,7 @@ void BM_Redibujo(benchmark::State& state)
 {
     for (auto _ : state) {
         gVisual->ImageProc(false);
-        benchmark::DoNotOptimize(gVisual->Picture().constBits());
+        benchmark::DoNotOptimize(static_cast<ChartWindow*>(gVisual)->Imagen()->image().constBits());
     }
 }
 
@@ -105,6 +105,11 @@ bool vt::bench::RegistraVisual()
 
     gVisual = new Visual(nullptr);
     gVisual->show();
+    QApplication::processEvents();
+    // Measured at the size the window has maximised on a plant's
+    // 1280 x 1024 screen, whatever the size of the screen it runs on.
+    gVisual->setWindowState(Qt::WindowNoState);
+    gVisual->resize(1272, 970);
     QApplication::processEvents();
     gSolo = std::make_unique<draw::ImageTarget>(gVisual->G1->width(), gVisual->G1->height());
     gSolo->setScale(0, 0, 640, 480);

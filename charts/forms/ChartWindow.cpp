@@ -232,9 +232,9 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureBox::setPicture(const QImage& image)
+void PictureBox::setTarget(const draw::ImageTarget* target)
 {
-    image_ = image;
+    target_ = target;
     update();
 }
 
@@ -247,8 +247,8 @@ void PictureBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    if (!image_.isNull())
-        p.drawImage(0, 0, image_);
+    if (target_)
+        p.drawImage(0, 0, target_->image());
 }
 
 void PictureBox::focusInEvent(QFocusEvent* e)
@@ -827,8 +827,11 @@ void ChartWindow::Dibuja(Motivo motivo)
     const bool leer = porLeer_ || !leido_ || cambios != cambiosLeidos_;
     if (!gr.Imprimiendo) {
         const QSize tam = G1->size().expandedTo(QSize(1, 1));
-        if (!imagen_ || imagen_->pixelWidth() != tam.width() || imagen_->pixelHeight() != tam.height())
+        if (!imagen_ || imagen_->pixelWidth() != tam.width() || imagen_->pixelHeight() != tam.height()) {
             imagen_ = std::make_unique<draw::ImageTarget>(tam.width(), tam.height());
+            // G1 shows the new target from now on, the old one is gone.
+            G1->setTarget(imagen_.get());
+        }
         gr.DestinoGrafico = imagen_.get();
         PreparePicture(*imagen_);
     }
@@ -853,7 +856,7 @@ void ChartWindow::Dibuja(Motivo motivo)
     }
     AplicaDerechos();
     if (imagen_)
-        G1->setPicture(imagen_->image());
+        G1->update();
 }
 
 QImage ChartWindow::Picture() const

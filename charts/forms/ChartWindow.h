@@ -117,8 +117,10 @@ class PictureBox : public QWidget {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
-    void setPicture(const QImage& image);
-    const QImage& picture() const { return image_; }
+    // Shows what is drawn on `target` as it stands, without copying it;
+    // the window keeps the target alive while it is shown (null: nothing).
+    // A copy of a picture that a painter is drawing on would be a deep one.
+    void setTarget(const draw::ImageTarget* target);
     QPointF logical(const QPointF& pixel) const;
 
 signals:
@@ -139,7 +141,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    QImage image_;
+    const draw::ImageTarget* target_ = nullptr;
 };
 
 // The state all chart windows share.
