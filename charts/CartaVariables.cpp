@@ -526,75 +526,107 @@ void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int 
     const size_t ancho = size_t(columnas) + 1;
     double* vp = &r.p.ValoresPunto(0, 0);
     double* pp = &r.p.PosicionesPunto(0, 0);
-    double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, previo = 0;
-    qint64 iv = 0;
-    int enGrupo = 0;
+    const bool rangos = tipo == TipoCarta::XR;
+
+    // First the values of every point, in a loop that calls nothing, so
+    // that the running sums stay in registers.
     qint32 j = 0;
-    QString nota;
-    // Whether a note of the subgroup's closing row was read.
-    bool conNota = false;
-    CursorBitacora notas(f, tramo.desde);
-    for (qsizetype i = tramo.desde; i <= hasta && j < kMax; ++i) {
-        const size_t rr = size_t(i);
-        if (conNulos && f.nulo[rr])
-            continue;
-        const double x = f.valor[rr];
-        ++iv;
-        conNota = false;
-        if (op.notas && notas.en(i)) {
-            nota = NotaBitacoraColumna(f.BITACORA[rr], op.columna);
-            conNota = !nota.isEmpty();
-            if (conNota && size_t(iv) < r.RenglonesNota.size())
-                r.RenglonesNota[size_t(iv)] = f.N[rr];
+    {
+        double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, previo = 0;
+        int enGrupo = 0;
+        for (qsizetype i = tramo.desde; i <= hasta && j < kMax; ++i) {
+            const size_t rr = size_t(i);
+            if (conNulos && f.nulo[rr])
+                continue;
+            const double x = f.valor[rr];
+            sg += x;
+            sg2 += x * x;
+            gmin = std::min(gmin, x);
+            gmax = std::max(gmax, x);
+            if (++enGrupo != n)
+                continue;
+            enGrupo = 0;
+            ++j;
+            double* fila = vp + size_t(j) * ancho;
+            if (indi) {
+                fila[1] = x;
+                fila[2] = j == 1 ? l.LimCentroR : std::abs(x - previo);
+                previo = x;
+            } else {
+                fila[1] = sg / n;
+                fila[2] = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
+                fila[5] = gmax;
+                fila[6] = gmin;
+            }
+            double* pos = pp + size_t(j) * ancho;
+            for (int c = 1; c <= columnas; ++c)
+                pos[c] = j;
+            r.filaPunto[size_t(j)] = i;
+            sg = sg2 = 0;
+            gmin = 1E38;
+            gmax = -1E38;
         }
-        sg += x;
-        sg2 += x * x;
-        gmin = std::min(gmin, x);
-        gmax = std::max(gmax, x);
-        if (++enGrupo != n)
-            continue;
-        enGrupo = 0;
+    }
 
-        ++j;
-        double* fila = vp + size_t(j) * ancho;
-        const std::array<double, 2> esp = op.especEn ? op.especEn(f.FECHA[rr]) : std::array<double, 2>{0, 0};
-        double c1 = 0, c2 = 0;
-        if (indi) {
-            c1 = x;
-            c2 = j == 1 ? l.LimCentroR : std::abs(x - previo);
-            previo = x;
-        } else {
-            c1 = sg / n;
-            c2 = tipo == TipoCarta::XR ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
-            fila[5] = gmax;
-            fila[6] = gmin;
+    // The chart notes of the rows that have one, up to the last point's
+    // closing row; a point whose closing row is noted "CAP" is drawn and
+    // judged but not counted.
+    std::vector<qint32> sinCuenta;
+    if (op.notas && j > 0) {
+        const qsizetype ultimaFila = r.filaPunto[size_t(j)];
+        qsizetype desde = tramo.desde;
+        qint64 iv = 0;  // values from the stage's first row to `desde`, that row excluded
+        for (auto it = std::lower_bound(f.conBitacora.begin(), f.conBitacora.end(), tramo.desde);
+             it != f.conBitacora.end() && *it <= ultimaFila; ++it) {
+            const qsizetype i = *it;
+            const size_t rr = size_t(i);
+            if (conNulos) {
+                for (; desde < i; ++desde)
+                    iv += f.nulo[size_t(desde)] ? 0 : 1;
+                if (f.nulo[rr])
+                    continue;
+            } else {
+                iv = i - tramo.desde;
+            }
+            const qint64 valor = iv + 1;
+            const QString nota = NotaBitacoraColumna(f.BITACORA[rr], op.columna);
+            if (nota.isEmpty())
+                continue;
+            if (size_t(valor) < r.RenglonesNota.size())
+                r.RenglonesNota[size_t(valor)] = f.N[rr];
+            if (valor % n == 0 && vb::UCase(vb::Trim(nota)) == QLatin1String("CAP"))
+                sinCuenta.push_back(qint32(valor / n));
         }
-        fila[1] = c1;
-        fila[2] = c2;
-        fila[3] = esp[0];
-        fila[4] = esp[1];
-        double* pos = pp + size_t(j) * ancho;
-        for (int c = 1; c <= columnas; ++c)
-            pos[c] = j;
-        r.filaPunto[size_t(j)] = i;
+    }
 
-        if (!conNota || vb::UCase(vb::Trim(nota)) != QLatin1String("CAP")) {
-            const double centro = l.ordenada + j * l.pendiente;
-            if (c1 > centro + (l.LimSup - l.LimCentro))
-                ++r.FueraSupX;
-            if (c1 < centro - (l.LimCentro - l.LimInf))
-                ++r.FueraInfX;
+    // Then per point the specification limits at its closing row and the
+    // counts beyond the limits, measured from the trend line.
+    {
+        auto cap = sinCuenta.begin();
+        qint32 fueraSupX = 0, fueraInfX = 0, fueraSupR = 0, fueraInfR = 0;
+        const double dSup = l.LimSup - l.LimCentro, dInf = l.LimCentro - l.LimInf;
+        for (qint32 k = 1; k <= j; ++k) {
+            double* fila = vp + size_t(k) * ancho;
+            if (op.especEn) {
+                const std::array<double, 2> esp = op.especEn(f.FECHA[size_t(r.filaPunto[size_t(k)])]);
+                fila[3] = esp[0];
+                fila[4] = esp[1];
+            }
+            if (cap != sinCuenta.end() && *cap == k) {
+                ++cap;
+                continue;
+            }
+            const double c1 = fila[1], c2 = fila[2];
+            const double centro = l.ordenada + k * l.pendiente;
+            fueraSupX += c1 > centro + dSup;
+            fueraInfX += c1 < centro - dInf;
             // The moving range of an individuals stage's first point is only a placeholder.
-            if (!(indi && j == 1)) {
-                if (c2 > l.LimSupR)
-                    ++r.FueraSupR;
-                if (c2 < l.LimInfR)
-                    ++r.FueraInfR;
+            if (!(indi && k == 1)) {
+                fueraSupR += c2 > l.LimSupR;
+                fueraInfR += c2 < l.LimInfR;
             }
         }
-        sg = sg2 = 0;
-        gmin = 1E38;
-        gmax = -1E38;
+        r.FueraSupX = fueraSupX, r.FueraInfX = fueraInfX, r.FueraSupR = fueraSupR, r.FueraInfR = fueraInfR;
     }
     r.k = j;
     if (op.etiqueta && r.k > 0)

@@ -132,10 +132,15 @@ public:
             const int lo = std::max(i - rr.m + 1, r);
             const double t = centro(i);
             int c = 0;
-            if (V(i) > t)
+            if (usaLados()) {
+                // Both counts are read and the side picks one without a branch.
+                const int sobre = V(i) > t, bajo = V(i) < t;
+                c = sobre * (1 + arriba_.entre(lo, i - 1)) + bajo * (1 + abajo_.entre(lo, i - 1));
+            } else if (V(i) > t) {
                 c = 1 + lado(lo, i - 1, t, true);
-            else if (V(i) < t)
+            } else if (V(i) < t) {
                 c = 1 + lado(lo, i - 1, t, false);
+            }
             if (c >= rr.n)
                 bits |= BanderasAlarma::Racha(k);
         }
@@ -282,8 +287,10 @@ void EvaluaVariables(PuntosEtapa& etapa, const ParamGraficaT& param, double lci,
             if (exterior[i - 1] || (o > 2 && exterior[i - 2]))
                 bits |= BanderasAlarma::ZonaExterior;
         }
+        // The rules first: the side of a point is as likely one way as the
+        // other, and a branch on it alone would be mispredicted half the time.
         const bool fuera = x > ti + d / 3 || x < ti - dInf / 3;
-        if (fuera && (r4.activa || r5.activa)) {
+        if ((r4.activa || r5.activa) && fuera) {
             if (r4.activa && o >= r4.n) {
                 const int lo = std::max(i - r4.m + 1, r);
                 const int p = sobreCentral.entre(lo, i);

@@ -476,3 +476,35 @@ TEST(CartaVariables, ScalesAndHistogramClasses)
     EXPECT_EQ(ClasesHistoX(26), 6);
     EXPECT_EQ(ClasesHistoR(15), 3);
 }
+
+TEST(CartaVariables, NotesAfterNullValuesNameTheirValueAndACapPointIsNotCounted)
+{
+    // Subgroups of 2: rows 1-2, 4-5 (row 3 Null), 6-7, 8-9 (row 8 Null: 9-10).
+    // Row 5 closes point 2, beyond the upper limit and noted "CAP"; row 6
+    // holds a note of another kind.
+    FilasCarta f;
+    const std::vector<std::optional<double>> v = {10, 10, std::nullopt, 30, 30, 10, 10, std::nullopt, 10, 10};
+    for (size_t i = 0; i < v.size(); ++i) {
+        const int n = int(i) + 1;
+        f.agrega(n, 46023 + double(i), v[i],
+                 n == 5 ? QStringLiteral("@DIAM (CAP)") : n == 6 ? QStringLiteral("@DIAM (ajuste)") : QString());
+    }
+    LimitesEtapa l;
+    l.LimCentro = l.ordenada = 10;
+    l.LimSup = 13;
+    l.LimInf = 7;
+    l.LimSupR = 100;
+    OpcionesPuntos op;
+    op.columna = kCol;
+    const PuntosCarta p = ConstruyePuntos(f, TramoEtapa{0, f.size() - 1}, TipoCarta::XR, 2, l, op);
+    ASSERT_EQ(p.k, 4);
+    EXPECT_DOUBLE_EQ(p.p.ValoresPunto(2, 1), 30);
+    EXPECT_EQ(p.filaPunto[2], 4);
+    EXPECT_EQ(p.filaPunto[4], 9);
+    // Values 4 and 5 are rows 5 and 6.
+    EXPECT_EQ(p.RenglonesNota[4], 5);
+    EXPECT_EQ(p.RenglonesNota[5], 6);
+    EXPECT_EQ(p.FueraSupX, 0) << "the CAP point is drawn, not counted";
+    op.notas = false;
+    EXPECT_EQ(ConstruyePuntos(f, TramoEtapa{0, f.size() - 1}, TipoCarta::XR, 2, l, op).FueraSupX, 1);
+}
