@@ -133,7 +133,9 @@ void GridSplit::keyPressEvent(QKeyEvent* e)
 
 bool GridSplit::commitEdit()
 {
-    QLineEdit* editor = static_cast<GridDelegate*>(itemDelegate())->lastEditor();
+    QLineEdit* editor = nullptr;
+    if (auto* d = dynamic_cast<GridDelegate*>(itemDelegate()))
+        editor = d->lastEditor();
     if (state() != QAbstractItemView::EditingState || !editor)
         return false;
     commitData(editor);
