@@ -1,10 +1,12 @@
-// The number check of captured text and the verdict built on it.
+// The number check of captured text and the verdict built on it, in the
+// grid and in the visual capture's boxes.
 
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "mainwin/VisualCalculo.h"
 #include "sheet/Captura.h"
 
 #include <cstdlib>
@@ -41,6 +43,11 @@ int NumeroCaptura(const std::uint8_t* data, std::size_t size)
         for (const char* kind : {"V", "L", "D"}) {
             car.TipoAnalisis = QString::fromLatin1(kind);
             (void)ValidaCaptura(car, text, lim);
+            // The visual capture's boxes cut the text to their width first.
+            for (qint16 ancho : {1, 2, 3}) {
+                car.TipoAncho = ancho;
+                (void)mainwin::ValidaCajaVisual(car, text, lim);
+            }
         }
     }
     vb::ResetLocale();

@@ -488,6 +488,19 @@ TEST_F(Resumen, ALabelOpenedNearTheRightEdgeIsPulledBackAndOnlyChosenCharacteris
     EXPECT_LE(d->y() + d->height(), v->Pixeles(v->RectImagen.bottomRight()).y() + 1);
 }
 
+TEST_F(Resumen, ASelectionWithoutRowsShowsNoLabelsOfTheLastOne)
+{
+    Imagen* v = resumen();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->EtiquetaDe(4), nullptr);
+    // A filter no row meets.
+    v->Filtro = QStringLiteral("RAYAS > 1000");
+    v->G1_DblClick();
+    for (int j = 1; j < v->lblMapa.size(); ++j)
+        EXPECT_FALSE(v->lblMapa[j]->isVisible()) << j;
+    EXPECT_EQ(v->EtiquetaDe(4), nullptr);
+}
+
 TEST_F(Resumen, TheBarcodeButtonDrawsEachLabelsValue)
 {
     Imagen* v = resumen();
