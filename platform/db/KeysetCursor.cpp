@@ -456,17 +456,16 @@ KeysetRows::Page& KeysetRows::fetch(std::size_t page)
     Page& p = pages_[page];
     p.rows.setFields(fields_);
     p.present.assign(last - first, false);
-    std::vector<QVariant> row(fields_.size());
+    // The rows read are copied cell by cell as they are kept, in the order
+    // of the keys.
     for (std::size_t i = first; i < last; ++i) {
         auto w = keyAt(i) == kNoKey ? where.constEnd() : where.constFind(keyAt(i));
         if (w != where.constEnd()) {
             p.present[i - first] = true;
-            for (std::size_t c = 0; c < row.size(); ++c)
-                row[c] = got.columns[c].get(w.value());
+            p.rows.appendRowFrom(got, w.value());
         } else {
-            std::fill(row.begin(), row.end(), QVariant());
+            p.rows.appendNullRow();
         }
-        p.rows.appendRow(row);
     }
     lru_.push_front(page);
     p.lru = lru_.begin();

@@ -262,6 +262,29 @@ void ColumnData::append(const QVariant& v)
     set(nulls_.size() - 1, v);
 }
 
+void ColumnData::appendFrom(const ColumnData& from, std::size_t i)
+{
+    // A Yes/No field reads its integer as a truth value: left to append.
+    const bool alike = from.kind_ == kind_ && kind_ != Var
+        && (kind_ != Int || (fieldType_ != adtype::Boolean && from.fieldType_ != adtype::Boolean));
+    if (!alike) {
+        append(from.get(i));
+        return;
+    }
+    if (from.nulls_[i]) {
+        appendNull();
+        return;
+    }
+    switch (kind_) {
+    case Int:
+    case Date: ints_.push_back(from.ints_[i]); break;
+    case Double: dbls_.push_back(from.dbls_[i]); break;
+    case Text: texts_.push_back(from.texts_[i]); break;
+    case Var: break;
+    }
+    nulls_.push_back(false);
+}
+
 void ColumnData::set(std::size_t i, const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) {
@@ -361,6 +384,30 @@ std::size_t RowStore::appendRow(const std::vector<QVariant>& values)
     static const QVariant none;
     for (std::size_t c = 0; c < columns.size(); ++c)
         columns[c].append(c < values.size() ? values[c] : none);
+    deleted.push_back(false);
+    ++liveRows;
+    touch();
+    return deleted.size() - 1;
+}
+
+std::size_t RowStore::appendRowFrom(const RowStore& from, std::size_t r)
+{
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c < from.columns.size())
+            columns[c].appendFrom(from.columns[c], r);
+        else
+            columns[c].appendNull();
+    }
+    deleted.push_back(false);
+    ++liveRows;
+    touch();
+    return deleted.size() - 1;
+}
+
+std::size_t RowStore::appendNullRow()
+{
+    for (ColumnData& c : columns)
+        c.appendNull();
     deleted.push_back(false);
     ++liveRows;
     touch();

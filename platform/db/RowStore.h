@@ -49,6 +49,10 @@ public:
     void appendInt(qint64 v);
     void appendDouble(double v);
     void appendText(const char* utf8, int bytes);
+    // Cell `i` of `from`, as append(from.get(i)) stores it, copied as it is
+    // kept where both columns keep it alike (a date without building a
+    // date-time, a text without a value).
+    void appendFrom(const ColumnData& from, std::size_t i);
 
     qint64 intAt(std::size_t i) const { return ints_[i]; }
     double doubleAt(std::size_t i) const { return kind_ == Double ? dbls_[i] : double(ints_[i]); }
@@ -88,6 +92,10 @@ struct RowStore {
     void setFields(std::vector<FieldInfo> f);
     // Appends a row (one value per field); returns its id.
     std::size_t appendRow(const std::vector<QVariant>& values);
+    // Appends row `r` of `from` (the same fields), or a row of Nulls when
+    // `r` is none; returns its id.
+    std::size_t appendRowFrom(const RowStore& from, std::size_t r);
+    std::size_t appendNullRow();
     void finishLoad(std::size_t rows);
     // Drops every row, keeping the fields and the columns' storage.
     void clearRows();
