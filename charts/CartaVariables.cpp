@@ -121,7 +121,7 @@ void TablaEtapas::agregaEtapa()
 }
 
 qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const ModoEtapas& modo,
-                   qint32 ultimoRenglon, TablaEtapas& t)
+                   qint32 ultimoRenglon, TablaEtapas& t, int minimo)
 {
     n = std::max(n, 1);
     t.reinicia();
@@ -154,10 +154,10 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
                 bool divide = false;
                 LimitesControl aqui{};
                 if (!nominal) {
-                    divide = c > 2 && notas.en(i) && TieneMarcaEtapa(f.BITACORA[r], columna);
+                    divide = c > minimo && notas.en(i) && TieneMarcaEtapa(f.BITACORA[r], columna);
                 } else if (porLimites) {
                     aqui = modo.limites(f.FECHA[r]);
-                    divide = c > 2 && aqui != referencia;
+                    divide = c > minimo && aqui != referencia;
                 }
                 if (divide) {
                     t.RenFinEtapa[size_t(t.NumEtapas)] = b;
@@ -182,7 +182,7 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
         t.RenFinEtapa[last] = ultimoRenglon;
         t.PuntoFinEtapa[last] = puntos;
     }
-    if (t.NumEtapas > 1 && c < 2)
+    if (t.NumEtapas > 1 && c < minimo)
         --t.NumEtapas;
     return puntos;
 }
@@ -683,16 +683,12 @@ int ClasesHistoR(qint32 m)
 
 namespace vt {
 
-namespace {
-
-// The least-squares trend of the stage's values against their subgroup
-// number, or none (slope 0, intercept the stage mean).
-void TendenciaEtapa(const FilasCarta& f, const TablaEtapas& t, int etapa, TramoEtapa tramo, int n,
-                    const ParametrosCarta& pc, const EstadEtapa& est, double& pendiente, double& ordenada)
+void TendenciaDeEtapa(const FilasCarta& f, const TablaEtapas& t, int etapa, TramoEtapa tramo, int n, bool ajuste,
+                      double media, double& pendiente, double& ordenada)
 {
     pendiente = 0;
-    ordenada = est.MediaEtapa;
-    if (!pc.param.AjuL)
+    ordenada = media;
+    if (!ajuste)
         return;
     std::vector<FilaValor> filas;
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
@@ -707,6 +703,8 @@ void TendenciaEtapa(const FilasCarta& f, const TablaEtapas& t, int etapa, TramoE
     double r = 0;
     TendenciaLineal(filas, t.RenIniEtapa[size_t(etapa)], t.RenFinEtapa[size_t(etapa)], n, pendiente, ordenada, r);
 }
+
+namespace {
 
 LimitesControl NominalesEtapa(const FilasCarta& f, const ParametrosCarta& pc, const EstadEtapa& est)
 {
@@ -765,10 +763,19 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
         if (!ec.dibujable)
             continue;
         double s = 0, a = 0;
-        TendenciaEtapa(f, r.etapas, e, tramo, n, pc, ec.est, s, a);
-        CalcLimites(tipo, n, pc.etapas.modo, ec.est, s, a, IndiceFinLineas(r.etapas, e, ec.est.m, r.PxGrLocal),
-                    NominalesEtapa(f, pc, ec.est), ec.lim);
-        MinMax(r.escalas, ec.est, ec.lim, especSup, especInf);
+        TendenciaDeEtapa(f, r.etapas, e, tramo, n, pc.param.AjuL, ec.est.MediaEtapa, s, a);
+        const bool propia = e == r.etapas.NumEtapas && !pc.modoUltimaEtapa.isEmpty();
+        CalcLimites(tipo, n, propia ? pc.modoUltimaEtapa : pc.etapas.modo, ec.est, s, a,
+                    IndiceFinLineas(r.etapas, e, ec.est.m, r.PxGrLocal),
+                    propia ? pc.limitesUltimaEtapa : NominalesEtapa(f, pc, ec.est), ec.lim);
+        if (pc.extremosDeMedias && tipo != TipoCarta::IRm) {
+            EstadEtapa medias = ec.est;
+            medias.ValorMin = ec.est.MediaMin;
+            medias.ValorMax = ec.est.MediaMax;
+            MinMax(r.escalas, medias, ec.lim, especSup, especInf);
+        } else {
+            MinMax(r.escalas, ec.est, ec.lim, especSup, especInf);
+        }
     }
 
     // Drawing pass: points, counts and run rules of each stage.

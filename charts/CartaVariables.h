@@ -98,9 +98,12 @@ struct ModoEtapas {
 // subgroup begins at each value v with v mod n = 1; only such a row can
 // begin a stage, and only when at least two points precede it in the
 // current stage. An incomplete last subgroup keeps a slot but belongs to no
-// stage; a last stage of a single point is given up.
+// stage; a last stage of a single point is given up. `minimo` is the number
+// of points a stage must hold before the next may begin (and below which a
+// last stage is given up): 2 for the variables chart, 1 for the three-way
+// chart, whose stages of one subgroup stay in the table, marked undrawable.
 qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const ModoEtapas& modo,
-                   qint32 ultimoRenglon, TablaEtapas& t);
+                   qint32 ultimoRenglon, TablaEtapas& t, int minimo = 2);
 qint32 PriPasoIndi(const FilasCarta& f, const QString& columna, const ModoEtapas& modo, qint32 ultimoRenglon,
                    TablaEtapas& t);
 
@@ -152,6 +155,12 @@ struct LimitesEtapa {
     // The trend line the counts and run rules measure from.
     double pendiente = 0, ordenada = 0;
 };
+
+// The least-squares trend of a stage's values against their subgroup
+// number (the line's value at subgroup k is ordenada + pendiente x k); with
+// `ajuste` off the slope is 0 and the intercept `media`.
+void TendenciaDeEtapa(const FilasCarta& f, const TablaEtapas& t, int etapa, TramoEtapa tramo, int n, bool ajuste,
+                      double media, double& pendiente, double& ordenada);
 
 // The limits of a stage (CalcPI, CalcXR, CalcXS). Historical ("H"): from
 // the stage's statistics, along the trend `pendiente` x i + `ordenada`,
@@ -246,6 +255,15 @@ struct ParametrosCarta {
     double especSupPeriodo = 0, especInfPeriodo = 0;  // widest limits over the period
     OpcionesPuntos puntos;        // spec limits by date, labels, notes
     double cpkPrevio = 0;
+    // The collective chart's panels split their stages at the marks alone
+    // (etapas.modo "H") and give only the last stage the characteristic's
+    // own mode: "C" takes `limitesUltimaEtapa`, the limits in force at the
+    // selection's end. Empty: every stage by etapas.modo.
+    QString modoUltimaEtapa;
+    LimitesControl limitesUltimaEtapa{};
+    // The upper panel's range spans the subgroup means, not the single
+    // values (the collective chart keeps no range of single values).
+    bool extremosDeMedias = false;
 };
 
 // One stage's results.

@@ -1,7 +1,9 @@
 // Veltrano: the plant's SPC program. The cover runs the start-up; the main
 // window follows unless the command line asked for a report or the catalog
 // configuration.
+#include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
+#include "charts/forms/GrVarCol.h"
 #include "charts/forms/Histo.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     vt::InstalaFirmaFormulas();
     // Each chart window that exists takes its kinds from the stand-in.
     vt::RegistraGrVar();
+    vt::RegistraGrVarCol();
+    vt::RegistraGr3D();
     vt::RegistraHisto();
     vt::RegistraImagen();
     vt::Pareto::Registra();

@@ -1,6 +1,8 @@
 #include "charts/forms/ChartWindow.h"
 
 #include "charts/Dibujo.h"
+#include "charts/Encabezado.h"
+#include "core/RutaConf.h"
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/EditHead.h"
 #include "core/Colores.h"
@@ -168,7 +170,7 @@ void CargaContextoVentana(ContextoVentana& c, const QString& formato)
     }
 }
 
-ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro)
+ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato)
 {
     ConsultaVentanaT q;
     const ParamGraficaT& p = Parametros().ParamGrafica;
@@ -187,14 +189,18 @@ ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro
         q.sql += QStringLiteral(" and (") + f.sql + QLatin1Char(')');
         q.params << f.params;
     }
+    if (estrato && estrato->hayEstrato()) {
+        q.sql += QStringLiteral(" and (") + estrato->expresion + QStringLiteral(" = ?)");
+        q.params << estrato->valor;
+    }
     q.sql += QStringLiteral(" order by Fecha,N");
     return q;
 }
 
-bool AbreRsVentana(ContextoVentana& c, const QString& filtro)
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato)
 {
     c.RsVentana = db::Recordset();
-    const ConsultaVentanaT q = ConsultaVentana(c, filtro);
+    const ConsultaVentanaT q = ConsultaVentana(c, filtro, estrato);
     if (!q.error.isEmpty()) {
         ui::MsgBox(q.error, ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
@@ -215,6 +221,73 @@ bool AbreRsVentana(ContextoVentana& c, const QString& filtro)
     c.RsVentana.Close();
     c.ConVentana.Close();
     return false;
+}
+
+double FechaDeCampo(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.canConvert<QDateTime>() && v.toDateTime().isValid())
+        return vb::ToDate(v.toDateTime());
+    return v.toDouble();  // Qt form: a date the sheet stored as a number, no text involved
+}
+
+bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
+                   const QString& columnaEscala, bool cerrar, FilasCarta& filas)
+{
+    filas.clear();
+    if (!AbreRsVentana(c, filtro, estrato))
+        return false;
+    db::Recordset& rs = c.RsVentana;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant v = rs.value(columna);
+        std::optional<double> valor;
+        if (!v.isNull())
+            valor = v.toDouble();  // Qt form: a number the sheet stored as a number, no text involved
+        filas.agrega(rs.value(QStringLiteral("N")).toInt(), FechaDeCampo(rs.value(QStringLiteral("FECHA"))), valor,
+                     rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
+                     rs.value(QStringLiteral("OPERADOR")).toString(),
+                     columnaEscala.isEmpty() ? QVariant() : rs.value(columnaEscala));
+    }
+    if (cerrar) {
+        rs.Close();
+        c.ConVentana.Close();
+    }
+    return filas.size() > 0;
+}
+
+void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCaracteristica& car, int indice,
+                             qint32 primera, qint32 ultima, double inicio, double fin)
+{
+    EstadoGlobal& g = Globales();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    const size_t idioma = size_t(std::clamp<int>(pg.NIdi, 1, 7));
+    ContextoEncabezado c;
+    c.titulo = titulo;
+    c.claveEstacion = g.EstacionActual;
+    c.claveFormato = w.Contexto.TextosFormatoVentana[0];
+    c.formato = w.Contexto.TextosFormatoVentana[idioma];
+    c.claveMaquina = g.MaquinaActual;
+    c.maquina = g.MaquinaActual;
+    c.claveProducto = g.ProductoActual;
+    c.producto = g.ProductoActual;
+    c.columna = car.ClaveCar;
+    c.caracteristica = car.Descripciones[idioma];
+    c.tipoAnalisis = car.TipoAnalisis;
+    c.nominal = LMedEspEnFecha(w.Contexto.EspecVentana, indice, pg.FechaHasta);
+    c.formatoNumero = FormatoValorDe(car.Decimales);
+    c.unidad = car.Unidad;
+    c.primeraFila = primera;
+    c.ultimaFila = ultima;
+    c.inicio = vb::FromDate(inicio);
+    c.fin = vb::FromDate(fin);
+    c.filtro = w.FiltroVisible();
+    EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
+    // The template's fonts stay on the target: the chart's own comes back.
+    if (Graficas().Imprimiendo)
+        AplicaFuenteImpresora(w, Destino());
+    else
+        AplicaFuenteGrafica(w, Destino());
 }
 
 // The picture box --------------------------------------------------------------
@@ -605,7 +678,7 @@ void ChartWindow::G1_MouseDown(Qt::MouseButton button, double x, double y)
     if (button == Qt::RightButton) {
         if (y < 77 && !Globales().DerechosUsuario.tiene(Derecho::Monitor))
             EditHead();
-        else if (y >= 77)
+        else if (y >= 77 || Globales().DerechosUsuario.tiene(Derecho::Monitor))
             ClicPunto(button, x, y);
         return;
     }
@@ -645,6 +718,15 @@ void ChartWindow::bFijar_Click()
     if (!bFijar || !bFijar->isEnabled())
         return;
     FijaLimites();
+}
+
+QString ChartWindow::FiltroVisible() const
+{
+    if (!Estrato.hayEstrato())
+        return Filtro;
+    FiltroPanelT f = Estrato;
+    f.filtro = Filtro;
+    return f.texto();
 }
 
 void ChartWindow::Form_Unload()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/CartaColectiva.h"
 #include "charts/forms/VentanaGrafica.h"
 #include "core/Caracteristicas.h"
 #include "core/Especificaciones.h"
@@ -100,8 +101,9 @@ void CargaContextoVentana(ContextoVentana& c, const QString& formato);
 // selection's first and last date, the filter (checked by the filter
 // checker and bound) as one more condition, in date order. A refused filter
 // shows the checker's message; the query is not run. False, with the
-// connection closed, when nothing was opened or no row came.
-bool AbreRsVentana(ContextoVentana& c, const QString& filtro);
+// connection closed, when nothing was opened or no row came. A stratum
+// adds its condition with the stratum's value bound.
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato = nullptr);
 // The query AbreRsVentana runs, for the tests: text and bound values;
 // `error` holds the checker's message for a refused filter.
 struct ConsultaVentanaT {
@@ -109,7 +111,23 @@ struct ConsultaVentanaT {
     QVariantList params;
     QString error;
 };
-ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro);
+ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro,
+                                 const FiltroPanelT* estrato = nullptr);
+
+// Reads the window's query (AbreRsVentana) into the chart's column arrays
+// for `columna`, with `columnaEscala` (may be empty) as the x-label column.
+// With `cerrar` the recordset and connection are closed after reading.
+// False when no row came.
+bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
+                   const QString& columnaEscala, bool cerrar, FilasCarta& filas);
+// A field's value as a date serial (a date, or a number the sheet stored).
+double FechaDeCampo(const QVariant& v);
+
+// The dispatch's window kinds the collective and drill-down open.
+constexpr int TipoGrVar = 1;
+constexpr int TipoGrVarCol = 2;
+constexpr int TipoGrVarEstratos = 3;
+constexpr int TipoGr3D = 4;
 
 // The drawing surface: shows the window's kept picture and reports mouse
 // positions in the page's 640 x 480 units.
@@ -158,6 +176,14 @@ EstadoVentanas& Ventanas();
 // its trimmed name & "?".
 QStringList ListaCaracteristicasOpciones(const ArregloCaracteristicas& caracteristicas);
 
+class ChartWindow;
+// The chart heading of a control chart for characteristic `c` (index
+// `indice` of the window's limits) over rows N `primera` to `ultima` and
+// dates `inicio` to `fin`, with the window's filter; the chart font comes
+// back on the target afterwards.
+void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCaracteristica& c, int indice,
+                             qint32 primera, qint32 ultima, double inicio, double fin);
+
 class ChartWindow : public VentanaGrafica, public FuenteReporte {
     Q_OBJECT
 public:
@@ -184,6 +210,12 @@ public:
     QString Filtro;
     QString Formato;
     ContextoVentana Contexto;
+    // The stratum of a collective chart's panel this window was opened for:
+    // its condition is added to Filtro's with the value bound.
+    FiltroPanelT Estrato;
+    // Filtro, and the stratum's condition when there is one, as the chart
+    // heading shows them.
+    QString FiltroVisible() const;
 
     // Handlers, as the frame's events call them. A window that draws at
     // other moments than the charts do overrides the load, the resize, the

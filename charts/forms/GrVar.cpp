@@ -258,7 +258,7 @@ bool GrVar::leeFilas(const QString& columna, bool abiertas)
     if (origen == ProcCertificado) {
         if (!Contexto.RsVentana.isOpen())
             return false;
-    } else if (!AbreRsVentana(Contexto, Filtro)) {
+    } else if (!AbreRsVentana(Contexto, Filtro, &Estrato)) {
         return false;
     }
     db::Recordset& rs = Contexto.RsVentana;
@@ -418,7 +418,7 @@ void GrVar::GVarProc(bool leer)
             c.ultimaFila = filas_.N.back();
             c.inicio = vb::FromDate(filas_.FECHA.front());
             c.fin = vb::FromDate(filas_.FECHA.back());
-            c.filtro = Filtro;
+            c.filtro = FiltroVisible();
             EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
             // The template's fonts stay on the target: the chart's own comes back.
             if (Graficas().Imprimiendo)

@@ -1,0 +1,518 @@
+#include "charts/CartaTresVias.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "charts/NotasBitacora.h"
+#include "charts/Reglas.h"
+#include "core/ConstantesCartas.h"
+#include "core/Estadistica.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+double FactorTresVias()
+{
+    return 3 / Stat_d2f(1);
+}
+
+namespace {
+
+bool Opcion(const QString& v)
+{
+    return vb::UCase(vb::Trim(v)) == QLatin1String("S");
+}
+
+// Moves the variables chart's subgroup points (mean, range, limits,
+// maximum, minimum) into the three-way layout and adds the moving range of
+// the means; gives the stage's sums.
+void Reordena(const PuntosCarta& pc, EtapaTresVias& et)
+{
+    const qint32 np = pc.k;
+    et.np = np;
+    et.p.Dimensiona(np, 7);
+    double sumaX = 0, sumaR = 0, sumaRM = 0;
+    for (qint32 j = 1; j <= np; ++j) {
+        const double x = pc.p.ValoresPunto(j, 1);
+        et.p.ValoresPunto(j, 1) = x;
+        et.p.ValoresPunto(j, 2) = pc.p.ValoresPunto(j, 2);
+        et.p.ValoresPunto(j, 3) = pc.p.ValoresPunto(j, 3);
+        et.p.ValoresPunto(j, 4) = pc.p.ValoresPunto(j, 4);
+        et.p.ValoresPunto(j, 6) = pc.p.ValoresPunto(j, 5);
+        et.p.ValoresPunto(j, 7) = pc.p.ValoresPunto(j, 6);
+        if (j > 1) {
+            const double rm = std::abs(x - pc.p.ValoresPunto(j - 1, 1));
+            et.p.ValoresPunto(j, 5) = rm;
+            sumaRM += rm;
+        }
+        sumaX += x;
+        sumaR += pc.p.ValoresPunto(j, 2);
+    }
+    et.p.NumeraPosiciones();
+    if (np < 1)
+        return;
+    et.media = sumaX / np;
+    et.rangoMedio = sumaR / np;
+    et.rmMedio = np > 1 ? sumaRM / (np - 1) : 0;
+    et.sigma = et.rmMedio / Stat_d2f(1);
+}
+
+void Extremos(const FilasCarta& f, TramoEtapa tramo, EtapaTresVias& et)
+{
+    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+    for (qsizetype i = tramo.desde; i <= hasta; ++i) {
+        if (f.nulo[size_t(i)])
+            continue;
+        et.valorMin = std::min(et.valorMin, f.valor[size_t(i)]);
+        et.valorMax = std::max(et.valorMax, f.valor[size_t(i)]);
+    }
+}
+
+void Limites(const FilasCarta& f, const ResultadoTresVias& r, int s, TramoEtapa tramo, const ParametrosTresVias& pt,
+             EtapaTresVias& et)
+{
+    const int n = std::max(pt.n, 2);
+    const bool nominal = vb::UCase(vb::Trim(pt.etapas.modo)) == QLatin1String("C");
+    et.R.CL = et.rangoMedio;
+    et.R.LCL = std::max(0.0, Stat_dd3(qint16(n)) * et.rangoMedio);
+    et.R.UCL = Stat_dd4(qint16(n)) * et.rangoMedio;
+    if (nominal) {
+        const qsizetype ultima = std::min(tramo.hasta, f.size() - 1);
+        const LimitesControl lc =
+            pt.etapas.limites && ultima >= 0 ? pt.etapas.limites(f.FECHA[size_t(ultima)]) : LimitesControl{};
+        const auto [L, C, U] = lc;
+        et.X = {L, C, U, L, C, U, L, C, U};
+        et.pendiente = 0;
+        et.ordenada = C;
+        const double sigma = (U - L) / 6;
+        et.RM.CL = Stat_d2f(1) * sigma;
+        et.RM.LCL = std::max(0.0, Stat_dd3(1) * et.RM.CL);
+        et.RM.UCL = Stat_dd4(1) * et.RM.CL;
+        return;
+    }
+    TendenciaDeEtapa(f, r.etapas, s, tramo, n, pt.param.AjuL, et.media, et.pendiente, et.ordenada);
+    const double w = FactorTresVias() * et.rmMedio;
+    const double a = et.ordenada, b = et.pendiente;
+    const qint32 e = IndiceFinLineas(r.etapas, s, et.np, r.PxGrLocal);
+    et.X.CL = et.media;
+    et.X.LCL = et.media - w;
+    et.X.UCL = et.media + w;
+    et.X.CLIni = a + b;
+    et.X.LCLIni = a + b - w;
+    et.X.UCLIni = a + b + w;
+    et.X.CLFin = a + b * e;
+    et.X.LCLFin = a + b * e - w;
+    et.X.UCLFin = a + b * e + w;
+    et.RM.LCL = 0;
+    et.RM.CL = et.rmMedio;
+    et.RM.UCL = Stat_dd4(1) * et.rmMedio;
+}
+
+void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, double especSup, double especInf)
+{
+    r.XMin = std::min({r.XMin, et.valorMin, et.X.LCLIni, et.X.LCLFin});
+    r.XMax = std::max({r.XMax, et.valorMax, et.X.UCLIni, et.X.UCLFin});
+    if (!std::isnan(especSup))
+        r.XMax = std::max(r.XMax, especSup);
+    if (!std::isnan(especInf))
+        r.XMin = std::min(r.XMin, especInf);
+    r.RMMin = std::min(r.RMMin, et.RM.LCL);
+    r.RMMax = std::max(r.RMMax, et.RM.UCL);
+    r.RMin = std::min(r.RMin, et.R.LCL);
+    r.RMax = std::max(r.RMax, et.R.UCL);
+    for (qint32 j = 1; j <= et.np; ++j) {
+        const double rm = et.p.ValoresPunto(j, 5), rg = et.p.ValoresPunto(j, 2);
+        if (j > 1) {
+            r.RMMin = std::min(r.RMMin, rm);
+            r.RMMax = std::max(r.RMMax, rm);
+        }
+        r.RMin = std::min(r.RMin, rg);
+        r.RMax = std::max(r.RMax, rg);
+    }
+}
+
+void Cuenta(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias& r, EtapaTresVias& et)
+{
+    for (qint32 p = 1; p <= et.np; ++p) {
+        const QString& bit = f.BITACORA[size_t(et.filaPunto[size_t(p)])];
+        if (!bit.isEmpty() && vb::UCase(vb::Trim(NotaBitacoraColumna(bit, pt.columna))) == QLatin1String("CAP"))
+            continue;
+        const double x = et.p.ValoresPunto(p, 1), rg = et.p.ValoresPunto(p, 2), rm = et.p.ValoresPunto(p, 5);
+        const double centro = et.ordenada + et.pendiente * p;
+        et.FueraSupX += x > centro + (et.X.UCL - et.X.CL) ? 1 : 0;
+        et.FueraInfX += x < centro - (et.X.CL - et.X.LCL) ? 1 : 0;
+        et.FueraSupR += rg > et.R.UCL ? 1 : 0;
+        et.FueraInfR += rg < et.R.LCL ? 1 : 0;
+        r.FueraSupRM += rm > et.RM.UCL ? 1 : 0;
+        r.FueraInfRM += rm < et.RM.LCL ? 1 : 0;
+    }
+}
+
+} // namespace
+
+ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt)
+{
+    ResultadoTresVias r;
+    const int n = std::max(pt.n, 2);
+    // A stage may begin at any subgroup but the first: two marks on
+    // consecutive subgroups leave a stage of one, which is then skipped.
+    r.J = PriPasoAgru(f, n, pt.columna, pt.etapas, pt.ultimoRenglon, r.etapas, 1);
+    r.PxGrLocal = PxGrAjustado(pt.pxGr, r.J);
+    r.AlarmasGrafica.Dimensiona(r.J, 3);
+    r.etapa.resize(size_t(r.etapas.NumEtapas) + 1);
+
+    const bool zonas = pt.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
+    const QString lados = vb::UCase(vb::Trim(pt.lados));
+    const double especSup = zonas && (lados == QLatin1String("B") || lados == QLatin1String("S"))
+                                ? pt.especSupPeriodo
+                                : std::nan("");
+    const double especInf = zonas && (lados == QLatin1String("B") || lados == QLatin1String("I"))
+                                ? pt.especInfPeriodo
+                                : std::nan("");
+    OpcionesPuntos op = pt.puntos;
+    op.columna = pt.columna;
+    op.notas = Opcion(pt.param.Bita);
+    const LimitesEtapa sinLimites;
+
+    for (int s = 1; s <= r.etapas.NumEtapas; ++s) {
+        EtapaTresVias& et = r.etapa[size_t(s)];
+        const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, s);
+        PuntosCarta pc = ConstruyePuntos(f, tramo, TipoCarta::XR, n, sinLimites, op);
+        et.zro = pc.k <= 1;
+        if (et.zro)
+            continue;
+        Reordena(pc, et);
+        et.filaPunto = std::move(pc.filaPunto);
+        et.RenglonesNota = std::move(pc.RenglonesNota);
+        et.EtiquetasX = std::move(pc.EtiquetasX);
+        r.etapas.HolguraEtapa[size_t(s)] = pc.Holgura;
+        Extremos(f, tramo, et);
+        Limites(f, r, s, tramo, pt, et);
+        // A stage's first moving range only holds the panel's centre line.
+        et.p.ValoresPunto(1, 5) = et.RM.CL;
+        Escalas(r, et, especSup, especInf);
+        if (r.primeraDibujada == 0)
+            r.primeraDibujada = s;
+    }
+
+    const bool reglas = Opcion(pt.param.Alrm);
+    for (int s = 1; s <= r.etapas.NumEtapas; ++s) {
+        EtapaTresVias& et = r.etapa[size_t(s)];
+        if (et.zro)
+            continue;
+        Cuenta(f, pt, r, et);
+        if (!reglas)
+            continue;
+        EvaluaReglas(et.p, pt.param, QStringLiteral("VAR"), et.X.LCL, et.X.CL, et.X.UCL, et.ordenada, et.pendiente,
+                     1, GrupoReglas::Medias, pt.lados);
+        EvaluaReglas(et.p, pt.param, QStringLiteral("VAR"), et.R.LCL, et.R.CL, et.R.UCL, et.R.CL, 0, 2,
+                     GrupoReglas::Rangos, QString());
+        EvaluaReglas(et.p, pt.param, QStringLiteral("VAR"), et.RM.LCL, et.RM.CL, et.RM.UCL, et.RM.CL, 0, 5,
+                     GrupoReglas::RangosMoviles, QString());
+        // Each stage's words at its own points, so that a skipped stage
+        // leaves its slots empty instead of shifting later alarms left.
+        const qint32 base = r.etapas.PuntoIniEtapa[size_t(s)] - 1;
+        for (qint32 p = 1; p <= et.np; ++p) {
+            const qint32 punto = base + p;
+            if (punto < 1 || punto > r.J)
+                continue;
+            r.AlarmasGrafica(punto, 1) = et.p.AlarmasEtapa(p, 1);
+            r.AlarmasGrafica(punto, 2) = et.p.AlarmasEtapa(p, 2);
+            // The placeholder moving range of a stage's first point signals nothing.
+            if (p > 1)
+                r.AlarmasGrafica(punto, 3) = et.p.AlarmasEtapa(p, 5);
+        }
+    }
+
+    const int ultima = r.etapas.NumEtapas;
+    if (ultima >= 1 && !r.etapa[size_t(ultima)].zro) {
+        const EtapaTresVias& et = r.etapa[size_t(ultima)];
+        r.capacidad = CalcCapacidad(et.sigma, et.media, pt.lsl, pt.usl, pt.lados, pt.param.Sigm, 0);
+        r.conCapacidad = true;
+    }
+    return r;
+}
+
+AlarmaUltimoPunto MarcaUltimoPuntoTresVias(ResultadoTresVias& r, double cpMinimo, bool alarmaUltimoPunto)
+{
+    AlarmaUltimoPunto a;
+    const int L = r.AlarmasGrafica.puntos();
+    if (L < 1)
+        return a;
+    a.punto = L;
+    // A skipped last stage computed no index: there is nothing to compare.
+    if (r.conCapacidad && r.capacidad.Cpk < cpMinimo)
+        r.AlarmasGrafica(L, 1) += BanderasAlarma::CapacidadBaja;
+    a.pedir = alarmaUltimoPunto
+              && (r.AlarmasGrafica(L, 1) > 0 || r.AlarmasGrafica(L, 2) > 0 || r.AlarmasGrafica(L, 3) > 0);
+    return a;
+}
+
+// The drawing ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int kXIzq = 60;
+constexpr int kXDer = 502;
+
+struct Caja {
+    int arr, aba;
+};
+
+// The page of each layout: panel boxes, axis-label offsets (in UnidadY),
+// point labels, side panel.
+struct Pagina {
+    Caja x, rm, r;
+    double escXArr, escXAba, escRArr, escRAba;
+    int yEtiquetas;
+    int cajas[3][4];
+    int titulos[3];
+    int filas[3][5];
+    int textos[5];
+    int yTam, yCp, yCpk;
+    int xValor;
+};
+
+constexpr Pagina kNormal{
+    {92, 233}, {265, 360}, {376, 471}, 12, 12, 15, 18, 243,
+    {{513, 85, 637, 475}, {513, 199, 637, 259}, {513, 259, 637, 367}},
+    {90, 263, 370},
+    {{109, 126, 143, 160, 177}, {282, 299, 316, 333, 350}, {389, 406, 423, 440, 457}},
+    {13, 14, 15, 16, 17}, 204, 221, 238, 635,
+};
+constexpr Pagina kMonitor{
+    {13, 197}, {234, 342}, {361, 469}, 9, 7, 12, 15, 210,
+    {{513, 6, 638, 474}, {513, 144, 638, 222}, {513, 222, 638, 350}},
+    {16, 228, 355},
+    {{38, 58, 78, 98, 118}, {250, 270, 290, 310, 330}, {377, 397, 417, 437, 457}},
+    {20, 21, 22, 23, 24}, 150, 175, 200, 635,
+};
+
+int Altura(double v, double mn, double mx, int arr, int aba)
+{
+    return vb::CInt(arr + (aba - arr) * (1 - DivSegura(v - mn, mx - mn)));
+}
+
+void Linea(int xa, int xe, int y1, int y2, int estilo, int color)
+{
+    FijaEstiloLinea(estilo);
+    Destino().Line(xa, y1, xe, y2, ColorGrafica(color));
+}
+
+struct Dibujo {
+    ResultadoTresVias& r;
+    const OpcionesTresVias& od;
+    const Pagina& pg;
+    qint16 tics() const { return std::max<qint16>(1, od.tics ? *od.tics : od.param.Tics); }
+    QString txt(int item) const { return od.texto ? od.texto(item) : QString(); }
+    QString fmt(double v) const { return od.formato ? od.formato(v) : vb::CStr(v); }
+};
+
+void Rejilla(const Dibujo& d, const EtapaTresVias& et, int xa, int xb, int ya, int yb, int holgura)
+{
+    if (!Opcion(d.od.param.Grid))
+        return;
+    const double w = DivSegura(xb - xa, et.np + holgura);
+    for (qint32 p = d.tics(); p <= et.np; p += d.tics()) {
+        const int x = vb::CInt(xa + w * (p - 0.5));
+        Linea(x, x, ya - 4, yb + 4, draw::style::Dot, 11);
+    }
+    FijaEstiloLinea(draw::style::Solid);
+}
+
+void Marco(int ya, int yb, int divisiones)
+{
+    const double u = (yb - ya) * 0.005;
+    DibujaMarco(58, vb::CInt(ya - 5 * u), 504, vb::CInt(yb + 5 * u), 0, divisiones);
+    DibujaCaja(kXIzq, ya - 3 * u, kXDer, yb + 3 * u, ColorGrafica(3), false);
+}
+
+void InteriorX(const Dibujo& d, int s, int xa, int xb, bool primera)
+{
+    const EtapaTresVias& et = d.r.etapa[size_t(s)];
+    const Caja c = d.pg.x;
+    const int ya = c.arr, yb = c.aba;
+    const int holgura = d.r.etapas.HolguraEtapa[size_t(s)];
+    if (primera)
+        Marco(ya, yb, 7);
+    const auto y = [&](double v) { return Altura(v, d.r.XMin, d.r.XMax, ya, yb); };
+    const int xe = s == d.r.etapas.NumEtapas ? kXDer : xb;
+    const QString lados = vb::UCase(vb::Trim(d.od.lados));
+    const bool zonas = d.od.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
+    const auto zona = [&](int estiloSup, int estiloInf) {
+        if (lados == QLatin1String("B") || lados == QLatin1String("S"))
+            DibujaSerie(et.p, 3, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 2, 0, estiloSup, 1);
+        if (lados == QLatin1String("B") || lados == QLatin1String("I"))
+            DibujaSerie(et.p, 4, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 2, 0, estiloInf, 1);
+    };
+    if (zonas && !d.od.imprimiendo)
+        zona(4, 5);
+    if (d.od.param.AjuL)
+        RellenaBanda(xa, y(et.X.UCLIni), xe, y(et.X.UCLFin), xe, y(et.X.LCLFin), ColorGrafica(4));
+    else
+        DibujaCaja(xa, y(et.X.UCLIni), xe, y(et.X.LCLFin), ColorGrafica(4), false);
+    if (zonas)
+        d.od.imprimiendo ? zona(4, 5) : zona(2, 3);
+    Rejilla(d, et, xa, xb, ya, yb, holgura);
+    Linea(xa, xe, y(et.X.CLIni), y(et.X.CLFin), draw::style::Solid, 14);
+    Linea(xa, xe, y(et.X.LCLIni), y(et.X.LCLFin), draw::style::DashDot, 14);
+    Linea(xa, xe, y(et.X.UCLIni), y(et.X.UCLFin), draw::style::DashDot, 14);
+    const double dz = et.X.LCL - et.X.CL;
+    for (double fr : {2.0 / 3, 1.0 / 3, -1.0 / 3, -2.0 / 3})
+        Linea(xa, xe, y(et.X.CLIni + fr * dz), y(et.X.CLFin + fr * dz), draw::style::Dot, 13);
+    FijaEstiloLinea(draw::style::Solid);
+    if (Opcion(d.od.param.Rang))
+        DibujaRangos(et.p, 6, 7, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 16, 1, 1);
+    DibujaSerie(et.p, 1, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 12, 1, 0, 1);
+}
+
+// The moving-range (column 5, from point 2) and range (column 2) panels.
+void InteriorRango(const Dibujo& d, int s, int xa, int xb, bool primera, bool movil)
+{
+    const EtapaTresVias& et = d.r.etapa[size_t(s)];
+    const Caja c = movil ? d.pg.rm : d.pg.r;
+    const LineasTresVias& l = movil ? et.RM : et.R;
+    const double mn = movil ? d.r.RMMin : d.r.RMin, mx = movil ? d.r.RMMax : d.r.RMax;
+    const int holgura = d.r.etapas.HolguraEtapa[size_t(s)];
+    if (primera)
+        Marco(c.arr, c.aba, 4);
+    const auto y = [&](double v) { return Altura(v, mn, mx, c.arr, c.aba); };
+    const int xe = s == d.r.etapas.NumEtapas ? kXDer : xb;
+    DibujaCaja(xa, y(l.UCL), xe, y(l.LCL), ColorGrafica(4), false);
+    Rejilla(d, et, xa, xb, c.arr, c.aba, holgura);
+    Linea(xa, xe, y(l.CL), y(l.CL), draw::style::Solid, 14);
+    Linea(xa, xe, y(l.UCL), y(l.UCL), draw::style::DashDot, 13);
+    Linea(xa, xe, y(l.LCL), y(l.LCL), draw::style::DashDot, 13);
+    FijaEstiloLinea(draw::style::Solid);
+    const int primero = movil ? 2 : 1;
+    if (et.np >= primero)
+        DibujaSerie(et.p, movil ? 5 : 2, xa, c.arr, xb, c.aba, et.np, holgura, mx, mn, 12, 1, 0, primero);
+}
+
+void EscalasPaneles(const Dibujo& d, int xa)
+{
+    draw::Target& t = Destino();
+    t.ForeColor = ColorGrafica(15);
+    const auto escala = [&](Caja c, double mn, double mx, double arr, double aba, int pasos) {
+        const double u = (c.aba - c.arr) * 0.005;
+        Escala(QStringLiteral("V"), mn, mx, xa - 11, vb::CInt(c.arr - arr * u), 0, vb::CInt(c.aba - aba * u), pasos,
+               d.od.decimales);
+    };
+    escala(d.pg.x, d.r.XMin, d.r.XMax, d.pg.escXArr, d.pg.escXAba, 7);
+    escala(d.pg.rm, d.r.RMMin, d.r.RMMax, d.pg.escRArr, d.pg.escRAba, 4);
+    escala(d.pg.r, d.r.RMin, d.r.RMax, d.pg.escRArr, d.pg.escRAba, 4);
+}
+
+void PanelLateral(const Dibujo& d, const EtapaTresVias& et)
+{
+    const Pagina& pg = d.pg;
+    draw::Target& t = Destino();
+    DibujaCaja(pg.cajas[0][0], pg.cajas[0][1], pg.cajas[0][2], pg.cajas[0][3], ColorGrafica(5), true);
+    DibujaCaja(pg.cajas[1][0], pg.cajas[1][1], pg.cajas[1][2], pg.cajas[1][3], ColorGrafica(1), true);
+    DibujaCaja(pg.cajas[2][0], pg.cajas[2][1], pg.cajas[2][2], pg.cajas[2][3], ColorGrafica(5), true);
+    const auto cuenta = [](qint32 v) { return vb::Format(double(v), QStringLiteral("######0")); };
+    const QString titulos[3] = {d.od.tituloX, d.od.tituloRM, d.od.tituloR};
+    const LineasTresVias* lineas[3] = {&et.X, &et.RM, &et.R};
+    const qint32 fuera[3][2] = {{et.FueraSupX, et.FueraInfX}, {d.r.FueraSupRM, d.r.FueraInfRM},
+                                {et.FueraSupR, et.FueraInfR}};
+    t.ForeColor = ColorGrafica(10);
+    for (int b = 0; b < 3; ++b) {
+        ImprimeCentro(575, pg.titulos[b], titulos[b]);
+        const QString valores[5] = {d.fmt(lineas[b]->UCL), d.fmt(lineas[b]->CL), d.fmt(lineas[b]->LCL),
+                                    cuenta(fuera[b][0]), cuenta(fuera[b][1])};
+        for (int i = 0; i < 5; ++i) {
+            ImprimeIzq(519, pg.filas[b][i], d.txt(pg.textos[i]));
+            ImprimeDer(pg.xValor, pg.filas[b][i], valores[i]);
+        }
+    }
+    t.ForeColor = ColorGrafica(9);
+    ImprimeIzq(519, pg.yTam, d.txt(18));
+    ImprimeDer(pg.xValor, pg.yTam, cuenta(et.np) + QStringLiteral(" x ") + cuenta(d.od.n));
+
+    const QString fueraTexto = d.txt(33);
+    ImprimeIzq(519, pg.yCp,
+               QStringLiteral("Cp(1): ") + (d.r.FueraSupRM + d.r.FueraInfRM > 0 ? fueraTexto : QString()));
+    ImprimeIzq(519, pg.yCpk,
+               QStringLiteral("Cpk(1): ") + (et.FueraSupX + et.FueraInfX > 0 ? fueraTexto : QString()));
+    const Capacidad& cap = d.r.capacidad;
+    if (cap.sigmaNula) {
+        if (!d.od.mini)
+            ImprimeDer(pg.xValor, pg.yCp, QStringLiteral("-"));
+        ImprimeDer(pg.xValor, pg.yCpk, QStringLiteral("-"));
+        return;
+    }
+    ImprimeDer(pg.xValor, pg.yCp, cap.conCp ? vb::Format(cap.Cp, QStringLiteral("##0.00")) : QStringLiteral("-"));
+    ImprimeDer(pg.xValor, pg.yCpk, vb::Format(cap.Cpk, QStringLiteral("#0.00")));
+}
+
+} // namespace
+
+void DibujaTresVias(ResultadoTresVias& r, const OpcionesTresVias& od)
+{
+    Dibujo d{r, od, od.mini ? kMonitor : kNormal};
+    draw::Target& t = Destino();
+    const double celdas = std::max<qint32>(1, std::abs(r.PxGrLocal));
+    const int ultima = r.etapas.NumEtapas;
+    for (int s = 1; s <= ultima; ++s) {
+        EtapaTresVias& et = r.etapa[size_t(s)];
+        if (et.zro) {
+            if (!od.textoZRO.isEmpty())
+                t.Print(od.textoZRO);
+            continue;
+        }
+        // Page, heading, frames and scales come with the first stage drawn.
+        const bool primera = s == r.primeraDibujada;
+        if (primera) {
+            DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+            if (!od.mini && od.encabezado)
+                od.encabezado();
+        }
+        if (s == ultima)
+            PanelLateral(d, et);
+
+        int xa = vb::CInt(kXIzq + (r.etapas.PuntoIniEtapa[size_t(s)] * 442.0 - 442) / celdas + 1);
+        int xb = vb::CInt(kXIzq + 442.0 * r.etapas.PuntoFinEtapa[size_t(s)] / celdas - 1);
+        if (s == 1)
+            --xa;
+        if (s == ultima)
+            ++xb;
+        r.etapas.XIniEtapa[size_t(s)] = xa;
+        r.etapas.XFinEtapa[size_t(s)] = xb;
+        const int holgura = r.etapas.HolguraEtapa[size_t(s)];
+
+        if (od.tics && od.etiqueta) {
+            if (!et.EtiquetasX.contains(et.np))
+                et.EtiquetasX.insert(et.np, od.etiqueta(et.filaPunto[size_t(et.np)], et.np));
+            // Many points ask a step beyond the 16-bit Tics: it stops at its largest.
+            const double paso =
+                std::min(DivSegura(t.TextWidth(et.EtiquetasX.value(et.np)), xb - xa) * et.np * 1.33, 32767.0);
+            const qint16 w = vb::CInt(paso);
+            if (*od.tics < w)
+                *od.tics = w;
+        }
+
+        InteriorX(d, s, xa, xb, primera);
+        if (od.notas && Opcion(od.param.Bita))
+            od.notas(et, xa, d.pg.x.arr, xb, d.pg.x.aba, holgura, r.XMax, r.XMin);
+        InteriorRango(d, s, xa, xb, primera, true);
+        InteriorRango(d, s, xa, xb, primera, false);
+        if (primera)
+            EscalasPaneles(d, xa);
+
+        const double paso = DivSegura(xb - xa, et.np + holgura);
+        t.ForeColor = ColorGrafica(15);
+        for (qint32 p = d.tics(); p <= et.np; p += d.tics()) {
+            if (od.etiqueta && !et.EtiquetasX.contains(p))
+                et.EtiquetasX.insert(p, od.etiqueta(et.filaPunto[size_t(p)], p));
+            const QString texto = et.EtiquetasX.value(p);
+            if (!texto.isEmpty())
+                ImprimeCentro(vb::CInt(xa + paso * (p - 0.5)), d.pg.yEtiquetas, texto);
+        }
+    }
+}
+
+} // namespace vt

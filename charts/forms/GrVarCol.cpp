@@ -1,0 +1,428 @@
+#include "charts/forms/GrVarCol.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/ConexionBD.h"
+#include "core/Errores.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "core/Periodos.h"
+#include "core/SeleccionDatos.h"
+#include "platform/LayerError.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace vt {
+
+namespace {
+
+QString Texto(int idioma, int item, int seccion)
+{
+    return Globales().TablaIdioma.text(idioma, item, seccion);
+}
+
+bool Monitor()
+{
+    return !Graficas().Imprimiendo && Globales().DerechosUsuario.tiene(Derecho::Monitor);
+}
+
+// The x label of a panel's point from its closing row.
+std::function<QString(qsizetype, qint32)> Etiquetas(std::shared_ptr<const FilasCarta> filas)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
+    return [filas, tEsc, pEsc](qsizetype i, qint32 j) {
+        if (i < 0 || i >= filas->size())
+            return QString();
+        FilaEtiqueta fe;
+        fe.Fecha = vb::FromDate(filas->FECHA[size_t(i)]);
+        fe.Turno = filas->TURNO[size_t(i)];
+        fe.N = filas->N[size_t(i)];
+        fe.Columna = filas->escala[size_t(i)];
+        return EtiquetaEjeX(tEsc, pEsc, fe, j);
+    };
+}
+
+// The x-label column of scale type "C", or none.
+QString ColumnaEscala(const ArregloCaracteristicas& c)
+{
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    if (vb::UCase(vb::Trim(p.TEsc)) != QLatin1String("C"))
+        return QString();
+    const int i = std::clamp<int>(p.ColX, 1, std::max<int>(1, int(c.size()) - 1));
+    return i < c.size() ? c[i].ClaveCar : QString();
+}
+
+} // namespace
+
+GrVarCol::GrVarCol(QWidget* parent) : ChartWindow(QStringLiteral("GrVarCol"), parent) {}
+
+bool GrVarCol::estratos() const
+{
+    return vb::UCase(vb::Trim(TipGra)) == QLatin1String("XREST");
+}
+
+bool GrVarCol::grande() const
+{
+    return !estratos() && Parametros().ParamGrafica.CBig != 0;
+}
+
+QList<int> GrVarCol::CaracteristicasPanel() const
+{
+    QList<int> out;
+    const ArregloCaracteristicas& c = Contexto.CaracVentana;
+    for (qsizetype i = 1; i < c.size(); ++i)
+        if (vb::UCase(vb::Trim(c[i].TipoAnalisis)) == QLatin1String("V")
+            && Contexto.SeleccionVentana.contains(QLatin1Char('_') + c[i].ClaveCar + QLatin1Char('?')))
+            out << int(i);
+    return out;
+}
+
+void GrVarCol::errorPanel(const Panel& p, const RectPanel& r, const LayerError& e)
+{
+    const ArregloCaracteristicas& c = Contexto.CaracVentana;
+    const int idioma = std::clamp<int>(Parametros().ParamGrafica.NIdi, 1, 7);
+    const QString desc = p.caracteristica >= 0 && p.caracteristica < c.size()
+                             ? c[p.caracteristica].Descripciones[size_t(idioma)]
+                             : QString();
+    const QString donde = Datos().nombre + QStringLiteral(". GrVarCol(") + vb::CStr(r.x1) + QStringLiteral(", ")
+                          + vb::CStr(r.y1) + QStringLiteral(", ") + vb::CStr(r.x2) + QStringLiteral(", ")
+                          + vb::CStr(r.y2) + QStringLiteral(", ") + vb::CStr(p.caracteristica) + QStringLiteral(", ")
+                          + vb::CStr(p.filas) + QStringLiteral(", ") + desc + QStringLiteral(").");
+    ReportError(donde, ToErrorInfo(e), QString(), ui::Icon::Exclamation);
+}
+
+void GrVarCol::calculaPanel(Panel& p, const FilasCarta& filas, qint32& pxGr)
+{
+    p.filas = qint32(filas.size());
+    if (filas.size() == 0)
+        return;
+    const RegCaracteristica& c = Contexto.CaracVentana[p.caracteristica];
+    ParametrosCarta pc = ParametrosPanel(c, p.caracteristica, Contexto.EspecVentana, Parametros().ParamGrafica,
+                                         filas.N.back(), pxGr);
+    p.carta = CalculaCarta(filas, pc);
+    // A fixed count of slots grows to the largest panel; an automatic one follows each panel.
+    pxGr = p.carta.PxGrLocal;
+    p.calculado = true;
+}
+
+void GrVarCol::leeCaracteristicas()
+{
+    Paneles.clear();
+    const QList<int> cars = CaracteristicasPanel();
+    Divisiones = CalcDivis(int(cars.size()), Divisiones, grande());
+    if (cars.isEmpty() || !AbreRsVentana(Contexto, Filtro))
+        return;
+    const QString colEscala = ColumnaEscala(Contexto.CaracVentana);
+    auto base = std::make_shared<FilasCarta>();
+    std::vector<std::vector<double>> valores(size_t(cars.size()));
+    std::vector<std::vector<bool>> nulos(size_t(cars.size()));
+    db::Recordset& rs = Contexto.RsVentana;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        base->agrega(rs.value(QStringLiteral("N")).toInt(), FechaDeCampo(rs.value(QStringLiteral("FECHA"))), 0,
+                     rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
+                     rs.value(QStringLiteral("OPERADOR")).toString(),
+                     colEscala.isEmpty() ? QVariant() : rs.value(colEscala));
+        for (qsizetype k = 0; k < cars.size(); ++k) {
+            const QVariant v = rs.value(Contexto.CaracVentana[cars[k]].ClaveCar);
+            valores[size_t(k)].push_back(v.isNull() ? 0 : v.toDouble());  // Qt form: a stored number, no text involved
+            nulos[size_t(k)].push_back(v.isNull());
+        }
+    }
+    rs.Close();
+    Contexto.ConVentana.Close();
+
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    qint32 pxGr = pg.PxGr;
+    const int limite = grande() ? MaxPanelesGrande : MaxPanelesCaracteristicas;
+    // The panels share the rows; each takes its own column as the charted value.
+    for (qsizetype k = 0; k < cars.size() && k < limite; ++k) {
+        Panel p;
+        p.caracteristica = cars[k];
+        p.titulo = Contexto.CaracVentana[cars[k]].Descripciones[size_t(std::clamp<int>(pg.NIdi, 1, 7))];
+        base->valor.swap(valores[size_t(k)]);
+        base->nulo.swap(nulos[size_t(k)]);
+        try {
+            calculaPanel(p, *base, pxGr);
+        } catch (const LayerError& e) {
+            errorPanel(p, PanelCaracteristica(int(k) + 1, Divisiones, Arriba, grande()), e);
+        }
+        base->valor.swap(valores[size_t(k)]);
+        base->nulo.swap(nulos[size_t(k)]);
+        Paneles.append(std::move(p));
+    }
+    // The panels' labels read the shared rows; the values are not needed again.
+    base->valor.clear();
+    base->nulo.clear();
+    filasBase_ = base;
+    pg.PxGr = pxGr;
+}
+
+void GrVarCol::leeEstratos()
+{
+    Paneles.clear();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    ClaseEstrato(pg.CStrat, Contexto.CaracVentana);
+    const QString e = ExprEstrato();
+    if (e.isEmpty() || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
+    if (!Contexto.ConVentana.isOpen() || Contexto.ConVentana.ConnectionString() != Contexto.CadenaVentana)
+        if (!OpenDBOK(Contexto.CadenaVentana, Contexto.ConVentana, true))
+            return;
+
+    // The selection's first and last rows: the grid's, or those of the selection's dates.
+    qint32 ini = 0, fin = 0;
+    if (Seleccion().ClonHojaDatos.isOpen())
+        UbicaRenglones(Seleccion().ClonHojaDatos, ColAbs, ini, fin);
+    if (ini <= 0 || fin <= 0) {
+        db::Recordset r;
+        r.Open(QStringLiteral("Select Min(N) as INI, Max(N) as FIN from ") + Contexto.TablaVentana
+                   + QStringLiteral(" where (Fecha >= ?) and (Fecha <= ?)"),
+               Contexto.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
+               {vb::FromDate(pg.FechaDesde), vb::FromDate(pg.FechaHasta)});
+        if (!r.Eof()) {
+            ini = r.value(QStringLiteral("INI")).toInt();
+            fin = r.value(QStringLiteral("FIN")).toInt();
+        }
+        r.Close();
+    }
+
+    const ConsultaEstratosT q = ConsultaEstratos(Contexto.TablaVentana, ini, fin, Filtro);
+    if (!q.error.isEmpty()) {
+        ui::MsgBox(q.error, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    if (q.sql.isEmpty())
+        return;
+    QList<QVariant> valores;
+    {
+        db::Recordset r;
+        r.Open(q.sql, Contexto.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
+        const int n = std::max<int>(1, car.TamSubgrupo);
+        for (; !r.Eof() && valores.size() < MaxPanelesEstratos; r.MoveNext())
+            if (EstratoCalifica(r.value(QStringLiteral("CUENTA")).toLongLong(), n))
+                // Bound as the strata query gave it: as text, so numeric strata find their rows too.
+                valores << QVariant(r.value(QStringLiteral("ESTRATO")).toString());
+        r.Close();
+    }
+    Divisiones = CalcDivis(int(valores.size()), Divisiones);
+
+    const QString colEscala = ColumnaEscala(Contexto.CaracVentana);
+    qint32 pxGr = pg.PxGr;
+    for (const QVariant& v : valores) {
+        if (Paneles.size() >= MaxPanelesEstratos)
+            break;
+        Panel p;
+        p.caracteristica = ColAbs;
+        p.filtro = FiltroPanelT{Filtro, pg.CStrat, e, v};
+        p.titulo = pg.CStrat + QLatin1Char(' ') + v.toString();
+        auto filas = std::make_shared<FilasCarta>();
+        if (!LeeFilasCarta(Contexto, Filtro, &p.filtro, car.ClaveCar, colEscala, false, *filas))
+            continue;
+        try {
+            calculaPanel(p, *filas, pxGr);
+        } catch (const LayerError& err) {
+            errorPanel(p, PanelEstrato(int(Paneles.size()) + 1, Divisiones, Arriba), err);
+        }
+        p.datos = filas;
+        Paneles.append(std::move(p));
+    }
+    Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+    pg.PxGr = pxGr;
+}
+
+void GrVarCol::dibujaPanel(Panel& p, int numero)
+{
+    const RectPanel r = estratos() ? PanelEstrato(numero, Divisiones, Arriba)
+                                   : PanelCaracteristica(numero, Divisiones, Arriba, grande());
+    if (!r.valido || !p.calculado)
+        return;
+    try {
+        const RegCaracteristica& c = Contexto.CaracVentana[p.caracteristica];
+        const ParamGraficaT& pg = Parametros().ParamGrafica;
+        OpcionesPanel op;
+        op.rect = r;
+        op.filas = Divisiones.filas;
+        op.titulo = p.titulo;
+        op.n = std::max<int>(1, c.TamSubgrupo);
+        op.param = pg;
+        op.imprimiendo = Graficas().Imprimiendo;
+        op.decimales = c.Decimales;
+        op.lados = c.LadosLimite;
+        op.lsl = LInfEspEnFecha(Contexto.EspecVentana, p.caracteristica, pg.FechaHasta);
+        op.usl = LSupEspEnFecha(Contexto.EspecVentana, p.caracteristica, pg.FechaHasta);
+        op.etiqueta = Etiquetas(p.datos ? p.datos : filasBase_);
+        DibujaPanel(p.carta, op);
+    } catch (const LayerError& e) {
+        errorPanel(p, r, e);
+    }
+}
+
+void GrVarCol::GrVarProc(bool leer)
+{
+    EstadoGlobal& g = Globales();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    draw::Target& t = Destino();
+    try {
+        const bool est = estratos();
+        if (est) {
+            if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+                return;
+            const RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
+            if (vb::UCase(vb::Trim(c.TipoAnalisis)) != QLatin1String("V")) {
+                t.Print(c.ClaveCar + QStringLiteral(": ") + Texto(g.IdiomaActual, 24, 12));
+                return;
+            }
+        } else if (vb::UCase(vb::Trim(TipGra)) != QLatin1String("XRCOL")) {
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        SufijoTitulo = Texto(pg.NIdi, est ? 35 : 34, 27);
+        const bool monitor = Monitor();
+        Arriba = monitor ? 2 : 77;
+        if (leer || !leido_) {
+            est ? leeEstratos() : leeCaracteristicas();
+            leido_ = true;
+        }
+        if (Paneles.isEmpty())
+            return;
+
+        DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+        if (monitor) {
+            if (est)
+                setWindowTitle(Texto(g.IdiomaActual, 35, 27) + QStringLiteral(" (")
+                               + Contexto.CaracVentana[ColAbs].ClaveCar + QLatin1Char(')'));
+        } else {
+            qint32 primera = 0, ultima = 0;
+            double inicio = 0, fin = 0;
+            for (const Panel& p : Paneles) {
+                const std::shared_ptr<const FilasCarta>& f = p.datos ? p.datos : filasBase_;
+                if (!f || f->size() == 0)
+                    continue;
+                if (primera == 0 || f->N.front() < primera)
+                    primera = f->N.front(), inicio = f->FECHA.front();
+                if (f->N.back() > ultima)
+                    ultima = f->N.back(), fin = f->FECHA.back();
+            }
+            const int idx = est ? ColAbs : 0;
+            DibujaEncabezadoVentana(*this, SufijoTitulo, Contexto.CaracVentana[idx], idx, primera, ultima, inicio,
+                                    fin);
+        }
+        const int C = Divisiones.columnas, R = Divisiones.filas;
+        for (int j = 1; j < C; ++j)
+            t.Line(j * 640.0 / C, Arriba, j * 640.0 / C, 478, ColorGrafica(19));
+        for (int j = 1; j < R; ++j)
+            t.Line(0, Arriba + j * (480.0 - Arriba) / R, 639, Arriba + j * (480.0 - Arriba) / R, ColorGrafica(19));
+        if (!est) {
+            const RectPanel b = BloquePrimerPanel(1, Divisiones, Arriba, grande());
+            if (b.valido)
+                DibujaCaja(b.x1, b.y1, b.x2, b.y2, ColorGrafica(0), false);
+        }
+        for (qsizetype k = 0; k < Paneles.size(); ++k)
+            dibujaPanel(Paneles[k], int(k) + 1);
+        DibujoTerminado();
+    } catch (const LayerError& e) {
+        ReportError(Datos().nombre + QStringLiteral(". GrVarProc."), ToErrorInfo(e), QStringLiteral("\n"),
+                    ui::Icon::Critical);
+    }
+}
+
+void GrVarCol::ClicPunto(Qt::MouseButton boton, double x, double y)
+{
+    if (boton == Qt::RightButton)
+        AbrePanel(x, y);
+}
+
+VentanaGrafica* GrVarCol::AbrePanel(double x, double y)
+{
+    EstadoGlobal& g = Globales();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    const int franja = g.DerechosUsuario.tiene(Derecho::Monitor) ? 0 : 77;
+    const int panel = PanelEnPunto(x, y, Divisiones, franja, grande());
+    if (panel < 1)
+        return nullptr;
+    const auto abre = [&](int tipo) -> ChartWindow* {
+        pg.IndiceGrafica = qint16(tipo);
+        return dynamic_cast<ChartWindow*>(CreaVentana(tipo));
+    };
+    if (estratos()) {
+        if (panel > Paneles.size())
+            return nullptr;
+        ChartWindow* w = abre(TipoGrVar);
+        if (!w)
+            return nullptr;
+        w->ColAbs = ColAbs;
+        w->Formato = Formato;
+        w->Filtro = Paneles[panel - 1].filtro.filtro;
+        w->Estrato = Paneles[panel - 1].filtro;
+        w->Muestra();
+        return w;
+    }
+    const QList<int> cars = CaracteristicasPanel();
+    if (panel > cars.size())
+        return nullptr;
+    const int idx = cars[panel - 1];
+    const QString nombre = Contexto.CaracVentana[idx].ClaveCar;
+    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1 && g.ConConfig.isOpen()) {
+        // A column of a union format that opens another union format shows that format's panels.
+        db::Recordset r;
+        r.Open(QStringLiteral("Select CXF.*, FRMTIPO from CXF inner join FRM on CXF.CXFFORMA = FRM.FRMCLAVE"
+                              " where FRMTIPO='U' and CXFPOSIC=1 and CXFCARAC=?"),
+               g.ConConfig, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {nombre});
+        if (!r.Eof()) {
+            const QString formato = vb::Trim(r.value(QStringLiteral("CXFFORMA")).toString());
+            r.Close();
+            ChartWindow* w = abre(TipoGrVarCol);
+            if (!w)
+                return nullptr;
+            w->ColAbs = 0;
+            w->TipGra = QStringLiteral("XRCOL");
+            w->Formato = formato;
+            w->Muestra();
+            return w;
+        }
+        r.Close();
+    }
+    ChartWindow* w = abre(TipoGrVar);
+    if (!w)
+        return nullptr;
+    w->ColAbs = qint16(idx);
+    w->Formato = Formato;
+    w->Filtro = Filtro;
+    w->Muestra();
+    return w;
+}
+
+bool GrVarCol::Opciones()
+{
+    ArregloCaracteristicas& c = Contexto.CaracVentana;
+    int idx = estratos() ? ColAbs : 0;
+    if (idx < 1) {
+        const QList<int> cars = CaracteristicasPanel();
+        idx = cars.isEmpty() ? 0 : cars.first();
+    }
+    if (idx < 1 || idx >= c.size())
+        return false;
+    return OpcionesControl(TipGra, c[idx], &c, true);
+}
+
+void RegistraGrVarCol()
+{
+    for (int tipo : {TipoGrVarCol, TipoGrVarEstratos})
+        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new GrVarCol(parent); });
+}
+
+} // namespace vt

@@ -1,0 +1,231 @@
+// The three-way chart's computation and layout without a window: stages,
+// the alarm words of each stage at its own points, limits of both modes
+// worked by hand, counts, and what the drawing puts on the page.
+
+#include "charts/CartaTresVias.h"
+#include "charts/Dibujo.h"
+#include "charts/Reglas.h"
+#include "core/Colores.h"
+#include "core/ParamGrafica.h"
+#include "platform/draw/Target.h"
+#include "platform/vb/Convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace vt;
+
+namespace {
+
+const QString kCol = QStringLiteral("DIAM");
+
+FilasCarta Filas(const std::vector<double>& v, const std::map<int, QString>& bitacora = {})
+{
+    FilasCarta f;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const int n = int(i) + 1;
+        const auto it = bitacora.find(n);
+        f.agrega(n, 46023 + double(i), v[i], it == bitacora.end() ? QString() : it->second);
+    }
+    return f;
+}
+
+ParametrosTresVias Ajustes(const FilasCarta& f, int n = 5)
+{
+    ParametrosTresVias pt;
+    pt.n = n;
+    pt.columna = kCol;
+    pt.etapas = ModoEtapas{QStringLiteral("H"), false, {}};
+    pt.ultimoRenglon = f.size() ? f.N.back() : 0;
+    pt.param.Alrm = QStringLiteral("S");
+    pt.param.Limi = QStringLiteral("N");
+    pt.param.AlarmaReinicia = 0;
+    for (int g = 1; g <= 4; ++g)
+        for (int regla = 1; regla <= 12; ++regla)
+            pt.param.ReglasActivas[GrupoReglas::Indice(g, regla)] = regla == 1 ? 1 : 0;
+    pt.lsl = 0;
+    pt.usl = 20;
+    pt.puntos.especEn = [](double) { return std::array<double, 2>{20, 0}; };
+    return pt;
+}
+
+// Values around 10 in subgroups of n whose means wander a little.
+std::vector<double> Valores(int cuantos, int n = 5)
+{
+    std::vector<double> v;
+    for (int i = 0; i < cuantos; ++i)
+        v.push_back(10 + ((i / n) % 3) * 0.3 + ((i * 7) % 5 - 2) * 0.1);
+    return v;
+}
+
+} // namespace
+
+TEST(CartaTresVias, AnIncompleteLastSubgroupKeepsItsSlotWithoutAlarms)
+{
+    const FilasCarta f = Filas(Valores(23));
+    ResultadoTresVias r = CalculaTresVias(f, Ajustes(f));
+    EXPECT_EQ(r.J, 5);
+    EXPECT_EQ(r.AlarmasGrafica.puntos(), 5);
+    ASSERT_EQ(r.etapas.NumEtapas, 1);
+    EXPECT_EQ(r.etapa[1].np, 4);
+    EXPECT_EQ(r.etapas.PuntoFinEtapa[1], 4);
+    EXPECT_EQ(r.etapas.RenFinEtapa[1], 23);
+    // The last row holds only the capability bit when the index is below the minimum.
+    const AlarmaUltimoPunto a = MarcaUltimoPuntoTresVias(r, 1000, true);
+    EXPECT_EQ(a.punto, 5);
+    EXPECT_EQ(r.AlarmasGrafica(5, 1), BanderasAlarma::CapacidadBaja);
+    EXPECT_EQ(r.AlarmasGrafica(5, 2), 0);
+    EXPECT_EQ(r.AlarmasGrafica(5, 3), 0);
+    EXPECT_TRUE(a.pedir);
+}
+
+TEST(CartaTresVias, AStageOfOneSubgroupIsSkippedAndLaterAlarmsStayOnTheirPoints)
+{
+    // Marks on subgroups 3 and 4 leave stage 2 with one subgroup; a mark
+    // of another column (DIAMETRO) is no mark of DIAM. The last subgroup
+    // of stage 3 is far above the others.
+    std::vector<double> v = Valores(40);
+    for (int i = 35; i < 40; ++i)
+        v[size_t(i)] = 30;
+    const FilasCarta f = Filas(v, {{11, "*DIAM"}, {16, "*DIAM"}, {26, "*DIAMETRO"}});
+    ResultadoTresVias r = CalculaTresVias(f, Ajustes(f));
+    ASSERT_EQ(r.etapas.NumEtapas, 3);
+    EXPECT_EQ(r.etapas.PuntoIniEtapa[2], 3);
+    EXPECT_EQ(r.etapas.PuntoFinEtapa[2], 3);
+    EXPECT_FALSE(r.etapa[1].zro);
+    EXPECT_TRUE(r.etapa[2].zro);
+    EXPECT_EQ(r.etapa[3].np, 5);
+    EXPECT_EQ(r.primeraDibujada, 1);
+    // Stage 3's points are chart points 4 to 8: the far subgroup is point 8.
+    EXPECT_TRUE(r.AlarmasGrafica(8, 1) & BanderasAlarma::SobreLimite);
+    EXPECT_EQ(r.AlarmasGrafica(7, 1) & BanderasAlarma::SobreLimite, 0);
+    EXPECT_EQ(r.AlarmasGrafica(3, 1), 0);
+    EXPECT_TRUE(MarcaUltimoPuntoTresVias(r, 0, true).pedir);
+}
+
+TEST(CartaTresVias, ASkippedLastStageComputesNoCapability)
+{
+    const FilasCarta f = Filas(Valores(30), {{26, "*DIAM"}});
+    ResultadoTresVias r = CalculaTresVias(f, Ajustes(f));
+    ASSERT_EQ(r.etapas.NumEtapas, 2);
+    EXPECT_TRUE(r.etapa[2].zro);
+    EXPECT_FALSE(r.conCapacidad);
+    MarcaUltimoPuntoTresVias(r, 1000, true);
+    EXPECT_EQ(r.AlarmasGrafica(6, 1), 0);
+}
+
+TEST(CartaTresVias, HistoricalLimitsByHand)
+{
+    // Subgroups of 2: means 10, 12, 11, 13; ranges 2, 2, 4, 2.
+    const FilasCarta f = Filas({9, 11, 11, 13, 9, 13, 12, 14});
+    const ResultadoTresVias r = CalculaTresVias(f, Ajustes(f, 2));
+    const EtapaTresVias& e = r.etapa[1];
+    ASSERT_EQ(e.np, 4);
+    const double xbb = 11.5, rbar = 2.5, mrbar = (2 + 1 + 2) / 3.0;
+    EXPECT_NEAR(FactorTresVias(), 3 / 1.128, 1e-12);
+    EXPECT_NEAR(e.X.CL, xbb, 1e-12);
+    EXPECT_NEAR(e.X.UCL, xbb + 3 / 1.128 * mrbar, 1e-9);
+    EXPECT_NEAR(e.X.LCL, xbb - 3 / 1.128 * mrbar, 1e-9);
+    EXPECT_NEAR(e.sigma, mrbar / 1.128, 1e-12);
+    EXPECT_NEAR(e.R.CL, rbar, 1e-12);
+    EXPECT_NEAR(e.R.UCL, 3.267 * rbar, 1e-3);
+    EXPECT_DOUBLE_EQ(e.R.LCL, 0);
+    EXPECT_NEAR(e.RM.CL, mrbar, 1e-12);
+    EXPECT_NEAR(e.RM.UCL, 3.267 * mrbar, 1e-3);
+    // The first moving range only holds the centre line.
+    EXPECT_DOUBLE_EQ(e.p.ValoresPunto(1, 5), e.RM.CL);
+    EXPECT_DOUBLE_EQ(e.p.ValoresPunto(3, 5), 1);
+    EXPECT_DOUBLE_EQ(e.p.ValoresPunto(3, 6), 13);
+    EXPECT_DOUBLE_EQ(e.p.ValoresPunto(3, 7), 9);
+    EXPECT_DOUBLE_EQ(e.p.ValoresPunto(2, 3), 20);
+    // The capability of the last stage: Cp = 20 / (6 sigma).
+    EXPECT_NEAR(r.capacidad.Cp, 20 / (6 * e.sigma), 1e-9);
+}
+
+TEST(CartaTresVias, NominalLimitsAsStored)
+{
+    const FilasCarta f = Filas(Valores(25));
+    ParametrosTresVias pt = Ajustes(f);
+    pt.etapas.modo = QStringLiteral("C");
+    pt.etapas.limites = [](double) { return LimitesControl{7, 10, 13}; };
+    pt.param.AjuL = true;  // ignored with stored limits
+    const ResultadoTresVias r = CalculaTresVias(f, pt);
+    const EtapaTresVias& e = r.etapa[1];
+    EXPECT_DOUBLE_EQ(e.X.LCLIni, 7);
+    EXPECT_DOUBLE_EQ(e.X.CLFin, 10);
+    EXPECT_DOUBLE_EQ(e.X.UCL, 13);
+    EXPECT_DOUBLE_EQ(e.pendiente, 0);
+    EXPECT_NEAR(e.RM.CL, 1.128, 1e-12);
+    EXPECT_NEAR(e.RM.UCL, 3.685, 5e-4);
+    EXPECT_DOUBLE_EQ(e.RM.LCL, 0);
+
+    // Limits that change in the history start a new stage.
+    pt.etapas.limites = [](double fecha) {
+        return fecha < 46023 + 10 ? LimitesControl{7, 10, 13} : LimitesControl{8, 10, 12};
+    };
+    EXPECT_EQ(CalculaTresVias(f, pt).etapas.NumEtapas, 2);
+}
+
+TEST(CartaTresVias, AValueNotedCapIsJudgedButNotCounted)
+{
+    std::vector<double> v = Valores(40);
+    for (int i = 20; i < 25; ++i)
+        v[size_t(i)] = 30;
+    const FilasCarta sin = Filas(v);
+    const FilasCarta con = Filas(v, {{25, "@DIAM (CAP)"}});
+    const ResultadoTresVias a = CalculaTresVias(sin, Ajustes(sin));
+    const ResultadoTresVias b = CalculaTresVias(con, Ajustes(con));
+    EXPECT_EQ(a.etapa[1].FueraSupX, 1);
+    EXPECT_EQ(b.etapa[1].FueraSupX, 0);
+    EXPECT_TRUE(b.AlarmasGrafica(5, 1) & BanderasAlarma::SobreLimite);
+}
+
+TEST(CartaTresVias, DrawsARisingBandAndLeavesTheFirstMovingRangeOut)
+{
+    Parametros().ColoresGrafica = ColoresGraficaIniciales();
+    draw::ImageTarget img(640, 480);
+    Graficas().DestinoGrafico = &img;
+    PreparePicture(img);
+    img.setRecording(true);
+
+    std::vector<double> v;
+    for (int i = 0; i < 50; ++i)
+        v.push_back(10 + 0.05 * i + ((i * 7) % 5 - 2) * 0.1);
+    const FilasCarta f = Filas(v);
+    ParametrosTresVias pt = Ajustes(f);
+    pt.param.AjuL = true;
+    ResultadoTresVias r = CalculaTresVias(f, pt);
+    ASSERT_GT(r.etapa[1].pendiente, 0);
+    OpcionesTresVias od;
+    od.param = pt.param;
+    od.texto = [](int item) { return QStringLiteral("t") + QString::number(item); };
+    qint16 tics = 1;
+    od.tics = &tics;
+    DibujaTresVias(r, od);
+    Graficas().DestinoGrafico = nullptr;
+
+    // The band is a parallelogram whose right edge is at 502 and rises.
+    const draw::Primitive* banda = nullptr;
+    int marcasRM = 0;
+    for (const draw::Primitive& p : img.recorded()) {
+        if (p.kind == draw::Kind::Polygon && !banda)
+            banda = &p;
+        if (p.kind == draw::Kind::Circle && p.points[0].y() >= 265 && p.points[0].y() <= 360)
+            ++marcasRM;
+    }
+    ASSERT_NE(banda, nullptr);
+    double derecha = 0, yIzq = 1e9, yDer = 1e9;
+    for (const QPointF& q : banda->points) {
+        derecha = std::max(derecha, q.x());
+        if (q.x() < 100)
+            yIzq = std::min(yIzq, q.y());
+        else
+            yDer = std::min(yDer, q.y());
+    }
+    EXPECT_NEAR(derecha, 502, 0.5);
+    EXPECT_LT(yDer, yIzq);
+    EXPECT_EQ(marcasRM, r.etapa[1].np - 1);
+    EXPECT_EQ(r.etapas.XFinEtapa[1], 502);
+}
