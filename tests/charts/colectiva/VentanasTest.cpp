@@ -1,0 +1,381 @@
+// The collective X-R and three-way chart windows over a real sheet and
+// work database, offscreen, their dialogs answered: panels, strata bound
+// into their queries, the drill-downs and what the windows drew.
+
+#include "DialogsTestSupport.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Reglas.h"
+#include "charts/forms/Gr3D.h"
+#include "charts/forms/GrVar.h"
+#include "charts/forms/GrVarCol.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ModelosMDB.h"
+#include "core/ParamGrafica.h"
+#include "core/SeleccionDatos.h"
+#include "core/Seguridad.h"
+#include "platform/draw/PrintJob.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/vb/Dates.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vt::test {
+namespace {
+
+constexpr int kCaracteristicas = 7;
+const QStringList kOperadores = {QStringLiteral("ana"), QStringLiteral("D'Angelo"), QStringLiteral("luis"),
+                                 QStringLiteral("marta"), QStringLiteral("pere")};
+
+QString Columna(int c)
+{
+    return QStringLiteral("C") + QString::number(c);
+}
+
+// 200 rows a minute apart from 1-12-2026: three shifts, five operators (one
+// with an apostrophe), seven characteristics around 10 + c; a stage mark
+// on C1 at row 101; `enorme` puts 1e308 in column C4.
+void EscribeHoja(const QString& ruta, bool enorme = false)
+{
+    QFile::remove(ruta);
+    db::Conexion::CreateJetDatabase(ruta);
+    db::Conexion con;
+    con.Open(ConnStr(ruta));
+    QString columnas;
+    for (int c = 1; c <= kCaracteristicas; ++c)
+        columnas += QStringLiteral(", ") + Columna(c) + QStringLiteral(" DOUBLE");
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
+                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER")
+                + columnas + QLatin1Char(')'));
+    con.BeginTrans();
+    QString marcas;
+    for (int c = 1; c <= kCaracteristicas; ++c)
+        marcas += QStringLiteral(", ") + Columna(c);
+    for (int i = 1; i <= 200; ++i) {
+        QVariantList v{QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i) * 60), 1 + (i / 20) % 3,
+                       kOperadores[(i / 8) % kOperadores.size()],
+                       i == 101 ? QVariant(QStringLiteral("*C1")) : QVariant()};
+        for (int c = 1; c <= kCaracteristicas; ++c)
+            v << (enorme && c == 4 ? 1e308 : 10 + c + ((i * 7 + c) % 5 - 2) * 0.2 + (i > 100 && c == 1 ? 0.5 : 0));
+        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, BITACORA") + marcas
+                        + QStringLiteral(") VALUES (?, ?, ?, ?") + QStringLiteral(", ?").repeated(kCaracteristicas)
+                        + QLatin1Char(')'),
+                    v);
+    }
+    con.CommitTrans();
+}
+
+class VentanasTest : public DialogsFixture {
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        Seleccion().reset();
+        Graficas().reset();
+        Ventanas().reset();
+        EstadoGlobal& g = Globales();
+        g.TipoBD = tipobd::Jet;
+        g.RutaConf = conf;
+        g.IdiomaActual = 2;
+        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
+        ASSERT_EQ(CreaVltrWork(trabajo), QString());
+        g.CadenaTrabajo = ConnStr(trabajo);
+        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
+        g.CadenaDatos = ConnStr(hoja);
+        g.TablaDatos = QStringLiteral("Datos");
+        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
+        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
+        for (int r = 1; r <= 20; ++r)
+            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
+        colores.close();
+        derechos(QStringLiteral("11111111011111"));
+        QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
+        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
+        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                        "\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n"
+                        "\\pard\\plain\\f0\\fs16 @CARAC  @FILTR\\par\r\n}\r\n");
+        plantilla.close();
+        ParamGraficaT& p = Parametros().ParamGrafica;
+        p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
+        p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
+        p.CCpk = QStringLiteral("CP");
+        p.PxGr = 0;
+        p.Alrm = QStringLiteral("S");
+        p.Limi = QStringLiteral("N");
+        p.CBig = 0;
+        p.CStrat = QStringLiteral("OPERADOR");
+        p.NGruDesde = 1;
+        p.NGruHasta = 16;
+        caracteristicas(4);
+        EscribeHoja(hoja);
+        ui::install(&answers);
+        RegistraGrVar();
+        RegistraGrVarCol();
+        RegistraGr3D();
+    }
+    void TearDown() override
+    {
+        ui::install(nullptr);
+        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
+            delete v;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        draw::PrintJob::Current().End();
+        BorraRegistroVentanas();
+        Ventanas().reset();
+        Graficas().reset();
+        Seleccion().reset();
+        DialogsFixture::TearDown();
+    }
+    static void derechos(const QString& posiciones)
+    {
+        DerechosUsuarioT& d = Globales().DerechosUsuario;
+        for (int i = 1; i <= 14; ++i)
+            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
+    }
+    static void caracteristicas(int n)
+    {
+        EstadoGlobal& g = Globales();
+        g.Caracteristicas = ArregloCaracteristicas(kCaracteristicas + 1);
+        HistEspecificacionesT& h = g.HistEspecificaciones;
+        h.reset(kCaracteristicas);
+        for (int c = 1; c <= kCaracteristicas; ++c) {
+            RegCaracteristica& r = g.Caracteristicas[c];
+            r.ClaveCar = Columna(c);
+            r.Indice = qint16(c);
+            r.TipoAnalisis = QStringLiteral("V");
+            r.TamSubgrupo = qint16(n);
+            r.Etapa = QStringLiteral("H");
+            r.Decimales = 2;
+            r.LadosLimite = QStringLiteral("B");
+            r.CpMinimo = 1.33;
+            for (int i = 1; i <= 7; ++i)
+                r.Descripciones[size_t(i)] = QStringLiteral("Carac ") + QString::number(c);
+            RegEspecificacion e;
+            e.FechaVigor = 1;
+            e.InfE = c + 5, e.MedE = c + 10, e.SupE = c + 15;
+            e.InfN = c + 8, e.MedN = c + 10, e.SupN = c + 12;
+            h.agrega(c, e);
+        }
+        Seleccion().CaractSelec = CamposSeleccion(g.Caracteristicas, QString());
+    }
+    template <typename W>
+    W* abre(int tipo, int colAbs = 1)
+    {
+        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
+        auto* v = dynamic_cast<W*>(CreaVentana(tipo));
+        EXPECT_NE(v, nullptr);
+        v->ColAbs = qint16(colAbs);
+        v->TipGra = tipo == TipoGrVarCol ? QStringLiteral("XRCOL") : tipo == TipoGrVarEstratos ? QStringLiteral("XREST")
+                                                                                             : QString();
+        v->resize(900, 640);
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+        QApplication::processEvents();
+        return v;
+    }
+    static void registra(ChartWindow* v, Motivo m = Motivo::Foco)
+    {
+        v->Imagen()->setRecording(true);
+        v->Imagen()->clearRecord();
+        v->Dibuja(m);
+    }
+    static int cuentaTexto(ChartWindow* v, const QString& t)
+    {
+        int k = 0;
+        for (const draw::Primitive& p : v->Imagen()->recorded())
+            if (p.kind == draw::Kind::Text && p.text.contains(t))
+                ++k;
+        return k;
+    }
+    // The page point at the centre of a panel's rectangle.
+    static QPointF centro(const RectPanel& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
+
+    ui::ScriptedUi answers;
+    QString hoja;
+};
+
+} // namespace
+
+TEST_F(VentanasTest, SevenCharacteristicsInAGridAndTheirDrillDown)
+{
+    auto* v = abre<GrVarCol>(TipoGrVarCol, 0);
+    Snapshot(v, QStringLiteral("xrcol-7"));
+    ASSERT_EQ(v->Paneles.size(), 7);
+    EXPECT_EQ(v->Divisiones, (Grilla{3, 3}));
+    EXPECT_EQ(v->Arriba, 77);
+    registra(v);
+    EXPECT_EQ(cuentaTexto(v, QStringLiteral("X-R   Carac ")), 7);
+    EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cpk: ")), 7);
+    // C1 has a stage mark: two historical stages.
+    EXPECT_EQ(v->Paneles[0].carta.etapas.NumEtapas, 2);
+    EXPECT_EQ(v->Paneles[1].carta.etapas.NumEtapas, 1);
+
+    // Right click on panel 5: its characteristic's full chart.
+    const QPointF c5 = centro(PanelCaracteristica(5, v->Divisiones, 77, false));
+    v->G1_MouseDown(Qt::RightButton, c5.x(), c5.y());
+    ASSERT_EQ(VentanaGrafica::Abiertas().size(), 2);
+    auto* g = dynamic_cast<GrVar*>(VentanaGrafica::Abiertas().last());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->ColAbs, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(g->Filas().size(), 200);
+
+    // The big first panel: 4 x 3, panel 1 over cells 1 to 6.
+    Parametros().ParamGrafica.CBig = 1;
+    v->Dibuja(Motivo::Opciones);
+    EXPECT_EQ(v->Divisiones, (Grilla{4, 3}));
+    Snapshot(v, QStringLiteral("xrcol-7-cbig"));
+    const VentanaGrafica* abierta = v->AbrePanel(200, 200);
+    ASSERT_NE(abierta, nullptr);
+    EXPECT_EQ(abierta->ColAbs, 1);
+    EXPECT_EQ(v->AbrePanel(500, 100)->ColAbs, 3);
+}
+
+TEST_F(VentanasTest, MonitorModeStartsTheGridAtTheTopAndKeepsTheCaption)
+{
+    derechos(QStringLiteral("11111111111111"));
+    auto* v = abre<GrVarCol>(TipoGrVarCol, 0);
+    EXPECT_EQ(v->Arriba, 2);
+    EXPECT_EQ(v->windowTitle(), Globales().TablaIdioma.text(2, 34, 27));
+}
+
+TEST_F(VentanasTest, StrataOfOperatorsWithAnApostrophe)
+{
+    auto* v = abre<GrVarCol>(TipoGrVarEstratos, 1);
+    Snapshot(v, QStringLiteral("xrest-5"));
+    ASSERT_EQ(v->Paneles.size(), 5);
+    EXPECT_EQ(v->Divisiones, (Grilla{3, 2}));
+    int k = -1;
+    for (qsizetype i = 0; i < v->Paneles.size(); ++i)
+        if (v->Paneles[i].titulo == QStringLiteral("OPERADOR D'Angelo"))
+            k = int(i);
+    ASSERT_GE(k, 0);
+    const GrVarCol::Panel& p = v->Paneles[k];
+    ASSERT_TRUE(p.calculado);
+    EXPECT_EQ(p.filas, 40);
+    EXPECT_EQ(p.filtro.valor.toString(), QStringLiteral("D'Angelo"));
+    registra(v);
+    EXPECT_EQ(cuentaTexto(v, QStringLiteral("X-R   OPERADOR D'Angelo")), 1);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('\n').toStdString();
+
+    // Its drill-down shows the same rows, and the heading names the stratum.
+    const QPointF c = centro(PanelEstrato(k + 1, v->Divisiones, 77));
+    auto* g = dynamic_cast<GrVar*>(v->AbrePanel(c.x(), c.y()));
+    ASSERT_NE(g, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(g->Filas().N, p.datos->N);
+    EXPECT_EQ(g->FiltroVisible(), QStringLiteral("OPERADOR = D'Angelo"));
+    registra(g, Motivo::DobleClic);
+    EXPECT_GE(cuentaTexto(g, QStringLiteral("operador = d'angelo")), 1);  // the heading shows filters in lower case
+}
+
+TEST_F(VentanasTest, NumericStrataFindTheirRowsAndAnUnknownColumnBecomesTheShift)
+{
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    pg.CStrat = QStringLiteral("COLOR");
+    auto* v = abre<GrVarCol>(TipoGrVarEstratos, 2);
+    EXPECT_EQ(pg.CStrat, QStringLiteral("TURNO"));
+    ASSERT_EQ(v->Paneles.size(), 3);
+    qint32 filas = 0;
+    for (const GrVarCol::Panel& p : v->Paneles)
+        filas += p.filas;
+    EXPECT_EQ(filas, 200);
+    EXPECT_EQ(v->Paneles[1].titulo, QStringLiteral("TURNO 2"));
+
+    // Subgroups larger than a stratum: no stratum qualifies, the page stays empty.
+    v->Contexto.CaracVentana[2].TamSubgrupo = 100;
+    v->Dibuja(Motivo::Opciones);
+    EXPECT_TRUE(v->Paneles.isEmpty());
+}
+
+TEST_F(VentanasTest, AStratifiedChartOfANonVariableCharacteristicSaysSo)
+{
+    Globales().Caracteristicas[3].TipoAnalisis = QStringLiteral("A");
+    auto* v = abre<GrVarCol>(TipoGrVarEstratos, 3);
+    registra(v);
+    EXPECT_EQ(cuentaTexto(v, QStringLiteral("C3: ") + Globales().TablaIdioma.text(2, 24, 12)), 1);
+    EXPECT_TRUE(v->Paneles.isEmpty());
+}
+
+TEST_F(VentanasTest, AFailingPanelShowsItsMessageAndTheOthersDraw)
+{
+    EscribeHoja(hoja, true);
+    answers.answer(ui::Answer::Ok);
+    auto* v = abre<GrVarCol>(TipoGrVarCol, 0);
+    ASSERT_GE(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages().first().startsWith(QStringLiteral("GrVarCol. GrVarCol(")))
+        << answers.messages().first().toStdString();
+    EXPECT_TRUE(answers.messages().first().contains(QStringLiteral(", 4, 200, Carac 4).")));
+    registra(v);
+    EXPECT_GE(cuentaTexto(v, QStringLiteral("X-R   Carac ")), 6);
+}
+
+TEST_F(VentanasTest, AUnionColumnOpensTheOtherFormatsCollectiveChart)
+{
+    EstadoGlobal& g = Globales();
+    const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
+    ASSERT_EQ(CreaCatalogoVacio(catalogo), QString());
+    g.ConConfig.Open(ConnStr(catalogo));
+    g.ConConfig.Execute(QStringLiteral("INSERT INTO FRM (FRMCLAVE, FRMTIPO) VALUES ('UNI2', 'U')"));
+    g.ConConfig.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC) VALUES ('UNI2', 'C2', 1)"));
+    g.TipoFormato = QStringLiteral("U");
+    auto* v = abre<GrVarCol>(TipoGrVarCol, 0);
+    const QPointF c2 = centro(PanelCaracteristica(2, v->Divisiones, 77, false));
+    auto* otra = dynamic_cast<GrVarCol*>(v->AbrePanel(c2.x(), c2.y()));
+    ASSERT_NE(otra, nullptr);
+    EXPECT_EQ(otra->TipGra, QStringLiteral("XRCOL"));
+    EXPECT_EQ(otra->Formato, QStringLiteral("UNI2"));
+    EXPECT_EQ(otra->ColAbs, 0);
+    EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, TipoGrVarCol);
+    // Panel 3's column opens no other format: its own chart.
+    const QPointF c3 = centro(PanelCaracteristica(3, v->Divisiones, 77, false));
+    EXPECT_NE(dynamic_cast<GrVar*>(v->AbrePanel(c3.x(), c3.y())), nullptr);
+    g.ConConfig.Close();
+}
+
+TEST_F(VentanasTest, ThreeWayChartWithTwoStages)
+{
+    Parametros().ParamGrafica.AlarmaUltimoPunto = 1;
+    Globales().Caracteristicas[1].CpMinimo = 100;
+    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    Snapshot(v, QStringLiteral("gr3d-2"));
+    ASSERT_EQ(v->Etapas().NumEtapas, 2);
+    EXPECT_EQ(v->Carta.J, 50);
+    EXPECT_EQ(v->Etapas().PuntoIniEtapa[2], 26);
+    EXPECT_EQ(v->SufijoTitulo, Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, 36, 27) + ". X-Rm-R.");
+    registra(v);
+    EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cpk(1): ")), 1);
+    EXPECT_EQ(cuentaTexto(v, v->TituloRM), 1);
+    // The capability is below the minimum: the last point asks for its message.
+    ASSERT_FALSE(v->alarmasPedidas.isEmpty());
+    EXPECT_EQ(v->alarmasPedidas.last().punto, 50);
+}
+
+TEST_F(VentanasTest, ThreeWayChartOfAStageOfOneSubgroupAndOfSingleValues)
+{
+    // A second mark on row 105 leaves the stage from row 101 one subgroup.
+    db::Conexion con;
+    con.Open(ConnStr(hoja));
+    con.Execute(QStringLiteral("UPDATE Datos SET BITACORA = '*C1' WHERE N = 105"));
+    con.Close();
+    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    ASSERT_EQ(v->Etapas().NumEtapas, 3);
+    EXPECT_TRUE(v->Carta.etapa[2].zro);
+    registra(v);
+    EXPECT_EQ(cuentaTexto(v, Globales().TablaIdioma.text(2, 27, 27)), 2);
+
+    Globales().Caracteristicas[1].TamSubgrupo = 1;
+    registra(v, Motivo::DobleClic);
+    EXPECT_EQ(cuentaTexto(v, QStringLiteral("C1: ") + Globales().TablaIdioma.text(2, 28, 12)), 1);
+}
+
+} // namespace vt::test
