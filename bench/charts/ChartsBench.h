@@ -47,5 +47,7 @@ void RegistraPuntos();
 void InformaPuntos(const Recorder& rec);
 void RegistraRegresion();
 void InformaRegresion(const Recorder& rec);
+void RegistraColectiva();
+void InformaColectiva(const Recorder& rec);
 
 } // namespace vt::bench

@@ -1,5 +1,5 @@
 // bench_charts: every figure of the chart drawing, the run rules, the
-// variables chart,
+// variables chart, the collective and three-way charts,
 // log-book notes and heading, and the chart window frame, each printed on
 // a line of its own with its target. Google Benchmark flags apply
 // (--benchmark_filter picks parts; a figure whose runs were left out
@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraPareto();
     vt::bench::RegistraPuntos();
     vt::bench::RegistraRegresion();
+    vt::bench::RegistraColectiva();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -42,5 +43,6 @@ int main(int argc, char** argv)
     vt::bench::InformaPareto(rec);
     vt::bench::InformaPuntos(rec);
     vt::bench::InformaRegresion(rec);
+    vt::bench::InformaColectiva(rec);
     return 0;
 }
