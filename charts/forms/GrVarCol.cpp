@@ -236,7 +236,9 @@ void GrVarCol::leeEstratos()
         p.datos = filas;
         Paneles.append(std::move(p));
     }
-    Contexto.RsVentana.Close();
+    // A stratum whose query found no row has closed both already.
+    if (Contexto.RsVentana.isOpen())
+        Contexto.RsVentana.Close();
     Contexto.ConVentana.Close();
     pg.PxGr = pxGr;
 }

@@ -278,6 +278,21 @@ TEST_F(VentanasTest, StrataOfOperatorsWithAnApostrophe)
     EXPECT_GE(cuentaTexto(g, QStringLiteral("operador = d'angelo")), 1);  // the heading shows filters in lower case
 }
 
+TEST_F(VentanasTest, AStratumWithoutRowsInTheDatesDrawsNoPanel)
+{
+    // Rows 150 to 153 fall in the selection's rows but not in its dates.
+    db::Conexion con;
+    con.Open(ConnStr(hoja));
+    con.Execute(QStringLiteral("UPDATE Datos SET OPERADOR = 'zeta', FECHA = ? WHERE N BETWEEN 150 AND 153"),
+                {QDateTime(QDate(2030, 1, 1), QTime(0, 0))});
+    con.Close();
+    auto* v = abre<GrVarCol>(TipoGrVarEstratos, 1);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('\n').toStdString();
+    ASSERT_EQ(v->Paneles.size(), 5);
+    for (const GrVarCol::Panel& p : v->Paneles)
+        EXPECT_NE(p.titulo, QStringLiteral("OPERADOR zeta"));
+}
+
 TEST_F(VentanasTest, NumericStrataFindTheirRowsAndAnUnknownColumnBecomesTheShift)
 {
     ParamGraficaT& pg = Parametros().ParamGrafica;
