@@ -8,6 +8,7 @@
 // collective's variants and drawn small inside its rectangle.
 
 #include "charts/CartaVariables.h"
+#include "charts/FiltroPanel.h"
 #include "core/Caracteristicas.h"
 
 #include <QString>
@@ -57,19 +58,6 @@ int PanelEnPunto(double x, double y, Grilla g, int franja, bool grande);
 QString ClaseEstrato(QString& cstrat, const ArregloCaracteristicas& caracteristicas);
 // A stratum of `cuenta` rows qualifies for a characteristic of subgroup size n.
 bool EstratoCalifica(qint64 cuenta, int n);
-
-// The data filter of a stratum panel: the user's filter and the stratum's
-// condition kept apart, so that the condition's value is always bound and
-// never becomes part of a statement.
-struct FiltroPanelT {
-    QString filtro;     // the user's filter as typed
-    QString columna;    // CStrat
-    QString expresion;  // the stratum expression; empty: no stratum
-    QVariant valor;     // the stratum's value, as the strata query returned it
-    bool hayEstrato() const { return !expresion.isEmpty(); }
-    // Both as the chart heading shows them.
-    QString texto() const;
-};
 
 // The panel computation's parameters for characteristic `c` (index
 // `indice` in the dated history): stages only at the marks, historical

@@ -1,5 +1,6 @@
 #include "charts/forms/ChartWindow.h"
 
+#include "charts/CartaVariables.h"
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"
 #include "core/RutaConf.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/CartaColectiva.h"
+#include "charts/FiltroPanel.h"
 #include "charts/forms/VentanaGrafica.h"
 #include "core/Caracteristicas.h"
 #include "core/Especificaciones.h"
@@ -29,6 +29,8 @@ class QToolButton;
 // that only shows the same rows again (a resize, a focus, a colour, a
 // font, a print) reuses the rows last read.
 namespace vt {
+
+struct FilasCarta;
 
 // Why the main procedure is asked to draw.
 enum class Motivo {
