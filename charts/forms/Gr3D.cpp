@@ -2,7 +2,10 @@
 
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
+#include "charts/HerramientasPunto.h"
+#include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
+#include "platform/ui/Ui.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
@@ -13,6 +16,8 @@
 #include "platform/vb/Strings.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace vt {
 
@@ -35,11 +40,117 @@ QString Gr3D::ModoEtapa() const
     return vb::UCase(vb::Trim(c[ColAbs].Etapa)) == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("H");
 }
 
-void Gr3D::SacaAlarma(int punto)
+MensajeAlarma Gr3D::ComponeMensaje(int punto) const
 {
-    // Until the point tools exist the message is only recorded.
-    const ParamGraficaT& p = Parametros().ParamGrafica;
-    alarmasPedidas.append({punto, p.AlarmaVistoBueno != 0, p.AlarmaBitacora != 0});
+    EstadoGlobal& g = Globales();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    EntradaAlarma e;
+    e.ventana = VentanaAlarma::Gr3D;
+    e.filas = &filas_;
+    e.punto = punto;
+    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    e.columna = CaracGrafica.ClaveCar;
+    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
+    e.nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
+    if (punto >= 1 && punto <= Carta.AlarmasGrafica.puntos())
+        e.palabras = {Carta.AlarmasGrafica(punto, 1), Carta.AlarmasGrafica(punto, 2), Carta.AlarmasGrafica(punto, 3)};
+    e.cpMinimo = CaracGrafica.CpMinimo;
+    const double fin = pg.FechaHasta;
+    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
+    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
+    e.reglasN = pg.ReglasN;
+    e.reglasM = pg.ReglasM;
+    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
+    return ComponeAlarma(e);
+}
+
+void Gr3D::SacaAlarma(int punto, bool clic)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    PeticionMensaje p;
+    p.ventana = QStringLiteral("Gr3D");
+    p.mensaje = ComponeMensaje(punto);
+    p.ColAbs = qint16(ColAbs);
+    p.datos = Contexto.RsVentana;
+    p.caracteristica = CaracGrafica;
+    if (clic) {
+        // A look-up; but a note for an alarm the plant wants signed is signed.
+        p.FirmaAlEscribir = p.mensaje.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
+    } else {
+        p.NeedsPass = pg.AlarmaVistoBueno != 0;
+        p.NeedsLog = pg.AlarmaBitacora != 0;
+    }
+    MuestraAlarma(this, p);
+}
+
+bool Gr3D::leeFilas(bool abiertas)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    QString colEscala;
+    if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
+        const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
+        if (c < Contexto.CaracVentana.size())
+            colEscala = Contexto.CaracVentana[c].ClaveCar;
+    }
+    hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, colEscala, !abiertas, filas_);
+    return hayFilas_;
+}
+
+void Gr3D::cierraFilas()
+{
+    if (Contexto.RsVentana.isOpen())
+        Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+}
+
+void Gr3D::ClicPunto(Qt::MouseButton boton, double x, double)
+{
+    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const qint32 punto = PuntoEnEtapas(Etapas(), x);
+    if (punto < 1 || !leeFilas(true))
+        return;
+    SacaAlarma(punto, true);
+    cierraFilas();
+}
+
+void Gr3D::SueltaHerramienta(Herramienta herramienta, double x, double)
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    EstadoGlobal& g = Globales();
+    if (herramienta == Herramienta::Marcar && g.TipoFormato == QLatin1String("U")) {
+        ui::MsgBox(g.TablaIdioma.text(g.IdiomaActual, 42, 27), ui::Buttons::Ok, ui::Icon::Information,
+                   QStringLiteral("G1_DragDrop"));
+        return;
+    }
+    const qint32 punto = PuntoEnEtapas(Etapas(), x);
+    if (punto < 1)
+        return;
+    const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    try {
+        if (!leeFilas(herramienta == Herramienta::Marcar))
+            return;
+        const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
+        if (herramienta == Herramienta::Filtrar) {
+            if (filas.isEmpty())
+                return;
+            Filtro = FiltroSinFilas(Filtro, filas);
+        } else {
+            // A subgroup's mark goes on its first row; point 1's on the selection's first.
+            const qint32 destino = punto == 1 ? filas_.N.front() : filas.isEmpty() ? 0 : filas.front();
+            if (destino > 0)
+                BitaGrabaML(Contexto.RsVentana, destino, CaracGrafica.ClaveCar);
+            cierraFilas();
+            if (destino <= 0)
+                return;
+        }
+    } catch (const LayerError& e) {
+        cierraFilas();
+        ReportError(QStringLiteral("Gr3D. G1_DragDrop."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+        return;
+    }
+    Dibuja(Motivo::Herramienta);
 }
 
 bool Gr3D::Opciones()
@@ -77,14 +188,7 @@ void Gr3D::GVarProc(bool leer)
         } cursor;
         SufijoTitulo = Texto(pg.NIdi, 36, 27) + QStringLiteral(". ");
         if (leer || !hayFilas_) {
-            QString colEscala;
-            if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
-                const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
-                if (c < Contexto.CaracVentana.size())
-                    colEscala = Contexto.CaracVentana[c].ClaveCar;
-            }
-            hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, columna, colEscala, true, filas_);
-            if (!hayFilas_)
+            if (!leeFilas(false))
                 return;
         }
         SufijoTitulo += QStringLiteral("X-Rm-R.");
@@ -170,8 +274,26 @@ void Gr3D::GVarProc(bool leer)
         if (!imprimiendo) {
             const AlarmaUltimoPunto a =
                 MarcaUltimoPuntoTresVias(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
-            if (a.pedir)
-                SacaAlarma(a.punto);
+            if (a.pedir) {
+                alarmasPedidas.append({a.punto, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
+                // Shown once this drawing is on screen, and once for a burst of drawings.
+                if (!alarmaPendiente_) {
+                    alarmaPendiente_ = true;
+                    QPointer<Gr3D> self(this);
+                    QTimer::singleShot(0, this, [self] {
+                        if (!self)
+                            return;
+                        self->alarmaPendiente_ = false;
+                        if (self->alarmasPedidas.isEmpty())
+                            return;
+                        const int ultimo = self->alarmasPedidas.last().punto;
+                        if (self->leeFilas(true))
+                            self->SacaAlarma(ultimo);
+                        if (self)
+                            self->cierraFilas();
+                    });
+                }
+            }
         }
         DibujoTerminado();
     } catch (const LayerError& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/AlarmaGrafica.h"
 #include "charts/CartaTresVias.h"
 #include "charts/forms/ChartWindow.h"
 
@@ -24,15 +25,17 @@ public:
     QString TituloX, TituloRM, TituloR;
     const TablaEtapas& Etapas() const { return Carta.etapas; }
 
-    // The last-point alarm messages asked for (point J), recorded until
-    // the point tools show them.
+    // The last-point alarm messages each drawing asked for (point J).
     struct PeticionAlarma {
         int punto = 0;
         bool NeedsPass = false;
         bool NeedsLog = false;
     };
     QList<PeticionAlarma> alarmasPedidas;
-    void SacaAlarma(int punto);
+    // The alarm message of a point (1 to J) as the log window shows it.
+    MensajeAlarma ComponeMensaje(int punto) const;
+    // Opens the point's message; `clic`: asked by a click, not by the drawing.
+    void SacaAlarma(int punto, bool clic = false);
 
     const FilasCarta& Filas() const { return filas_; }
     QString ModoEtapa() const override;
@@ -43,10 +46,15 @@ public:
 protected:
     void ProcPrincipal(bool leer) override { GVarProc(leer); }
     bool Opciones() override;
+    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
 
 private:
+    bool leeFilas(bool abiertas);
+    void cierraFilas();
     FilasCarta filas_;
     bool hayFilas_ = false;
+    bool alarmaPendiente_ = false;
 };
 
 // Registers Gr3D for chart kind 4.

@@ -3,6 +3,7 @@
 // into their queries, the drill-downs and what the windows drew.
 
 #include "DialogsTestSupport.h"
+#include "common/Modal.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
@@ -23,6 +24,7 @@
 #include "platform/vb/Dates.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTest>
 
@@ -361,7 +363,20 @@ TEST_F(VentanasTest, ThreeWayChartWithTwoStages)
 {
     Parametros().ParamGrafica.AlarmaUltimoPunto = 1;
     Globales().Caracteristicas[1].CpMinimo = 100;
-    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    // The capability is below the minimum: the last point's message opens once the chart is on screen.
+    QString titulo;
+    test::OnModal([&titulo](QWidget* w) {
+        titulo = w->windowTitle();
+        static_cast<QDialog*>(w)->done(0);
+    });
+    Parametros().ParamGrafica.IndiceGrafica = TipoGr3D;
+    auto* v = dynamic_cast<Gr3D*>(CreaVentana(TipoGr3D));
+    ASSERT_NE(v, nullptr);
+    v->ColAbs = 1;
+    v->resize(900, 640);
+    v->show();
+    EXPECT_TRUE(QTest::qWaitFor([&titulo] { return !titulo.isEmpty(); }, 3000));
+    EXPECT_TRUE(titulo.endsWith(QStringLiteral(" 50"))) << titulo.toStdString();
     Snapshot(v, QStringLiteral("gr3d-2"));
     ASSERT_EQ(v->Etapas().NumEtapas, 2);
     EXPECT_EQ(v->Carta.J, 50);
@@ -370,9 +385,24 @@ TEST_F(VentanasTest, ThreeWayChartWithTwoStages)
     registra(v);
     EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cpk(1): ")), 1);
     EXPECT_EQ(cuentaTexto(v, v->TituloRM), 1);
-    // The capability is below the minimum: the last point asks for its message.
     ASSERT_FALSE(v->alarmasPedidas.isEmpty());
     EXPECT_EQ(v->alarmasPedidas.last().punto, 50);
+}
+
+TEST_F(VentanasTest, AClickOnAThreeWayPointOpensItsMessage)
+{
+    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    QString titulo;
+    // A click on point 30 (stage 2's fifth) opens that point's message.
+    const TablaEtapas& t = v->Etapas();
+    const double paso = double(t.XFinEtapa[2] - t.XIniEtapa[2]) / (25 + t.HolguraEtapa[2]);
+    test::OnModal([&titulo](QWidget* w) {
+        titulo = w->windowTitle();
+        static_cast<QDialog*>(w)->done(0);
+    });
+    v->G1_MouseDown(Qt::LeftButton, t.XIniEtapa[2] + paso * 4.5, 150);
+    EXPECT_TRUE(QTest::qWaitFor([&titulo] { return !titulo.isEmpty(); }, 3000));
+    EXPECT_TRUE(titulo.endsWith(QStringLiteral(" 30"))) << titulo.toStdString();
 }
 
 TEST_F(VentanasTest, ThreeWayChartOfAStageOfOneSubgroupAndOfSingleValues)
