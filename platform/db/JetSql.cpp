@@ -137,8 +137,10 @@ constexpr int kCachedStatements = 128;
 
 QHash<sqlite3*, StatementCache>& statementCaches()
 {
-    static QHash<sqlite3*, StatementCache> caches;
-    return caches;
+    // Never destroyed: a connection held by a program-wide object closes
+    // after the function statics are gone, at exit.
+    static auto* caches = new QHash<sqlite3*, StatementCache>;
+    return *caches;
 }
 
 void dropStatements(StatementCache& c)

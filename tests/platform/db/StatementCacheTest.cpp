@@ -5,9 +5,12 @@
 
 #include "JetTestDb.h"
 
+#include "platform/db/Conexion.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using vt::test::JetDb;
 namespace jet = vt::db::jet;
@@ -108,4 +111,24 @@ TEST(StatementCache, FilesAttachedOrDetachedDropTheKeptStatements)
     sqlite3_close(o);
     ASSERT_FALSE(d.run(copy));
     EXPECT_EQ(d.rows(QStringLiteral("SELECT A FROM T ORDER BY A")), QStringList({"m", "o1", "o1", "o2"}));
+}
+
+// A connection held by a program-wide object closes at exit, after the
+// function statics made later are gone: closing it still ends cleanly.
+TEST(StatementCacheDeathTest, AConnectionClosedAtExitEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static QTemporaryDir dir;
+            static vt::db::Conexion held;
+            const QString path = dir.filePath(QStringLiteral("held.mdb"));
+            vt::db::Conexion::CreateJetDatabase(path);
+            held.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+            held.Execute(QStringLiteral("CREATE TABLE T (A LONG)"));
+            held.Execute(kInsert, {1});
+            held.Execute(kInsert, {2});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
