@@ -4,12 +4,24 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
 
 namespace vt {
 
 namespace {
 
 constexpr char16_t kCR = 13, kLF = 10, kETX = 3;
+
+// A device's number text; one beyond the runtime's range ("1.D501") is no
+// reading at all, so that an unreadable frame places nothing.
+std::optional<double> Numero(const QString& texto)
+{
+    try {
+        return vb::Val(texto);
+    } catch (const vb::VbError&) {
+        return std::nullopt;
+    }
+}
 
 // Pressure indicators answer "PS=" (DXDC) or "NW:" (YP200C), then a sign
 // or the value's first character: a "+" is left out, a "-" kept.
@@ -19,7 +31,7 @@ std::optional<double> LecturaConSigno(const QString& trama, QLatin1String etique
     if (q < 0)
         return std::nullopt;
     const QString texto = trama.mid(q + 3, 1) == QLatin1String("+") ? trama.mid(q + 4, 7) : trama.mid(q + 3, 8);
-    return vb::Val(texto);
+    return Numero(texto);
 }
 
 } // namespace
@@ -53,7 +65,7 @@ std::optional<double> LecturaIndicador(const QString& mux, int canal, const QStr
         const qsizetype q = trama.indexOf(vb::CStr(canal) + QLatin1Char('A'));
         if (q < 0)
             return std::nullopt;
-        return vb::Val(trama.mid(q + 2, 9));
+        return Numero(trama.mid(q + 2, 9));
     }
     if (mux == QLatin1String("DXDC") || mux == QLatin1String("DXDC2")) {
         std::optional<double> v = LecturaConSigno(trama, QLatin1String("PS="));
@@ -127,7 +139,8 @@ std::vector<ValorTableta> ValoresTableta(QString linea)
             const qsizetype q = linea.indexOf(etiquetas[k]);
             if (q < 0 || linea.size() - q - 1 <= 8)
                 continue;
-            valores.push_back({k + 1, vb::Val(linea.mid(q + 4, 6))});
+            if (const std::optional<double> v = Numero(linea.mid(q + 4, 6)))
+                valores.push_back({k + 1, *v});
             linea.remove(q, 10);
             alguno = true;
         }

@@ -83,6 +83,10 @@ TEST(SerieIndicador, PressureIndicatorsAndTheirSign)
         EXPECT_EQ(s.n, 2) << c.mux;
         EXPECT_DOUBLE_EQ(s.Dato, c.valor) << c.mux;
     }
+    // A number beyond the runtime's range is no reading, and no fault.
+    EXPECT_FALSE(LecturaIndicador(QStringLiteral("DXDC"), 1, QStringLiteral("PS=-1.D501\n")));
+    EXPECT_FALSE(LecturaIndicador(QStringLiteral("MX8C"), 1, QStringLiteral("CH01A+1.D501  \r")));
+    EXPECT_EQ(ValoresTableta(QStringLiteral("HRD=9D9999 DIA= 10.05")).size(), 1u);
     // DXDC2 reads psi below the atmosphere and gives inches of mercury.
     const std::optional<double> v = LecturaIndicador(QStringLiteral("DXDC2"), 1, QStringLiteral("PS=+5.0000\n"));
     ASSERT_TRUE(v);
