@@ -26,6 +26,8 @@ namespace vt {
 
 namespace {
 
+constexpr double kPuntosMinimos = 7;
+
 QColor ColorVb(qint32 c)
 {
     return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
@@ -149,7 +151,8 @@ QFont VentanaImagen::FuenteControles() const
     QFont f(FuenteFont);
     f.setBold(FuenteNegr);
     f.setItalic(FuenteItal);
-    f.setPointSizeF(std::max(1.0, lado / 5400 * FuentePtos));
+    // Never below a size that can be read on a small window.
+    f.setPointSizeF(std::max(kPuntosMinimos, lado / 5400 * FuentePtos));
     return f;
 }
 

@@ -49,7 +49,8 @@ public:
     static QString NominalTip(int i);
 
     // The controls' font: the window's font name, bold and italic, at the
-    // size factor (the smaller side of G1 in twips) / 5400 x FuentePtos.
+    // size factor (the smaller side of G1 in twips) / 5400 x FuentePtos,
+    // and at least 7 points.
     QFont FuenteControles() const;
     // G1 units to G1 pixels and back.
     QPoint Pixeles(const QPointF& unidades) const;
