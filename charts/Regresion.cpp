@@ -121,8 +121,8 @@ void DibujaPlotRegresion(AjusteRegresion& a, const ParesRegresion& p, const Plot
 {
     draw::Target& t = Destino();
     const int x1 = plot.x1, y1 = plot.y1, x2 = plot.x2, y2 = plot.y2;
-    DibujaMarco(x1 - 6, y1 - 10, x2 + 6, y2 + 10, plot.pasos, plot.pasos);
-    DibujaMalla(x1 - 6, y1 - 10, x2 + 6, y2 + 10, plot.pasos, plot.pasos);
+    DibujaMarco(x1 - 6, y1 - 10, x2 + 6, y2 + 10, 10, 10);
+    DibujaMalla(x1 - 6, y1 - 10, x2 + 6, y2 + 10, 10, 10);
     const double w = x2 - x1, h = y2 - y1;
     // The fit's values at both ends widen the y range; a vertex between
     // them may leave the box.
@@ -162,7 +162,7 @@ void DibujaPlotRegresion(AjusteRegresion& a, const ParesRegresion& p, const Plot
     for (size_t i = 0; i < p.size(); ++i) {
         const double xp = px(p.x[i]), yp = py(p.y[i]);
         t.PSet(xp, yp, punto);
-        DibujaCirculo(xp, yp, 2.5, punto);
+        DibujaCirculo(xp, yp, plot.radio, punto);
     }
     t.ForeColor = ColorGrafica(15);
     Escala(QStringLiteral("H"), a.xMin, a.xMax, x1 - 4, y2 + 14, x2 - 4, y2 + 14, plot.pasos, plot.decimalesX);

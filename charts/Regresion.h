@@ -59,7 +59,8 @@ QString FixSign(double valor, const QString& formato);
 struct PlotRegresion {
     int x1 = 84, y1 = 96, x2 = 613, y2 = 348;  // the plot box
     int decimalesX = 0, decimalesY = 0;        // at least these on the axes
-    int pasos = 10;                            // grid divisions and axis steps
+    int pasos = 10;                            // axis label steps (the grid has 10 divisions)
+    double radio = 2.5;                        // of the circle round each point
 };
 
 // The frame and grid, the fitted line or curve (its y range widened to the

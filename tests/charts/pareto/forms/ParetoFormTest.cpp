@@ -1,5 +1,5 @@
 // The Pareto windows over a real sheet, offscreen, in the chart frame.
-#include "DialogsTestSupport.h"
+#include "charts/VentanaFixture.h"
 #include "common/TestSupport.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/Pareto.h"
@@ -34,22 +34,12 @@
 namespace vt::test {
 namespace {
 
-class ParetoVentana : public DialogsFixture {
+class ParetoVentana : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
+        VentanaFixture::SetUp();
         EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.RutaApp = dir.path() + u'/';
-        g.IdiomaActual = 2;
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
         // The catalog: DEF's codes R1 and r2 with descriptions and costs.
         const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
         db::Conexion::CreateJetDatabase(catalogo);
@@ -113,46 +103,13 @@ protected:
         p.NIdi = 2;
         p.IDef = -1;
         p.ICos = -1;
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
-        derechos(QStringLiteral("11111111111111"));
-        ui::install(&answers);
-    }
-    void TearDown() override
-    {
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BorraRegistroVentanas();
-        Globales().ConConfig.Close();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
-    }
-    static void derechos(const QString& posiciones)
-    {
-        DerechosUsuarioT& d = Globales().DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
     }
     Pareto* abre(int codigo, int col = 1)
     {
         Parametros().ParamGrafica.IndiceGrafica = qint16(codigo);
-        auto* v = static_cast<Pareto*>(CreaVentana(codigo));
-        v->ColAbs = qint16(col);
-        v->resize(800, 600);
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
-        QApplication::processEvents();
-        return v;
+        return muestra<Pareto>(codigo, col);
     }
-    QList<draw::Primitive> textos(Pareto* v) const
+    static QList<draw::Primitive> primitivasTexto(Pareto* v)
     {
         QList<draw::Primitive> out;
         for (const draw::Primitive& p : v->Imagen()->recorded())
@@ -160,7 +117,6 @@ protected:
                 out << p;
         return out;
     }
-    ui::ScriptedUi answers;
 };
 
 TEST_F(ParetoVentana, CountsAndCostsOfTheSheetInMonitorLayout)
@@ -185,7 +141,7 @@ TEST_F(ParetoVentana, CountsAndCostsOfTheSheetInMonitorLayout)
     EXPECT_EQ(d.F, 10);
     // Monitor layout: no heading band and legend rows 17 apart below y2 = 259.
     double y1 = -1, y2 = -1;
-    for (const draw::Primitive& p : textos(v)) {
+    for (const draw::Primitive& p : primitivasTexto(v)) {
         if (p.text == QStringLiteral("Defect") && y1 < 0)
             y1 = p.points.value(0).y();
         if (p.text == QStringLiteral("Diameter") && y2 < 0)
@@ -247,11 +203,7 @@ TEST_F(ParetoVentana, FreeDiagramByOperatorFindsApostrophes)
 TEST_F(ParetoVentana, HeadingLayoutOnScreenAndInBlackAndWhiteOnPaper)
 {
     derechos(QStringLiteral("11111111000000"));  // no monitor-mode right
-    QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
-    ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
-    plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                    "\\pard\\plain\\f0\\fs16 @TITUL @CARAC @MAQUI\\par\r\n}\r\n");
-    plantilla.close();
+    plantilla("@TITUL @CARAC @MAQUI");
     Globales().MaquinaActual = QStringLiteral("PRENSA7");
     Pareto::Registra();
     Parametros().ParamGrafica.ColC = QStringLiteral("OPERADOR");
@@ -265,7 +217,7 @@ TEST_F(ParetoVentana, HeadingLayoutOnScreenAndInBlackAndWhiteOnPaper)
     // the plot box runs from y 94 to 302 below it, legend rows 14 apart.
     QStringList todo;
     QList<double> filas;
-    for (const draw::Primitive& p : textos(v)) {
+    for (const draw::Primitive& p : primitivasTexto(v)) {
         todo << p.text;
         if (p.text.startsWith(QStringLiteral("O'Brien")) || p.text.startsWith(QStringLiteral("Ana")))
             filas << p.points.value(0).y();

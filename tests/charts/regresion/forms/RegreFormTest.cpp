@@ -1,5 +1,5 @@
 // The regression window over a real sheet, offscreen, in the chart frame.
-#include "DialogsTestSupport.h"
+#include "charts/VentanaFixture.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/Regre.h"
 #include "charts/forms/RegistroVentanas.h"
@@ -30,22 +30,12 @@
 namespace vt::test {
 namespace {
 
-class RegreVentana : public DialogsFixture {
+class RegreVentana : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
+        VentanaFixture::SetUp();
         EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.RutaApp = dir.path() + u'/';
-        g.IdiomaActual = 2;
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
         const QString hoja = dir.filePath(QStringLiteral("hoja.mdb"));
         db::Conexion::CreateJetDatabase(hoja);
         db::Conexion con;
@@ -82,54 +72,15 @@ protected:
         p.FechaDesde = 0;
         p.FechaHasta = 99999;
         p.NIdi = 2;
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
-        derechos(QStringLiteral("11111111111111"));  // monitor layout: no heading template needed
-        ui::install(&answers);
         RegistraRegre();
-    }
-    void TearDown() override
-    {
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BorraRegistroVentanas();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
-    }
-    static void derechos(const QString& posiciones)
-    {
-        DerechosUsuarioT& d = Globales().DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
     }
     Regre* abre(int col)
     {
-        auto* v = static_cast<Regre*>(CreaVentana(CodigoRegre));
-        v->ColAbs = qint16(col);
-        v->resize(800, 600);
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
-        QApplication::processEvents();
-        v->Imagen()->setRecording(true);
+        Regre* v = muestra<Regre>(CodigoRegre, col);
         v->Dibuja(Motivo::DobleClic);
         return v;
     }
-    static QString textos(Regre* v)
-    {
-        QStringList out;
-        for (const draw::Primitive& p : v->Imagen()->recorded())
-            if (p.kind == draw::Kind::Text)
-                out << p.text;
-        return out.join(u'|');
-    }
+    static QString texto(Regre* v) { return textos(v).join(u'|'); }
     // Answers the next DialRegr: X column, lag text, order, Guardar.
     void respondeDialogo(const QString& x, const QString& lag, int orden, bool guardar = false)
     {
@@ -143,7 +94,6 @@ protected:
             d->BConfOk->click();
         });
     }
-    ui::ScriptedUi answers;
 };
 
 TEST_F(RegreVentana, LineOfLengthOnDiameterWithItsEquationAndStatistics)
@@ -157,7 +107,7 @@ TEST_F(RegreVentana, LineOfLengthOnDiameterWithItsEquationAndStatistics)
     EXPECT_NEAR(a.pendiente, -2, 1e-12);
     EXPECT_NEAR(a.ordenada, 12, 1e-12);
     EXPECT_NEAR(a.r, -1, 1e-12);
-    const QString t = textos(v);
+    const QString t = texto(v);
     EXPECT_TRUE(t.contains(QStringLiteral("LONG = -2.0 DIAM + 12.0"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("R  = -1.0000"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("R² = 1.0000"))) << t.toStdString();
@@ -174,15 +124,11 @@ TEST_F(RegreVentana, LineOfLengthOnDiameterWithItsEquationAndStatistics)
 TEST_F(RegreVentana, HeadingLayoutNamesYAndLeavesThePlotBelowIt)
 {
     derechos(QStringLiteral("11111111000000"));
-    QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
-    ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
-    plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                    "\\pard\\plain\\f0\\fs16 @TITUL @CARAC\\par\r\n}\r\n");
-    plantilla.close();
+    plantilla("@TITUL @CARAC");
     Parametros().ParamGrafica.ColX = 1;
     Regre* v = abre(2);
     ASSERT_EQ(answers.messages().join(u'|').toStdString(), std::string());
-    EXPECT_TRUE(textos(v).contains(QStringLiteral("Length"))) << textos(v).toStdString();
+    EXPECT_TRUE(texto(v).contains(QStringLiteral("Length"))) << texto(v).toStdString();
     // The X axis labels sit 14 below the plot's bottom at 348.
     bool etiquetaX = false;
     for (const draw::Primitive& p : v->Imagen()->recorded())
@@ -201,11 +147,11 @@ TEST_F(RegreVentana, UnsuitableColumnsAndTooFewPairsSayWhy)
     delete v;
     // A D column is neither Y nor X.
     v = abre(3);
-    EXPECT_TRUE(textos(v).startsWith(QStringLiteral("Y's: DEF: "))) << textos(v).toStdString();
+    EXPECT_TRUE(texto(v).startsWith(QStringLiteral("Y's: DEF: "))) << texto(v).toStdString();
     delete v;
     Parametros().ParamGrafica.ColX = 3;
     v = abre(1);
-    EXPECT_TRUE(textos(v).startsWith(QStringLiteral("X's: DEF: "))) << textos(v).toStdString();
+    EXPECT_TRUE(texto(v).startsWith(QStringLiteral("X's: DEF: "))) << texto(v).toStdString();
     delete v;
     // A filter leaving one pair: a line needs two.
     Parametros().ParamGrafica.ColX = 1;
@@ -216,7 +162,7 @@ TEST_F(RegreVentana, UnsuitableColumnsAndTooFewPairsSayWhy)
     QApplication::processEvents();
     v->Imagen()->setRecording(true);
     v->Dibuja(Motivo::DobleClic);
-    EXPECT_EQ(textos(v), QStringLiteral("RegreProc. Al least 2 DIAM,LONG data pairs are needed."));
+    EXPECT_EQ(texto(v), QStringLiteral("RegreProc. Al least 2 DIAM,LONG data pairs are needed."));
 }
 
 TEST_F(RegreVentana, EachWindowKeepsItsOwnXLagAndOrder)
@@ -233,7 +179,7 @@ TEST_F(RegreVentana, EachWindowKeepsItsOwnXLagAndOrder)
     EXPECT_EQ(dos->RetrasoX, 2);
     EXPECT_EQ(dos->OrdenRegre, 2);
     EXPECT_EQ(dos->Ajuste().orden, 2);
-    EXPECT_TRUE(textos(dos).contains(QStringLiteral("@ t-2"))) << textos(dos).toStdString();
+    EXPECT_TRUE(texto(dos).contains(QStringLiteral("@ t-2"))) << texto(dos).toStdString();
     // The first keeps X DIAM, no lag and the line through both drawings.
     uno->Dibuja(Motivo::DobleClic);
     EXPECT_EQ(uno->ColX, 1);
