@@ -346,6 +346,10 @@ void Imagen::bCode_Click()
         b->raise();
         mainwin::DibujaCodigoBarras(mainwin::ValorDeLeyenda(l->text()), *b);
     }
+    // No barcode covers a label, its own or a neighbour's.
+    for (int j = 1; j < lblMapa.size(); ++j)
+        if (TagDe(j) != 0)
+            lblMapa[j]->raise();
 }
 
 bool Imagen::eventFilter(QObject* o, QEvent* e)
