@@ -347,8 +347,9 @@ namespace {
 // been read stays part of it until it ends.
 QHash<sqlite3*, QStringList>& pendingDetach()
 {
-    static QHash<sqlite3*, QStringList> pending;
-    return pending;
+    // Never destroyed, as the kept statements' table (a connection may close at exit).
+    static auto* pending = new QHash<sqlite3*, QStringList>;
+    return *pending;
 }
 
 bool detach(sqlite3* db, const QString& alias)
@@ -382,8 +383,9 @@ namespace {
 
 QHash<sqlite3*, QHash<QString, std::vector<QString>>>& keptViewTypes()
 {
-    static QHash<sqlite3*, QHash<QString, std::vector<QString>>> types;
-    return types;
+    // Never destroyed, as the kept statements' table (a connection may close at exit).
+    static auto* types = new QHash<sqlite3*, QHash<QString, std::vector<QString>>>;
+    return *types;
 }
 
 } // namespace

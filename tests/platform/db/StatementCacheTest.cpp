@@ -7,6 +7,7 @@
 
 #include "platform/db/Conexion.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,37 @@ TEST(StatementCacheDeathTest, AConnectionClosedAtExitEndsCleanly)
             held.Execute(QStringLiteral("CREATE TABLE T (A LONG)"));
             held.Execute(kInsert, {1});
             held.Execute(kInsert, {2});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The same for a file whose union views were built at open.
+    EXPECT_EXIT(
+        {
+            static QTemporaryDir dir;
+            static vt::db::Conexion held;
+            const QString a = dir.filePath(QStringLiteral("A.mdb"));
+            const QString u = dir.filePath(QStringLiteral("U.mdb"));
+            vt::db::Conexion::CreateJetDatabase(a);
+            vt::db::Conexion::CreateJetDatabase(u);
+            {
+                vt::db::Conexion c;
+                c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + a + u';');
+                c.Execute(QStringLiteral("CREATE TABLE Datos (N LONG)"));
+                c.Execute(QStringLiteral("INSERT INTO Datos VALUES (7)"));
+            }
+            {
+                JetDb maker;
+                sqlite3_close(maker.db);
+                sqlite3_open(u.toUtf8().constData(), &maker.db);
+                jet::installFunctions(maker.db);
+                const QString arm = QStringLiteral("SELECT N FROM [;database=%1].Datos").arg(a);
+                if (jet::createView(maker.db, QStringLiteral("Datos"), arm + QStringLiteral(" UNION ALL ") + arm))
+                    std::exit(2);
+                jet::closing(maker.db);
+            }
+            held.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + u + u';');
+            if (held.OpenRecordset(QStringLiteral("SELECT Sum(N) FROM Datos")).value(0).toInt() != 14)
+                std::exit(3);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
