@@ -8,6 +8,7 @@
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
+#include "charts/forms/RegreCol.h"
 #include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "mainwin/Imagen.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();
+    vt::RegistraRegreCol();
     vt::Caratula cover;
     int estado = 0;
     if (!cover.Form_Load(app.arguments(), &estado))

@@ -2,6 +2,7 @@
 #include "charts/VentanaFixture.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/Regre.h"
+#include "charts/forms/RegreCol.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -219,6 +220,88 @@ TEST_F(RegreVentana, TheDialogRefusesALagThatIsNoWholeNumberAndSavesTheNewX)
     ParamGraficaT leido;
     ASSERT_TRUE(LeeGrafParm(RutaConfLee(QStringLiteral("GrafParm.OMX")), leido).ok());
     EXPECT_EQ(leido.ColX, 2);
+}
+
+} // namespace
+} // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+class RegreColVentana : public RegreVentana {
+protected:
+    void SetUp() override
+    {
+        RegreVentana::SetUp();
+        RegistraRegreCol();
+        Seleccion().CaractSelec = QStringLiteral("_DIAM?_LONG?_DEF?");
+    }
+    RegreCol* abreCol(int col) { return muestra<RegreCol>(CodigoRegreCol, col); }
+};
+
+TEST_F(RegreColVentana, OnePanelPerNumericColumnFromOneQuery)
+{
+    // The panels cost the statements of one regression's reading: one query.
+    Parametros().ParamGrafica.ColX = 1;
+    Regre* una = abre(2);
+    quint64 antes = db::StatementCount();
+    una->Dibuja(Motivo::DobleClic);
+    const quint64 unaLectura = db::StatementCount() - antes;
+    delete una;
+    RegreCol* v = abreCol(2);
+    antes = db::StatementCount();
+    v->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(db::StatementCount() - antes, unaLectura);
+    ASSERT_EQ(answers.messages().join(u'|').toStdString(), std::string());
+    // DIAM and LONG are charted, the D column is not: two panels side by side.
+    ASSERT_EQ(v->Paneles().size(), 2u);
+    EXPECT_EQ(v->Grid(), (Grilla{2, 1}));
+    EXPECT_EQ(v->windowTitle(), Globales().TablaIdioma.text(2, 0, 33) + QStringLiteral(" (LONG = Y)"));
+    // Y's own panel lies on the diagonal; each panel's R² is the single
+    // window's for that X.
+    const QStringList t = textos(v);
+    EXPECT_EQ(t.count(QStringLiteral("R² = 1.000")), 2) << t.join(u'|').toStdString();
+    for (const RegreCol::Panel& p : v->Paneles()) {
+        Parametros().ParamGrafica.ColX = qint16(p.caracteristica);
+        Regre* r = static_cast<Regre*>(CreaVentana(CodigoRegre));
+        r->ColAbs = 2;
+        r->show();
+        QApplication::processEvents();
+        r->Dibuja(Motivo::DobleClic);
+        EXPECT_DOUBLE_EQ(r->Ajuste().r2(), p.ajuste.r2()) << p.caracteristica;
+        delete r;
+    }
+    // Showing the same panels again runs no statement.
+    const quint64 vista = db::StatementCount();
+    v->Dibuja(Motivo::Redimension);
+    v->Dibuja(Motivo::Foco);
+    EXPECT_EQ(db::StatementCount(), vista);
+}
+
+TEST_F(RegreColVentana, LagTitlesAndTheDrillDownToAPanelsRegression)
+{
+    Parametros().ParamGrafica.RetrasoX = 1;
+    RegreCol* v = abreCol(1);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 2u);
+    const QStringList t = textos(v);
+    EXPECT_TRUE(t.contains(QStringLiteral("Diameter @ t-1"))) << t.join(u'|').toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Length @ t-1"))) << t.join(u'|').toStdString();
+    // DIAM against itself one row earlier: nine pairs, still a line.
+    EXPECT_EQ(v->Paneles()[0].pares.size(), 9u);
+    // A right click on the second panel opens LONG's regression of DIAM
+    // with this window's filter.
+    const qsizetype antes = VentanaGrafica::Abiertas().size();
+    v->Filtro = QStringLiteral("DIAM > 0");
+    v->G1_MouseDown(Qt::RightButton, 600, 300);
+    ASSERT_EQ(VentanaGrafica::Abiertas().size(), antes + 1);
+    auto* r = qobject_cast<Regre*>(VentanaGrafica::Abiertas().last());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->ColX, 2);
+    EXPECT_EQ(r->ColAbs, 1);
+    EXPECT_EQ(r->Filtro, QStringLiteral("DIAM > 0"));
+    EXPECT_EQ(Parametros().ParamGrafica.ColX, 2);
+    EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, CodigoRegre);
 }
 
 } // namespace
