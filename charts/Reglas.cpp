@@ -355,6 +355,19 @@ void EvaluaEWMA(PuntosEtapa& etapa, double lci, double lcs, int col)
 
 } // namespace
 
+void EvaluaReglasEWMA(PuntosEtapa& etapa, const std::vector<double>& lci, const std::vector<double>& lcs,
+                      int columna)
+{
+    const int n = std::min<int>(etapa.ValoresPunto.puntos(), int(std::min(lci.size(), lcs.size())) - 1);
+    for (int i = 1; i <= n; ++i) {
+        const double x = etapa.ValoresPunto(i, columna);
+        if (x > lcs[size_t(i)])
+            etapa.AlarmasEtapa(i, columna) |= BanderasAlarma::SobreLimite;
+        else if (x < lci[size_t(i)])
+            etapa.AlarmasEtapa(i, columna) |= BanderasAlarma::BajoLimite;
+    }
+}
+
 void EvaluaReglas(PuntosEtapa& etapa, const ParamGraficaT& param, const QString& familia,
                   double lci, double lc, double lcs, double base, double pendiente, int columna,
                   int grupo, const QString& tipoEsp)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // The run rules: which out-of-control signals each point of a stage shows,
 // written as bits of the point's alarm word in AlarmasEtapa.
 namespace vt {
@@ -71,6 +73,10 @@ constexpr bool TamanosReglaValidos(int n, int m)
 void EvaluaReglas(PuntosEtapa& etapa, const ParamGraficaT& param, const QString& familia,
                   double lci, double lc, double lcs, double base, double pendiente, int columna,
                   int grupo, const QString& tipoEsp);
+// The "EWMA" family against each point's own limits: point i of column
+// `columna` is above lcs[i] or below lci[i] (vectors indexed from 1).
+void EvaluaReglasEWMA(PuntosEtapa& etapa, const std::vector<double>& lci, const std::vector<double>& lcs,
+                      int columna);
 // The same with the settings of Parametros().ParamGrafica.
 void EvaluaReglas(PuntosEtapa& etapa, const QString& familia, double lci, double lc, double lcs,
                   double base, double pendiente, int columna, int grupo, const QString& tipoEsp);

@@ -245,6 +245,17 @@ TEST(EvaluaReglas, EwmaTestsItsLimitsWhateverTheSettings)
               std::vector<qint32>{0});
 }
 
+TEST(EvaluaReglas, EwmaWithOwnLimitsJudgesEachPointByItsPair)
+{
+    // Point 1 lies inside the wide limits of point 3 but beyond its own.
+    PuntosEtapa p = Etapa({12, 12, 12, 7});
+    EvaluaReglasEWMA(p, {0, 9, 8, 7, 8}, {0, 11, 12, 13, 12}, 1);
+    std::vector<qint32> w;
+    for (int i = 1; i <= 4; ++i)
+        w.push_back(p.AlarmasEtapa(i, 1));
+    EXPECT_EQ(w, (std::vector<qint32>{B::SobreLimite, 0, 0, B::BajoLimite}));
+}
+
 TEST(EvaluaReglas, TrendAdjustedLimitsMoveTheZonesPointByPoint)
 {
     // Centre 10 + i: point 4 is beyond its limit 17, point 5 in its lower
