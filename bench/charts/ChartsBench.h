@@ -50,4 +50,7 @@ void InformaRegresion(const Recorder& rec);
 void RegistraColectiva();
 void InformaColectiva(const Recorder& rec);
 
+void RegistraEWMA();
+void InformaEWMA(const Recorder& rec);
+
 } // namespace vt::bench

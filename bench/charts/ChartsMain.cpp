@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraPuntos();
     vt::bench::RegistraRegresion();
     vt::bench::RegistraColectiva();
+    vt::bench::RegistraEWMA();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -44,5 +45,6 @@ int main(int argc, char** argv)
     vt::bench::InformaPuntos(rec);
     vt::bench::InformaRegresion(rec);
     vt::bench::InformaColectiva(rec);
+    vt::bench::InformaEWMA(rec);
     return 0;
 }

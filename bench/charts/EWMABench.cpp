@@ -1,0 +1,82 @@
+// Speed of the EWMA and pre-control computations over 1,000,000 values
+// (1,000,000 individuals, 200,000 subgroups of 5; 500,000 pairs of
+// readings), each against the variables chart's plain single pass over the
+// same array (its runs VarPasadaIRm and VarPasadaXR).
+
+#include "charts/CartaArcoIris.h"
+#include "charts/CartaEWMA.h"
+#include "charts/Reglas.h"
+#include "core/ParamGrafica.h"
+
+#include "ChartsBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+
+using namespace vt;
+
+namespace {
+
+const QString kCol = QStringLiteral("DIAM");
+
+const FilasCarta& Filas()
+{
+    static const FilasCarta f = [] {
+        FilasCarta r;
+        std::mt19937 gen(11);
+        std::normal_distribution<double> normal(10, 1);
+        for (int i = 1; i <= 1000000; ++i)
+            r.agrega(i, 46023 + i / 1440.0, normal(gen));
+        return r;
+    }();
+    return f;
+}
+
+void BM_EWMA(benchmark::State& state, int n)
+{
+    const FilasCarta& f = Filas();
+    OpcionesEWMA o;
+    o.n = n;
+    o.lambda = 0.2;
+    o.columna = kCol;
+    ParamGraficaT param;
+    for (auto _ : state) {
+        CartaEWMA c = CalculaEWMA(f, o);
+        Tabla<qint32> alarmas;
+        ReglasEWMA(c, param, true, alarmas);
+        benchmark::DoNotOptimize(alarmas.puntos());
+        benchmark::DoNotOptimize(c.FueraSupX);
+    }
+}
+
+void BM_ArcoIris(benchmark::State& state)
+{
+    const FilasCarta& f = Filas();
+    for (auto _ : state) {
+        CartaArcoIris c = CalculaArcoIris(f, 7, 13, kCol, true);
+        benchmark::DoNotOptimize(c.pares);
+    }
+}
+
+} // namespace
+
+void vt::bench::RegistraEWMA()
+{
+    benchmark::RegisterBenchmark("EWMACalculoIRm", BM_EWMA, 1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EWMACalculoXR", BM_EWMA, 5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ArcoIrisCalculo", BM_ArcoIris)->Unit(benchmark::kMillisecond);
+}
+
+void vt::bench::InformaEWMA(const Recorder& rec)
+{
+    const double pasI = rec.at("VarPasadaIRm"), pasXR = rec.at("VarPasadaXR");
+    const double ei = rec.at("EWMACalculoIRm"), ex = rec.at("EWMACalculoXR"), ai = rec.at("ArcoIrisCalculo");
+    std::printf("EWMA of 1,000,000 individuals: %.1f ms\n", ei * 1e3);
+    std::printf("EWMA of 1,000,000 individuals / single pass: %.2f (target <= 3)\n", pasI > 0 ? ei / pasI : 0);
+    std::printf("EWMA of 200,000 subgroups of 5: %.1f ms\n", ex * 1e3);
+    std::printf("EWMA of 200,000 subgroups of 5 / single pass: %.2f (target <= 3)\n", pasXR > 0 ? ex / pasXR : 0);
+    std::printf("pre-control of 1,000,000 readings: %.1f ms\n", ai * 1e3);
+    std::printf("pre-control of 1,000,000 readings / single pass: %.2f (target <= 3)\n", pasI > 0 ? ai / pasI : 0);
+}

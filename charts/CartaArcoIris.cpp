@@ -1,0 +1,120 @@
+#include "charts/CartaArcoIris.h"
+
+#include "charts/NotasBitacora.h"
+#include "platform/vb/Convert.h"
+
+#include <algorithm>
+
+namespace vt {
+
+ZonasArcoIris ZonasDe(double lsl, double usl)
+{
+    ZonasArcoIris z;
+    z.L = lsl;
+    z.U = usl;
+    z.centro = (lsl + usl) / 2;
+    z.verdeInf = lsl + 0.25 * (usl - lsl);
+    z.verdeSup = lsl + 0.75 * (usl - lsl);
+    return z;
+}
+
+int ZonaLectura(double v, const ZonasArcoIris& z)
+{
+    if (v > z.U)
+        return 5;
+    if (v > z.verdeSup)
+        return 4;
+    if (v > z.centro)
+        return 3;
+    if (v >= z.verdeInf)
+        return 2;
+    if (v >= z.L)
+        return 1;
+    return 0;
+}
+
+AccionPar RainbowAction(int h, int l)
+{
+    if (h < l)
+        std::swap(h, l);
+    AccionPar a;
+    a.rojo = h == 5 || l == 0;
+    if (a.rojo) {
+        a.veredicto = VeredictoPar::Stop;
+        a.codigo = 3;
+    } else if (h - l >= 3) {
+        // Without a red reading only one in each yellow zone spans three zones.
+        a.veredicto = VeredictoPar::Stop;
+        a.codigo = 4;
+    } else if (h - l >= 1) {
+        a.veredicto = VeredictoPar::Ok;
+    } else if (h == 2 || h == 3) {
+        a.veredicto = VeredictoPar::Ok;
+    } else {
+        a.veredicto = VeredictoPar::Check;
+        a.codigo = 2;
+    }
+    return a;
+}
+
+CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas)
+{
+    CartaArcoIris c;
+    c.zonas = ZonasDe(lsl, usl);
+    qint64 valores = 0;
+    for (qsizetype i = 0; i < f.size(); ++i)
+        if (f.nulos == 0 || !f.nulo[size_t(i)])
+            ++valores;
+    c.paresIniciados = qint32((valores + 1) / 2);
+    c.incompleto = valores % 2 == 1;
+    c.pares = qint32(valores / 2);
+    if (valores == 0)
+        return c;
+    c.p.Dimensiona(c.pares, 2);
+    c.p.NumeraPosiciones();
+    c.acciones.assign(size_t(c.pares) + 1, AccionPar{});
+    c.filaEtiqueta.assign(size_t(c.pares) + 1, -1);
+    c.RenglonesNota.assign(size_t(valores) + 1, 0);
+
+    qint64 k = 0;
+    double alta = -1E38, baja = 1E38;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f.nulos > 0 && f.nulo[size_t(i)])
+            continue;
+        const double v = f.valor[size_t(i)];
+        ++k;
+        if (notas && !f.BITACORA[size_t(i)].isEmpty()
+            && !NotaBitacoraColumna(f.BITACORA[size_t(i)], columna).isEmpty())
+            c.RenglonesNota[size_t(k)] = f.N[size_t(i)];
+        alta = std::max(alta, v);
+        baja = std::min(baja, v);
+        if (k % 2 != 0)
+            continue;
+        const qint32 par = qint32(k / 2);
+        c.p.ValoresPunto(par, 1) = alta;
+        c.p.ValoresPunto(par, 2) = baja;
+        c.maximo = std::max(c.maximo, alta);
+        c.minimo = std::min(c.minimo, baja);
+        const AccionPar a = RainbowAction(ZonaLectura(alta, c.zonas), ZonaLectura(baja, c.zonas));
+        c.acciones[size_t(par)] = a;
+        c.p.AlarmasEtapa(par, 1) = a.codigo;
+        c.filaEtiqueta[size_t(par)] = std::max<qsizetype>(0, i - 1);
+        alta = -1E38;
+        baja = 1E38;
+    }
+
+    if (c.pares > 4) {
+        for (qint64 s = std::max<qint64>(1, valores - 9); s <= valores; ++s)
+            if (c.RenglonesNota[size_t(s)] != 0) {
+                c.Holgura = vb::CInt(0.1 * c.pares);
+                break;
+            }
+    }
+    if (c.pares > 0) {
+        c.maximo = std::max(c.maximo, std::max(c.zonas.L, c.zonas.U));
+        c.minimo = std::min(c.minimo, std::min(c.zonas.L, c.zonas.U));
+    }
+    return c;
+}
+
+} // namespace vt
