@@ -61,10 +61,7 @@ CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const
 {
     CartaArcoIris c;
     c.zonas = ZonasDe(lsl, usl);
-    qint64 valores = 0;
-    for (qsizetype i = 0; i < f.size(); ++i)
-        if (f.nulos == 0 || !f.nulo[size_t(i)])
-            ++valores;
+    const qint64 valores = f.size() - f.nulos;
     c.paresIniciados = qint32((valores + 1) / 2);
     c.incompleto = valores % 2 == 1;
     c.pares = qint32(valores / 2);
@@ -78,12 +75,16 @@ CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const
 
     qint64 k = 0;
     double alta = -1E38, baja = 1E38;
+    // Only the few rows with a log book are looked at for notes.
+    auto conNota = f.conBitacora.begin();
     for (qsizetype i = 0; i < f.size(); ++i) {
         if (f.nulos > 0 && f.nulo[size_t(i)])
             continue;
         const double v = f.valor[size_t(i)];
         ++k;
-        if (notas && !f.BITACORA[size_t(i)].isEmpty()
+        while (conNota != f.conBitacora.end() && *conNota < i)
+            ++conNota;
+        if (notas && conNota != f.conBitacora.end() && *conNota == i
             && !NotaBitacoraColumna(f.BITACORA[size_t(i)], columna).isEmpty())
             c.RenglonesNota[size_t(k)] = f.N[size_t(i)];
         alta = std::max(alta, v);

@@ -57,10 +57,7 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
     const int n = c.n;
 
     // Slots over every row: values, or the starts of subgroups.
-    qint64 valores = 0;
-    for (qsizetype i = 0; i < f.size(); ++i)
-        if (f.nulos == 0 || !f.nulo[size_t(i)])
-            ++valores;
+    const qint64 valores = f.size() - f.nulos;
     c.N = qint32(indi ? valores : (valores + n - 1) / n);
 
     TramoEtapa tramo{0, f.size() - 1};
@@ -117,6 +114,13 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
     qint32 t = 0, j = 0;
     int enGrupo = 0;
     QString nota;
+    // (1 - lambda)^(2t) by running product; once it is below the last digit
+    // the limits are the asymptotic ones.
+    const double paso = (1 - c.lambda) * (1 - c.lambda);
+    const double a = DivSegura(c.lambda, 2 - c.lambda);
+    double q = 1;
+    // Only the few rows with a log book are looked at for notes.
+    auto conNota = f.conBitacora.begin();
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
     for (qsizetype i = tramo.desde; i <= hasta && t < c.np; ++i) {
         if (f.nulos > 0 && f.nulo[size_t(i)])
@@ -124,7 +128,9 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
         const double x = f.valor[size_t(i)];
         ++j;
         nota.clear();
-        if (o.notas && !f.BITACORA[size_t(i)].isEmpty()) {
+        while (conNota != f.conBitacora.end() && *conNota < i)
+            ++conNota;
+        if (o.notas && conNota != f.conBitacora.end() && *conNota == i) {
             nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], o.columna);
             if (!nota.isEmpty() && size_t(j) < c.RenglonesNota.size())
                 c.RenglonesNota[size_t(j)] = f.N[size_t(i)];
@@ -148,7 +154,11 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
         }
         ++t;
         z = c.lambda * media + (1 - c.lambda) * z;
-        const double h = ancho * FactorAnchoEWMA(c.lambda, t);
+        double h = ancho * c.w;
+        if (q > 1E-17) {
+            q *= paso;
+            h = ancho * std::sqrt(std::max(0.0, a * (1 - q)));
+        }
         c.lciPunto[size_t(t)] = centro - h;
         c.lcsPunto[size_t(t)] = centro + h;
         c.p.ValoresPunto(t, 1) = z;

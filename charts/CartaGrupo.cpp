@@ -149,10 +149,7 @@ CartaGrupo CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o)
     c.n = o.n;
     if (o.n < 2)
         return c;
-    qint64 valores = 0;
-    for (qsizetype i = 0; i < f.size(); ++i)
-        if (f.nulos == 0 || !f.nulo[size_t(i)])
-            ++valores;
+    const qint64 valores = f.size() - f.nulos;
     c.iniciados = qint32((valores + o.n - 1) / o.n);
     c.incompleto = valores % o.n != 0;
     ConstructorGrupo b(c, f, o);
