@@ -48,6 +48,28 @@ double FactorAnchoEWMA(double lambda, qint32 t)
 CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
 {
     CartaEWMA c;
+    CalculaEWMA(f, o, c);
+    return c;
+}
+
+void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
+{
+    // The arrays of the previous drawing keep their memory.
+    PuntosEtapa p = std::move(c.p);
+    std::vector<double> lci = std::move(c.lciPunto), lcs = std::move(c.lcsPunto);
+    std::vector<qint32> notas = std::move(c.RenglonesNota);
+    std::vector<qsizetype> filas = std::move(c.filaPunto);
+    c = CartaEWMA{};
+    c.p = std::move(p);
+    c.lciPunto = std::move(lci);
+    c.lcsPunto = std::move(lcs);
+    c.RenglonesNota = std::move(notas);
+    c.filaPunto = std::move(filas);
+    c.lciPunto.clear();
+    c.lcsPunto.clear();
+    c.RenglonesNota.clear();
+    c.filaPunto.clear();
+    c.p.Dimensiona(-1, -1);
     c.n = std::max(1, o.n);
     c.tipo = c.n == 1 ? TipoCarta::IRm : TipoCarta::XR;
     c.lambda = o.lambda;
@@ -72,7 +94,7 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
     if (c.np < 1 || (indi && c.np < 2)) {
         // Too few points: nothing to chart, no capability.
         c.sigmaCapacidad = 0;
-        return c;
+        return;
     }
 
     const bool nominal = vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
@@ -196,7 +218,6 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
                 break;
             }
     }
-    return c;
 }
 
 void ReglasEWMA(CartaEWMA& c, const ParamGraficaT& param, bool alrm, Tabla<qint32>& alarmas)

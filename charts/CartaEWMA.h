@@ -72,6 +72,8 @@ double FactorAnchoEWMA(double lambda, qint32 t);
 // Statistics, limits and points. z starts at the centre line, so the early
 // points are judged against their own, narrower limits.
 CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o);
+// The same into the previous drawing's result, whose arrays are reused.
+void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c);
 
 // The run rules of both panels (when `alrm`), each EWMA point against its
 // own limits, into `alarmas` dimensioned (N, 2).

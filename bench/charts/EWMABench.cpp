@@ -42,9 +42,11 @@ void BM_EWMA(benchmark::State& state, int n)
     o.lambda = 0.2;
     o.columna = kCol;
     ParamGraficaT param;
+    // As a window does, each reading computes into the previous drawing's result.
+    CartaEWMA c;
+    Tabla<qint32> alarmas;
     for (auto _ : state) {
-        CartaEWMA c = CalculaEWMA(f, o);
-        Tabla<qint32> alarmas;
+        CalculaEWMA(f, o, c);
         ReglasEWMA(c, param, true, alarmas);
         benchmark::DoNotOptimize(alarmas.puntos());
         benchmark::DoNotOptimize(c.FueraSupX);

@@ -274,3 +274,24 @@ TEST(CartaEWMA, NulosSeSaltan)
     EXPECT_NEAR(c.p.ValoresPunto(2, 2), 2, 1e-12);
     EXPECT_EQ(c.filaPunto[2], 2);
 }
+
+TEST(CartaEWMA, CalculoSobreElResultadoAnteriorNoArrastraNada)
+{
+    // A long chart with notes first, then a short one into the same result.
+    std::vector<double> largo;
+    for (int i = 0; i < 40; ++i)
+        largo.push_back(10 + (i % 5));
+    CartaEWMA c;
+    CalculaEWMA(Filas(largo, {{39, QStringLiteral("@DIAM (x)")}}), Opciones(1, 0.2), c);
+    ASSERT_GT(c.Holgura, 0);
+    const FilasCarta corto = Filas({10, 12, 9, 11, 13, 8});
+    CalculaEWMA(corto, Opciones(1, 0.2), c);
+    const CartaEWMA nuevo = CalculaEWMA(corto, Opciones(1, 0.2));
+    EXPECT_EQ(c.np, nuevo.np);
+    EXPECT_EQ(c.Holgura, 0);
+    EXPECT_EQ(c.RenglonesNota, nuevo.RenglonesNota);
+    EXPECT_EQ(c.lcsPunto, nuevo.lcsPunto);
+    EXPECT_EQ(c.ZMax, nuevo.ZMax);
+    for (int t = 1; t <= nuevo.np; ++t)
+        EXPECT_EQ(c.p.ValoresPunto(t, 1), nuevo.p.ValoresPunto(t, 1));
+}
