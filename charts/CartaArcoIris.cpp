@@ -60,13 +60,34 @@ AccionPar RainbowAction(int h, int l)
 CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas)
 {
     CartaArcoIris c;
+    CalculaArcoIris(f, lsl, usl, columna, notas, c);
+    return c;
+}
+
+void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas,
+                     CartaArcoIris& c)
+{
+    // The arrays of the previous drawing keep their memory.
+    PuntosEtapa p = std::move(c.p);
+    std::vector<AccionPar> acciones = std::move(c.acciones);
+    std::vector<qsizetype> filas = std::move(c.filaEtiqueta);
+    std::vector<qint32> renglones = std::move(c.RenglonesNota);
+    c = CartaArcoIris{};
+    c.p = std::move(p);
+    c.acciones = std::move(acciones);
+    c.filaEtiqueta = std::move(filas);
+    c.RenglonesNota = std::move(renglones);
+    c.p.Dimensiona(-1, -1);
+    c.acciones.clear();
+    c.filaEtiqueta.clear();
+    c.RenglonesNota.clear();
     c.zonas = ZonasDe(lsl, usl);
     const qint64 valores = f.size() - f.nulos;
     c.paresIniciados = qint32((valores + 1) / 2);
     c.incompleto = valores % 2 == 1;
     c.pares = qint32(valores / 2);
     if (valores == 0)
-        return c;
+        return;
     c.p.Dimensiona(c.pares, 2);
     c.p.NumeraPosiciones();
     c.acciones.assign(size_t(c.pares) + 1, AccionPar{});
@@ -115,7 +136,6 @@ CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const
         c.maximo = std::max(c.maximo, std::max(c.zonas.L, c.zonas.U));
         c.minimo = std::min(c.minimo, std::min(c.zonas.L, c.zonas.U));
     }
-    return c;
 }
 
 } // namespace vt

@@ -54,5 +54,8 @@ struct CartaArcoIris {
 
 // Pairs the non-null readings in order.
 CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas);
+// The same into the previous drawing's result, whose arrays are reused.
+void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas,
+                     CartaArcoIris& c);
 
 } // namespace vt

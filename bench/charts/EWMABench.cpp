@@ -56,8 +56,9 @@ void BM_EWMA(benchmark::State& state, int n)
 void BM_ArcoIris(benchmark::State& state)
 {
     const FilasCarta& f = Filas();
+    CartaArcoIris c;
     for (auto _ : state) {
-        CartaArcoIris c = CalculaArcoIris(f, 7, 13, kCol, true);
+        CalculaArcoIris(f, 7, 13, kCol, true, c);
         benchmark::DoNotOptimize(c.pares);
     }
 }

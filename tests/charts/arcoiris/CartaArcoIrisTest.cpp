@@ -97,3 +97,19 @@ TEST(CartaArcoIris, SinParesNadaQueDibujar)
     EXPECT_GT(bajo.maximo, 0);
     EXPECT_DOUBLE_EQ(bajo.minimo, -8);
 }
+
+TEST(CartaArcoIris, CalculoSobreElResultadoAnteriorNoArrastraNada)
+{
+    CartaArcoIris c;
+    CalculaArcoIris(Filas({5, 3, 9, 5, 1, 7, 7, 7, 4, 4, 5, 5}), 0, 8, kCol, true, c);
+    ASSERT_EQ(c.pares, 6);
+    const FilasCarta corto = Filas({9, 1, 5});
+    CalculaArcoIris(corto, 0, 8, kCol, true, c);
+    const CartaArcoIris nuevo = CalculaArcoIris(corto, 0, 8, kCol, true);
+    ASSERT_EQ(c.pares, 1);
+    EXPECT_TRUE(c.incompleto);
+    EXPECT_EQ(c.acciones.size(), nuevo.acciones.size());
+    EXPECT_EQ(c.p.AlarmasEtapa(1, 1), 3);
+    EXPECT_EQ(c.RenglonesNota, nuevo.RenglonesNota);
+    EXPECT_DOUBLE_EQ(c.maximo, nuevo.maximo);
+}
