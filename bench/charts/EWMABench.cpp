@@ -1,10 +1,12 @@
-// Speed of the EWMA and pre-control computations over 1,000,000 values
-// (1,000,000 individuals, 200,000 subgroups of 5; 500,000 pairs of
+// Speed of the EWMA, group and pre-control computations over 1,000,000
+// values (1,000,000 individuals, 200,000 subgroups of 5; 125,000 subgroups
+// of 8 taken down the column and across eight columns; 500,000 pairs of
 // readings), each against the variables chart's plain single pass over the
 // same array (its runs VarPasadaIRm and VarPasadaXR).
 
 #include "charts/CartaArcoIris.h"
 #include "charts/CartaEWMA.h"
+#include "charts/CartaGrupo.h"
 #include "charts/Reglas.h"
 #include "core/ParamGrafica.h"
 
@@ -63,6 +65,25 @@ void BM_ArcoIris(benchmark::State& state)
     }
 }
 
+void BM_Grupo(benchmark::State& state, bool horizontal)
+{
+    const FilasCarta& f = Filas();
+    OpcionesGrupo o;
+    o.n = 8;
+    o.columna = kCol;
+    std::vector<LecturaGrupo> lecturas;
+    if (horizontal) {
+        // The same values as eight columns of 125,000 rows.
+        lecturas.reserve(f.valor.size());
+        for (qsizetype i = 0; i < f.size(); ++i)
+            lecturas.push_back({qint32(i / 8) + 1, int(i % 8) + 1, f.valor[size_t(i)], i});
+    }
+    for (auto _ : state) {
+        CartaGrupo c = horizontal ? CalculaGrupoHorizontal(lecturas, f, o) : CalculaGrupoVertical(f, o);
+        benchmark::DoNotOptimize(c.cambioMedio);
+    }
+}
+
 } // namespace
 
 void vt::bench::RegistraEWMA()
@@ -70,6 +91,8 @@ void vt::bench::RegistraEWMA()
     benchmark::RegisterBenchmark("EWMACalculoIRm", BM_EWMA, 1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EWMACalculoXR", BM_EWMA, 5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ArcoIrisCalculo", BM_ArcoIris)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GrupoVertical", BM_Grupo, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GrupoHorizontal", BM_Grupo, true)->Unit(benchmark::kMillisecond);
 }
 
 void vt::bench::InformaEWMA(const Recorder& rec)
@@ -80,6 +103,13 @@ void vt::bench::InformaEWMA(const Recorder& rec)
     std::printf("EWMA of 1,000,000 individuals / single pass: %.2f (target <= 3)\n", pasI > 0 ? ei / pasI : 0);
     std::printf("EWMA of 200,000 subgroups of 5: %.1f ms\n", ex * 1e3);
     std::printf("EWMA of 200,000 subgroups of 5 / single pass: %.2f (target <= 3)\n", pasXR > 0 ? ex / pasXR : 0);
+    const double gv = rec.at("GrupoVertical"), gh = rec.at("GrupoHorizontal");
+    std::printf("group chart of 125,000 subgroups of 8, vertical: %.1f ms\n", gv * 1e3);
+    std::printf("group chart of 125,000 subgroups of 8, vertical / single pass: %.2f (target <= 3)\n",
+                pasXR > 0 ? gv / pasXR : 0);
+    std::printf("group chart of 125,000 subgroups of 8, horizontal: %.1f ms\n", gh * 1e3);
+    std::printf("group chart of 125,000 subgroups of 8, horizontal / single pass: %.2f (target <= 3)\n",
+                pasXR > 0 ? gh / pasXR : 0);
     std::printf("pre-control of 1,000,000 readings: %.1f ms\n", ai * 1e3);
     std::printf("pre-control of 1,000,000 readings / single pass: %.2f (target <= 3)\n", pasI > 0 ? ai / pasI : 0);
 }
