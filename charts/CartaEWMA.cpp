@@ -192,7 +192,7 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
             c.RMin = std::min(c.RMin, r);
             c.RMax = std::max(c.RMax, r);
         }
-        if (!EsCap(nota)) {
+        if (nota.isEmpty() || !EsCap(nota)) {
             if (z > c.lcsPunto[size_t(t)])
                 ++c.FueraSupX;
             if (z < c.lciPunto[size_t(t)])
