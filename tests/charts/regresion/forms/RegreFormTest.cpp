@@ -304,5 +304,59 @@ TEST_F(RegreColVentana, LagTitlesAndTheDrillDownToAPanelsRegression)
     EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, CodigoRegre);
 }
 
+// A third numeric column, RUG, with a value in one row only.
+class RegreColTres : public RegreColVentana {
+protected:
+    void SetUp() override
+    {
+        RegreColVentana::SetUp();
+        EstadoGlobal& g = Globales();
+        db::Conexion con;
+        con.Open(g.CadenaDatos);
+        con.Execute(QStringLiteral("ALTER TABLE Datos ADD COLUMN RUG DOUBLE"));
+        con.Execute(QStringLiteral("UPDATE Datos SET RUG = 0.8 WHERE N = 3"));
+        con.Close();
+        g.Caracteristicas.resize(5);
+        g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,DIAM,LONG,DEF,RUG");
+        RegCaracteristica& r = g.Caracteristicas[4];
+        r = g.Caracteristicas[1];
+        r.ClaveCar = QStringLiteral("RUG");
+        r.Indice = 4;
+        for (auto& d : r.Descripciones)
+            d = QStringLiteral("Roughness");
+        g.HistEspecificaciones.reset(4);
+        Seleccion().CaractSelec = QStringLiteral("_DIAM?_LONG?_DEF?_RUG?");
+    }
+};
+
+TEST_F(RegreColTres, APanelWithTooFewPairsSaysSoAndTheOthersDraw)
+{
+    RegreCol* v = abreCol(2);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 3u);
+    EXPECT_EQ(v->Grid(), (Grilla{2, 2}));
+    const QStringList t = textos(v);
+    EXPECT_TRUE(t.contains(QStringLiteral("RegreProc. Al least 2 RUG,LONG data pairs are needed.")))
+        << t.join(u'|').toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("R² = 1.000")), 2) << t.join(u'|').toStdString();
+    // The fourth cell holds no panel: a click there opens nothing.
+    const qsizetype antes = VentanaGrafica::Abiertas().size();
+    v->G1_MouseDown(Qt::RightButton, 600, 400);
+    EXPECT_EQ(VentanaGrafica::Abiertas().size(), antes);
+}
+
+TEST_F(RegreColTres, WithTheBigFirstPanelTheGridLeavesItRoom)
+{
+    Parametros().ParamGrafica.CBig = 1;
+    RegreCol* v = abreCol(2);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 3u);
+    EXPECT_EQ(v->Grid(), (Grilla{3, 2}));
+    const RectPanel& uno = v->Paneles()[0].rect;
+    const RectPanel& dos = v->Paneles()[1].rect;
+    EXPECT_GT(uno.x2 - uno.x1, dos.x2 - dos.x1);
+    EXPECT_GT(uno.y2 - uno.y1, dos.y2 - dos.y1);
+}
+
 } // namespace
 } // namespace vt::test
