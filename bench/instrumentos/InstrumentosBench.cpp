@@ -112,6 +112,8 @@ int child()
             w->ValorAdquirido = false;
         }
     const double directos = total / (double(t.nsecsElapsed()) / 1e9);
+    if (guardados != total)
+        return 8;  // a direct value refused would make the comparison unfair
 
     // The same count of frames from eight instruments streaming at once.
     for (int p = 1; p <= kPuertos; ++p)
