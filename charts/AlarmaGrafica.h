@@ -24,8 +24,8 @@ namespace vt {
 
 enum class VentanaAlarma { GrVar, Group, EWMA, Gr3D, ArcoIris, MinMax, GrAtr };
 
-// The alarm bits of each reaction group (besides the specification bits
-// of the first panel, which belong to the limits).
+// The alarm bits of each reaction group (besides the bits of the first
+// panel's tolerance check, which belong to the limits).
 namespace bitsreaccion {
 constexpr qint32 Limites = BanderasAlarma::SobreLimite | BanderasAlarma::BajoLimite;  // rule 1
 constexpr qint32 Patrones = 0x2ff8;  // rules 3, 4, 5, 7, 8 to 12
@@ -79,7 +79,7 @@ struct MensajeAlarma {
 MensajeAlarma ComponeAlarma(const EntradaAlarma& e);
 
 // The reaction group of alarm words (panels 1 to `paneles`): 1 for the
-// control limits (rule 1 of any panel, the specification bits of panel 1)
+// control limits (rule 1 of any panel, the tolerance bits of panel 1)
 // before 2 for patterns before 3 for rules 2 and 6; 0 for none (the
 // capability bit belongs to none). `sinAdhesion`: groups 1 and 2 only.
 int GrupoReaccion(const std::array<qint32, 3>& palabras, int paneles, bool sinAdhesion = false);
