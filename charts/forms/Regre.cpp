@@ -269,8 +269,8 @@ bool Regre::lee(const RegCaracteristica& x, const RegCaracteristica& y)
     for (; !rs->Eof(); rs->MoveNext()) {
         cx.push_back(Celda(rs->value(x.ClaveCar)));
         cy.push_back(Celda(rs->value(y.ClaveCar)));
-        const QDateTime f = rs->value(QStringLiteral("FECHA")).toDateTime();
-        if (!fechas_.first.isValid())
+        const double f = vb::ToDate(rs->value(QStringLiteral("FECHA")).toDateTime());
+        if (cx.size() == 1)
             fechas_.first = f;
         fechas_.second = f;
     }
@@ -344,30 +344,8 @@ void Regre::dibuja(const RegCaracteristica& x, const RegCaracteristica& y)
         plot.y1 = 22;
         plot.y2 = 346;
     } else {
-        ContextoEncabezado c;
-        c.titulo = TextoGrafica(0);
-        c.claveEstacion = g.EstacionActual;
-        c.claveFormato = Contexto.TextosFormatoVentana[0];
-        c.formato = Contexto.TextosFormatoVentana[size_t(idioma)];
-        c.claveMaquina = c.maquina = g.MaquinaActual;
-        c.claveProducto = c.producto = g.ProductoActual;
-        c.columna = y.ClaveCar;
-        c.caracteristica = y.Descripciones[size_t(idioma)];
-        c.tipoAnalisis = y.TipoAnalisis;
-        c.nominal = LMedEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
-        c.formatoNumero = y.FormatoValor;
-        c.unidad = y.Unidad;
-        c.primeraFila = Seleccion().RenglonIni;
-        c.ultimaFila = Seleccion().RenglonFin;
-        c.inicio = fechas_.first;
-        c.fin = fechas_.second;
-        c.filtro = Filtro;
-        EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
-        // The template's fonts stay on the target: the chart's own comes back.
-        if (imprimiendo)
-            AplicaFuenteImpresora(*this, t);
-        else
-            AplicaFuenteGrafica(*this, t);
+        DibujaEncabezadoVentana(*this, TextoGrafica(0), y, ColAbs, Seleccion().RenglonIni, Seleccion().RenglonFin,
+                                fechas_.first, fechas_.second);
     }
     DibujaCaja(66, 398, 629, 475, ColorGrafica(5), true);
     plot.decimalesX = x.Decimales;

@@ -84,7 +84,7 @@ private:
     bool hayPares_ = false;
     ParesRegresion pares_;
     AjusteRegresion ajuste_;
-    QPair<QDateTime, QDateTime> fechas_;  // of the first and last row read
+    QPair<double, double> fechas_{0, 0};  // of the first and last row read
 };
 
 // Kind 28 opens a regression window.

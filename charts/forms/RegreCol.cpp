@@ -23,6 +23,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/draw/Target.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
@@ -136,8 +137,8 @@ bool RegreCol::lee()
     for (; !rs.Eof(); rs.MoveNext()) {
         for (int i : leer)
             columnas_[size_t(i)].push_back(Celda(rs.value(car[i].ClaveCar)));
-        const QDateTime f = rs.value(QStringLiteral("FECHA")).toDateTime();
-        if (!fechas_.first.isValid())
+        const double f = vb::ToDate(rs.value(QStringLiteral("FECHA")).toDateTime());
+        if (fechas_.first == 0)
             fechas_.first = f;
         fechas_.second = f;
     }
@@ -196,34 +197,12 @@ void RegreCol::ColProc(bool leer)
         if (imprimiendo && Parametros().ParamImpresion.ColorByN)
             ColorLee(0);
         DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
-        const int idioma = std::clamp<int>(pg.NIdi, 1, 7);
         if (monitor) {
             setWindowTitle(g.TablaIdioma.text(g.IdiomaActual, 0, SeccionRegresion) + QStringLiteral(" (") +
                            y.ClaveCar + QStringLiteral(" = Y)"));
         } else {
-            ContextoEncabezado c;
-            c.titulo = g.TablaIdioma.text(pg.NIdi, 0, SeccionRegresion);
-            c.claveEstacion = g.EstacionActual;
-            c.claveFormato = Contexto.TextosFormatoVentana[0];
-            c.formato = Contexto.TextosFormatoVentana[size_t(idioma)];
-            c.claveMaquina = c.maquina = g.MaquinaActual;
-            c.claveProducto = c.producto = g.ProductoActual;
-            c.columna = y.ClaveCar;
-            c.caracteristica = y.Descripciones[size_t(idioma)];
-            c.tipoAnalisis = y.TipoAnalisis;
-            c.nominal = LMedEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
-            c.formatoNumero = y.FormatoValor;
-            c.unidad = y.Unidad;
-            c.primeraFila = Seleccion().RenglonIni;
-            c.ultimaFila = Seleccion().RenglonFin;
-            c.inicio = fechas_.first;
-            c.fin = fechas_.second;
-            c.filtro = Filtro;
-            EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
-            if (imprimiendo)
-                AplicaFuenteImpresora(*this, t);
-            else
-                AplicaFuenteGrafica(*this, t);
+            DibujaEncabezadoVentana(*this, g.TablaIdioma.text(pg.NIdi, 0, SeccionRegresion), y, ColAbs,
+                                    Seleccion().RenglonIni, Seleccion().RenglonFin, fechas_.first, fechas_.second);
         }
         // The grid lines, then the first panel's block cleared of them.
         const int C = grilla_.columnas, R = grilla_.filas;

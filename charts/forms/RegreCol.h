@@ -55,7 +55,7 @@ private:
     std::vector<Panel> paneles_;
     Grilla grilla_{1, 1};
     int arriba_ = 77;
-    QPair<QDateTime, QDateTime> fechas_;
+    QPair<double, double> fechas_{0, 0};
 };
 
 // The panel box of cells f to l (1-based, row by row) of a grid whose top
