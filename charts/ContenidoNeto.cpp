@@ -1,0 +1,142 @@
+#include "charts/ContenidoNeto.h"
+
+#include "charts/Histograma.h"
+#include "core/Estadistica.h"
+#include "core/TablasEstadisticas.h"
+
+#include <cmath>
+
+namespace vt {
+
+ErrorTolerableT ErrorTolerable(double qn)
+{
+    struct Fila {
+        double hasta;
+        bool porciento;
+        double valor;
+        const char* texto;
+    };
+    static constexpr Fila filas[] = {
+        {50, true, 9, "9,0%"},        {100, false, 4.5, "4,5 g ó ml"}, {200, true, 4.5, "4,5%"},
+        {300, false, 9, "9 g ó ml"},  {500, true, 3, "3,0%"},          {1000, false, 15, "15 g ó ml"},
+        {10000, true, 1.5, "1,5%"},   {15000, false, 150, "150 g ó ml"},
+    };
+    for (const Fila& f : filas)
+        if (qn <= f.hasta) return {f.porciento ? qn * f.valor / 100 : f.valor, QString::fromUtf8(f.texto)};
+    return {qn / 100, QStringLiteral("1,0%")};
+}
+
+CriterioAceptacionT CriterioAceptacion(qint64 n)
+{
+    struct Fila {
+        qint64 hasta;
+        int c;
+        double t;
+    };
+    static constexpr Fila filas[] = {{2, 0, 9.92},  {3, 0, 5.84},  {5, 0, 4.03},  {8, 1, 3.35}, {13, 1, 3.01},
+                                     {20, 2, 2.84}, {32, 3, 2.73}, {50, 5, 2.67}, {80, 7, 2.64}};
+    for (const Fila& f : filas)
+        if (n <= f.hasta) return {f.c, f.t, int(f.hasta)};
+    return {10, 2.61, 0};
+}
+
+AcumuladorNeto::AcumuladorNeto(bool superior, double qn, double tne) : superior_(superior), qn_(qn), tne_(tne)
+{
+}
+
+void AcumuladorNeto::add(double x)
+{
+    add(&x, 1);
+}
+
+void AcumuladorNeto::add(const double* values, size_t count)
+{
+    if (count == 0) return;
+    if (n_ == 0) shift_ = values[0];
+    const double l0 = qn_, l1 = superior_ ? qn_ + tne_ : qn_ - tne_, l2 = superior_ ? qn_ + 2 * tne_ : qn_ - 2 * tne_;
+    double s1 = s1_, s2 = s2_;
+    const double shift = shift_;
+    qint64 c0 = 0, c1 = 0, c2 = 0;
+    if (superior_) {
+        for (size_t i = 0; i < count; ++i) {
+            const double x = values[i], d = x - shift;
+            c0 += x > l0;
+            c1 += x > l1;
+            c2 += x > l2;
+            s1 += d;
+            s2 += d * d;
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const double x = values[i], d = x - shift;
+            c0 += x < l0;
+            c1 += x < l1;
+            c2 += x < l2;
+            s1 += d;
+            s2 += d * d;
+        }
+    }
+    s1_ = s1, s2_ = s2;
+    c0_ += c0, c1_ += c1, c2_ += c2;
+    n_ += qint64(count);
+}
+
+double AcumuladorNeto::mean() const
+{
+    return n_ == 0 ? 0 : shift_ + s1_ / double(n_);
+}
+
+double AcumuladorNeto::sd() const
+{
+    const double n = double(n_);
+    const double q = DivSegura(s2_ - DivSegura(s1_ * s1_, n), n - 1);
+    return q > 0 ? std::sqrt(q) : 0;
+}
+
+EstudioNeto CalculaContenidoNeto(const AcumuladorNeto& acc, const QString& textoTne)
+{
+    EstudioNeto e;
+    e.superior = acc.superior();
+    e.qn = acc.qn();
+    e.tne = acc.tne();
+    e.textoTne = textoTne;
+    e.n = acc.n();
+    e.c0 = acc.c0();
+    e.c1 = acc.c1();
+    e.c2 = acc.c2();
+    e.mean = acc.mean();
+    e.s = acc.sd();
+    e.criterio = CriterioAceptacion(e.n);
+    const double signo = e.superior ? 1 : -1;
+    for (int i = 0; i < 3; ++i) e.lineas[i] = e.qn + signo * i * e.tne;
+    e.ladoErroneo = e.superior ? e.mean > e.qn : e.mean < e.qn;
+    if (e.ladoErroneo) {
+        const double z = DivSegura(e.superior ? e.mean - e.qn : e.qn - e.mean, DivSegura(e.s, std::sqrt(double(e.n))));
+        e.a = std::fabs(z);
+        e.mediaRechazada = e.a > e.criterio.t;
+    }
+    e.rechazaT1 = e.c1 > e.criterio.c;
+    e.rechazaT2 = e.c2 > 0;
+    if (e.s >= kSigmaMinima) {
+        for (int i = 0; i < 3; ++i) {
+            double between = 0, below = 0, above = 0;
+            if (e.superior) {
+                AreasNormal(0, (e.lineas[i] - e.mean) / e.s, between, below, above);
+                e.esperado[i] = above;
+            } else {
+                AreasNormal((e.mean - e.lineas[i]) / e.s, 0, between, below, above);
+                e.esperado[i] = below;
+            }
+        }
+        e.esperadoDentro = 1 - e.esperado[0];
+    }
+    return e;
+}
+
+void EscalaNeto(const EstudioNeto& e, double& lo, double& hi)
+{
+    lo = e.superior ? e.qn - e.tne : e.qn - 2 * e.tne;
+    hi = e.superior ? e.qn + 2 * e.tne : e.qn + e.tne;
+}
+
+} // namespace vt
