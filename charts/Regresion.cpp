@@ -4,46 +4,187 @@
 #include "charts/Escalas.h"
 #include "core/Estadistica.h"
 #include "platform/draw/Target.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vt {
+
+std::optional<double> CeldaRegresion(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString)
+        return vb::CDbl(v.toString());
+    return v.toDouble(); // Qt form: a stored number
+}
+
+ParesRegresion::ParesRegresion(std::vector<double> x, std::vector<double> y)
+    : x_(std::move(x)), y_(std::move(y)), n_(std::min(x_.size(), y_.size()))
+{
+}
+
+ParesRegresion ParesRegresion::Vista(const double* x, const double* y, size_t n)
+{
+    ParesRegresion p;
+    p.vx_ = x;
+    p.vy_ = y;
+    p.n_ = n;
+    p.vista_ = true;
+    return p;
+}
+
+namespace {
+
+// The passes below keep their sums in a few lanes, each lane a part of the
+// pairs, so that an addition does not wait for the one before it; the
+// lanes are added at the end.
+constexpr size_t Carriles = 4;
+
+double Suma(const double (&s)[Carriles])
+{
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// The sums and extremes of n > 0 pairs.
+ParesRegresion::Resumen Resume(const double* x, const double* y, size_t n)
+{
+    double sx[Carriles] = {}, sy[Carriles] = {};
+    double x0[Carriles], x1[Carriles], y0[Carriles], y1[Carriles];
+    for (size_t k = 0; k < Carriles; ++k)
+        x0[k] = x1[k] = x[0], y0[k] = y1[k] = y[0];
+    size_t i = 0;
+    for (; i + Carriles <= n; i += Carriles) {
+        for (size_t k = 0; k < Carriles; ++k) {
+            const double a = x[i + k], b = y[i + k];
+            sx[k] += a;
+            sy[k] += b;
+            x0[k] = a < x0[k] ? a : x0[k];
+            x1[k] = a > x1[k] ? a : x1[k];
+            y0[k] = b < y0[k] ? b : y0[k];
+            y1[k] = b > y1[k] ? b : y1[k];
+        }
+    }
+    for (; i < n; ++i) {
+        const double a = x[i], b = y[i];
+        sx[0] += a;
+        sy[0] += b;
+        x0[0] = std::min(x0[0], a);
+        x1[0] = std::max(x1[0], a);
+        y0[0] = std::min(y0[0], b);
+        y1[0] = std::max(y1[0], b);
+    }
+    ParesRegresion::Resumen r;
+    r.sx = Suma(sx);
+    r.sy = Suma(sy);
+    r.xMin = *std::min_element(x0, x0 + Carriles);
+    r.xMax = *std::max_element(x1, x1 + Carriles);
+    r.yMin = *std::min_element(y0, y0 + Carriles);
+    r.yMax = *std::max_element(y1, y1 + Carriles);
+    return r;
+}
+
+// Sums about the means: sxx, syy and sxy.
+struct Centradas {
+    double sxx = 0, syy = 0, sxy = 0;
+};
+
+Centradas SumasCentradas(const double* x, const double* y, size_t n, double mx, double my)
+{
+    double sxx[Carriles] = {}, syy[Carriles] = {}, sxy[Carriles] = {};
+    size_t i = 0;
+    for (; i + Carriles <= n; i += Carriles) {
+        for (size_t k = 0; k < Carriles; ++k) {
+            const double dx = x[i + k] - mx, dy = y[i + k] - my;
+            sxx[k] += dx * dx;
+            syy[k] += dy * dy;
+            sxy[k] += dx * dy;
+        }
+    }
+    for (; i < n; ++i) {
+        const double dx = x[i] - mx, dy = y[i] - my;
+        sxx[0] += dx * dx;
+        syy[0] += dy * dy;
+        sxy[0] += dx * dy;
+    }
+    return {Suma(sxx), Suma(syy), Suma(sxy)};
+}
+
+// The parabola's sums in u = (x - mx) / escala and dy = y - my, with the
+// sum of dy^2, in the same one pass.
+SumasParabola SumasCentradasParabola(const double* x, const double* y, size_t n, double mx, double my,
+                                     double escala, double& syy)
+{
+    constexpr size_t L = 2;  // eight sums a lane: more lanes than two run out of registers
+    double s1[L] = {}, s2[L] = {}, s3[L] = {}, s4[L] = {}, t0[L] = {}, t1[L] = {}, t2[L] = {}, yy[L] = {};
+    const double inv = 1 / escala;
+    const auto suma = [&](size_t k, double xv, double yv) {
+        const double u = (xv - mx) * inv, dy = yv - my, u2 = u * u;
+        s1[k] += u;
+        s2[k] += u2;
+        s3[k] += u2 * u;
+        s4[k] += u2 * u2;
+        t0[k] += dy;
+        t1[k] += u * dy;
+        t2[k] += u2 * dy;
+        yy[k] += dy * dy;
+    };
+    size_t i = 0;
+    for (; i + L <= n; i += L)
+        for (size_t k = 0; k < L; ++k)
+            suma(k, x[i + k], y[i + k]);
+    for (; i < n; ++i)
+        suma(0, x[i], y[i]);
+    SumasParabola s;
+    s.n = double(n);
+    s.s1 = s1[0] + s1[1];
+    s.s2 = s2[0] + s2[1];
+    s.s3 = s3[0] + s3[1];
+    s.s4 = s4[0] + s4[1];
+    s.t0 = t0[0] + t0[1];
+    s.t1 = t1[0] + t1[1];
+    s.t2 = t2[0] + t2[1];
+    syy = yy[0] + yy[1];
+    return s;
+}
+
+} // namespace
 
 ParesRegresion EmparejaRegresion(const CeldasRegresion& x, const CeldasRegresion& y, int retraso)
 {
     ParesRegresion p;
-    const qsizetype lag = std::max(0, retraso);
-    const qsizetype n = qsizetype(std::min(x.size(), y.size()));
+    const size_t lag = size_t(std::max(0, retraso));
+    const size_t n = std::min(x.size(), y.size());
     if (n <= lag)
         return p;
-    // Written in place and cut to the complete pairs afterwards: a million
-    // rows pass here.
-    p.x.resize(size_t(n - lag));
-    p.y.resize(size_t(n - lag));
-    size_t m = 0;
-    ParesRegresion::Resumen r{0, 0, 1E300, -1E300, 1E300, -1E300};
-    for (qsizetype k = 0; k + lag < n; ++k) {
-        const std::optional<double>& xv = x[size_t(k)];
-        const std::optional<double>& yv = y[size_t(k + lag)];
-        if (xv && yv) {
-            const double a = *xv, b = *yv;
-            p.x[m] = a;
-            p.y[m] = b;
-            ++m;
-            r.sx += a;
-            r.sy += b;
-            r.xMin = std::min(r.xMin, a);
-            r.xMax = std::max(r.xMax, a);
-            r.yMin = std::min(r.yMin, b);
-            r.yMax = std::max(r.yMax, b);
-        }
+    const size_t m = n - lag;
+    const double* xv = x.valores();
+    const double* yv = y.valores() + lag;
+    const unsigned char* xf = x.faltas();
+    const unsigned char* yf = y.faltas() + lag;
+    // With no row missing a value, the pairs are the cells themselves: a
+    // million rows are then read, not copied.
+    if (!std::memchr(xf, 1, m) && !std::memchr(yf, 1, m)) {
+        p = ParesRegresion::Vista(xv, yv, m);
+        p.resumen = Resume(xv, yv, m);
+        return p;
     }
-    p.x.resize(m);
-    p.y.resize(m);
-    if (m > 0)
-        p.resumen = r;
+    p.x_.resize(m);
+    p.y_.resize(m);
+    size_t k = 0;
+    for (size_t i = 0; i < m; ++i) {
+        p.x_[k] = xv[i];
+        p.y_[k] = yv[i];
+        k += (xf[i] | yf[i]) == 0;
+    }
+    p.x_.resize(k);
+    p.y_.resize(k);
+    p.n_ = k;
+    if (k > 0)
+        p.resumen = Resume(p.x_.data(), p.y_.data(), k);
     return p;
 }
 
@@ -55,60 +196,58 @@ AjusteRegresion AjustaRegresion(const ParesRegresion& p, int orden)
     a.n = qint64(n);
     if (n == 0)
         return a;
-    const double* xs = p.x.data();
-    const double* ys = p.y.data();
-    double sx = 0, sy = 0, x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
-    if (p.resumen) {
-        sx = p.resumen->sx, sy = p.resumen->sy;
-        x0 = p.resumen->xMin, x1 = p.resumen->xMax, y0 = p.resumen->yMin, y1 = p.resumen->yMax;
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            sx += xs[i];
-            sy += ys[i];
-            x0 = std::min(x0, xs[i]);
-            x1 = std::max(x1, xs[i]);
-            y0 = std::min(y0, ys[i]);
-            y1 = std::max(y1, ys[i]);
-        }
-    }
-    a.xMin = std::min(a.xMin, x0);
-    a.xMax = std::max(a.xMax, x1);
-    a.yMin = std::min(a.yMin, y0);
-    a.yMax = std::max(a.yMax, y1);
-    a.xMedia = DivSegura(sx, double(n));
-    a.yMedia = DivSegura(sy, double(n));
+    const double* xs = p.xs();
+    const double* ys = p.ys();
+    const ParesRegresion::Resumen r = p.resumen ? *p.resumen : Resume(xs, ys, n);
+    a.xMin = std::min(a.xMin, r.xMin);
+    a.xMax = std::max(a.xMax, r.xMax);
+    a.yMin = std::min(a.yMin, r.yMin);
+    a.yMax = std::max(a.yMax, r.yMax);
+    a.xMedia = DivSegura(r.sx, double(n));
+    a.yMedia = DivSegura(r.sy, double(n));
     // About the means: values such as 1,000,000.000 +- 0.010 keep their
-    // digits, and a column that does not vary gives sums of exactly 0.
-    double sxx = 0, syy = 0, sxy = 0;
+    // digits. A column whose values are all equal has sums of exactly 0,
+    // even where its mean is a hair off the value.
+    const bool xVaria = r.xMin < r.xMax, yVaria = r.yMin < r.yMax;
     const double mx = a.xMedia, my = a.yMedia;
-    for (size_t i = 0; i < n; ++i) {
-        const double dx = xs[i] - mx, dy = ys[i] - my;
-        sxx += dx * dx;
-        syy += dy * dy;
-        sxy += dx * dy;
+    Centradas c;
+    SumasParabola sp;
+    const double escala = (r.xMax - r.xMin) / 2;
+    if (a.orden == 2 && xVaria) {
+        // The parabola's sums are taken in x scaled to about -1..1, the
+        // line's follow from them.
+        sp = SumasCentradasParabola(xs, ys, n, mx, my, escala, c.syy);
+        c.sxx = sp.s2 * escala * escala;
+        c.sxy = sp.t1 * escala;
+    } else {
+        c = SumasCentradas(xs, ys, n, mx, my);
     }
-    a.pendiente = DivSegura(sxy, sxx);
+    if (!xVaria)
+        c.sxx = c.sxy = 0;
+    if (!yVaria)
+        c.syy = c.sxy = 0;
+    a.pendiente = DivSegura(c.sxy, c.sxx);
     a.ordenada = a.yMedia - a.pendiente * a.xMedia;
-    const double d = sxx * syy;
+    const double d = c.sxx * c.syy;
     const double q = d > 0 ? std::sqrt(d) : 0;
     if (a.orden == 1) {
-        a.r = DivSegura(sxy, q);
+        a.r = DivSegura(c.sxy, q);
         return a;
     }
-    PolyRegres2(xs, ys, n, a.a0, a.a1, a.a2);
-    if (a.a0 == 3E-33 && a.a1 == 3E-33 && a.a2 == 3E-33) {
+    double b[3];
+    if (!xVaria || !ResuelveParabola(sp, b)) {
         a.determinanteCero = true;
         return a;
     }
-    const double sst = syy;
-    double sse = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double e = ys[i] - (a.a0 + xs[i] * (a.a1 + xs[i] * a.a2));
-        sse += e * e;
-    }
-    // Values that do not vary explain nothing, and rounding may leave the
-    // explained share a hair below zero: neither is a division error.
-    a.r = sst > 0 ? std::sqrt(std::max(0.0, sst - sse) / sst) : 0;
+    ParabolaEnX(b, mx, escala, a.a0, a.a1, a.a2);
+    a.a0 += my;
+    // The explained share of the centred sum of squares: b . t at the
+    // least-squares solution. Values that do not vary explain nothing, and
+    // rounding may leave the share a hair outside 0..SSt: neither is a
+    // division error.
+    const double sst = c.syy;
+    const double explicada = b[0] * sp.t0 + b[1] * sp.t1 + b[2] * sp.t2;
+    a.r = sst > 0 ? std::sqrt(std::clamp(explicada, 0.0, sst) / sst) : 0;
     return a;
 }
 
@@ -160,7 +299,7 @@ void DibujaPlotRegresion(AjusteRegresion& a, const ParesRegresion& p, const Plot
     t.DrawWidth = 1;
     const qint32 punto = ColorGrafica(11);
     for (size_t i = 0; i < p.size(); ++i) {
-        const double xp = px(p.x[i]), yp = py(p.y[i]);
+        const double xp = px(p.x(i)), yp = py(p.y(i));
         t.PSet(xp, yp, punto);
         DibujaCirculo(xp, yp, plot.radio, punto);
     }

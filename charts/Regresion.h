@@ -7,25 +7,77 @@
 // target (the single window and each panel of the collective one).
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
 
 namespace vt {
 
-// One column's cells in row order; no value for a Null.
-using CeldasRegresion = std::vector<std::optional<double>>;
+// One column's cells in row order: the values in one array and, beside
+// them, a mark for each row that has none (a Null), so that a million
+// rows are read as two plain arrays. A row without a value holds 0.
+class CeldasRegresion {
+public:
+    void push_back(std::optional<double> v)
+    {
+        valor_.push_back(v.value_or(0));
+        falta_.push_back(v ? 0 : 1);
+    }
+    void reserve(size_t n)
+    {
+        valor_.reserve(n);
+        falta_.reserve(n);
+    }
+    size_t size() const { return valor_.size(); }
+    bool tiene(size_t i) const { return falta_[i] == 0; }
+    std::optional<double> operator[](size_t i) const
+    {
+        return tiene(i) ? std::optional<double>(valor_[i]) : std::nullopt;
+    }
+    const double* valores() const { return valor_.data(); }
+    const unsigned char* faltas() const { return falta_.data(); }
 
-// The complete pairs, in row order.
-struct ParesRegresion {
-    std::vector<double> x, y;
-    size_t size() const { return x.size(); }
+private:
+    std::vector<double> valor_;
+    std::vector<unsigned char> falta_;  // 1 where the row has no value
+};
+
+// A cell as the regression reads it: a Null has no value, a stored number
+// is taken as it is, a text through the runtime's conversion (a text that
+// is no number is an error the drawing reports).
+std::optional<double> CeldaRegresion(const QVariant& v);
+
+// The complete pairs, in row order. When no row drops out, the pairs are
+// the cells themselves, read in place: the cells must then outlive them.
+class ParesRegresion {
+public:
+    ParesRegresion() = default;
+    // Pairs of their own.
+    ParesRegresion(std::vector<double> x, std::vector<double> y);
+    // Pairs read in place from n values at x and at y.
+    static ParesRegresion Vista(const double* x, const double* y, size_t n);
+
+    size_t size() const { return n_; }
+    const double* xs() const { return vista_ ? vx_ : x_.data(); }
+    const double* ys() const { return vista_ ? vy_ : y_.data(); }
+    double x(size_t i) const { return xs()[i]; }
+    double y(size_t i) const { return ys()[i]; }
+
     // Sums and extremes taken while pairing, so that the fit needs no
     // walk of its own for the means; absent for pairs made otherwise.
     struct Resumen {
         double sx = 0, sy = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     };
     std::optional<Resumen> resumen;
+
+private:
+    friend ParesRegresion EmparejaRegresion(const CeldasRegresion&, const CeldasRegresion&, int);
+    std::vector<double> x_, y_;
+    const double* vx_ = nullptr;
+    const double* vy_ = nullptr;
+    size_t n_ = 0;
+    bool vista_ = false;
 };
 
 // Y of row k + retraso meets X of row k; a row missing either value drops

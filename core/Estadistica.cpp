@@ -227,21 +227,34 @@ void PolyRegres2(const double* x, const double* y, std::size_t n, double& a0, do
         a0 = a1 = a2 = 3E-33;
         return;
     }
-    double s1 = 0, s2 = 0, s3 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
+    SumasParabola s;
+    s.n = double(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double ui = (x[i] - centre) / spread;
         const double yi = y[i];
         const double u2 = ui * ui;
-        s1 += ui;
-        s2 += u2;
-        s3 += u2 * ui;
-        s4 += u2 * u2;
-        t0 += yi;
-        t1 += ui * yi;
-        t2 += u2 * yi;
+        s.s1 += ui;
+        s.s2 += u2;
+        s.s3 += u2 * ui;
+        s.s4 += u2 * u2;
+        s.t0 += yi;
+        s.t1 += ui * yi;
+        s.t2 += u2 * yi;
     }
-    const double m[3][3] = {{double(n), s1, s2}, {s1, s2, s3}, {s2, s3, s4}};
-    const double t[3] = {t0, t1, t2};
+    double b[3];
+    if (!ResuelveParabola(s, b)) {
+        a0 = a1 = a2 = 3E-33;
+        return;
+    }
+    ParabolaEnX(b, centre, spread, a0, a1, a2);
+}
+
+bool ResuelveParabola(const SumasParabola& s, double b[3])
+{
+    if (s.n < 3)
+        return false;
+    const double m[3][3] = {{s.n, s.s1, s.s2}, {s.s1, s.s2, s.s3}, {s.s2, s.s3, s.s4}};
+    const double t[3] = {s.t0, s.t1, s.t2};
     // Cofactors; the inverse is their transpose (the adjugate) over the
     // determinant.
     double c[3][3];
@@ -258,12 +271,14 @@ void PolyRegres2(const double* x, const double* y, std::size_t n, double& a0, do
     for (int j = 0; j < 3; ++j)
         scale += std::fabs(m[0][j]) * (std::fabs(m[1][(j + 1) % 3] * m[2][(j + 2) % 3])
                                        + std::fabs(m[1][(j + 2) % 3] * m[2][(j + 1) % 3]));
-    if (det == 0 || std::fabs(det) <= 1e-12 * scale) {
-        a0 = a1 = a2 = 3E-33;
-        return;
-    }
-    double b[3];
+    if (det == 0 || std::fabs(det) <= 1e-12 * scale)
+        return false;
     for (int i = 0; i < 3; ++i) b[i] = (c[0][i] * t[0] + c[1][i] * t[1] + c[2][i] * t[2]) / det;
+    return true;
+}
+
+void ParabolaEnX(const double b[3], double centre, double spread, double& a0, double& a1, double& a2)
+{
     // y = b0 + b1 u + b2 u^2 with u = (x - centre) / spread.
     const double q1 = b[1] / spread, q2 = b[2] / (spread * spread);
     a2 = q2;

@@ -83,6 +83,18 @@ void PolyRegres2(const std::vector<double>& x, const std::vector<double>& y, dou
 // The same over x[0..n-1], y[0..n-1].
 void PolyRegres2(const double* x, const double* y, std::size_t n, double& a0, double& a1, double& a2);
 
+// The parabola's normal equations in u = (x - centre) / spread, for callers
+// that take the sums in a pass of their own: n pairs, s1..s4 the sums of
+// u^1..u^4, t0..t2 those of y, u y and u^2 y.
+struct SumasParabola {
+    double n = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
+};
+// y = b0 + b1 u + b2 u^2 from the sums; false when the system is singular
+// (fewer than three pairs, or u with fewer than three distinct values).
+bool ResuelveParabola(const SumasParabola& s, double b[3]);
+// The same parabola's coefficients in x.
+void ParabolaEnX(const double b[3], double centre, double spread, double& a0, double& a1, double& a2);
+
 // Sorts values[low..high] ascending, in place.
 void OrdenaRapido(std::vector<double>& values, qint64 low, qint64 high);
 // The deepest pending-range stack the last OrdenaRapido used.

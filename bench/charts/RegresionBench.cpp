@@ -29,8 +29,8 @@ const Columnas& Datos()
         for (int i = 0; i < 1000000; ++i) {
             const double x = 1000000.0 + 0.01 * normal(gen);
             const double y = 3 + 0.5 * (x - 1000000.0) + 0.001 * normal(gen);
-            out.x.emplace_back(x);
-            out.y.emplace_back(y);
+            out.x.push_back(x);
+            out.y.push_back(y);
             out.xs.push_back(x);
             out.ys.push_back(y);
         }

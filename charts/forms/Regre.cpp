@@ -60,18 +60,6 @@ bool EsNumerica(const RegCaracteristica& r)
     return t == QLatin1String("V") || t == QLatin1String("A");
 }
 
-// A cell as the regression reads it: a stored number as it is, a text
-// through the runtime's conversion (a text that is no number is an error
-// the drawing reports).
-std::optional<double> Celda(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString)
-        return vb::CDbl(v.toString());
-    return v.toDouble(); // Qt form: a stored number
-}
-
 // Lines written one under the other from the top left of the picture.
 void ImprimeLineas(const QStringList& lineas)
 {
@@ -264,19 +252,20 @@ bool Regre::lee(const RegCaracteristica& x, const RegCaracteristica& y)
             return false;
         rs = &Contexto.RsVentana;
     }
-    CeldasRegresion cx, cy;
+    celdasX_ = CeldasRegresion();
+    celdasY_ = CeldasRegresion();
     fechas_ = {};
     for (; !rs->Eof(); rs->MoveNext()) {
-        cx.push_back(Celda(rs->value(x.ClaveCar)));
-        cy.push_back(Celda(rs->value(y.ClaveCar)));
+        celdasX_.push_back(CeldaRegresion(rs->value(x.ClaveCar)));
+        celdasY_.push_back(CeldaRegresion(rs->value(y.ClaveCar)));
         const double f = vb::ToDate(rs->value(QStringLiteral("FECHA")).toDateTime());
-        if (cx.size() == 1)
+        if (celdasX_.size() == 1)
             fechas_.first = f;
         fechas_.second = f;
     }
     rs->Close();
     Contexto.ConVentana.Close();
-    pares_ = EmparejaRegresion(cx, cy, RetrasoX);
+    pares_ = EmparejaRegresion(celdasX_, celdasY_, RetrasoX);
     hayPares_ = true;
     return true;
 }

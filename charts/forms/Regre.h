@@ -82,6 +82,7 @@ private:
     void dibuja(const RegCaracteristica& x, const RegCaracteristica& y);
 
     bool hayPares_ = false;
+    CeldasRegresion celdasX_, celdasY_;  // of the last reading; the pairs may read them in place
     ParesRegresion pares_;
     AjusteRegresion ajuste_;
     QPair<double, double> fechas_{0, 0};  // of the first and last row read

@@ -43,15 +43,6 @@ bool EsNumerica(const RegCaracteristica& r)
     return t == QLatin1String("V") || t == QLatin1String("A");
 }
 
-std::optional<double> Celda(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString)
-        return vb::CDbl(v.toString());
-    return v.toDouble(); // Qt form: a stored number
-}
-
 // Label steps of a panel's axes by the grid's rows.
 int PasosPorFilas(int filas)
 {
@@ -136,7 +127,7 @@ bool RegreCol::lee()
     fechas_ = {};
     for (; !rs.Eof(); rs.MoveNext()) {
         for (int i : leer)
-            columnas_[size_t(i)].push_back(Celda(rs.value(car[i].ClaveCar)));
+            columnas_[size_t(i)].push_back(CeldaRegresion(rs.value(car[i].ClaveCar)));
         const double f = vb::ToDate(rs.value(QStringLiteral("FECHA")).toDateTime());
         if (fechas_.first == 0)
             fechas_.first = f;

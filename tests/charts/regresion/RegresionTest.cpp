@@ -11,12 +11,30 @@ namespace {
 
 ParesRegresion Pares(std::initializer_list<std::pair<double, double>> l)
 {
-    ParesRegresion p;
-    for (const auto& [x, y] : l) {
-        p.x.push_back(x);
-        p.y.push_back(y);
+    std::vector<double> x, y;
+    for (const auto& [a, b] : l) {
+        x.push_back(a);
+        y.push_back(b);
     }
-    return p;
+    return ParesRegresion(x, y);
+}
+
+std::vector<double> Xs(const ParesRegresion& p)
+{
+    return std::vector<double>(p.xs(), p.xs() + p.size());
+}
+
+std::vector<double> Ys(const ParesRegresion& p)
+{
+    return std::vector<double>(p.ys(), p.ys() + p.size());
+}
+
+CeldasRegresion Celdas(const std::vector<std::optional<double>>& v)
+{
+    CeldasRegresion c;
+    for (const auto& e : v)
+        c.push_back(e);
+    return c;
 }
 
 TEST(Regresion, StraightLineAgainstTheClosedFormsWorkedByHand)
@@ -52,18 +70,27 @@ TEST(Regresion, NoVariationGivesSlopeZeroAndRZero)
     const AjusteRegresion b = AjustaRegresion(Pares({{1, 4}, {2, 4}, {3, 4}, {5, 4}}), 2);
     EXPECT_FALSE(b.determinanteCero);
     EXPECT_EQ(b.r, 0);
+    // Equal values whose sum does not divide back to them exactly (0.1 six
+    // times) still do not vary.
+    for (int orden : {1, 2}) {
+        const AjusteRegresion c =
+            AjustaRegresion(Pares({{1, 0.1}, {2, 0.1}, {4, 0.1}, {7, 0.1}, {11, 0.1}, {16, 0.1}}), orden);
+        EXPECT_EQ(c.r, 0) << orden;
+        EXPECT_EQ(c.pendiente, 0) << orden;
+    }
+    EXPECT_EQ(AjustaRegresion(Pares({{0.1, 1}, {0.1, 2}, {0.1, 4}, {0.1, 7}, {0.1, 11}, {0.1, 16}}), 1).r, 0);
     // Two distinct X cannot fix a parabola.
     EXPECT_TRUE(AjustaRegresion(Pares({{1, 1}, {2, 3}, {1, 2}, {2, 5}}), 2).determinanteCero);
 }
 
 TEST(Regresion, ParabolaExactAndByTheNormalEquations)
 {
-    ParesRegresion exacta;
+    std::vector<double> ex, ey;
     for (int i = -2; i <= 4; ++i) {
-        exacta.x.push_back(i);
-        exacta.y.push_back(2 - 3.0 * i + 0.5 * i * i);
+        ex.push_back(i);
+        ey.push_back(2 - 3.0 * i + 0.5 * i * i);
     }
-    const AjusteRegresion e = AjustaRegresion(exacta, 2);
+    const AjusteRegresion e = AjustaRegresion(ParesRegresion(ex, ey), 2);
     EXPECT_NEAR(e.a0, 2, 1e-12);
     EXPECT_NEAR(e.a1, -3, 1e-12);
     EXPECT_NEAR(e.a2, 0.5, 1e-12);
@@ -74,11 +101,11 @@ TEST(Regresion, ParabolaExactAndByTheNormalEquations)
     double s[5] = {}, t[3] = {};
     for (size_t i = 0; i < p.size(); ++i) {
         double xk = 1;
-        for (int k = 0; k <= 4; ++k, xk *= p.x[i])
+        for (int k = 0; k <= 4; ++k, xk *= p.x(i))
             s[k] += xk;
-        t[0] += p.y[i];
-        t[1] += p.x[i] * p.y[i];
-        t[2] += p.x[i] * p.x[i] * p.y[i];
+        t[0] += p.y(i);
+        t[1] += p.x(i) * p.y(i);
+        t[2] += p.x(i) * p.x(i) * p.y(i);
     }
     const auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
         return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
@@ -93,8 +120,8 @@ TEST(Regresion, ParabolaExactAndByTheNormalEquations)
     EXPECT_NEAR(a.a2, a2, 1e-9);
     double sst = 0, sse = 0;
     for (size_t i = 0; i < p.size(); ++i) {
-        sst += std::pow(p.y[i] - a.yMedia, 2);
-        sse += std::pow(p.y[i] - (a0 + a1 * p.x[i] + a2 * p.x[i] * p.x[i]), 2);
+        sst += std::pow(p.y(i) - a.yMedia, 2);
+        sse += std::pow(p.y(i) - (a0 + a1 * p.x(i) + a2 * p.x(i) * p.x(i)), 2);
     }
     EXPECT_NEAR(a.r, std::sqrt((sst - sse) / sst), 1e-12);
 }
@@ -104,23 +131,24 @@ TEST(Regresion, DataFarFromZeroKeepTheirDigits)
     // 1,000,000.000 +- 0.010: raw sums of squares would lose the slope.
     std::mt19937 gen(46);
     std::uniform_real_distribution<double> ruido(-0.01, 0.01);
-    ParesRegresion p;
+    std::vector<double> xs, ys;
     for (int i = 0; i < 1000; ++i) {
         const double x = 1000000.0 + ruido(gen);
-        p.x.push_back(x);
-        p.y.push_back(5000.0 + 0.7 * (x - 1000000.0) + 0.001 * ruido(gen));
+        xs.push_back(x);
+        ys.push_back(5000.0 + 0.7 * (x - 1000000.0) + 0.001 * ruido(gen));
     }
+    const ParesRegresion p(xs, ys);
     long double mx = 0, my = 0;
     for (size_t i = 0; i < p.size(); ++i) {
-        mx += p.x[i];
-        my += p.y[i];
+        mx += p.x(i);
+        my += p.y(i);
     }
     mx /= p.size();
     my /= p.size();
     long double sxx = 0, sxy = 0;
     for (size_t i = 0; i < p.size(); ++i) {
-        sxx += (p.x[i] - mx) * (p.x[i] - mx);
-        sxy += (p.x[i] - mx) * (p.y[i] - my);
+        sxx += (p.x(i) - mx) * (p.x(i) - mx);
+        sxy += (p.x(i) - mx) * (p.y(i) - my);
     }
     const double esperada = double(sxy / sxx);
     EXPECT_NEAR(AjustaRegresion(p, 1).pendiente, esperada, 1e-9 * std::fabs(esperada));
@@ -130,23 +158,64 @@ TEST(Regresion, LagPairsYWithXSomeRowsEarlier)
 {
     // Ten rows, lag 2: Y of rows 3-10 meet X of rows 1-8; X of row 5 is
     // missing, which removes (X5, Y7).
-    CeldasRegresion x, y;
+    std::vector<std::optional<double>> vx, vy;
     for (int r = 1; r <= 10; ++r) {
-        x.push_back(r == 5 ? std::nullopt : std::optional<double>(r));
-        y.push_back(100.0 + r);
+        vx.push_back(r == 5 ? std::nullopt : std::optional<double>(r));
+        vy.push_back(100.0 + r);
     }
+    const CeldasRegresion x = Celdas(vx), y = Celdas(vy);
     const ParesRegresion p = EmparejaRegresion(x, y, 2);
     ASSERT_EQ(p.size(), 7u);
-    const std::vector<double> xs{1, 2, 3, 4, 6, 7, 8}, ys{103, 104, 105, 106, 108, 109, 110};
-    EXPECT_EQ(p.x, xs);
-    EXPECT_EQ(p.y, ys);
+    EXPECT_EQ(Xs(p), (std::vector<double>{1, 2, 3, 4, 6, 7, 8}));
+    EXPECT_EQ(Ys(p), (std::vector<double>{103, 104, 105, 106, 108, 109, 110}));
     // A missing Y drops its row; lag 0 pairs each row with itself; a lag as
     // long as the rows leaves nothing; 3E-33 is a value like any other.
-    y[0] = std::nullopt;
-    x[0] = 3E-33;
-    EXPECT_EQ(EmparejaRegresion(x, y, 0).size(), 8u);
-    EXPECT_EQ(EmparejaRegresion(x, y, 10).size(), 0u);
-    EXPECT_EQ(EmparejaRegresion(x, y, 2).x.front(), 3E-33);
+    vy[0] = std::nullopt;
+    vx[0] = 3E-33;
+    const CeldasRegresion x2 = Celdas(vx), y2 = Celdas(vy);
+    EXPECT_EQ(EmparejaRegresion(x2, y2, 0).size(), 8u);
+    EXPECT_EQ(EmparejaRegresion(x2, y2, 10).size(), 0u);
+    EXPECT_EQ(EmparejaRegresion(x2, y2, 2).x(0), 3E-33);
+}
+
+TEST(Regresion, PairsWithoutGapsFitAsThoseWithGaps)
+{
+    // No row missing a value in the lagged ranges (the missing Y of row 1
+    // and X of row 10 fall outside them with lag 1): the pairs are read in
+    // place, and fit exactly as the same pairs copied out of cells with a
+    // gap added after the last row.
+    std::vector<std::optional<double>> vx, vy;
+    std::mt19937 gen(29);
+    std::normal_distribution<double> ruido(0, 1);
+    for (int r = 1; r <= 50; ++r) {
+        vx.push_back(r == 50 ? std::nullopt : std::optional<double>(20 + ruido(gen)));
+        vy.push_back(r == 1 ? std::nullopt : std::optional<double>(7 + ruido(gen)));
+    }
+    const CeldasRegresion x = Celdas(vx), y = Celdas(vy);
+    const ParesRegresion enSitio = EmparejaRegresion(x, y, 1);
+    ASSERT_EQ(enSitio.size(), 49u);
+    EXPECT_EQ(enSitio.xs(), x.valores());
+    EXPECT_EQ(enSitio.ys(), y.valores() + 1);
+    vx.push_back(std::nullopt);
+    vy.push_back(1);
+    const CeldasRegresion xg = Celdas(vx), yg = Celdas(vy);
+    const ParesRegresion copia = EmparejaRegresion(xg, yg, 1);
+    ASSERT_EQ(Xs(copia), Xs(enSitio));
+    ASSERT_EQ(Ys(copia), Ys(enSitio));
+    EXPECT_NE(copia.xs(), xg.valores());
+    for (int orden : {1, 2}) {
+        const AjusteRegresion a = AjustaRegresion(enSitio, orden), b = AjustaRegresion(copia, orden);
+        // Pairs made by hand take the same sums in their own walk.
+        const AjusteRegresion c = AjustaRegresion(ParesRegresion(Xs(copia), Ys(copia)), orden);
+        for (const AjusteRegresion* o : {&b, &c}) {
+            EXPECT_EQ(a.n, o->n);
+            EXPECT_EQ(a.pendiente, o->pendiente);
+            EXPECT_EQ(a.a2, o->a2);
+            EXPECT_EQ(a.r, o->r);
+            EXPECT_EQ(a.xMax, o->xMax);
+            EXPECT_EQ(a.yMin, o->yMin);
+        }
+    }
 }
 
 TEST(Regresion, FixSignWritesTheSignApart)
