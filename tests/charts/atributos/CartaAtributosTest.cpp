@@ -1,0 +1,457 @@
+// The attribute and minimum-maximum computations against figures worked by
+// hand, and the period groups against the period texts of a real sheet.
+
+#include "charts/CartaAtributos.h"
+#include "charts/CartaMinMax.h"
+#include "charts/GruposPeriodo.h"
+#include "charts/Reglas.h"
+#include "core/ConexionBD.h"
+#include "core/Globales.h"
+#include "core/Periodos.h"
+#include "platform/db/Conexion.h"
+#include "platform/vb/Dates.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vt;
+
+namespace {
+
+const QString kCol = QStringLiteral("DEF");
+constexpr double kDia1 = 46357;  // 1-12-2026
+
+// Kind "A": per row day, count, sample size; null counts as std::nullopt.
+struct FilaA {
+    int dia;
+    std::optional<double> cuenta;
+    double tamano;
+};
+
+FilasAtributos HojaA(const std::vector<FilaA>& filas)
+{
+    FilasAtributos f;
+    int n = 0;
+    for (const FilaA& r : filas) {
+        ++n;
+        f.filas.agrega(n, kDia1 + r.dia + 0.25 + n / 10000.0, r.cuenta);
+        f.tamano.push_back(r.tamano);
+    }
+    return f;
+}
+
+// Six days of unequal sample totals: d/n = 4/100, 6/200, 3/50, 10/250,
+// 5/100, 2/50; 30 of 750 in all, p-bar 0.04 (the mean of the ratios would
+// be 0.0433).
+const std::vector<FilaA> kSeis = {{0, 2, 50},  {0, 2, 50},  {1, 6, 200}, {2, 3, 50},  {3, 4, 100},
+                                  {3, 6, 150}, {4, 5, 100}, {5, 1, 25},  {5, 1, 25}};
+const double kN[7] = {0, 100, 200, 50, 250, 100, 50};
+const double kD[7] = {0, 4, 6, 3, 10, 5, 2};
+
+OpcionesAtributos Opciones(TipoAtributo t)
+{
+    OpcionesAtributos o;
+    o.tipo = t;
+    o.columna = kCol;
+    o.param.Alrm = QStringLiteral("N");
+    return o;
+}
+
+} // namespace
+
+TEST(CartaAtributos, LimitsOfEachGroupFollowTheTextbookFormulasOnUnequalGroups)
+{
+    const FilasAtributos f = HojaA(kSeis);
+    const double pb = 0.04;
+    struct Caso {
+        TipoAtributo t;
+        double centro;
+        // upper and lower limit of group k, the plotted value.
+        std::function<double(int)> sup, inf, valor;
+    };
+    const auto cero = [](double v) { return std::max(0.0, v); };
+    const std::vector<Caso> casos = {
+        {TipoAtributo::P, 4.0, [&](int k) { return 100 * (pb + 3 * std::sqrt(pb * (1 - pb) / kN[k])); },
+         [&](int k) { return cero(100 * (pb - 3 * std::sqrt(pb * (1 - pb) / kN[k]))); },
+         [](int k) { return 100 * kD[k] / kN[k]; }},
+        {TipoAtributo::NP, 5.0, [&](int) { return 5 + 3 * std::sqrt(5 * (1 - pb)); },
+         [&](int) { return cero(5 - 3 * std::sqrt(5 * (1 - pb))); }, [](int k) { return kD[k]; }},
+        {TipoAtributo::U, 0.04, [&](int k) { return pb + 3 * std::sqrt(pb / kN[k]); },
+         [&](int k) { return cero(pb - 3 * std::sqrt(pb / kN[k])); }, [](int k) { return kD[k] / kN[k]; }},
+        {TipoAtributo::C, 5.0, [&](int) { return 5 + 3 * std::sqrt(5.0); }, [&](int) { return 0.0; },
+         [](int k) { return kD[k]; }},
+    };
+    for (const Caso& c : casos) {
+        const CartaAtributos r = CalculaAtributos(f, Opciones(c.t));
+        ASSERT_EQ(r.grupos.size(), 6);
+        EXPECT_NEAR(r.centro, c.centro, 1e-12) << int(c.t);
+        for (int k = 1; k <= 6; ++k) {
+            EXPECT_NEAR(r.p.ValoresPunto(k, 1), c.valor(k), 1e-12) << int(c.t) << " " << k;
+            EXPECT_NEAR(r.p.ValoresPunto(k, 2), c.sup(k), 1e-12) << int(c.t) << " " << k;
+            EXPECT_NEAR(r.p.ValoresPunto(k, 3), c.inf(k), 1e-12) << int(c.t) << " " << k;
+            EXPECT_GE(r.p.ValoresPunto(k, 3), 0);
+        }
+    }
+    // Worked by hand: the p chart's day of 50 reaches 12.31 %, the day of
+    // 250 runs from 0.28 % to 7.72 %; its panel's mean ratio is 30 / 750.
+    const CartaAtributos p = CalculaAtributos(f, Opciones(TipoAtributo::P));
+    EXPECT_NEAR(p.p.ValoresPunto(3, 2), 12.3138, 1e-4);
+    EXPECT_NEAR(p.p.ValoresPunto(4, 2), 7.7181, 1e-4);
+    EXPECT_NEAR(p.p.ValoresPunto(4, 3), 0.2819, 1e-4);
+    EXPECT_DOUBLE_EQ(p.razonMedia, 0.04);
+    EXPECT_DOUBLE_EQ(p.razonMax, 0.06);
+    EXPECT_DOUBLE_EQ(p.razonMin, 0.03);
+    // The np chart's c and np windows keep the first group's limits.
+    const CartaAtributos np = CalculaAtributos(f, Opciones(TipoAtributo::NP));
+    EXPECT_NEAR(np.mediaLimSup, 11.5727, 1e-4);
+    EXPECT_DOUBLE_EQ(np.mediaLimInf, 0);
+}
+
+TEST(CartaAtributos, KindDCountsEveryRowAsAUnitAndRTextsAsNonconforming)
+{
+    // Six days of 2, 3, 1, 4, 2, 3 units with 1, 0, 1, 2, 0, 1 rejected: 5 of 15.
+    const std::vector<std::pair<int, const char*>> filas = {
+        {0, "R raya"}, {0, "A"},     {1, "A"}, {1, " A"},  {1, "a"}, {2, " R"}, {3, "R"}, {3, "R2"},
+        {3, "A"},      {3, "ok"},    {4, "A"}, {4, "A"},   {5, "A"}, {5, "r"},  {5, "Rx"}};
+    FilasAtributos f;
+    int n = 0;
+    for (const auto& [dia, texto] : filas) {
+        ++n;
+        f.texto.push_back(QString::fromLatin1(texto));
+        f.filas.agrega(n, kDia1 + dia + 0.5, EsDefectuoso(f.texto.back()) ? 1.0 : 0.0);
+    }
+    const double tam[7] = {0, 2, 3, 1, 4, 2, 3}, def[7] = {0, 1, 0, 1, 2, 0, 1};
+    const double pb = 5.0 / 15;
+    for (TipoAtributo t : {TipoAtributo::P, TipoAtributo::NP, TipoAtributo::U, TipoAtributo::C}) {
+        OpcionesAtributos o = Opciones(t);
+        o.claseD = true;
+        const CartaAtributos r = CalculaAtributos(f, o);
+        ASSERT_EQ(r.grupos.size(), 6);
+        for (int k = 1; k <= 6; ++k) {
+            ASSERT_DOUBLE_EQ(r.n[size_t(k)], tam[k]);
+            ASSERT_DOUBLE_EQ(r.d[size_t(k)], def[k]);
+        }
+        if (t == TipoAtributo::P) {
+            EXPECT_NEAR(r.centro, 100 * pb, 1e-12);
+            EXPECT_NEAR(r.p.ValoresPunto(4, 2), 100 * (pb + 3 * std::sqrt(pb * (1 - pb) / 4)), 1e-12);
+        } else if (t == TipoAtributo::NP) {
+            EXPECT_NEAR(r.p.ValoresPunto(1, 2), 5.0 / 6 + 3 * std::sqrt(5.0 / 6 * (1 - pb)), 1e-12);
+        }
+    }
+}
+
+TEST(CartaAtributos, ModeCTakesTheLimitsInForceAtEachGroupsLastRow)
+{
+    // The stored limits change at noon of day 3, inside the day of two rows
+    // (06:00 and 18:00): that day takes the new ones.
+    FilasAtributos f;
+    const double horas[] = {0.25, 1.25, 2.25, 2.75, 3.25};
+    for (int i = 0; i < 5; ++i) {
+        f.filas.agrega(i + 1, kDia1 + horas[i], 3.0);
+        f.tamano.push_back(100);
+    }
+    const double cambio = kDia1 + 2.5;
+    for (TipoAtributo t : {TipoAtributo::P, TipoAtributo::U}) {
+        OpcionesAtributos o = Opciones(t);
+        o.modo = QStringLiteral("C");
+        o.centroNominal = 3;
+        o.limites = [cambio](double fecha) {
+            return fecha < cambio ? LimitesControl{-1, 3, 8} : LimitesControl{1, 3, 6};
+        };
+        const CartaAtributos r = CalculaAtributos(f, o);
+        ASSERT_EQ(r.grupos.size(), 4);
+        EXPECT_DOUBLE_EQ(r.centro, 3);
+        const double sup[5] = {0, 8, 8, 6, 6}, inf[5] = {0, 0, 0, 1, 1};
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_DOUBLE_EQ(r.p.ValoresPunto(k, 2), sup[k]) << k;
+            EXPECT_DOUBLE_EQ(r.p.ValoresPunto(k, 3), inf[k]) << k;
+        }
+        EXPECT_DOUBLE_EQ(r.mediaLimSup, 7);
+        EXPECT_DOUBLE_EQ(r.mediaLimInf, 0.5);
+    }
+    // A stored p centre above 100 % draws nothing.
+    OpcionesAtributos o = Opciones(TipoAtributo::P);
+    o.modo = QStringLiteral("C");
+    o.centroNominal = 100.5;
+    const CartaAtributos r = CalculaAtributos(f, o);
+    EXPECT_TRUE(r.centroExcesivo);
+    EXPECT_EQ(r.p.ValoresPunto.puntos(), 0);
+}
+
+TEST(CartaAtributos, SpecificationLinesScaleByChartAndKindAtEachGroupsLastRow)
+{
+    // Upper 12, lower 2, nominal sample size 200 until noon of day 2, then
+    // upper 10; the day of two rows either side of noon takes 10.
+    FilasAtributos f;
+    const double horas[] = {0.25, 1.25, 1.75};
+    for (int i = 0; i < 3; ++i) {
+        f.filas.agrega(i + 1, kDia1 + horas[i], 1.0);
+        f.tamano.push_back(100);
+        f.texto.push_back(QStringLiteral("A"));
+    }
+    const double cambio = kDia1 + 1.5;
+    struct Caso {
+        TipoAtributo t;
+        bool claseD;
+        double sup1, inf1, sup2;
+    };
+    const Caso casos[] = {
+        {TipoAtributo::P, false, 6, 1, 5},  {TipoAtributo::P, true, 12, 2, 10},
+        {TipoAtributo::U, false, 0.06, 0.01, 0.05}, {TipoAtributo::U, true, 0.12, 0.02, 0.10},
+        {TipoAtributo::NP, false, 12, 2, 10}, {TipoAtributo::C, true, 12, 2, 10},
+    };
+    for (const Caso& c : casos) {
+        OpcionesAtributos o = Opciones(c.t);
+        o.claseD = c.claseD;
+        o.lineasEsp = true;
+        o.especEn = [cambio](double fecha) { return std::array<double, 3>{fecha < cambio ? 12.0 : 10.0, 2, 200}; };
+        const CartaAtributos r = CalculaAtributos(f, o);
+        ASSERT_EQ(r.grupos.size(), 2);
+        EXPECT_NEAR(r.p.ValoresPunto(1, 4), c.sup1, 1e-12) << int(c.t) << c.claseD;
+        EXPECT_NEAR(r.p.ValoresPunto(1, 5), c.inf1, 1e-12) << int(c.t) << c.claseD;
+        EXPECT_NEAR(r.p.ValoresPunto(2, 4), c.sup2, 1e-12) << int(c.t) << c.claseD;
+        EXPECT_GE(r.maximo, c.sup1);
+    }
+    // The period's widest limits in the plotted unit.
+    const auto e = EscalaRangoEsp(TipoAtributo::P, false, 12, 2, 200, 100);
+    EXPECT_DOUBLE_EQ(e[0], 6);
+    EXPECT_DOUBLE_EQ(e[1], 2);
+    EXPECT_DOUBLE_EQ(EscalaRangoEsp(TipoAtributo::U, true, 12, 2, 0, 0)[0], 0.12);
+    EXPECT_DOUBLE_EQ(EscalaRangoEsp(TipoAtributo::C, true, 12, 2, 0, 0)[0], 12);
+}
+
+TEST(CartaAtributos, GroupingEdgeCases)
+{
+    // An unknown period letter makes one group; leading Nulls take no part
+    // whatever their day; a group of no sample gets ratio 0 and, for p and
+    // u, limits at the centre; the range always includes 0.
+    FilasAtributos f = HojaA({{0, std::nullopt, 10}, {1, 2, 100}, {1, 4, 100}, {2, 0, 0}, {3, 2, 100}});
+    OpcionesAtributos o = Opciones(TipoAtributo::P);
+    o.periodo = PeriodoDeLetra(QStringLiteral("Q"));
+    CartaAtributos r = CalculaAtributos(f, o);
+    ASSERT_EQ(r.grupos.size(), 1);
+    EXPECT_DOUBLE_EQ(r.n[1], 300);
+    EXPECT_DOUBLE_EQ(r.d[1], 8);
+
+    o.periodo = Periodo::Dia;
+    r = CalculaAtributos(f, o);
+    ASSERT_EQ(r.grupos.size(), 3);
+    EXPECT_EQ(r.grupos.primera[0], 1);
+    EXPECT_DOUBLE_EQ(r.p.ValoresPunto(2, 1), 0);
+    EXPECT_DOUBLE_EQ(r.p.ValoresPunto(2, 2), r.centro);
+    EXPECT_DOUBLE_EQ(r.centro, 100 * 8.0 / 300);
+    EXPECT_DOUBLE_EQ(r.minimo, 0);
+}
+
+TEST(CartaAtributos, CountsThatCannotMakeAChartNameTheFirstRowAndDrawNothing)
+{
+    struct Caso {
+        TipoAtributo t;
+        std::vector<FilaA> filas;
+        qint32 N, cuantas;
+    };
+    const std::vector<Caso> casos = {
+        {TipoAtributo::P, {{0, 2, 50}, {0, 60, 50}, {1, 70, 50}}, 2, 2},  // count above sample size
+        {TipoAtributo::NP, {{0, 2, 50}, {0, 2, 0}}, 2, 1},                // a count without a sample
+        {TipoAtributo::U, {{0, -1, 50}, {0, 2, -5}}, 1, 2},               // negatives
+        {TipoAtributo::C, {{0, 2, 0}, {0, -3, 0}}, 2, 1},                 // c reads no sample size
+        {TipoAtributo::U, {{0, 60, 50}, {0, 0, 0}}, 0, 0},                // u: more defects than units is fine
+    };
+    for (const Caso& c : casos) {
+        const CartaAtributos r = CalculaAtributos(HojaA(c.filas), Opciones(c.t));
+        EXPECT_EQ(r.incorrecta.cuantas, c.cuantas) << int(c.t);
+        EXPECT_EQ(r.incorrecta.N, c.N) << int(c.t);
+        EXPECT_EQ(r.grupos.size() == 0, c.cuantas > 0) << int(c.t);
+    }
+    const FilaIncorrecta m = RevisaCuentas(HojaA({{0, 3, 1}, {0, 5, 4}}), TipoAtributo::P, false);
+    EXPECT_EQ(m.N, 1);
+    EXPECT_DOUBLE_EQ(m.cuenta, 3);
+    EXPECT_DOUBLE_EQ(m.tamano, 1);
+}
+
+TEST(CartaAtributos, RunRulesJudgeEachPointByItsOwnLimits)
+{
+    // Day 3 with 7 of 50 (14 %) is above its own upper limit (13.4 %), and
+    // day 4's 4 % of 250 above its own lower one, which for a small group
+    // would be 0.
+    std::vector<FilaA> filas = kSeis;
+    filas[3].cuenta = 7;
+    OpcionesAtributos o = Opciones(TipoAtributo::P);
+    o.param.Alrm = QStringLiteral("S");
+    o.param.ReglasActivas.fill(0);
+    const size_t r1 = size_t(GrupoReglas::Indice(GrupoReglas::Medias, 1));
+    o.param.ReglasActivas[r1] = o.param.ReglasN[r1] = o.param.ReglasM[r1] = 1;
+    const CartaAtributos r = CalculaAtributos(HojaA(filas), o);
+    ASSERT_EQ(r.grupos.size(), 6);
+    ASSERT_GT(r.p.ValoresPunto(3, 1), r.p.ValoresPunto(3, 2));
+    EXPECT_EQ(r.p.AlarmasEtapa(3, 1) & BanderasAlarma::SobreLimite, BanderasAlarma::SobreLimite);
+    EXPECT_EQ(r.fueraSup, 1);
+    // Day 1 at 4 % lies under the mean upper limit and its own: no bit.
+    EXPECT_EQ(r.p.AlarmasEtapa(1, 1), 0);
+    // Day 4, 10 of 250 = 4 %, is above the lower limit of its own group.
+    EXPECT_EQ(r.p.AlarmasEtapa(4, 1) & BanderasAlarma::BajoLimite, 0);
+}
+
+TEST(CartaAtributos, LabelSlotsOnlyBeyondFourGroupsWithANoteAtTheEnd)
+{
+    for (int grupos : {4, 5, 20}) {
+        FilasAtributos f;
+        for (int i = 1; i <= grupos; ++i) {
+            f.filas.agrega(i, kDia1 + i, 1.0, i == grupos ? kCol + QStringLiteral("(re-run)") : QString());
+            f.tamano.push_back(10);
+        }
+        const CartaAtributos r = CalculaAtributos(f, Opciones(TipoAtributo::P));
+        EXPECT_EQ(r.Holgura, grupos <= 4 ? 0 : grupos == 5 ? 0 : 2) << grupos;
+        EXPECT_EQ(r.notas[size_t(grupos)], QStringLiteral("re-run&"));
+    }
+}
+
+// -- minimum-maximum ----------------------------------------------------------
+
+namespace {
+
+FilasCarta HojaMinMax(const std::vector<std::vector<double>>& grupos, double desplaza = 0)
+{
+    FilasCarta f;
+    int n = 0;
+    for (size_t g = 0; g < grupos.size(); ++g)
+        for (size_t j = 0; j < grupos[g].size(); ++j) {
+            ++n;
+            f.agrega(n, kDia1 + double(g) + 0.3 + 0.01 * double(j), grupos[g][j] + desplaza);
+        }
+    return f;
+}
+
+} // namespace
+
+TEST(CartaMinMax, PooledSigmaGivesEveryGroupLimitsBySize)
+{
+    // Groups of 1, 3 and 5 values: means 13, 10, 10 (grand mean 11);
+    // ranges 2 and 4 of sizes 3 and 5: sigma = (2 / 1.693 + 4 / 2.326) / 2
+    // = 1.450513; limits 11 +/- 3 sigma / sqrt(n).
+    const FilasCarta f = HojaMinMax({{13}, {9, 11, 10}, {8, 12, 10, 11, 9}});
+    OpcionesMinMax o;
+    const CartaMinMax c = CalculaMinMax(f, o);
+    ASSERT_EQ(c.grupos.size(), 3);
+    EXPECT_NEAR(c.sigma, 1.450513, 1e-6);
+    EXPECT_DOUBLE_EQ(c.mediaGeneral, 11);
+    const double sup[4] = {0, 15.351538, 13.512361, 12.946067};
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_NEAR(c.p.ValoresPunto(k, 2), sup[k], 1e-6) << k;
+        EXPECT_NEAR(c.p.ValoresPunto(k, 3), 22 - sup[k], 1e-6) << k;
+    }
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(1, 4), 13);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(3, 4), 12);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(3, 5), 8);
+    EXPECT_EQ(c.fueraSup + c.fueraInf, 0);
+    EXPECT_DOUBLE_EQ(c.mediaMaximos, (13 + 11 + 12) / 3.0);
+    EXPECT_DOUBLE_EQ(c.mediaMinimos, (13 + 9 + 8) / 3.0);
+    EXPECT_DOUBLE_EQ(c.maximoMax, 13);
+    EXPECT_DOUBLE_EQ(c.minimoMin, 8);
+
+    // Groups of one value only: the moving range of the means over 1.128.
+    const CartaMinMax u = CalculaMinMax(HojaMinMax({{10}, {12}, {11}}), o);
+    EXPECT_NEAR(u.sigma, 1.5 / 1.128, 1e-12);
+    EXPECT_NEAR(u.p.ValoresPunto(2, 2), 11 + 3 * 1.5 / 1.128, 1e-12);
+}
+
+TEST(CartaMinMax, NegativeDataKeepNegativeLimitsUnlessAttributes)
+{
+    const FilasCarta f = HojaMinMax({{-5, -7}, {-6, -4, -8}}, 0);
+    OpcionesMinMax o;
+    CartaMinMax c = CalculaMinMax(f, o);
+    EXPECT_LT(c.p.ValoresPunto(1, 3), -6);
+    EXPECT_LT(c.mediaLimSup, 0);
+    EXPECT_EQ(c.fueraInf + c.fueraSup, 0);
+    // The range starts at 1E-38: it reaches up to 0 with every value below.
+    EXPECT_DOUBLE_EQ(c.maximo, 1E-38);
+    o.claseA = true;
+    c = CalculaMinMax(f, o);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(1, 3), 0);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(2, 3), 0);
+}
+
+TEST(CartaMinMax, ModeCAndSpecificationsAtEachGroupsLastRow)
+{
+    // Day 2 has rows at 07:12 and 07:24; the limits and the specification
+    // change between them.
+    const FilasCarta f = HojaMinMax({{10, 11}, {9, 12}, {10}});
+    const double cambio = kDia1 + 1 + 0.305;
+    OpcionesMinMax o;
+    o.modo = QStringLiteral("C");
+    o.centroNominal = 10.5;
+    o.limites = [cambio](double fecha) { return fecha < cambio ? LimitesControl{8, 10, 12} : LimitesControl{9, 10.5, 11}; };
+    o.especEn = [cambio](double fecha) { return std::array<double, 2>{fecha < cambio ? 20.0 : 30.0, 1}; };
+    o.lados = QStringLiteral("S");
+    const CartaMinMax c = CalculaMinMax(f, o);
+    ASSERT_EQ(c.grupos.size(), 3);
+    EXPECT_DOUBLE_EQ(c.centro, 10.5);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(1, 2), 12);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(2, 2), 11);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(2, 3), 9);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(2, 6), 30);
+    EXPECT_DOUBLE_EQ(c.p.ValoresPunto(1, 6), 20);
+    // The upper specification widens the range with the bands off; the
+    // lower is not a side of this characteristic.
+    EXPECT_DOUBLE_EQ(c.maximo, 30);
+    EXPECT_DOUBLE_EQ(c.minimo, 8);
+    EXPECT_EQ(c.fueraSup + c.fueraInf, 0);
+}
+
+// -- period groups --------------------------------------------------------------
+
+TEST(GruposPeriodo, NumericKeysFormTheGroupsOfThePeriodTexts)
+{
+    // A sheet across a year's end, a week's end, midnights and shifts, with
+    // shifts as numbers and texts and a Null.
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("hoja.mdb"));
+    Globales().TipoBD = tipobd::Jet;
+    db::Conexion::CreateJetDatabase(ruta);
+    db::Conexion con;
+    con.Open(ConnStr(ruta));
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO TEXT(4), DEF DOUBLE)"));
+    const QDateTime inicio(QDate(2026, 12, 26), QTime(5, 40));
+    const QVariant turnos[] = {QStringLiteral("1"), QStringLiteral(" 1"), QStringLiteral("2"), QVariant(),
+                               QStringLiteral("B")};
+    con.BeginTrans();
+    for (int i = 0; i < 300; ++i)
+        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, DEF) VALUES (?, ?, ?)"),
+                    {inicio.addSecs(qint64(i) * 47 * 60), turnos[(i / 7) % 5], i % 11 == 3 ? QVariant() : QVariant(1.0)});
+    con.CommitTrans();
+    db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT * FROM Datos ORDER BY FECHA, N"),
+                                         db::CursorType::Static, db::LockType::ReadOnly);
+    FilasCarta f;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant v = rs.value(QStringLiteral("DEF"));
+        f.agrega(rs.value(QStringLiteral("N")).toInt(), ValorFecha(rs.value(QStringLiteral("FECHA"))),
+                 v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()), QString(),
+                 rs.value(QStringLiteral("TURNO")));
+    }
+    ASSERT_EQ(f.size(), 300);
+    for (const char* letra : {"M", "W", "D", "T", "S", "H", "I", "x"}) {
+        // The groups by the texts: a row with a value whose text differs opens one.
+        std::vector<qsizetype> esperadas;
+        QString actual;
+        qsizetype i = 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++i) {
+            if (f.nulo[size_t(i)])
+                continue;
+            const QString clave = ClavePeriodo(rs, QLatin1String(letra));
+            if (esperadas.empty() || clave != actual)
+                esperadas.push_back(i);
+            actual = clave;
+        }
+        std::vector<qint64> claves;
+        ClavesPeriodo(f, PeriodoDeLetra(QLatin1String(letra)), claves);
+        GruposPeriodoT g;
+        FormaGrupos(f, claves, g);
+        EXPECT_EQ(g.primera, esperadas) << letra;
+    }
+    rs.Close();
+    con.Close();
+}
