@@ -9,6 +9,7 @@
 #include "core/ConstantesCartas.h"
 #include "core/TextoBitacora.h"
 #include "platform/db/Recordset.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
@@ -241,7 +242,7 @@ void AnotaPeriodo(const HojaSumario& h, const QList<AcumuladorSumario>& acumulad
         const double nominal = LMedEspEnFecha(h.hist, i, fin);
         const ClasificacionT c = Clasifica(a, lados, lsl, nominal, usl, p.ccpk, p.datosMinimo, p.marcaFuera);
         const QString fila = vb::Trim(h.formato) + tab + vb::Trim(h.maquina) + tab + vb::Trim(h.producto) + tab
-                             + car.ClaveCar + tab + QString::number(a.n()) + tab;
+                             + car.ClaveCar + tab + vb::CStr(double(a.n())) + tab;
         const auto anota = [&](int grafica, int clase, double valor) {
             if (clase < 1)
                 return;
