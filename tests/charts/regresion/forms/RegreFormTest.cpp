@@ -304,6 +304,46 @@ TEST_F(RegreColVentana, LagTitlesAndTheDrillDownToAPanelsRegression)
     EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, CodigoRegre);
 }
 
+TEST_F(RegreColVentana, AUnionColumnHeadingAFormatOpensThatFormatsCollectiveRegression)
+{
+    EstadoGlobal& g = Globales();
+    const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
+    ASSERT_EQ(CreaCatalogoVacio(catalogo), QString());
+    g.ConConfig.Open(ConnStr(catalogo));
+    g.ConConfig.Execute(QStringLiteral("INSERT INTO FRM (FRMCLAVE, FRMTIPO) VALUES ('UNI2', 'U')"));
+    g.ConConfig.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC) VALUES ('UNI2 ', 'LONG', 1)"));
+    g.TipoFormato = QStringLiteral("U");
+    RegreCol* v = abreCol(1);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 2u);
+    const auto clic = [&](double x) {
+        const qsizetype antes = VentanaGrafica::Abiertas().size();
+        v->G1_MouseDown(Qt::RightButton, x, 300);
+        EXPECT_EQ(VentanaGrafica::Abiertas().size(), antes + 1);
+        return VentanaGrafica::Abiertas().last();
+    };
+    // LONG heads UNI2: that format's collective regression of its first column.
+    auto* otra = qobject_cast<RegreCol*>(clic(600));
+    ASSERT_NE(otra, nullptr);
+    EXPECT_NE(otra, v);
+    EXPECT_EQ(otra->Formato, QStringLiteral("UNI2"));
+    EXPECT_EQ(otra->ColAbs, 1);
+    EXPECT_EQ(otra->TipGra, QStringLiteral("RCOL"));
+    EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, CodigoRegreCol);
+    // The first column is never looked up: its single regression.
+    auto* una = qobject_cast<Regre*>(clic(100));
+    ASSERT_NE(una, nullptr);
+    EXPECT_EQ(una->ColX, 1);
+    EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, CodigoRegre);
+    // The column name is looked up as a value: a name that would widen
+    // the condition if pasted into the statement matches no format.
+    const QString nombre = QStringLiteral("X' OR CXFPOSIC=1 OR 'a'='b");
+    v->Contexto.CaracVentana[2].ClaveCar = nombre;
+    v->Contexto.SeleccionVentana += u'_' + nombre + u'?';
+    EXPECT_NE(qobject_cast<Regre*>(clic(600)), nullptr);
+    g.ConConfig.Close();
+}
+
 // A third numeric column, RUG, with a value in one row only.
 class RegreColTres : public RegreColVentana {
 protected:
@@ -356,6 +396,141 @@ TEST_F(RegreColTres, WithTheBigFirstPanelTheGridLeavesItRoom)
     const RectPanel& dos = v->Paneles()[1].rect;
     EXPECT_GT(uno.x2 - uno.x1, dos.x2 - dos.x1);
     EXPECT_GT(uno.y2 - uno.y1, dos.y2 - dos.y1);
+}
+
+} // namespace
+} // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// A sheet of n numeric columns C1..Cn over twelve rows, each column
+// varying in its own way, all of them in the selection list.
+class RegreColMuchas : public VentanaFixture {
+protected:
+    void hoja(int n)
+    {
+        EstadoGlobal& g = Globales();
+        const QString ruta = dir.filePath(QStringLiteral("muchas%1.mdb").arg(++hojas_));
+        db::Conexion::CreateJetDatabase(ruta);
+        db::Conexion con;
+        con.Open(ConnStr(ruta));
+        QString columnas = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA");
+        QString crea = QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO TEXT(10), "
+                                      "OPERADOR TEXT(20), BITACORA TEXT(50)");
+        QString lista, marcas;
+        for (int k = 1; k <= n; ++k) {
+            const QString c = QStringLiteral("C%1").arg(k);
+            columnas += u',' + c;
+            crea += QStringLiteral(", ") + c + QStringLiteral(" DOUBLE");
+            lista += u',' + c;
+            marcas += u',' + QStringLiteral("?");
+            Seleccion().CaractSelec += u'_' + c + u'?';
+        }
+        con.Execute(crea + u')');
+        for (int r = 1; r <= 12; ++r) {
+            QVariantList v{QDateTime(QDate(2026, 2, r), QTime(8, 0))};
+            for (int k = 1; k <= n; ++k)
+                v << double(r + (r * k) % 5);
+            con.Execute(QStringLiteral("INSERT INTO Datos (FECHA") + lista + QStringLiteral(") VALUES (?") + marcas +
+                            u')',
+                        v);
+        }
+        con.Close();
+        g.CadenaDatos = ConnStr(ruta);
+        g.TablaDatos = QStringLiteral("Datos");
+        g.Caracteristicas.resize(n + 1);
+        g.Caracteristicas[0].ColumnasSelect = columnas;
+        for (int k = 1; k <= n; ++k) {
+            RegCaracteristica& r = g.Caracteristicas[k];
+            r.ClaveCar = QStringLiteral("C%1").arg(k);
+            r.Indice = qint16(k);
+            r.TipoAnalisis = QStringLiteral("V");
+            r.Decimales = 1;
+            r.FormatoValor = QStringLiteral("0.0");
+            for (auto& d : r.Descripciones)
+                d = QStringLiteral("Col %1").arg(k);
+        }
+        g.HistEspecificaciones.reset(n);
+        ParamGraficaT& p = Parametros().ParamGrafica;
+        p.ModoDesde = ModoSeleccion::Fecha;
+        p.ModoHasta = ModoSeleccion::Fecha;
+        p.FechaDesde = 0;
+        p.FechaHasta = 99999;
+        p.NIdi = 2;
+        RegistraRegre();
+        RegistraRegreCol();
+    }
+
+private:
+    int hojas_ = 0;
+};
+
+TEST_F(RegreColMuchas, TheGridTakesEveryColumnAndDrawsUpToTheLayoutsLimit)
+{
+    // Columns, CBig; the grid (C x R) and the panels drawn.
+    struct Caso {
+        int columnas;
+        bool grande;
+        Grilla grilla;
+        int dibujados;
+    };
+    for (const Caso& c : {Caso{9, false, {3, 3}, 9}, Caso{9, true, {4, 3}, 9}, Caso{85, false, {10, 10}, 81},
+                          Caso{85, true, {7, 6}, 31}}) {
+        SCOPED_TRACE(testing::Message() << c.columnas << (c.grande ? " CBig" : ""));
+        Seleccion().CaractSelec.clear();
+        hoja(c.columnas);
+        Parametros().ParamGrafica.CBig = c.grande ? 1 : 0;
+        RegreCol* v = muestra<RegreCol>(CodigoRegreCol, 1);
+        v->Dibuja(Motivo::DobleClic);
+        ASSERT_EQ(answers.messages().join(u'|').toStdString(), std::string());
+        EXPECT_EQ(v->Grid(), c.grilla);
+        EXPECT_EQ(int(v->Paneles().size()), c.dibujados);
+        const QStringList t = textos(v);
+        EXPECT_EQ(t.filter(QStringLiteral("R² = ")).size(), c.dibujados);
+        EXPECT_TRUE(t.contains(QStringLiteral("Col %1").arg(c.dibujados)));
+        EXPECT_FALSE(t.contains(QStringLiteral("Col %1").arg(c.dibujados + 1)));
+        // Y's own panel first, on the diagonal.
+        EXPECT_EQ(v->Paneles()[0].caracteristica, 1);
+        EXPECT_EQ(t.filter(QStringLiteral("R² = ")).value(0), QStringLiteral("R² = 1.000"));
+        delete v;
+    }
+}
+
+TEST_F(RegreColMuchas, TheBigFirstPanelTakesTwoByTwoCellsClearedOfTheGrid)
+{
+    // Nine columns with CBig in the monitor layout (top 2): a 4 x 3 grid,
+    // W 160 and H 478 / 3; the first panel spans cells 1-2 and 5-6.
+    hoja(9);
+    Parametros().ParamGrafica.CBig = 1;
+    RegreCol* v = muestra<RegreCol>(CodigoRegreCol, 1);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 9u);
+    const RectPanel& uno = v->Paneles()[0].rect;
+    EXPECT_EQ((std::array{uno.x1, uno.y1, uno.x2, uno.y2}), (std::array{37, 19, 307, 274}));
+    // Panel 2 takes cell 3, panel 4 cell 7 (the first free cell of row 2).
+    const RectPanel& dos = v->Paneles()[1].rect;
+    EXPECT_EQ((std::array{dos.x1, dos.y1}), (std::array{37 + 2 * 160, 19}));
+    const RectPanel& cuatro = v->Paneles()[3].rect;
+    EXPECT_EQ((std::array{cuatro.x1, cuatro.y1}), (std::array{37 + 2 * 160, 178}));
+    // The block from (0, 2) to (320, 320) is painted (the page colour,
+    // shaded as every box) after the grid lines and before the first panel.
+    const QList<draw::Primitive> prims = v->Imagen()->recorded();
+    qsizetype bloque = -1, ultimaRejilla = -1, primerMarco = -1;
+    for (qsizetype i = 0; i < prims.size(); ++i) {
+        const draw::Primitive& p = prims[i];
+        if (p.kind == draw::Kind::Line && p.color == ColorGrafica(19))
+            ultimaRejilla = i;
+        const bool caja = p.kind == draw::Kind::FilledBox || p.kind == draw::Kind::Gradient;
+        if (bloque < 0 && caja && p.points.size() >= 2 && p.points[0] == QPointF(0, 2))
+            bloque = i;
+        if (bloque >= 0 && primerMarco < 0 && i > bloque && !caja)
+            primerMarco = i;
+    }
+    ASSERT_GE(bloque, 0);
+    EXPECT_EQ(prims[bloque].points[1], QPointF(320, 320));
+    EXPECT_LT(ultimaRejilla, bloque);
+    EXPECT_GT(primerMarco, bloque);
 }
 
 } // namespace
