@@ -525,7 +525,6 @@ void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int 
     // Rows of the point tables, written without a bounds check per cell.
     const size_t ancho = size_t(columnas) + 1;
     double* vp = &r.p.ValoresPunto(0, 0);
-    double* pp = &r.p.PosicionesPunto(0, 0);
     const bool rangos = tipo == TipoCarta::XR;
 
     // First the values of every point, in a loop that calls nothing, so
@@ -558,9 +557,6 @@ void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int 
                 fila[5] = gmax;
                 fila[6] = gmin;
             }
-            double* pos = pp + size_t(j) * ancho;
-            for (int c = 1; c <= columnas; ++c)
-                pos[c] = j;
             r.filaPunto[size_t(j)] = i;
             sg = sg2 = 0;
             gmin = 1E38;

@@ -8,18 +8,22 @@ namespace vt {
 
 namespace {
 
-// Running counts of a per-point condition: how many of points lo to hi
-// meet it, in constant time, so a point's cost does not grow with M.
-// A count no active rule reads is made empty (n = -1) and never marked.
-class Cuenta {
+// Running counts of a per-point condition over the last 128 points: how
+// many of points lo to hi meet it, in constant time and without an array
+// as long as the stage. Points are marked in order from 1; every window a
+// rule reads ends at most two points before the last marked and spans at
+// most ReglaTamanoMax points, so a ring of 128 running sums holds it.
+class Historia {
 public:
-    explicit Cuenta(int n) : suma_(static_cast<size_t>(n + 1), 0) {}
-    void marca(int i, bool si) { suma_[i] = suma_[i - 1] + (si ? 1 : 0); }
-    int entre(int lo, int hi) const { return lo > hi ? 0 : suma_[hi] - suma_[lo - 1]; }
+    void marca(int i, bool si) { suma_[i & kMascara] = suma_[(i - 1) & kMascara] + (si ? 1 : 0); }
+    bool en(int j) const { return entre(j, j) != 0; }
+    int entre(int lo, int hi) const { return lo > hi ? 0 : suma_[hi & kMascara] - suma_[(lo - 1) & kMascara]; }
 
 private:
-    std::vector<int> suma_;
+    static constexpr int kMascara = 127;
+    int suma_[kMascara + 1] = {};
 };
+static_assert(ReglaTamanoMax + 2 <= 128);
 
 // Column `col` of a table's points 1 to n read without a bounds check
 // per cell: the last point is checked once, so a column outside the
@@ -70,44 +74,42 @@ class ReglasSecuencia {
 public:
     ReglasSecuencia(const PuntosEtapa& etapa, const ParamGraficaT& param, int columna, int grupo,
                     double base, double pendiente, bool centroPropio)
-        : v_(etapa.ValoresPunto, columna), n_(etapa.ValoresPunto.puntos()), base_(base),
-          pendiente_(pendiente), centroPropio_(centroPropio), r3_(LeeRegla(param, grupo, 3)),
-          r7_(LeeRegla(param, grupo, 7)), rachas_(LeeRachas(param, grupo)), sube_(r3_.activa ? n_ : -1),
-          baja_(r3_.activa ? n_ : -1), quiebra_(r7_.activa ? n_ : -1),
-          arriba_(rachas_ && usaLados() ? n_ : -1), abajo_(rachas_ && usaLados() ? n_ : -1)
+        : v_(etapa.ValoresPunto, columna), base_(base), pendiente_(pendiente), centroPropio_(centroPropio),
+          r3_(LeeRegla(param, grupo, 3)), r7_(LeeRegla(param, grupo, 7)), rachas_(LeeRachas(param, grupo))
     {
-        for (int k = 8; k <= 12; ++k)
+        for (int k = 8; k <= 12; ++k) {
             racha_[k - 8] = LeeRegla(param, grupo, k);
-        // Only the counts an active rule reads are built: over a long chart
-        // each costs a pass and an array as long as the stage.
-        for (int j = 1; j <= n_; ++j) {
-            // Step j goes from point j to point j + 1.
-            const bool hay = j < n_;
-            if (r3_.activa) {
-                sube_.marca(j, hay && V(j) < V(j + 1));
-                baja_.marca(j, hay && V(j) > V(j + 1));
-            }
-            // Step j breaks the alternation when it does not strictly
-            // reverse step j - 1 (an equal first step counts as down).
-            if (r7_.activa) {
-                bool q = false;
-                if (hay && j >= 2)
-                    q = V(j - 1) < V(j) ? !(V(j) > V(j + 1)) : !(V(j) < V(j + 1));
-                quiebra_.marca(j, q);
-            }
+            if (racha_[k - 8].activa)
+                activas_[nActivas_++] = k;
         }
-        if (rachas_ && usaLados())
-            for (int j = 1; j <= n_; ++j) {
-                arriba_.marca(j, V(j) > centro(j));
-                abajo_.marca(j, V(j) < centro(j));
-            }
     }
 
-    qint32 evalua(int i, int r) const
+    // Points are evaluated in order from 1: each first adds what it tells
+    // of itself and of the step that reaches it.
+    qint32 evalua(int i, int r)
     {
         qint32 bits = 0;
         if (!r3_.activa && !r7_.activa && !rachas_)
             return bits;
+        // Step j goes from point j to point j + 1; step i - 1 is known now.
+        if (i >= 2) {
+            if (r3_.activa) {
+                sube_.marca(i - 1, V(i - 1) < V(i));
+                baja_.marca(i - 1, V(i - 1) > V(i));
+            }
+            // A step breaks the alternation when it does not strictly
+            // reverse the one before (an equal first step counts as down).
+            if (r7_.activa) {
+                bool q = false;
+                if (i >= 3)
+                    q = V(i - 2) < V(i - 1) ? !(V(i - 1) > V(i)) : !(V(i - 1) < V(i));
+                quiebra_.marca(i - 1, q);
+            }
+        }
+        if (rachas_ && usaLados()) {
+            arriba_.marca(i, V(i) > centro(i));
+            abajo_.marca(i, V(i) < centro(i));
+        }
         const int o = i - r + 1;
         if (r3_.activa && o >= r3_.n && i >= 2) {
             const int lo = std::max(i - r3_.m + 1, r);
@@ -125,9 +127,10 @@ public:
             if (quiebra_.entre(lo + 1, i - 1) == 0)
                 bits |= BanderasAlarma::Alternancia;
         }
-        for (int k = 8; rachas_ && k <= 12; ++k) {
+        for (int a = 0; a < nActivas_; ++a) {
+            const int k = activas_[a];
             const Regla& rr = racha_[k - 8];
-            if (!rr.activa || o < rr.n)
+            if (o < rr.n)
                 continue;
             const int lo = std::max(i - rr.m + 1, r);
             const double t = centro(i);
@@ -174,7 +177,6 @@ private:
     }
 
     Columna<const double> v_;
-    int n_;
     double base_;
     double pendiente_;
     bool centroPropio_;
@@ -182,7 +184,9 @@ private:
     Regla r7_;
     bool rachas_;
     Regla racha_[5];
-    Cuenta sube_, baja_, quiebra_, arriba_, abajo_;
+    int activas_[5] = {};  // the run rules on, in order
+    int nActivas_ = 0;
+    Historia sube_, baja_, quiebra_, arriba_, abajo_;
 };
 
 // Adds the bits to the point's word; with AlarmaReinicia a word that is
@@ -241,39 +245,34 @@ void EvaluaVariables(PuntosEtapa& etapa, const ParamGraficaT& param, double lci,
     const Columna<const double> valores(etapa.ValoresPunto, col);
     auto V = [&](int j) { return valores[j]; };
     const Columna<qint32> alarmas(etapa.AlarmasEtapa, col);
-    // Only the zone counts an active rule reads are built.
     const bool zonas45 = r4.activa || r5.activa;
     const bool zonas6 = r6.activa && ambosLados;
-    const int nz45 = zonas45 ? n : -1;
-    const int nz6 = zonas6 ? n : -1;
-    std::vector<char> exterior(r2.activa ? static_cast<size_t>(n) + 1 : 0, 0);
-    Cuenta sobreCentral(nz45), bajoCentral(nz45), dentro(nz6), dentroSup(nz6), dentroInf(nz6);
-    if (r2.activa || zonas45 || zonas6)
-        for (int j = 1; j <= n; ++j) {
-            const double x = V(j);
-            const double tj = t(j);
-            if (r2.activa) {
-                const bool extSup = x >= tj + 2 * d / 3 && x <= tj + d;
-                const bool extInf = ambosLados && x >= tj - e && x <= tj - 2 * dInf / 3;
-                exterior[j] = extSup || extInf;
-            }
-            if (zonas45) {
-                sobreCentral.marca(j, x > tj + d / 3);
-                bajoCentral.marca(j, x < tj - dInf / 3);
-            }
-            if (zonas6) {
-                dentro.marca(j, x >= tj - dInf / 3 && x <= tj + d / 3);
-                dentroSup.marca(j, x >= tj && x <= tj + d / 3);
-                dentroInf.marca(j, x >= tj - dInf / 3 && x <= tj);
-            }
-        }
-    const ReglasSecuencia secuencia(etapa, param, col, grupo, base, pendiente, true);
+    const bool zonas = r4.activa || r5.activa || r6.activa;
+    Historia exterior, sobreCentral, bajoCentral, dentro, dentroSup, dentroInf;
+    ReglasSecuencia secuencia(etapa, param, col, grupo, base, pendiente, true);
+    // The zone widths, worked out once (the same expressions per point gave the same values).
+    const double d3 = d / 3, dInf3 = dInf / 3, d23 = 2 * d / 3, dInf23 = 2 * dInf / 3;
 
     int r = 1;
     for (int i = 1; i <= n; ++i) {
         const double x = V(i);
         const double ti = t(i);
         const int o = i - r + 1;
+        // Only the zones an active rule reads are marked.
+        if (r2.activa) {
+            const bool extSup = x >= ti + d23 && x <= ti + d;
+            const bool extInf = ambosLados && x >= ti - e && x <= ti - dInf23;
+            exterior.marca(i, extSup || extInf);
+        }
+        if (zonas45) {
+            sobreCentral.marca(i, x > ti + d3);
+            bajoCentral.marca(i, x < ti - dInf3);
+        }
+        if (zonas6) {
+            dentro.marca(i, x >= ti - dInf3 && x <= ti + d3);
+            dentroSup.marca(i, x >= ti && x <= ti + d3);
+            dentroInf.marca(i, x >= ti - dInf3 && x <= ti);
+        }
         qint32 bits = 0;
         if (espec)
             bits |= BitsEspecificacion(x, tipoEsp, v(i, 3), v(i, 4));
@@ -283,13 +282,13 @@ void EvaluaVariables(PuntosEtapa& etapa, const ParamGraficaT& param, double lci,
             else if (ambosLados && x < ti - e)
                 bits |= BanderasAlarma::BajoLimite;
         }
-        if (r2.activa && exterior[i] && o >= 2) {
-            if (exterior[i - 1] || (o > 2 && exterior[i - 2]))
+        if (r2.activa && exterior.en(i) && o >= 2) {
+            if (exterior.en(i - 1) || (o > 2 && exterior.en(i - 2)))
                 bits |= BanderasAlarma::ZonaExterior;
         }
         // The rules first: the side of a point is as likely one way as the
         // other, and a branch on it alone would be mispredicted half the time.
-        const bool fuera = x > ti + d / 3 || x < ti - dInf / 3;
+        const bool fuera = zonas && (x > ti + d3 || x < ti - dInf3);
         if ((r4.activa || r5.activa) && fuera) {
             if (r4.activa && o >= r4.n) {
                 const int lo = std::max(i - r4.m + 1, r);
@@ -322,7 +321,7 @@ void EvaluaAtributos(PuntosEtapa& etapa, const ParamGraficaT& param, double base
     const int n = v.puntos();
     const Regla r1 = LeeRegla(param, grupo, 1);
     const bool espec = ConEspecificacion(param) && HayEspecificacion(tipoEsp);
-    const ReglasSecuencia secuencia(etapa, param, col, grupo, base, pendiente, false);
+    ReglasSecuencia secuencia(etapa, param, col, grupo, base, pendiente, false);
     const Columna<qint32> alarmas(etapa.AlarmasEtapa, col);
     int r = 1;
     for (int i = 1; i <= n; ++i) {

@@ -24,13 +24,6 @@ void PuntosEtapa::Dimensiona(int n, int k)
     AlarmasEtapa.Dimensiona(n, k);
 }
 
-void PuntosEtapa::NumeraPosiciones()
-{
-    for (int i = 1; i <= PosicionesPunto.puntos(); ++i)
-        for (int c = 1; c <= PosicionesPunto.columnas(); ++c)
-            PosicionesPunto(i, c) = i;
-}
-
 void DatosGrafica::CopiaAlarmasEtapa(const PuntosEtapa& etapa, int columna, int panel,
                                      int puntosHastaAhora, int n)
 {

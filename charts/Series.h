@@ -17,6 +17,8 @@
 // never reads what another window drew last.
 namespace vt {
 
+[[noreturn]] void RaiseSubscript();
+
 // A table indexed (point 0 to n, column 0 to k) like the original's arrays;
 // an index outside raises "Subscript out of range" (9).
 template <typename T>
@@ -43,8 +45,6 @@ private:
     std::vector<T> items_;
 };
 
-[[noreturn]] void RaiseSubscript();
-
 template <typename T>
 size_t Tabla<T>::offset(int i, int c) const
 {
@@ -53,17 +53,42 @@ size_t Tabla<T>::offset(int i, int c) const
     return static_cast<size_t>(i * (k_ + 1) + c);
 }
 
+// The cell number of point i in every column: the point's own number, so
+// it is worked out rather than held (a million points would otherwise keep
+// a copy per column). Indexed as a Tabla, with the same range check.
+class TablaPosiciones {
+public:
+    void Dimensiona(int n, int k)
+    {
+        n_ = n < 0 ? -1 : n;
+        k_ = k < 0 ? -1 : k;
+    }
+    int puntos() const { return n_; }
+    int columnas() const { return k_; }
+    double operator()(int i, int c) const
+    {
+        if (i < 0 || i > n_ || c < 0 || c > k_)
+            RaiseSubscript();
+        return i;
+    }
+
+private:
+    int n_ = -1;
+    int k_ = -1;
+};
+
 // One stage's arrays: values, cell numbers and alarm words of points 1 to
 // n in columns 1 to k (row and column 0 unused).
 struct PuntosEtapa {
     Tabla<double> ValoresPunto;
-    Tabla<double> PosicionesPunto;
+    TablaPosiciones PosicionesPunto;
     Tabla<qint32> AlarmasEtapa;
 
     // Dimensions all three for n points and k columns, zeroed.
     void Dimensiona(int n, int k);
-    // Every column's cell number of point i set to i.
-    void NumeraPosiciones();
+    // Every column's cell number of point i is i (kept for the callers
+    // that number the cells after dimensioning; nothing left to do).
+    void NumeraPosiciones() {}
 };
 
 // The alarm words (point 0 to N, panel 0 to P) and x labels of one chart
