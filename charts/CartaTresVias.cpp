@@ -154,6 +154,18 @@ void Cuenta(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias
 
 } // namespace
 
+std::optional<LimitesAFijar> LimitesParaFijarTresVias(const ResultadoTresVias& r)
+{
+    const int e = r.etapas.NumEtapas;
+    if (e < 1 || size_t(e) >= r.etapa.size() || r.etapa[size_t(e)].zro)
+        return std::nullopt;
+    const EtapaTresVias& u = r.etapa[size_t(e)];
+    LimitesAFijar out;
+    out.primeraFila = r.etapas.RenIniEtapa[size_t(e)];
+    out.limites = {u.X.LCL, u.X.CL, u.X.UCL};
+    return out;
+}
+
 ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt)
 {
     ResultadoTresVias r;

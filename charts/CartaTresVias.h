@@ -9,6 +9,7 @@
 // computed here; DibujaTresVias lays them out on the 640 x 480 page.
 
 #include "charts/CartaVariables.h"
+#include "charts/HerramientasPunto.h"
 
 #include <functional>
 
@@ -80,6 +81,11 @@ ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias&
 // and its index is below `cpMinimo`) and whether it asks for its alarm
 // message.
 AlarmaUltimoPunto MarcaUltimoPuntoTresVias(ResultadoTresVias& r, double cpMinimo, bool alarmaUltimoPunto);
+
+// What the fix-limits button records: the means panel's level lower,
+// centre and upper line of the last stage and N of its first row; nothing
+// when the last stage was not computed ("ZRO").
+std::optional<LimitesAFijar> LimitesParaFijarTresVias(const ResultadoTresVias& r);
 
 struct OpcionesTresVias {
     ParamGraficaT param;       // Grid, Rang, Limi, AjuL, Bita

@@ -95,6 +95,14 @@ QList<qint32> NumerosDelPunto(const FilasCarta& f, int n, qint32 k)
     return out;
 }
 
+qint32 FilaDeMarca(const FilasCarta& f, int n, qint32 k)
+{
+    if (n > 1 && k == 1 && f.size() > 0)
+        return f.N.front();
+    const QList<qint32> filas = NumerosDelPunto(f, n, k);
+    return filas.isEmpty() ? 0 : filas.front();
+}
+
 QString FiltroSinFilas(const QString& filtro, const QList<qint32>& n)
 {
     QStringList l;

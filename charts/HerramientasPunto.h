@@ -50,6 +50,11 @@ std::vector<qsizetype> FilasDelPunto(const FilasCarta& f, int n, qint32 k);
 // Their numbers N.
 QList<qint32> NumerosDelPunto(const FilasCarta& f, int n, qint32 k);
 
+// The row N the stage marker of point k goes on: the point's row for
+// individuals; a subgroup's first row, for point 1 the selection's first
+// (the empty values before it belong to it). 0 past the data.
+qint32 FilaDeMarca(const FilasCarta& f, int n, qint32 k);
+
 // The window's filter with the rows `n` dropped: "N not in(...)" for a
 // blank filter; a list already there gets the new numbers at its head;
 // any other filter is put in parentheses (unless it already is) and

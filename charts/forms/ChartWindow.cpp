@@ -2,7 +2,11 @@
 
 #include "charts/CartaVariables.h"
 #include "charts/Dibujo.h"
+#include "charts/AlarmaGrafica.h"
 #include "charts/Encabezado.h"
+#include "charts/Escalas.h"
+#include "charts/HerramientasPunto.h"
+#include "charts/forms/MensajeAlarma.h"
 #include "core/RutaConf.h"
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/EditHead.h"
@@ -40,6 +44,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -721,6 +726,150 @@ void ChartWindow::bFijar_Click()
     FijaLimites();
 }
 
+std::function<QString(qsizetype, qint32)> EtiquetasDeFilas(const FilasCarta& filas)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    return [&filas, tEsc = pg.TEsc, pEsc = pg.PEsc](qsizetype i, qint32 j) {
+        FilaEtiqueta fe;
+        fe.Fecha = vb::FromDate(filas.FECHA[size_t(i)]);
+        fe.Turno = filas.TURNO[size_t(i)];
+        fe.N = filas.N[size_t(i)];
+        fe.Columna = filas.escala[size_t(i)];
+        return EtiquetaEjeX(tEsc, pEsc, fe, j);
+    };
+}
+
+EspecificacionesCarta EspecificacionesVentana(const HistEspecificacionesT& hist, int indice)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    const double fin = pg.FechaHasta;
+    EspecificacionesCarta e;
+    e.lsl = LInfEspEnFecha(hist, indice, fin);
+    e.usl = LSupEspEnFecha(hist, indice, fin);
+    if (pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)) {
+        e.especSupPeriodo = LSupEMax(hist, indice, pg.FechaDesde, fin);
+        e.especInfPeriodo = LInfEMin(hist, indice, pg.FechaDesde, fin);
+    }
+    e.especEn = [&hist, indice](double fecha) {
+        return std::array<double, 2>{LSupEspEnFecha(hist, indice, fecha), LInfEspEnFecha(hist, indice, fecha)};
+    };
+    return e;
+}
+
+void ChartWindow::PideAlarmaUltimoPunto(int punto)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    alarmasPedidas.append({punto, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
+    // No modal window in the middle of a drawing.
+    if (alarmaPendiente_)
+        return;
+    alarmaPendiente_ = true;
+    QPointer<ChartWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->alarmaPendiente_ = false;
+        if (!self->alarmasPedidas.isEmpty())
+            self->AbreAlarmaUltimoPunto(self->alarmasPedidas.last().punto);
+    });
+}
+
+EntradaAlarma ChartWindow::EntradaAlarmaVentana(VentanaAlarma ventana, const FilasCarta& filas,
+                                                const RegCaracteristica& c, int punto) const
+{
+    EstadoGlobal& g = Globales();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    EntradaAlarma e;
+    e.ventana = ventana;
+    e.filas = &filas;
+    e.punto = punto;
+    e.n = std::max<int>(1, c.TamSubgrupo);
+    e.columna = c.ClaveCar;
+    e.descripcion = c.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
+    e.nominal = vb::UCase(vb::Trim(c.Etapa)) == QLatin1String("C");
+    e.cpMinimo = c.CpMinimo;
+    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    e.reglasN = pg.ReglasN;
+    e.reglasM = pg.ReglasM;
+    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
+    return e;
+}
+
+void ChartWindow::MuestraAlarmaVentana(const MensajeAlarma& m, const RegCaracteristica& c, bool clic)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    PeticionMensaje p;
+    p.ventana = datos_.nombre;
+    p.mensaje = m;
+    p.ColAbs = qint16(ColAbs);
+    p.datos = Contexto.RsVentana;
+    p.caracteristica = c;
+    if (clic) {
+        p.FirmaAlEscribir = m.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
+    } else {
+        p.NeedsPass = pg.AlarmaVistoBueno != 0;
+        p.NeedsLog = pg.AlarmaBitacora != 0;
+    }
+    MuestraAlarma(this, p);
+}
+
+bool ChartWindow::MarcaEnFormatoUnion(Herramienta herramienta) const
+{
+    EstadoGlobal& g = Globales();
+    if (herramienta != Herramienta::Marcar || g.TipoFormato != QLatin1String("U"))
+        return false;
+    ui::MsgBox(g.TablaIdioma.text(g.IdiomaActual, 42, 27), ui::Buttons::Ok, ui::Icon::Information,
+               QStringLiteral("G1_DragDrop"));
+    return true;
+}
+
+void ChartWindow::RegistraLimites(const LimitesAFijar& l, const std::function<const FilasCarta*()>& lee, bool propia)
+{
+    EstadoGlobal& g = Globales();
+    try {
+        const FilasCarta* filas = lee();
+        if (!filas)
+            return;
+        const qsizetype pos = filas->posicion(l.primeraFila);
+        if (pos < 0)
+            return;
+        const double fecha = filas->FECHA[size_t(pos)];
+        // The limits are recorded for the window's own characteristics, which
+        // the program-wide writer finds where it looks.
+        const bool cambia = propia && !Formato.isEmpty();
+        if (cambia)
+            std::swap(g.Caracteristicas, Contexto.CaracVentana);
+        struct Devuelve {
+            bool activo;
+            EstadoGlobal& g;
+            ArregloCaracteristicas& c;
+            ~Devuelve()
+            {
+                if (activo)
+                    std::swap(g.Caracteristicas, c);
+            }
+        } devuelve{cambia, g, Contexto.CaracVentana};
+        if (!FijarLimites(ColAbs, fecha, l.limites[0], l.limites[1], l.limites[2]))
+            return;
+        if (!cambia && ColAbs < g.Caracteristicas.size() && ColAbs < Contexto.CaracVentana.size())
+            Contexto.CaracVentana[ColAbs] = g.Caracteristicas[ColAbs];
+    } catch (const LayerError& e) {
+        ReportError(datos_.nombre + QStringLiteral(". bFijar_Click."), ToErrorInfo(e), QString(),
+                    ui::Icon::Critical);
+        return;
+    }
+    // The next drawing uses the new limits.
+    const QString maquina = vb::Trim(g.MaquinaActual), producto = vb::Trim(g.ProductoActual);
+    if (propia) {
+        LeeTablaSpecs(Contexto.CaracVentana, Contexto.EspecVentana, maquina, producto, false);
+    } else {
+        LeeTablaSpecs(g.Caracteristicas, g.HistEspecificaciones, maquina, producto, false);
+        Contexto.EspecVentana = g.HistEspecificaciones;
+    }
+    AplicaDerechos();
+}
+
 QString ChartWindow::FiltroVisible() const
 {
     if (!Estrato.hayEstrato())
@@ -919,6 +1068,9 @@ void ChartWindow::Dibuja(Motivo motivo)
         PreparePicture(*imagen_);
     }
     ColorLee(Parametros().RegistroColor);
+    // Black-and-white printing: every colour black.
+    if (gr.Imprimiendo && Parametros().ParamImpresion.ColorByN)
+        ColorLee(0);
     if (!gr.Imprimiendo)
         AplicaFuenteGrafica(*this, *imagen_);
     AplicaDerechos();

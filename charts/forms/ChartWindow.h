@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -30,7 +31,11 @@ class QToolButton;
 // font, a print) reuses the rows last read.
 namespace vt {
 
+struct EntradaAlarma;
 struct FilasCarta;
+struct LimitesAFijar;
+struct MensajeAlarma;
+enum class VentanaAlarma;
 
 // Why the main procedure is asked to draw.
 enum class Motivo {
@@ -124,6 +129,33 @@ bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT
                    const QString& columnaEscala, bool cerrar, FilasCarta& filas);
 // A field's value as a date serial (a date, or a number the sheet stored).
 double FechaDeCampo(const QVariant& v);
+
+// The x label of a chart's point from row i of `filas` (which outlives
+// the function), by the chart settings' scale type.
+std::function<QString(qsizetype, qint32)> EtiquetasDeFilas(const FilasCarta& filas);
+
+// The specification limits a control chart of characteristic `indice`
+// takes from the dated history `hist` (which outlives `especEn`): those in
+// force at the selection's end, the widest over the selection's dates
+// when the chart shows the zones (Limi ending in "E"), and those in force
+// at each point's date.
+struct EspecificacionesCarta {
+    double lsl = 0, usl = 0;
+    double especSupPeriodo = 0, especInfPeriodo = 0;
+    std::function<std::array<double, 2>(double)> especEn;
+};
+EspecificacionesCarta EspecificacionesVentana(const HistEspecificacionesT& hist, int indice);
+// Into a chart's parameters (the variables and three-way charts').
+template <typename P>
+void PonEspecificaciones(P& p, const HistEspecificacionesT& hist, int indice)
+{
+    EspecificacionesCarta e = EspecificacionesVentana(hist, indice);
+    p.lsl = e.lsl;
+    p.usl = e.usl;
+    p.especSupPeriodo = e.especSupPeriodo;
+    p.especInfPeriodo = e.especInfPeriodo;
+    p.puntos.especEn = std::move(e.especEn);
+}
 
 // The dispatch's window kinds the collective and drill-down open.
 constexpr int TipoGrVar = 1;
@@ -257,6 +289,15 @@ public:
     // historical); the windows with point tools override it.
     virtual QString ModoEtapa() const { return QString(); }
 
+    // The last-point alarm messages the drawings asked for (the point),
+    // each shown once the drawing is on screen, once for a burst.
+    struct PeticionAlarma {
+        int punto = 0;
+        bool NeedsPass = false;
+        bool NeedsLog = false;
+    };
+    QList<PeticionAlarma> alarmasPedidas;
+
 protected:
     // The window's main procedure: draws the whole chart on Destino()
     // (already pointed at G1's picture or the printer slot, with the
@@ -278,6 +319,32 @@ protected:
     // from the window table): a drop of an enabled tool, and bFijar.
     virtual void SueltaHerramienta(Herramienta, double, double) {}
     virtual void FijaLimites() {}
+
+    // The parts of the point tools and alarm messages the control-chart
+    // windows share. A drawing asks for the last point's message: it is
+    // queued, and AbreAlarmaUltimoPunto opens the last point asked for
+    // once the drawing is on screen.
+    void PideAlarmaUltimoPunto(int punto);
+    virtual void AbreAlarmaUltimoPunto(int) {}
+    // What every window's message takes of characteristic `c` (ColAbs of
+    // the window's context), its limits at the selection's end and the
+    // rules; the window adds its alarm words and its own fields.
+    EntradaAlarma EntradaAlarmaVentana(VentanaAlarma ventana, const FilasCarta& filas, const RegCaracteristica& c,
+                                       int punto) const;
+    // Opens a composed message over the window's open rows: a click only
+    // looks up (but a note for an alarm the plant wants signed is signed);
+    // the last-point alarm asks what the plant's alarm settings ask.
+    void MuestraAlarmaVentana(const MensajeAlarma& m, const RegCaracteristica& c, bool clic);
+    // On a union format the stage marker only shows its information box:
+    // true when it did.
+    bool MarcaEnFormatoUnion(Herramienta herramienta) const;
+    // bFijar after the window found its values: `lee` reads the rows again
+    // (null when none came); the limits are dated by the last stage's first
+    // row and, when confirmed, recorded for ColAbs; the specification
+    // history is read again into the window's own context (`propia`) or
+    // the program's, which the context then copies. Nothing when the row
+    // is gone.
+    void RegistraLimites(const LimitesAFijar& l, const std::function<const FilasCarta*()>& lee, bool propia);
     // The resize's layout: G1, the buttons and the swatch placed for the
     // window's size. True when the window is high enough for G1 to follow
     // its height (the charts draw then).
@@ -310,6 +377,7 @@ private:
     bool descargando_ = false;
     bool fuenteGuardable_ = true;
     Motivo motivo_ = Motivo::Redimension;
+    bool alarmaPendiente_ = false;
 };
 
 } // namespace vt

@@ -3,7 +3,6 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
-#include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "platform/ui/Ui.h"
 #include "core/Errores.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 
 namespace vt {
 
@@ -42,45 +40,35 @@ QString Gr3D::ModoEtapa() const
 
 MensajeAlarma Gr3D::ComponeMensaje(int punto) const
 {
-    EstadoGlobal& g = Globales();
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    EntradaAlarma e;
-    e.ventana = VentanaAlarma::Gr3D;
-    e.filas = &filas_;
-    e.punto = punto;
-    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
-    e.columna = CaracGrafica.ClaveCar;
-    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
-    e.nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
+    EntradaAlarma e = EntradaAlarmaVentana(VentanaAlarma::Gr3D, filas_, CaracGrafica, punto);
     if (punto >= 1 && punto <= Carta.AlarmasGrafica.puntos())
         e.palabras = {Carta.AlarmasGrafica(punto, 1), Carta.AlarmasGrafica(punto, 2), Carta.AlarmasGrafica(punto, 3)};
-    e.cpMinimo = CaracGrafica.CpMinimo;
-    const double fin = pg.FechaHasta;
-    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.reglasN = pg.ReglasN;
-    e.reglasM = pg.ReglasM;
-    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
     return ComponeAlarma(e);
 }
 
 void Gr3D::SacaAlarma(int punto, bool clic)
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    PeticionMensaje p;
-    p.ventana = QStringLiteral("Gr3D");
-    p.mensaje = ComponeMensaje(punto);
-    p.ColAbs = qint16(ColAbs);
-    p.datos = Contexto.RsVentana;
-    p.caracteristica = CaracGrafica;
-    if (clic) {
-        // A look-up; but a note for an alarm the plant wants signed is signed.
-        p.FirmaAlEscribir = p.mensaje.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
-    } else {
-        p.NeedsPass = pg.AlarmaVistoBueno != 0;
-        p.NeedsLog = pg.AlarmaBitacora != 0;
-    }
-    MuestraAlarma(this, p);
+    MuestraAlarmaVentana(ComponeMensaje(punto), CaracGrafica, clic);
+}
+
+void Gr3D::AbreAlarmaUltimoPunto(int punto)
+{
+    QPointer<Gr3D> self(this);
+    if (leeFilas(true))
+        SacaAlarma(punto);
+    if (self)
+        cierraFilas();
+}
+
+void Gr3D::FijaLimites()
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    // The values the last drawing computed.
+    const std::optional<LimitesAFijar> l = LimitesParaFijarTresVias(Carta);
+    if (!l)
+        return;
+    RegistraLimites(*l, [this]() { return leeFilas(false) ? &filas_ : nullptr; }, false);
 }
 
 bool Gr3D::leeFilas(bool abiertas)
@@ -118,12 +106,8 @@ void Gr3D::SueltaHerramienta(Herramienta herramienta, double x, double)
 {
     if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
         return;
-    EstadoGlobal& g = Globales();
-    if (herramienta == Herramienta::Marcar && g.TipoFormato == QLatin1String("U")) {
-        ui::MsgBox(g.TablaIdioma.text(g.IdiomaActual, 42, 27), ui::Buttons::Ok, ui::Icon::Information,
-                   QStringLiteral("G1_DragDrop"));
+    if (MarcaEnFormatoUnion(herramienta))
         return;
-    }
     const qint32 punto = PuntoEnEtapas(Etapas(), x);
     if (punto < 1)
         return;
@@ -131,14 +115,14 @@ void Gr3D::SueltaHerramienta(Herramienta herramienta, double x, double)
     try {
         if (!leeFilas(herramienta == Herramienta::Marcar))
             return;
-        const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
         if (herramienta == Herramienta::Filtrar) {
+            const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
             if (filas.isEmpty())
                 return;
             Filtro = FiltroSinFilas(Filtro, filas);
         } else {
-            // A subgroup's mark goes on its first row; point 1's on the selection's first.
-            const qint32 destino = punto == 1 ? filas_.N.front() : filas.isEmpty() ? 0 : filas.front();
+            // Any subgroup but the first that carries the mark starts a stage.
+            const qint32 destino = FilaDeMarca(filas_, n, punto);
             if (destino > 0)
                 BitaGrabaML(Contexto.RsVentana, destino, CaracGrafica.ClaveCar);
             cierraFilas();
@@ -208,25 +192,8 @@ void Gr3D::GVarProc(bool leer)
         pt.pxGr = pg.PxGr;
         pt.param = pg;
         pt.lados = CaracGrafica.LadosLimite;
-        const double fin = pg.FechaHasta;
-        pt.lsl = LInfEspEnFecha(hist, idx, fin);
-        pt.usl = LSupEspEnFecha(hist, idx, fin);
-        if (pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)) {
-            pt.especSupPeriodo = LSupEMax(hist, idx, pg.FechaDesde, fin);
-            pt.especInfPeriodo = LInfEMin(hist, idx, pg.FechaDesde, fin);
-        }
-        pt.puntos.especEn = [&hist, idx](double fecha) {
-            return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
-        };
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        const auto etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
-            fe.Turno = filas_.TURNO[size_t(i)];
-            fe.N = filas_.N[size_t(i)];
-            fe.Columna = filas_.escala[size_t(i)];
-            return EtiquetaEjeX(tEsc, pEsc, fe, j);
-        };
+        PonEspecificaciones(pt, hist, idx);
+        const auto etiqueta = EtiquetasDeFilas(filas_);
         pt.puntos.etiqueta = etiqueta;
         Carta = CalculaTresVias(filas_, pt);
         AjustaPxGr(Carta.J);
@@ -274,26 +241,8 @@ void Gr3D::GVarProc(bool leer)
         if (!imprimiendo) {
             const AlarmaUltimoPunto a =
                 MarcaUltimoPuntoTresVias(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
-            if (a.pedir) {
-                alarmasPedidas.append({a.punto, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
-                // Shown once this drawing is on screen, and once for a burst of drawings.
-                if (!alarmaPendiente_) {
-                    alarmaPendiente_ = true;
-                    QPointer<Gr3D> self(this);
-                    QTimer::singleShot(0, this, [self] {
-                        if (!self)
-                            return;
-                        self->alarmaPendiente_ = false;
-                        if (self->alarmasPedidas.isEmpty())
-                            return;
-                        const int ultimo = self->alarmasPedidas.last().punto;
-                        if (self->leeFilas(true))
-                            self->SacaAlarma(ultimo);
-                        if (self)
-                            self->cierraFilas();
-                    });
-                }
-            }
+            if (a.pedir)
+                PideAlarmaUltimoPunto(a.punto);
         }
         DibujoTerminado();
     } catch (const LayerError& e) {

@@ -25,13 +25,6 @@ public:
     QString TituloX, TituloRM, TituloR;
     const TablaEtapas& Etapas() const { return Carta.etapas; }
 
-    // The last-point alarm messages each drawing asked for (point J).
-    struct PeticionAlarma {
-        int punto = 0;
-        bool NeedsPass = false;
-        bool NeedsLog = false;
-    };
-    QList<PeticionAlarma> alarmasPedidas;
     // The alarm message of a point (1 to J) as the log window shows it.
     MensajeAlarma ComponeMensaje(int punto) const;
     // Opens the point's message; `clic`: asked by a click, not by the drawing.
@@ -48,13 +41,14 @@ protected:
     bool Opciones() override;
     void ClicPunto(Qt::MouseButton boton, double x, double y) override;
     void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
+    void FijaLimites() override;
+    void AbreAlarmaUltimoPunto(int punto) override;
 
 private:
     bool leeFilas(bool abiertas);
     void cierraFilas();
     FilasCarta filas_;
     bool hayFilas_ = false;
-    bool alarmaPendiente_ = false;
 };
 
 // Registers Gr3D for chart kind 4.

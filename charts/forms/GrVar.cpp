@@ -6,7 +6,6 @@
 #include "core/RutaConf.h"
 #include "platform/LayerError.h"
 #include "charts/HerramientasPunto.h"
-#include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
@@ -19,7 +18,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QVariant>
 
 #include <cmath>
@@ -71,48 +69,28 @@ bool GrVar::caracteristica(RegCaracteristica& c) const
 
 MensajeAlarma GrVar::ComponeMensaje(int punto) const
 {
-    EstadoGlobal& g = Globales();
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    EntradaAlarma e;
-    e.ventana = VentanaAlarma::GrVar;
-    e.filas = &filas_;
+    EntradaAlarma e = EntradaAlarmaVentana(VentanaAlarma::GrVar, filas_, CaracGrafica, punto);
     e.conValor = &conValor_;
-    e.punto = punto;
-    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
-    e.columna = CaracGrafica.ClaveCar;
-    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
-    e.nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
     e.xr = TipoDeCarta(e.n, Tag) != TipoCarta::XS;
     if (punto >= 0 && punto <= Carta.AlarmasGrafica.puntos() && Carta.AlarmasGrafica.columnas() >= 2)
         e.palabras = {Carta.AlarmasGrafica(punto, 1), Carta.AlarmasGrafica(punto, 2), 0};
-    e.cpMinimo = CaracGrafica.CpMinimo;
-    const double fin = pg.FechaHasta;
-    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.reglasN = pg.ReglasN;
-    e.reglasM = pg.ReglasM;
-    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
     return ComponeAlarma(e);
 }
 
 void GrVar::SacaAlarma(int punto, bool clic)
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    PeticionMensaje p;
-    p.ventana = QStringLiteral("GrVar");
-    p.mensaje = ComponeMensaje(punto);
-    p.ColAbs = qint16(ColAbs);
-    p.datos = Contexto.RsVentana;
-    p.caracteristica = CaracGrafica;
-    if (clic) {
-        // A look-up; but a note for an alarm the plant wants signed is signed.
-        const bool alarma = p.mensaje.Alarma.size() > 0;
-        p.FirmaAlEscribir = alarma && pg.AlarmaVistoBueno != 0;
-    } else {
-        p.NeedsPass = pg.AlarmaVistoBueno != 0;
-        p.NeedsLog = pg.AlarmaBitacora != 0;
-    }
-    MuestraAlarma(this, p);
+    MuestraAlarmaVentana(ComponeMensaje(punto), CaracGrafica, clic);
+}
+
+void GrVar::AbreAlarmaUltimoPunto(int punto)
+{
+    if (punto < 1 || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    QPointer<GrVar> self(this);
+    if (leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar, true))
+        SacaAlarma(punto);
+    if (self)
+        cierraFilas();
 }
 
 void GrVar::ClicPunto(Qt::MouseButton boton, double x, double)
@@ -132,12 +110,8 @@ void GrVar::SueltaHerramienta(Herramienta herramienta, double x, double)
 {
     if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
         return;
-    EstadoGlobal& g = Globales();
-    if (herramienta == Herramienta::Marcar && g.TipoFormato == QLatin1String("U")) {
-        ui::MsgBox(g.TablaIdioma.text(g.IdiomaActual, 42, 27), ui::Buttons::Ok, ui::Icon::Information,
-                   QStringLiteral("G1_DragDrop"));
+    if (MarcaEnFormatoUnion(herramienta))
         return;
-    }
     const qint32 punto = PuntoEnEtapas(Etapas(), x);
     if (punto < 1)
         return;
@@ -156,9 +130,7 @@ void GrVar::SueltaHerramienta(Herramienta herramienta, double x, double)
         } else {
             if (!leeFilas(columna, true))
                 return;
-            // A subgroup's mark goes on its first row; point 1's on the selection's first.
-            const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
-            const qint32 destino = n > 1 && punto == 1 ? filas_.N.front() : filas.isEmpty() ? 0 : filas.front();
+            const qint32 destino = FilaDeMarca(filas_, n, punto);
             if (destino > 0)
                 BitaGrabaML(Contexto.RsVentana, destino, columna);
             cierraFilas();
@@ -182,41 +154,8 @@ void GrVar::FijaLimites()
     const std::optional<LimitesAFijar> l = LimitesParaFijar(Carta, TipoDeCarta(n, Tag));
     if (!l)
         return;
-    EstadoGlobal& g = Globales();
-    try {
-        if (!leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar))
-            return;
-        const qsizetype pos = filas_.posicion(l->primeraFila);
-        if (pos < 0)
-            return;
-        const double fecha = filas_.FECHA[size_t(pos)];
-        // The limits are recorded for the window's own characteristics, which
-        // the program-wide writer finds where it looks.
-        const bool propias = !Formato.isEmpty();
-        if (propias)
-            std::swap(g.Caracteristicas, Contexto.CaracVentana);
-        struct Devuelve {
-            bool activo;
-            EstadoGlobal& g;
-            ArregloCaracteristicas& c;
-            ~Devuelve()
-            {
-                if (activo)
-                    std::swap(g.Caracteristicas, c);
-            }
-        } devuelve{propias, g, Contexto.CaracVentana};
-        if (!FijarLimites(ColAbs, fecha, l->limites[0], l->limites[1], l->limites[2]))
-            return;
-        if (!propias && ColAbs < g.Caracteristicas.size())
-            Contexto.CaracVentana[ColAbs] = g.Caracteristicas[ColAbs];
-    } catch (const LayerError& e) {
-        ReportError(QStringLiteral("GrVar. bFijar_Click."), ToErrorInfo(e), QString(), ui::Icon::Critical);
-        return;
-    }
-    // The next drawing uses the new limits.
-    LeeTablaSpecs(Contexto.CaracVentana, Contexto.EspecVentana, vb::Trim(g.MaquinaActual), vb::Trim(g.ProductoActual),
-                  false);
-    AplicaDerechos();
+    const QString columna = Contexto.CaracVentana[ColAbs].ClaveCar;
+    RegistraLimites(*l, [this, &columna]() { return leeFilas(columna) ? &filas_ : nullptr; }, true);
 }
 
 void GrVar::cierraFilas()
@@ -343,25 +282,9 @@ void GrVar::GVarProc(bool leer)
             pc.puntos.especEn = [sup = c.EspSup, inf = c.EspInf](double) { return std::array<double, 2>{sup, inf}; };
         } else {
             pc.nominalEsp = LMedEspEnFecha(hist, idx, fin);
-            pc.lsl = LInfEspEnFecha(hist, idx, fin);
-            pc.usl = LSupEspEnFecha(hist, idx, fin);
-            if (pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)) {
-                pc.especSupPeriodo = LSupEMax(hist, idx, pg.FechaDesde, fin);
-                pc.especInfPeriodo = LInfEMin(hist, idx, pg.FechaDesde, fin);
-            }
-            pc.puntos.especEn = [&hist, idx](double fecha) {
-                return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
-            };
+            PonEspecificaciones(pc, hist, idx);
         }
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        const auto etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
-            fe.Turno = filas_.TURNO[size_t(i)];
-            fe.N = filas_.N[size_t(i)];
-            fe.Columna = filas_.escala[size_t(i)];
-            return EtiquetaEjeX(tEsc, pEsc, fe, j);
-        };
+        const auto etiqueta = EtiquetasDeFilas(filas_);
         pc.puntos.etiqueta = etiqueta;
         pc.cpkPrevio = CpkGrafica;
         CalculaCarta(filas_, pc, Carta);
@@ -436,26 +359,8 @@ void GrVar::GVarProc(bool leer)
 
         if (!imprimiendo) {
             const AlarmaUltimoPunto a = MarcaUltimoPunto(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
-            if (a.pedir) {
-                alarmasPedidas.append({a.punto, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
-                // Shown once this drawing is on screen, and once for a burst of drawings.
-                if (!alarmaPendiente_) {
-                    alarmaPendiente_ = true;
-                    QPointer<GrVar> self(this);
-                    QTimer::singleShot(0, this, [self] {
-                        if (!self)
-                            return;
-                        self->alarmaPendiente_ = false;
-                        const qint32 ultimo = self->alarmasPedidas.isEmpty() ? 0 : self->alarmasPedidas.back().punto;
-                        if (ultimo < 1 || self->ColAbs < 1 || self->ColAbs >= self->Contexto.CaracVentana.size())
-                            return;
-                        if (self->leeFilas(self->Contexto.CaracVentana[self->ColAbs].ClaveCar, true))
-                            self->SacaAlarma(ultimo);
-                        if (self)
-                            self->cierraFilas();
-                    });
-                }
-            }
+            if (a.pedir)
+                PideAlarmaUltimoPunto(a.punto);
         }
         DibujoTerminado();
     } catch (const LayerError& e) {

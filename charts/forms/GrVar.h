@@ -26,14 +26,6 @@ public:
     double CpkGrafica = 0;
     const TablaEtapas& Etapas() const { return Carta.etapas; }
 
-    // The last-point alarm messages the drawings asked for (point L),
-    // each shown once the drawing is on screen.
-    struct PeticionAlarma {
-        int punto = 0;
-        bool NeedsPass = false;
-        bool NeedsLog = false;
-    };
-    QList<PeticionAlarma> alarmasPedidas;
     // The alarm message of point `punto`: the log window, then the
     // reaction. A click opens it as a look-up (`clic`); the last-point
     // alarm asks what the plant's alarm settings ask.
@@ -53,6 +45,7 @@ protected:
     void ClicPunto(Qt::MouseButton boton, double x, double y) override;
     void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
     void FijaLimites() override;
+    void AbreAlarmaUltimoPunto(int punto) override;
 
 private:
     // The charted characteristic: the search dialog's for its windows,
@@ -62,7 +55,6 @@ private:
     // writes into it (the caller closes it).
     bool leeFilas(const QString& columna, bool abiertas = false);
     void cierraFilas();
-    bool alarmaPendiente_ = false;
     FilasCarta filas_;
     std::vector<qsizetype> conValor_;  // positions of the rows with a value
     bool hayFilas_ = false;

@@ -109,7 +109,9 @@ void GrVarCol::calculaPanel(Panel& p, const FilasCarta& filas, qint32& pxGr)
     ParametrosCarta pc = ParametrosPanel(c, p.caracteristica, Contexto.EspecVentana, Parametros().ParamGrafica,
                                          filas.N.back(), pxGr);
     p.carta = CalculaCarta(filas, pc);
-    // A fixed count of slots grows to the largest panel; an automatic one follows each panel.
+    // A fixed count of slots grows to the largest panel; an automatic one
+    // follows each panel. The grown count is the drawing's own: the
+    // settings keep the user's, or later charts would be squeezed.
     pxGr = p.carta.PxGrLocal;
     p.calculado = true;
 }
@@ -163,7 +165,6 @@ void GrVarCol::leeCaracteristicas()
     base->valor.clear();
     base->nulo.clear();
     filasBase_ = base;
-    pg.PxGr = pxGr;
 }
 
 void GrVarCol::leeEstratos()
@@ -240,7 +241,6 @@ void GrVarCol::leeEstratos()
     if (Contexto.RsVentana.isOpen())
         Contexto.RsVentana.Close();
     Contexto.ConVentana.Close();
-    pg.PxGr = pxGr;
 }
 
 void GrVarCol::dibujaPanel(Panel& p, int numero)

@@ -163,10 +163,9 @@ void Histo::dibuja()
     const bool monitor = Monitor();
     const bool printing = Graficas().Imprimiendo;
     draw::Target& t = Destino();
-    if (printing && Parametros().ParamImpresion.ColorByN) {
-        ColorLee(0);
+    // Black-and-white printing (the frame loaded every colour black): grey bars.
+    if (printing && Parametros().ParamImpresion.ColorByN)
         Parametros().ColoresGrafica[11] = 0xA0A0A0;
-    }
     DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
     int top = 98;
     int bottom = 302;

@@ -307,10 +307,9 @@ void Pareto::dibuja()
     EstadoGlobal& g = Globales();
     const ParamGraficaT& p = Parametros().ParamGrafica;
     draw::Target& t = Destino();
-    if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
-        ColorLee(0);
-        Parametros().ColoresGrafica[11] = 0x808080;  // grey bars on black and white
-    }
+    // Black-and-white printing (the frame loaded every colour black): grey bars.
+    if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN)
+        Parametros().ColoresGrafica[11] = 0x808080;
     const bool defectos = p.IDef != 0, costos = p.ICos != 0;
     const int F = defectos && costos ? 10 : 20;
     const bool monitor = g.DerechosUsuario.tiene(Derecho::Monitor) && !Graficas().Imprimiendo;

@@ -322,8 +322,6 @@ void Regre::dibuja(const RegCaracteristica& x, const RegCaracteristica& y)
     ParamGraficaT& pg = Parametros().ParamGrafica;
     draw::Target& t = Destino();
     const bool imprimiendo = Graficas().Imprimiendo;
-    if (imprimiendo && Parametros().ParamImpresion.ColorByN)
-        ColorLee(0);
     DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
     const int idioma = std::clamp<int>(pg.NIdi, 1, 7);
     PlotRegresion plot;

@@ -185,8 +185,6 @@ void RegreCol::ColProc(bool leer)
         const bool monitor = g.DerechosUsuario.tiene(Derecho::Monitor) && !imprimiendo;
         arriba_ = monitor ? 2 : 77;
         ajusta();
-        if (imprimiendo && Parametros().ParamImpresion.ColorByN)
-            ColorLee(0);
         DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
         if (monitor) {
             setWindowTitle(g.TablaIdioma.text(g.IdiomaActual, 0, SeccionRegresion) + QStringLiteral(" (") +

@@ -17,6 +17,7 @@
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
 #include "core/ParamGrafica.h"
+#include "core/ParamImpresion.h"
 #include "core/SeleccionDatos.h"
 #include "core/Seguridad.h"
 #include "platform/draw/PrintJob.h"
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,14 @@ protected:
             if (p.kind == draw::Kind::Text && p.text.contains(t))
                 ++k;
         return k;
+    }
+    // The page x of point p in stage s of a three-way chart.
+    static double xEnEtapa(const Gr3D* v, int s, int p)
+    {
+        const TablaEtapas& t = v->Etapas();
+        const int np = t.PuntoFinEtapa[size_t(s)] - t.PuntoIniEtapa[size_t(s)] + 1;
+        const double paso = double(t.XFinEtapa[size_t(s)] - t.XIniEtapa[size_t(s)]) / (np + t.HolguraEtapa[size_t(s)]);
+        return t.XIniEtapa[size_t(s)] + paso * (p - t.PuntoIniEtapa[size_t(s)] + 0.5);
     }
     // The page point at the centre of a panel's rectangle.
     static QPointF centro(const RectPanel& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
@@ -421,6 +431,124 @@ TEST_F(VentanasTest, ThreeWayChartOfAStageOfOneSubgroupAndOfSingleValues)
     Globales().Caracteristicas[1].TamSubgrupo = 1;
     registra(v, Motivo::DobleClic);
     EXPECT_EQ(cuentaTexto(v, QStringLiteral("C1: ") + Globales().TablaIdioma.text(2, 28, 12)), 1);
+}
+
+TEST_F(VentanasTest, ThreeWayMarkerStartsAStageAtAnySubgroupButTheFirst)
+{
+    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    ASSERT_EQ(v->Etapas().NumEtapas, 2);
+    const auto bitacora = [this](int n) {
+        db::Conexion con;
+        con.Open(ConnStr(hoja));
+        db::Recordset r = con.OpenRecordset(QStringLiteral("Select BITACORA from Datos where N = ?"),
+                                            db::CursorType::Static, db::LockType::ReadOnly, {n});
+        return r.value(0);
+    };
+    // Point 27, stage 2's second: the variables chart would wait for a third point.
+    const double x27 = xEnEtapa(v, 2, 27);
+    v->G1_DragDrop(Herramienta::Marcar, x27, 150);
+    EXPECT_EQ(bitacora(105).toString(), QStringLiteral("*C1"));
+    ASSERT_EQ(v->Etapas().NumEtapas, 3);
+    EXPECT_EQ(v->Etapas().PuntoIniEtapa[3], 27);
+    EXPECT_TRUE(v->Carta.etapa[2].zro);
+    // Dropped again, the marker goes and the stage with it.
+    v->G1_DragDrop(Herramienta::Marcar, x27, 150);
+    EXPECT_TRUE(bitacora(105).isNull());
+    EXPECT_EQ(v->Etapas().NumEtapas, 2);
+}
+
+TEST_F(VentanasTest, ThreeWayFixesTheLastStagesMeansLimits)
+{
+    EstadoGlobal& g = Globales();
+    g.MaquinaActual = QStringLiteral("M1");
+    g.ProductoActual = QStringLiteral("P1");
+    g.Caracteristicas[1].Alcance = QStringLiteral("MP");
+    const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
+    ASSERT_EQ(CreaCatalogoVacio(catalogo), QString());
+    g.ConConfig.Open(ConnStr(catalogo));
+    g.ConConfig.Execute(QStringLiteral("INSERT INTO CXP (CXPMAQUI, CXPPRODU, CXPCARAC, CXPETAPA, CXPLINFN, CXPMEDIA, "
+                                       "CXPLSUPN) VALUES ('M1', 'P1', 'C1', 'H', 0, 0, 0)"));
+    const auto filasEsp = [&g] {
+        return g.ConConfig.OpenRecordset(QStringLiteral("Select * from ESP")).RecordCount();
+    };
+    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    ASSERT_TRUE(v->bFijar->isEnabled());
+
+    // A last stage of one subgroup has no limits: nothing is asked.
+    const double x50 = xEnEtapa(v, 2, 50);
+    v->G1_DragDrop(Herramienta::Marcar, x50, 150);
+    ASSERT_EQ(v->Etapas().NumEtapas, 3);
+    ASSERT_TRUE(v->Carta.etapa[3].zro);
+    v->bFijar_Click();
+    EXPECT_TRUE(answers.shown().isEmpty());
+    {
+        db::Conexion con;
+        con.Open(ConnStr(hoja));
+        con.Execute(QStringLiteral("UPDATE Datos SET BITACORA = NULL WHERE N = 197"));
+    }
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Etapas().NumEtapas, 2);
+
+    const LineasTresVias x = v->Carta.etapa[2].X;
+    const double fecha = vb::ToDate(QDateTime(QDate(2026, 12, 1), QTime(1, 41)));  // row 101, the stage's first
+    answers.answer(ui::Answer::No);
+    v->bFijar_Click();
+    ASSERT_EQ(answers.shown().size(), 1);
+    EXPECT_TRUE(answers.shown()[0].text.contains(vb::GeneralDate(fecha))) << answers.shown()[0].text.toStdString();
+    EXPECT_EQ(filasEsp(), 0);
+
+    answers.answer(ui::Answer::Yes);
+    v->bFijar_Click();
+    db::Recordset cxp = g.ConConfig.OpenRecordset(QStringLiteral("Select * from CXP"));
+    EXPECT_EQ(cxp.value(QStringLiteral("CXPETAPA")).toString(), QStringLiteral("C"));
+    EXPECT_NEAR(cxp.value(QStringLiteral("CXPLINFN")).toDouble(), x.LCL, 0.00051);
+    EXPECT_NEAR(cxp.value(QStringLiteral("CXPMEDIA")).toDouble(), x.CL, 0.00051);
+    EXPECT_NEAR(cxp.value(QStringLiteral("CXPLSUPN")).toDouble(), x.UCL, 0.00051);
+    cxp.Close();
+    db::Recordset esp = g.ConConfig.OpenRecordset(QStringLiteral("Select * from ESP order by ESPFECHA desc"));
+    ASSERT_FALSE(esp.Eof());
+    EXPECT_EQ(vb::ToDate(esp.value(QStringLiteral("ESPFECHA")).toDateTime()), fecha);
+    esp.Close();
+    // The program's history holds them, so the window's next reading does too.
+    EXPECT_NEAR(LSupCtlEnFecha(g.HistEspecificaciones, 1, fecha), x.UCL, 0.00051);
+    EXPECT_NEAR(LInfCtlEnFecha(v->Contexto.EspecVentana, 1, fecha), x.LCL, 0.00051);
+    EXPECT_EQ(v->ModoEtapa(), QStringLiteral("C"));
+    EXPECT_FALSE(v->bFijar->isEnabled());
+    g.ConConfig.Close();
+}
+
+TEST_F(VentanasTest, AFixedSlotCountRaisedByThePanelsStaysAsSet)
+{
+    // 50 points a panel: a fixed count of 20 slots grows to 50 for the
+    // panels, and the settings keep 20 for the windows opened later.
+    Parametros().ParamGrafica.PxGr = 20;
+    for (int tipo : {TipoGrVarCol, TipoGrVarEstratos}) {
+        auto* v = abre<GrVarCol>(tipo, tipo == TipoGrVarCol ? 0 : 1);
+        ASSERT_FALSE(v->Paneles.isEmpty());
+        EXPECT_EQ(v->Paneles[0].carta.PxGrLocal, tipo == TipoGrVarCol ? 50 : 20) << tipo;
+        EXPECT_EQ(Parametros().ParamGrafica.PxGr, 20) << tipo;
+        delete v;
+    }
+}
+
+TEST_F(VentanasTest, BlackAndWhitePrintingDrawsEveryColourBlack)
+{
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(1, pi);
+    pi.NGraficas = 1;
+    pi.Avanza = 1;
+    pi.ColorByN = -1;
+    for (int tipo : {TipoGrVarCol, TipoGr3D}) {
+        auto* v = dynamic_cast<ChartWindow*>(tipo == TipoGr3D ? static_cast<ChartWindow*>(abre<Gr3D>(tipo, 1))
+                                                               : abre<GrVarCol>(tipo, 0));
+        ASSERT_NE(v, nullptr);
+        EXPECT_NE(Parametros().ColoresGrafica[0], 0) << "on screen the window's own colours";
+        answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, dir.filePath(QStringLiteral("p.pdf"))});
+        v->BImpr_Click();
+        for (int c = 0; c <= 20; ++c)
+            EXPECT_EQ(Parametros().ColoresGrafica[size_t(c)], 0) << tipo << " colour " << c;
+        delete v;
+    }
 }
 
 } // namespace vt::test
