@@ -11,8 +11,10 @@
 #include "charts/Series.h"
 #include "core/ParamGrafica.h"
 
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -84,5 +86,34 @@ void ReglasEWMA(CartaEWMA& c, const ParamGraficaT& param, bool alrm, Tabla<qint3
 // sets no bit and opens nothing.
 AlarmaUltimoPunto MarcaUltimoPuntoEWMA(const CartaEWMA& c, Tabla<qint32>& alarmas, double cpk, double cpMinimo,
                                        bool alarmaUltimoPunto);
+
+// What the page layout needs besides the computed chart.
+struct OpcionesDibujoEWMA {
+    ParamGraficaT param;       // Grid, Bita, CCpk
+    qint16* tics = nullptr;    // ParamGrafica.Tics: raised when labels would overlap, and kept
+    qint32 pxGrLocal = 0;      // the point positions across the plot (after AjustaPxGr)
+    bool mini = false;         // monitor layout
+    int decimales = 2;
+    QString tituloX, tituloR;
+    Capacidad capacidad;       // shown by the normal layout
+    std::function<QString(int item)> texto;      // the chart section's texts (57)
+    std::function<QString(double)> formato;      // the characteristic's number format
+    std::function<void()> encabezado;            // the heading of the normal layout
+    std::function<QString(qsizetype fila, qint32 t)> etiqueta;
+    // The notes beside the EWMA points (Bita "S").
+    std::function<void(const CartaEWMA&, int izq, int arr, int der, int aba, int extra, double max, double min)>
+        notas;
+};
+
+// x of the plot's right edge for np points of pxGrLocal positions.
+int XDerEWMA(qint32 np, qint32 pxGrLocal);
+
+// Lays the chart out on the current target's 640 x 480 page: page and
+// heading (or the monitor's bare page), side panel with its statistics and
+// capability lines, the EWMA panel with its band and limit lines following
+// each point's own limits, the range panel, scales, notes and the labels of
+// every Tics-th point (kept in `etiquetas`). Nothing when the chart has too
+// few points.
+void DibujaEWMA(const CartaEWMA& c, const OpcionesDibujoEWMA& od, QHash<qint32, QString>& etiquetas);
 
 } // namespace vt

@@ -1,6 +1,7 @@
 // Veltrano: the plant's SPC program. The cover runs the start-up; the main
 // window follows unless the command line asked for a report or the catalog
 // configuration.
+#include "charts/forms/EWMA.h"
 #include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/GrVarCol.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     vt::RegistraGrVar();
     vt::RegistraGrVarCol();
     vt::RegistraGr3D();
+    vt::RegistraEWMA();
     vt::RegistraHisto();
     vt::RegistraImagen();
     vt::Pareto::Registra();
