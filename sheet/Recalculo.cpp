@@ -1,6 +1,7 @@
 #include "sheet/Recalculo.h"
 
 #include "core/CamposHoja.h"
+#include "platform/db/Backend.h"
 #include "platform/vb/Strings.h"
 #include "sheet/Captura.h"
 
@@ -33,7 +34,10 @@ ClaseRecalculo ClaseDe(const QString& compilada)
     return ClaseRecalculo::Simple;
 }
 
-bool ValidaMRecalc(db::Recordset& rs, const RegCaracteristica& c, int i, double numero, const QString& texto)
+namespace {
+
+// What ValidaMRecalc writes for a result: false when nothing is written.
+bool ValorMRecalc(const RegCaracteristica& c, double numero, const QString& texto, QVariant* valor)
 {
     const QString tipo = vb::Trim(c.TipoAnalisis);
     if (tipo != QLatin1String("V") && tipo != QLatin1String("A") && tipo != QLatin1String("D")
@@ -43,8 +47,34 @@ bool ValidaMRecalc(db::Recordset& rs, const RegCaracteristica& c, int i, double 
     const ResultadoCelda r = ValidaResultado(c, numero, texto);
     if (r.accion == ResultadoCelda::Accion::SinCambio)
         return false;
-    rs.setValue(CampoCaracteristica(i),
-                r.accion == ResultadoCelda::Accion::Nulo ? QVariant() : QVariant(r.texto));
+    *valor = r.accion == ResultadoCelda::Accion::Nulo ? QVariant() : QVariant(r.texto);
+    return true;
+}
+
+// The value the current row of ctx.Datos gets: false when it keeps its own.
+bool NuevoValor(FormulaContext& ctx, const RegCaracteristica& c, int i, QVariant* valor)
+{
+    ctx.ColActual = i;
+    double numero = 0;
+    QString texto;
+    bool vacia = false;
+    if (ComputeColumn(ctx, i, c.FormulaCompilada, 0, numero, texto, &vacia))
+        return ValorMRecalc(c, numero, texto, valor);
+    if (vacia && !ctx.Datos.value(CampoCaracteristica(i)).isNull()) {
+        *valor = QVariant();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ValidaMRecalc(db::Recordset& rs, const RegCaracteristica& c, int i, double numero, const QString& texto)
+{
+    QVariant valor;
+    if (!ValorMRecalc(c, numero, texto, &valor))
+        return false;
+    rs.setValue(CampoCaracteristica(i), valor);
     rs.Update();
     return true;
 }
@@ -61,14 +91,9 @@ qint64 RecalculaFilas(FormulaContext& ctx, db::Recordset& rs, const RegCaracteri
     const int campo = CampoCaracteristica(i);
     for (; !rs.Eof(); rs.MoveNext()) {
         ++filas;
-        ctx.ColActual = i;
-        double numero = 0;
-        QString texto;
-        bool vacia = false;
-        if (ComputeColumn(ctx, i, c.FormulaCompilada, 0, numero, texto, &vacia)) {
-            ValidaMRecalc(rs, c, i, numero, texto);
-        } else if (vacia && !rs.value(campo).isNull()) {
-            rs.setValue(campo, QVariant());
+        QVariant valor;
+        if (NuevoValor(ctx, c, i, &valor)) {
+            rs.setValue(campo, valor);
             rs.Update();
         }
         if (rs.value(0).toLongLong() >= hasta) // Qt form: N as stored
@@ -77,6 +102,28 @@ qint64 RecalculaFilas(FormulaContext& ctx, db::Recordset& rs, const RegCaracteri
     return filas;
 }
 
+namespace {
+
+// Whether the block's rows can be written by N in one statement: the
+// column and N come straight from the sheet's table and N is its key.
+// Anything else (a view over other tables, a table keyed otherwise) is
+// written row by row through the recordset.
+bool PorClave(db::Conexion& con, const QString& tabla, const db::Recordset& rs, int campo)
+{
+    if (rs.FieldCount() <= campo)
+        return false;
+    const db::Field n = rs.field(0);
+    const db::Field f = rs.field(campo);
+    if (n.BaseTable().compare(tabla, Qt::CaseInsensitive) != 0
+        || f.BaseTable().compare(tabla, Qt::CaseInsensitive) != 0
+        || n.BaseColumn().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList clave = con.backend()->primaryKey(QString(), tabla);
+    return clave.size() == 1 && clave.front().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tabla, const RegCaracteristica& c, int i,
                       qint32 desde, qint32 hasta, QString* ultimoSql)
 {
@@ -84,15 +131,46 @@ qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tab
     const QString sql = QStringLiteral("Select * from ") + tabla + QStringLiteral(" where N between ? and ? order by N");
     if (ultimoSql)
         *ultimoSql = sql;
+    const int campo = CampoCaracteristica(i);
     qint64 filas = 0;
+    int porClave = -1; // decided on the first block
+    std::vector<qint64> claves;
+    QVariantList valores;
     for (qint64 a = desde; a <= hasta; a += Bloque) {
         const qint64 b = std::min<qint64>(hasta, a + Bloque - 1);
         db::Recordset rs;
-        rs.Open(sql, con, db::CursorType::Static, db::LockType::Optimistic, {a, b});
+        if (porClave != 0) {
+            // One pass over the block computes every row's value; the
+            // block is then written in one statement.
+            rs.Open(sql, con, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {a, b});
+            if (porClave < 0)
+                porClave = PorClave(con, tabla, rs, campo) ? 1 : 0;
+        }
+        if (porClave == 0) {
+            if (rs.isOpen())
+                rs.Close();
+            rs.Open(sql, con, db::CursorType::Static, db::LockType::Optimistic, {a, b});
+            ctx.Datos = rs;
+            if (rs.RecordCount() > 0)
+                filas += RecalculaFilas(ctx, rs, c, i, qint32(a), qint32(b));
+            rs.Close();
+            continue;
+        }
         ctx.Datos = rs;
-        if (rs.RecordCount() > 0)
-            filas += RecalculaFilas(ctx, rs, c, i, qint32(a), qint32(b));
+        const db::Field f = rs.field(campo);
+        claves.clear();
+        valores.clear();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            ++filas;
+            QVariant valor;
+            if (NuevoValor(ctx, c, i, &valor)) {
+                claves.push_back(rs.value(0).toLongLong());
+                valores << f.Converted(valor);
+            }
+        }
+        const QString columna = f.BaseColumn();
         rs.Close();
+        con.UpdateColumnByKey(tabla, QStringLiteral("N"), columna, claves, valores);
     }
     return filas;
 }

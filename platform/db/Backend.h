@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace vt::db {
 
@@ -56,6 +57,24 @@ public:
         for (const QVariant* v : params)
             copy << *v;
         return executeNative(sql, copy);
+    }
+
+    // Writes values[k] into `column` of the row of `table` whose key
+    // `keyColumn` (the table's integer primary key) is keys[k]; keys
+    // ascending, each value already of the column's kind. Rows not named
+    // keep what they hold. Returns the rows written. The default runs one
+    // UPDATE per row.
+    virtual qint64 updateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
+                                     const std::vector<qint64>& keys, const QVariantList& values)
+    {
+        const QString sql = QLatin1String("UPDATE ") + quote(table) + QLatin1String(" SET ") + quote(column)
+            + QLatin1String(" = ? WHERE ") + quote(keyColumn) + QLatin1String(" = ?");
+        qint64 written = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const QVariant key(keys[k]);
+            written += executeNativeRefs(sql, {&values[qsizetype(k)], &key});
+        }
+        return written;
     }
 
     virtual QString quote(const QString& name) const = 0;

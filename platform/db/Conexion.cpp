@@ -173,6 +173,17 @@ qint64 Conexion::Execute(const QString& sql, const QVariantList& params)
     return d_->backend->execute(sql, params);
 }
 
+qint64 Conexion::UpdateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
+                                   const std::vector<qint64>& keys, const QVariantList& values)
+{
+    if (!isOpen())
+        closedError();
+    Q_ASSERT(qsizetype(keys.size()) == values.size());
+    if (keys.empty())
+        return 0;
+    return d_->backend->updateColumnByKey(table, keyColumn, column, keys, values);
+}
+
 Recordset Conexion::OpenRecordset(const QString& sql, CursorType cursor, LockType lock, const QVariantList& params)
 {
     Recordset rs;

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -63,6 +64,13 @@ public:
     // Runs a statement with positional ? parameters; returns the rows it
     // wrote (RecordsAffected).
     qint64 Execute(const QString& sql, const QVariantList& params = {});
+    // Writes values[k] into `column` of the row of `table` whose integer
+    // primary key `keyColumn` is keys[k] (ascending), each value already of
+    // the column's kind (Field::Converted): a block of computed results in
+    // one statement on the JET kind instead of one UPDATE per row. Rows not
+    // named keep what they hold; returns the rows written.
+    qint64 UpdateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
+                             const std::vector<qint64>& keys, const QVariantList& values);
     // Runs a query into a recordset on this connection.
     Recordset OpenRecordset(const QString& sql, CursorType cursor = CursorType::Static,
                             LockType lock = LockType::Optimistic, const QVariantList& params = {});

@@ -1122,6 +1122,13 @@ void Field::setValue(const QVariant& v) const
     c_->setValueOf(index_, v);
 }
 
+QVariant Field::Converted(const QVariant& v) const
+{
+    c_->checkOpen();
+    const FieldInfo& f = c_->store->fields[std::size_t(index_)];
+    return fitsAsIs(f, v) ? v : coerce(f, v);
+}
+
 // ---------------------------------------------------------------- Recordset
 
 Recordset::Recordset() : c_(std::make_shared<Cursor>()) {}

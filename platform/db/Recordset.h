@@ -58,6 +58,10 @@ public:
     QVariant Value() const;
     void setValue(const QVariant& v) const;
     bool isNull() const { return Value().isNull(); }
+    // The value an assignment of `v` would store in the field, converted
+    // as setValue converts it (and raising as it does); read-only
+    // recordsets convert too, for writes made by other means.
+    QVariant Converted(const QVariant& v) const;
 
 private:
     friend class Recordset;

@@ -598,6 +598,125 @@ qint64 SqliteBackend::executeNative(const QString& sql, const QVariantList& para
     return executeNativeRefs(sql, refsOf(params));
 }
 
+struct SqliteBackend::KeyedValues {
+    const std::vector<qint64>* keys = nullptr;
+    const QVariantList* values = nullptr;
+    // Where the last lookup ended: the statement visits the rows in key
+    // order, so the next key is nearly always the next entry.
+    std::size_t next = 0;
+    bool registered = false;
+
+    // The entry of `key`, or -1.
+    qsizetype find(qint64 key)
+    {
+        if (!keys)
+            return -1;
+        const std::vector<qint64>& k = *keys;
+        if (next < k.size() && k[next] == key)
+            return qsizetype(next++);
+        const auto it = std::lower_bound(k.begin(), k.end(), key);
+        if (it == k.end() || *it != key)
+            return -1;
+        next = std::size_t(it - k.begin()) + 1;
+        return qsizetype(it - k.begin());
+    }
+};
+
+namespace {
+
+// The value of a parameter, as bind() hands it to the engine.
+void resultVariant(sqlite3_context* c, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return sqlite3_result_null(c);
+    switch (v.typeId()) {
+    case QMetaType::Bool: return sqlite3_result_int(c, v.toBool() ? -1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return sqlite3_result_int64(c, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_result_double(c, v.value<double>());
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const qint64 civil = v.typeId() == QMetaType::QDate
+            ? (v.toDate().toJulianDay() - 2440588) * 86400
+            : dateTimeToCivil(*static_cast<const QDateTime*>(v.constData()));
+        char u[19];
+        formatStoredDateUtf8(civil, u);
+        return sqlite3_result_text(c, u, int(sizeof u), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        return sqlite3_result_blob(c, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        std::string& u = textBuffer(0);
+        encodeUtf8(*static_cast<const QString*>(v.constData()), &u);
+        return sqlite3_result_text(c, u.data(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        return sqlite3_result_text(c, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void keyedHas(sqlite3_context* c, int, sqlite3_value** a)
+{
+    auto* kv = static_cast<SqliteBackend::KeyedValues*>(sqlite3_user_data(c));
+    sqlite3_result_int(c, kv->find(sqlite3_value_int64(a[0])) >= 0);
+}
+
+void keyedValue(sqlite3_context* c, int, sqlite3_value** a)
+{
+    auto* kv = static_cast<SqliteBackend::KeyedValues*>(sqlite3_user_data(c));
+    const qsizetype k = kv->find(sqlite3_value_int64(a[0]));
+    if (k < 0)
+        return sqlite3_result_error(c, "no value for this key", -1);
+    resultVariant(c, kv->values->at(k));
+}
+
+} // namespace
+
+qint64 SqliteBackend::updateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
+                                        const std::vector<qint64>& keys, const QVariantList& values)
+{
+    if (!keyed_)
+        keyed_ = std::make_unique<KeyedValues>();
+    if (!keyed_->registered) {
+        // Direct-only: the schema's triggers and views cannot call them.
+        const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+        using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+        const std::pair<const char*, Fn> fns[] = {{"__vt_keyed_has", keyedHas}, {"__vt_keyed_value", keyedValue}};
+        for (const auto& [name, fn] : fns) {
+            const int rc = sqlite3_create_function_v2(db_, name, 1, flags, keyed_.get(), fn, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                fail(db_, rc);
+        }
+        keyed_->registered = true;
+    }
+    const QString k = quote(keyColumn);
+    const QString sql = QLatin1String("UPDATE ") + quote(table) + QLatin1String(" SET ") + quote(column)
+        + QLatin1String(" = __vt_keyed_value(") + k + QLatin1String(") WHERE ") + k
+        + QLatin1String(" BETWEEN ? AND ? AND __vt_keyed_has(") + k + u')';
+    struct Handover {
+        KeyedValues* kv;
+        ~Handover()
+        {
+            kv->keys = nullptr;
+            kv->values = nullptr;
+        }
+    } handover{keyed_.get()};
+    keyed_->keys = &keys;
+    keyed_->values = &values;
+    keyed_->next = 0;
+    const QVariant lo(keys.front()), hi(keys.back());
+    return executeNativeRefs(sql, {&lo, &hi});
+}
+
 void SqliteBackend::queryNative(const QString& sql, const QVariantList& params, RowStore* out)
 {
     CountStatement();

@@ -33,6 +33,11 @@ public:
     // their statements (before anything that writes or touches the file).
     void settleStreams();
     void forgetStream(SqliteStream* s);
+    // One UPDATE over the keys' range: the statement reads each row's new
+    // value from the values handed over, through a function of the layer.
+    qint64 updateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
+                             const std::vector<qint64>& keys, const QVariantList& values) override;
+    struct KeyedValues;
     QString quote(const QString& name) const override;
     QString qualified(const QString& schema, const QString& table) const override;
     QString sameValue(const QString& quotedColumn, int type, const QVariant& original,
@@ -78,6 +83,9 @@ private:
     enum GroupStep { Savepoint, RollbackTo, Release };
     int groupStatement(GroupStep step);
     sqlite3_stmt* groupStmts_[3] = {};
+    // The values of the updateColumnByKey running, read by the layer's
+    // functions in its statement (registered on first use).
+    std::unique_ptr<KeyedValues> keyed_;
     // Passes whose statement is still open.
     std::vector<SqliteStream*> streams_;
     void endStreams();

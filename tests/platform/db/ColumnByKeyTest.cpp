@@ -1,0 +1,114 @@
+// Writing one column of many rows found by their key, on the JET kind (one
+// statement reading the values handed over) and on ODBC (one UPDATE a row).
+
+#include "DbTestSupport.h"
+
+#include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Transaccion.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace vt::db;
+using vt::dbtest::Kind;
+
+namespace {
+
+class ColumnByKey : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("F1.mdb"));
+        vt::dbtest::makeSheet(path, 20, GetParam());
+        conn.Open(vt::dbtest::connectionString(GetParam(), path));
+    }
+    // Column `field` of every row, by N.
+    QVariantList column(int field)
+    {
+        QVariantList out;
+        Recordset rs = conn.OpenRecordset(QStringLiteral("SELECT * FROM Datos ORDER BY N"), CursorType::Static);
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.value(field);
+        return out;
+    }
+    QTemporaryDir dir;
+    QString path;
+    Conexion conn;
+};
+
+TEST_P(ColumnByKey, WritesTheNamedRowsOnlyEachValueConvertedAsAnAssignment)
+{
+    const QVariantList valor = column(4), operador = column(3), fecha = column(1);
+    Recordset rs = conn.OpenRecordset(QStringLiteral("SELECT * FROM Datos"), CursorType::ForwardOnly, LockType::ReadOnly);
+    const Field fValor = rs.field(4), fOperador = rs.field(3);
+    // A number written as a text is stored as the number, as setValue stores it.
+    const QVariantList values{fValor.Converted(QStringLiteral("2.25")), QVariant(), fValor.Converted(-4), 7.125};
+    EXPECT_EQ(values[0], QVariant(2.25));
+    EXPECT_EQ(fOperador.Converted(12), QVariant(QStringLiteral("12")));
+    rs.Close();
+    // Key 25 names no row: it writes nothing.
+    EXPECT_EQ(conn.UpdateColumnByKey(QStringLiteral("Datos"), QStringLiteral("N"), QStringLiteral("VALOR"),
+                                     {2, 3, 19, 25}, values),
+              3);
+    EXPECT_EQ(conn.UpdateColumnByKey(QStringLiteral("Datos"), QStringLiteral("N"), QStringLiteral("OPERADOR"), {1, 20},
+                                     {QStringLiteral("Ñandú"), QStringLiteral("x'y")}),
+              2);
+    EXPECT_EQ(conn.UpdateColumnByKey(QStringLiteral("Datos"), QStringLiteral("N"), QStringLiteral("VALOR"), {}, {}), 0);
+
+    const QVariantList v = column(4), o = column(3);
+    ASSERT_EQ(v.size(), 20);
+    for (int n = 1; n <= 20; ++n) {
+        const int k = n - 1;
+        if (n == 2)
+            EXPECT_EQ(v[k], QVariant(2.25));
+        else if (n == 3)
+            EXPECT_TRUE(v[k].isNull());
+        else if (n == 19)
+            EXPECT_EQ(v[k], QVariant(-4.0));
+        else
+            EXPECT_EQ(v[k], valor[k]) << n;
+        if (n == 1)
+            EXPECT_EQ(o[k], QVariant(QStringLiteral("Ñandú")));
+        else if (n == 20)
+            EXPECT_EQ(o[k], QVariant(QStringLiteral("x'y")));
+        else
+            EXPECT_EQ(o[k], operador[k]) << n;
+    }
+    EXPECT_EQ(column(1), fecha) << "other columns untouched";
+}
+
+TEST_P(ColumnByKey, ARefusedRowFailsTheCallAndTheTransactionTakesEveryRowBack)
+{
+    if (GetParam() != Kind::Jet)
+        GTEST_SKIP() << "the trigger is written in SQLite's dialect";
+    vt::dbtest::sqliteExec(path, {QStringLiteral("CREATE TRIGGER alto BEFORE UPDATE OF VALOR ON Datos WHEN NEW.N = 5 "
+                                                 "BEGIN SELECT RAISE(ABORT, 'row 5 is locked'); END")});
+    const QVariantList before = column(4);
+    const qint64 e = vt::dbtest::errorOf([&] {
+        Transaccion t(conn);
+        conn.UpdateColumnByKey(QStringLiteral("Datos"), QStringLiteral("N"), QStringLiteral("VALOR"), {1, 4, 5, 6},
+                               {1.0, 2.0, 3.0, 4.0});
+        t.commit();
+    });
+    EXPECT_NE(e, 0);
+    EXPECT_EQ(column(4), before);
+    // Once the trigger is gone the same call writes (the triggers' own
+    // statements cannot call the layer's functions, nor can a view).
+    vt::dbtest::sqliteExec(path, {QStringLiteral("DROP TRIGGER alto")});
+    EXPECT_EQ(conn.UpdateColumnByKey(QStringLiteral("Datos"), QStringLiteral("N"), QStringLiteral("VALOR"), {4, 5},
+                                     {2.0, 3.0}),
+              2);
+    EXPECT_EQ(column(4)[4], QVariant(3.0));
+    EXPECT_NE(vt::dbtest::errorOf([&] {
+                  conn.Execute(QStringLiteral("CREATE VIEW w AS SELECT __vt_keyed_has(N) AS h FROM Datos"));
+                  conn.OpenRecordset(QStringLiteral("SELECT * FROM w"));
+              }),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ColumnByKey, ::testing::Values(Kind::Jet, Kind::Odbc),
+                         [](const auto& info) { return info.param == Kind::Jet ? "Jet" : "Odbc"; });
+
+} // namespace

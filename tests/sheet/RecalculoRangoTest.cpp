@@ -1,0 +1,119 @@
+// The recalculation of a plain formula over a range of a sheet's rows: the
+// rows written by key in one statement per block store exactly what the
+// row-by-row write through the recordset stores.
+
+#include "../platform/db/DbTestSupport.h"
+
+#include "core/CompilaFormula.h"
+#include "core/Formulas.h"
+#include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Sentencias.h"
+#include "platform/db/Transaccion.h"
+#include "sheet/Recalculo.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vt;
+
+namespace {
+
+// 45,000 rows (N 30 to 32 missing), so that the range spans three blocks:
+// blank references, results beyond the capture bounds, results that the
+// column's format rounds, and a computed column partly filled already.
+void EscribeHoja(const QString& path)
+{
+    QStringList s{QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO TEXT, OPERADOR TEXT, "
+                                 "BITACORA TEXT, FLAGS INTEGER, C1 DOUBLE, C2 DOUBLE, C3 DOUBLE)"),
+                  QStringLiteral("BEGIN")};
+    for (int n = 1; n <= 45000; ++n) {
+        if (n >= 30 && n <= 32)
+            continue;
+        const QString c1 = n % 7 == 0 ? QStringLiteral("NULL") : QString::number(n % 5 == 0 ? 40 : (n % 97) * 0.1234);
+        const QString c3 = n % 3 == 0 ? QStringLiteral("NULL") : QStringLiteral("1");
+        s << QStringLiteral("INSERT INTO Datos VALUES (%1, '2026-12-01 08:00:00', '1', 'OPER1', NULL, 0, %2, %3, %4)")
+                 .arg(n)
+                 .arg(c1, n % 7 == 0 ? QStringLiteral("NULL") : QString::number((n % 11) * 0.5), c3);
+    }
+    s << QStringLiteral("COMMIT") << QStringLiteral("CREATE VIEW VDatos AS SELECT * FROM Datos");
+    dbtest::sqliteExec(path, s);
+}
+
+QList<QVariantList> Filas(const QString& path)
+{
+    db::Conexion con;
+    con.Open(dbtest::jetConnectionString(path));
+    QList<QVariantList> out;
+    db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT N, C3 FROM Datos ORDER BY N"), db::CursorType::Static);
+    for (; !rs.Eof(); rs.MoveNext())
+        out << QVariantList{rs.value(0), rs.value(1)};
+    return out;
+}
+
+TEST(RecalculoRango, RowsWrittenByKeyStoreWhatTheRowByRowWriteStores)
+{
+    QTemporaryDir dir;
+    const QString porClave = dir.filePath(QStringLiteral("A.mdb")), porFila = dir.filePath(QStringLiteral("B.mdb"));
+    EscribeHoja(porClave);
+    ASSERT_TRUE(QFile::copy(porClave, porFila));
+    const QList<QVariantList> antes = Filas(porClave);
+
+    FormulaContext base;
+    for (int c = 1; c <= 3; ++c) {
+        FormulaCharacteristic fc;
+        fc.Clave = QStringLiteral("C%1").arg(c);
+        fc.TipoAnalisis = QStringLiteral("V");
+        base.Caracteristicas.push_back(fc);
+    }
+    RegCaracteristica car;
+    car.ClaveCar = QStringLiteral("C3");
+    car.TipoAnalisis = QStringLiteral("V");
+    car.ModoCaptura = QStringLiteral("C");
+    car.CapturaMin = 0;
+    car.CapturaMax = 100;
+    car.FormatoValor = QStringLiteral("0.00");
+    car.FormulaCompilada = CompilaFormula(base, QStringLiteral("@C1*4+@C2"));
+
+    // The same recalculation through the table (rows by key) and through a
+    // view of it (the recordset's row-by-row write into the table).
+    auto recalcula = [&](const QString& path, const QString& tabla, quint64* sentencias) {
+        db::Conexion con;
+        con.Open(dbtest::jetConnectionString(path));
+        FormulaContext ctx = base;
+        const quint64 antes = db::StatementCount();
+        db::Transaccion t(con);
+        const qint64 filas = RecalculaRango(ctx, con, tabla, car, 3, 3, 44990);
+        t.commit();
+        *sentencias = db::StatementCount() - antes;
+        return filas;
+    };
+    quint64 sentenciasClave = 0, sentenciasFila = 0;
+    EXPECT_EQ(recalcula(porClave, QStringLiteral("Datos"), &sentenciasClave), 44990 - 3 + 1 - 3);
+    EXPECT_EQ(recalcula(porFila, QStringLiteral("VDatos"), &sentenciasFila), 44990 - 3 + 1 - 3);
+    EXPECT_LT(sentenciasClave, 20u) << "a read and a write per block";
+    EXPECT_GT(sentenciasFila, 40000u);
+
+    const QList<QVariantList> clave = Filas(porClave), fila = Filas(porFila);
+    ASSERT_EQ(clave.size(), antes.size());
+    ASSERT_EQ(fila.size(), antes.size());
+    int nulos = 0, escritas = 0;
+    for (qsizetype k = 0; k < antes.size(); ++k) {
+        const qint64 n = antes[k][0].toLongLong();
+        ASSERT_EQ(clave[k], fila[k]) << "N " << n;
+        if (n < 3 || n > 44990) {
+            EXPECT_EQ(clave[k], antes[k]) << "N " << n << " lies outside the range";
+            continue;
+        }
+        if (clave[k][1].isNull())
+            ++nulos;
+        else if (clave[k][1] != antes[k][1])
+            ++escritas;
+    }
+    EXPECT_GT(nulos, 10000) << "blank references and results beyond the bounds";
+    EXPECT_GT(escritas, 20000);
+}
+
+} // namespace
