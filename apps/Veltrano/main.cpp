@@ -5,6 +5,7 @@
 #include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/GrVarCol.h"
+#include "charts/forms/EstNorm.h"
 #include "charts/forms/Histo.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     vt::RegistraGr3D();
     vt::RegistraEWMA();
     vt::RegistraHisto();
+    vt::RegistraEstNorm();
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();

@@ -1,0 +1,81 @@
+#pragma once
+
+// The chart windows' state with the statistical tables the build wrote and
+// a sheet "Datos" of one column DIAM, the characteristic's record set by
+// the test.
+
+#include "charts/VentanaFixture.h"
+#include "common/TestSupport.h"
+#include "core/ConexionBD.h"
+#include "core/TablasEstadisticas.h"
+#include "platform/db/Conexion.h"
+
+#include <QDateTime>
+
+namespace vt::test {
+
+class VentanasNormalidad : public VentanaFixture {
+protected:
+    void SetUp() override
+    {
+        VentanaFixture::SetUp();
+        for (const char* name : {"VTacnt.OMX", "vttstudent.omx", "vttab1A.omx", "vttab1B.omx", "vttab2.omx"})
+            ASSERT_TRUE(QFile::copy(buildPath(QStringLiteral("OMx/") + QLatin1String(name)), conf + QLatin1String(name)))
+                << name;
+        OlvidaTablasEstadisticas();
+        // The full layout unless a test takes the monitor right.
+        derechos(QStringLiteral("11111111011111"));
+        ParamGraficaT& p = Parametros().ParamGrafica;
+        p.ModoDesde = ModoSeleccion::Fecha;
+        p.ModoHasta = ModoSeleccion::Fecha;
+        p.FechaDesde = 0;
+        p.FechaHasta = 99999;
+        p.NIdi = 2;
+        p.CCpk = QStringLiteral("PP");
+        p.Sigm = 3;
+        p.Inte = 10;
+        p.EscalaHisto = QStringLiteral("S");
+        plantilla("@TITUL  @CARAC");
+    }
+    void TearDown() override
+    {
+        OlvidaTablasEstadisticas();
+        VentanaFixture::TearDown();
+    }
+    // The sheet with `values` in DIAM (row order) and the record of DIAM.
+    RegCaracteristica& hoja(const std::vector<double>& values, int n = 1, const QString& kind = QStringLiteral("V"))
+    {
+        EstadoGlobal& g = Globales();
+        const QString path = dir.filePath(QStringLiteral("hoja%1.mdb").arg(++hojas_));
+        db::Conexion::CreateJetDatabase(path);
+        db::Conexion con;
+        con.Open(ConnStr(path));
+        con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO TEXT(10), "
+                                   "OPERADOR TEXT(20), BITACORA TEXT(50), DIAM DOUBLE)"));
+        con.Execute(QStringLiteral("BEGIN"));
+        for (double v : values)
+            con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, DIAM) VALUES (?, ?)"),
+                        {QDateTime(QDate(2026, 1, 1), QTime(8, 0)), v});
+        con.Execute(QStringLiteral("COMMIT"));
+        con.Close();
+        g.CadenaDatos = ConnStr(path);
+        g.TablaDatos = QStringLiteral("Datos");
+        g.Caracteristicas.resize(2);
+        g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,DIAM");
+        RegCaracteristica& r = g.Caracteristicas[1];
+        r = RegCaracteristica();
+        r.ClaveCar = QStringLiteral("DIAM");
+        r.Indice = 1;
+        r.TipoAnalisis = kind;
+        r.TamSubgrupo = qint16(n);
+        r.Decimales = 2;
+        r.FormatoValor = QStringLiteral("0.00");
+        r.FormatoMedia = QStringLiteral("0.000");
+        for (auto& d : r.Descripciones) d = QStringLiteral("Diameter");
+        g.HistEspecificaciones.reset(1);
+        return r;
+    }
+    int hojas_ = 0;
+};
+
+} // namespace vt::test
