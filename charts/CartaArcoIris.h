@@ -7,9 +7,12 @@
 
 #include "charts/CartaVariables.h"
 #include "charts/Series.h"
+#include "core/ParamGrafica.h"
 
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace vt {
@@ -57,5 +60,32 @@ CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const
 // The same into the previous drawing's result, whose arrays are reused.
 void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas,
                      CartaArcoIris& c);
+
+// Where the plot lies on the page of each layout.
+struct PlanoArcoIris {
+    int izq = 60, der = 624, arr = 95, aba = 401;
+};
+PlanoArcoIris PlanoDeArcoIris(bool compacta);
+
+// What the page layout needs besides the computed chart.
+struct OpcionesDibujoArcoIris {
+    ParamGraficaT param;   // Grid, Bita
+    qint16* tics = nullptr;  // ParamGrafica.Tics: raised when labels would overlap, and kept
+    bool compacta = false; // monitor layout
+    int decimales = 2;
+    std::function<QString(int item)> texto;   // section 52 in the chart language
+    std::function<QString(double)> formato;   // the characteristic's number format
+    std::function<void()> encabezado;         // the heading of the full layout
+    std::function<QString(qsizetype fila, qint32 par)> etiqueta;
+    std::function<void(const CartaArcoIris&, int izq, int arr, int der, int aba, int extra, double max,
+                       double min)>
+        notas;
+};
+
+// Lays the chart out on the current target's 640 x 480 page: zones, the
+// specification and centre lines, the scale, every pair as a range with
+// its readings and verdict below, the labels of every tics-th pair and the
+// notes (kept in `etiquetas`). Nothing without a complete pair.
+void DibujaArcoIris(const CartaArcoIris& c, const OpcionesDibujoArcoIris& od, QHash<qint32, QString>& etiquetas);
 
 } // namespace vt

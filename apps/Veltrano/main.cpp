@@ -1,6 +1,7 @@
 // Veltrano: the plant's SPC program. The cover runs the start-up; the main
 // window follows unless the command line asked for a report or the catalog
 // configuration.
+#include "charts/forms/ArcoIris.h"
 #include "charts/forms/EWMA.h"
 #include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     vt::RegistraGrVarCol();
     vt::RegistraGr3D();
     vt::RegistraEWMA();
+    vt::RegistraArcoIris();
     vt::RegistraHisto();
     vt::RegistraEstNorm();
     vt::RegistraImagen();
