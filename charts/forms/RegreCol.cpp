@@ -113,6 +113,8 @@ bool RegreCol::lee()
 {
     EstadoSeleccion& s = Seleccion();
     const ArregloCaracteristicas& car = Contexto.CaracVentana;
+    // The panels' pairs may read the columns in place: they go first.
+    paneles_.clear();
     columnas_.assign(size_t(car.size()), CeldasRegresion());
     hayFilas_ = false;
     if (s.ClonHojaDatos.isOpen())

@@ -12,6 +12,7 @@
 #include "core/ParamGrafica.h"
 #include "core/RutaConf.h"
 #include "core/Seguridad.h"
+#include "mainwin/dialogs/SeleDato.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Sentencias.h"
 #include "platform/ui/ScriptedUi.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -383,6 +385,34 @@ TEST_F(RegreColTres, APanelWithTooFewPairsSaysSoAndTheOthersDraw)
     const qsizetype antes = VentanaGrafica::Abiertas().size();
     v->G1_MouseDown(Qt::RightButton, 600, 400);
     EXPECT_EQ(VentanaGrafica::Abiertas().size(), antes);
+}
+
+TEST_F(RegreColTres, TheDataSelectionChoosesThePanelsAndTheFilterOfThisWindow)
+{
+    RegreCol* v = abreCol(2);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 3u);
+    // The dialog keeps DIAM and LONG and filters the rows.
+    OnModal([](QWidget* w) {
+        auto* d = qobject_cast<SeleDato*>(w);
+        ASSERT_NE(d, nullptr);
+        d->txtColu->setText(QStringLiteral("1-2"));
+        d->txtFiltro->setText(QStringLiteral("DIAM > 3"));
+        d->dtpFecI->setDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        d->dtpFecF->setDateTime(QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+        d->bOK->click();
+    });
+    v->bSele_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(v->Filtro, QStringLiteral("DIAM > 3"));
+    EXPECT_EQ(v->Contexto.SeleccionVentana, QStringLiteral("_DIAM?_LONG?"));
+    v->Dibuja(Motivo::Foco);
+    ASSERT_EQ(v->Paneles().size(), 2u);
+    EXPECT_EQ(v->Grid(), (Grilla{2, 1}));
+    // Rows 4 to 10 without row 5's missing LONG.
+    EXPECT_EQ(v->Paneles()[0].pares.size(), 6u);
+    const QStringList t = textos(v);
+    EXPECT_FALSE(t.contains(QStringLiteral("Roughness"))) << t.join(u'|').toStdString();
 }
 
 TEST_F(RegreColTres, WithTheBigFirstPanelTheGridLeavesItRoom)
