@@ -1,3 +1,4 @@
+#include "charts/ChartsFixture.h"
 #include "charts/Regresion.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,78 @@ TEST(Regresion, FixSignWritesTheSignApart)
     EXPECT_EQ(FixSign(-1.5, QStringLiteral("0.00")), QStringLiteral(" - 1.50"));
     EXPECT_EQ(FixSign(0, QStringLiteral("0.00")), QStringLiteral(" + 0.00"));
     EXPECT_EQ(FixSign(2.26, QStringLiteral("0.0")), QStringLiteral(" + 2.3"));
+}
+
+class RegresionPlot : public test::ChartsFixture {
+protected:
+    // The line primitives drawn in colour k.
+    QList<draw::Primitive> lineas(int k) const
+    {
+        QList<draw::Primitive> out;
+        for (const draw::Primitive& p : of(draw::Kind::Line))
+            if (p.color == c(k))
+                out << p;
+        return out;
+    }
+};
+
+TEST_F(RegresionPlot, AParabolasVertexMayLeaveTheBoxAndItsHaloIsTheMeanOfTwoColours)
+{
+    // y = (x - 2)^2 at x 0, 1, 3 and 4: the pairs and the fit's ends span
+    // y 1 to 4, so the vertex (2, 0) falls below the box 84,96-613,348, at
+    // 96 + 252 x (4 - 0) / 3 = 432.
+    const ParesRegresion p = Pares({{0, 4}, {1, 1}, {3, 1}, {4, 4}});
+    AjusteRegresion a = AjustaRegresion(p, 2);
+    DibujaPlotRegresion(a, p, PlotRegresion{});
+    EXPECT_NEAR(a.yMin, 1, 1e-12);
+    EXPECT_NEAR(a.yMax, 4, 1e-12);
+    const QList<draw::Primitive> curva = lineas(12);
+    ASSERT_FALSE(curva.isEmpty());
+    double abajo = 0, izquierda = 1E9, derecha = 0;
+    for (const draw::Primitive& l : curva)
+        for (const QPointF& q : l.points) {
+            abajo = std::max(abajo, q.y());
+            izquierda = std::min(izquierda, q.x());
+            derecha = std::max(derecha, q.x());
+        }
+    EXPECT_NEAR(abajo, 432, 1);
+    EXPECT_EQ(izquierda, 84);
+    EXPECT_EQ(derecha, 613);
+    // The two halo passes, a quarter unit either side, in the rounded mean
+    // of colours 8 and 12, component by component.
+    const auto media = [](qint32 u, qint32 v, int s) { return qint32(std::lround((((u >> s) & 0xFF) + ((v >> s) & 0xFF)) / 2.0)) << s; };
+    const qint32 halo = media(c(8), c(12), 0) | media(c(8), c(12), 8) | media(c(8), c(12), 16);
+    ASSERT_NE(halo, c(12));
+    int pasadas = 0;
+    for (const draw::Primitive& l : of(draw::Kind::Line))
+        pasadas += l.color == halo;
+    EXPECT_EQ(pasadas, 2 * int(curva.size()));
+    // Each pair a dot in a circle of radius 2.5.
+    const QList<draw::Primitive> circulos = of(draw::Kind::Circle);
+    ASSERT_EQ(circulos.size(), 4);
+    for (const draw::Primitive& o : circulos) {
+        EXPECT_EQ(o.radius, 2.5);
+        EXPECT_EQ(o.color, c(11));
+    }
+}
+
+TEST_F(RegresionPlot, TheLineRunsAcrossTheBoxBetweenTheFitsEnds)
+{
+    // y = 1 + x over 0..4 with one point off it: the line from the box's
+    // left to its right edge, its ends at the fit's values.
+    const ParesRegresion p = Pares({{0, 1}, {1, 2}, {2, 4}, {3, 4}, {4, 5}});
+    AjusteRegresion a = AjustaRegresion(p, 1);
+    const double f0 = a.en(0), f4 = a.en(4);
+    DibujaPlotRegresion(a, p, PlotRegresion{});
+    const QList<draw::Primitive> l = lineas(12);
+    ASSERT_EQ(l.size(), 1);
+    ASSERT_EQ(l[0].points.size(), 2);
+    const auto py = [&](double y) { return 96 + 252 * (1 - (y - a.yMin) / (a.yMax - a.yMin)); };
+    EXPECT_EQ(l[0].points[0].x(), 84);
+    EXPECT_EQ(l[0].points[1].x(), 613);
+    EXPECT_NEAR(l[0].points[0].y(), py(f0), 0.5);
+    EXPECT_NEAR(l[0].points[1].y(), py(f4), 0.5);
+    EXPECT_EQ(l[0].drawWidth, 2);
 }
 
 } // namespace
