@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <climits>
+#include <utility>
 
 namespace vt {
 
@@ -51,6 +52,108 @@ double RadioMarcador(double r)
         return 1.5;
     return 1;
 }
+
+namespace {
+
+// An outline's commands read once: a step of `cuenta` counts in the
+// direction (sx, sy), or the pen put down (PD) or lifted (PU).
+struct ComandoRumbo {
+    int sx = 0, sy = 0;
+    double cuenta = 0;
+    bool baja = false, sube = false;
+};
+
+std::vector<ComandoRumbo> LeeRumbos(const QString& rumbos)
+{
+    // The commands are read in place, and a count of digits and spaces
+    // without building a text.
+    const auto cuentaDe = [&rumbos](qsizetype i) {
+        const QChar a = rumbos.at(i), b = rumbos.at(i + 1);
+        const auto simple = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
+        if (!simple(a) || !simple(b))
+            return vb::Val(rumbos.mid(i, 2));
+        double v = 0;
+        for (QChar c : {a, b})
+            if (c != QLatin1Char(' '))
+                v = v * 10 + (c.unicode() - '0');
+        return v;
+    };
+    std::vector<ComandoRumbo> out;
+    for (qsizetype i = 0; i + 4 <= rumbos.size(); i += 5) {
+        const QStringView rumbo = QStringView(rumbos).mid(i, 2);
+        ComandoRumbo c;
+        c.cuenta = cuentaDe(i + 2);
+        if (rumbo == QLatin1String("N ")) c.sy = -1;
+        else if (rumbo == QLatin1String("S ")) c.sy = 1;
+        else if (rumbo == QLatin1String("E ")) c.sx = 1;
+        else if (rumbo == QLatin1String("W ")) c.sx = -1;
+        else if (rumbo == QLatin1String("NE")) { c.sx = 1; c.sy = -1; }
+        else if (rumbo == QLatin1String("SE")) { c.sx = 1; c.sy = 1; }
+        else if (rumbo == QLatin1String("SW")) { c.sx = -1; c.sy = 1; }
+        else if (rumbo == QLatin1String("NW")) { c.sx = -1; c.sy = -1; }
+        c.baja = rumbo == QLatin1String("PD");
+        c.sube = rumbo == QLatin1String("PU");
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Walks the commands from (x, y): a white point there, then per command a
+// line (pen down and moved) or a point (pen up) in `tinta`, and the line
+// back to where the pen went down. paso(a, b, linea, color) gets each,
+// esquina(p) each corner of the outline (a PD starts it again).
+template <typename Paso, typename Esquina, typename Reinicia>
+void RecorreRumbos(double x, double y, const std::vector<ComandoRumbo>& comandos, double escala,
+                   qint32 tinta, Paso&& paso, Esquina&& esquina, Reinicia&& reinicia)
+{
+    paso(x, y, x, y, false, draw::Rgb(255, 255, 255));
+    double ax = x, ay = y;
+    bool pluma = false;
+    double ix = x, iy = y;
+    for (const ComandoRumbo& c : comandos) {
+        const double dx = 640 * escala * c.cuenta;
+        const double dy = 480 * escala * c.cuenta;
+        const double nx = ax + c.sx * dx;
+        const double ny = ay + c.sy * dy;
+        if (c.baja) {
+            pluma = true;
+            ix = ax, iy = ay;
+            reinicia();
+            esquina(ix, iy);
+        } else if (c.sube) {
+            pluma = false;
+        }
+        if (pluma) {
+            if (nx != ax || ny != ay) {
+                paso(ax, ay, nx, ny, true, tinta);
+                esquina(nx, ny);
+                ax = nx, ay = ny;
+            }
+        } else {
+            paso(ax, ay, nx, ny, false, tinta);
+            ax = nx, ay = ny;
+        }
+    }
+    paso(ax, ay, ix, iy, true, tinta);
+}
+
+QList<QPointF> TrazaComandos(draw::Target& t, double x, double y, const std::vector<ComandoRumbo>& comandos,
+                             double escala)
+{
+    QList<QPointF> contorno;
+    RecorreRumbos(
+        x, y, comandos, escala, t.ForeColor,
+        [&t](double ax, double ay, double bx, double by, bool linea, qint32 color) {
+            if (linea)
+                t.Line(ax, ay, bx, by, color);
+            else
+                t.PSet(bx, by, color);
+        },
+        [&contorno](double px, double py) { contorno.append(QPointF(px, py)); }, [&contorno] { contorno.clear(); });
+    return contorno;
+}
+
+} // namespace
 
 namespace {
 
@@ -125,6 +228,210 @@ void Barras(const PuntosEtapa& p, int columna, const Geometria& g, qint32 n, int
     }
 }
 
+struct PictogramaPendiente {
+    double x, y;
+    qint32 bit;
+};
+
+// One pictogram on screen: the walk of its outline from a whole device
+// pixel, and what every line, point and corner lands on once the target
+// takes each position down to its pixel, counted from the start pixel.
+struct GeometriaPictograma {
+    static constexpr int kMax = 256;
+    int n = 0;
+    int v[kMax];
+    bool cabe = true;
+    void agrega(double c, double base)
+    {
+        if (n == kMax) {
+            cabe = false;
+            return;
+        }
+        v[n++] = static_cast<int>(std::floor(c) - base);
+    }
+    bool operator==(const GeometriaPictograma& o) const
+    {
+        return n == o.n && std::equal(v, v + n, o.v);
+    }
+};
+
+// The pictograms' commands and size per bit, read once.
+struct FormaPictograma {
+    qint32 bit = 0;
+    std::vector<ComandoRumbo> comandos;
+    double tamano = 0;
+};
+
+GeometriaPictograma GeometriaDe(const FormaPictograma& f, double x, double y)
+{
+    GeometriaPictograma g;
+    RecorreRumbos(
+        x, y, f.comandos, f.tamano, 0,
+        [&](double ax, double ay, double bx, double by, bool, qint32) {
+            g.agrega(ax, x), g.agrega(ay, y), g.agrega(bx, x), g.agrega(by, y);
+        },
+        [&](double px, double py) { g.agrega(px, x), g.agrega(py, y); }, [&] { g.agrega(-1e9, 0); });
+    return g;
+}
+
+// What a pictogram of that geometry draws, worked out by drawing it on a
+// scratch picture over white and over black: a pixel is the pictogram's
+// where both agree. The target draws each line, point and outline from
+// whole pixels, so every pictogram of the same geometry draws these
+// pixels moved to its own start.
+struct Sello {
+    GeometriaPictograma geometria;
+    qint32 bit = 0;
+    bool valido = false;
+    int dx = 0, dy = 0;  // the image's top left from the start pixel
+    QImage imagen;       // premultiplied: opaque where drawn, clear elsewhere
+};
+constexpr int kLadoSello = 128, kCentroSello = kLadoSello / 2;
+
+Sello SelloDe(const FormaPictograma& f, double x, double y, const GeometriaPictograma& g, const draw::Target& real)
+{
+    Sello s;
+    s.geometria = g;
+    s.bit = f.bit;
+    QImage fondos[2];
+    // Each position taken to its pixel and moved to the scratch picture's centre.
+    const auto mx = [x](double c) { return std::floor(c) - x + kCentroSello; };
+    const auto my = [y](double c) { return std::floor(c) - y + kCentroSello; };
+    for (int k = 0; k < 2; ++k) {
+        draw::ImageTarget b(kLadoSello, kLadoSello);
+        b.DrawWidth = real.DrawWidth;
+        b.DrawStyle = real.DrawStyle;
+        b.BackColor = k == 0 ? draw::Rgb(255, 255, 255) : draw::Rgb(0, 0, 0);
+        b.Cls();
+        b.setPixelScale();
+        QList<QPointF> contorno;
+        RecorreRumbos(
+            x, y, f.comandos, f.tamano, draw::Rgb(2, 1, 3),
+            [&](double ax, double ay, double bx, double by, bool linea, qint32 color) {
+                if (linea)
+                    b.Line(mx(ax), my(ay), mx(bx), my(by), color);
+                else
+                    b.PSet(mx(bx), my(by), color);
+            },
+            [&](double px, double py) { contorno.append(QPointF(mx(px), my(py))); }, [&] { contorno.clear(); });
+        b.FillPolygon(contorno, ColorGrafica(6));
+        fondos[k] = b.image().copy();
+    }
+    QImage img(kLadoSello, kLadoSello, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    for (int yy = 0; yy < kLadoSello; ++yy) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(fondos[0].constScanLine(yy));
+        const QRgb* b = reinterpret_cast<const QRgb*>(fondos[1].constScanLine(yy));
+        QRgb* o = reinterpret_cast<QRgb*>(img.scanLine(yy));
+        for (int xx = 0; xx < kLadoSello; ++xx) {
+            if (a[xx] != b[xx])
+                continue;
+            // One that reaches the scratch picture's edge may be cut: drawn one by one.
+            if (xx == 0 || yy == 0 || xx == kLadoSello - 1 || yy == kLadoSello - 1)
+                return s;
+            o[xx] = a[xx] | 0xFF000000u;
+        }
+    }
+    int bx0 = kLadoSello, by0 = kLadoSello, bx1 = -1, by1 = -1;
+    for (int yy = 0; yy < kLadoSello; ++yy) {
+        const QRgb* o = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
+        for (int xx = 0; xx < kLadoSello; ++xx)
+            if (o[xx]) {
+                bx0 = std::min(bx0, xx), bx1 = std::max(bx1, xx);
+                by0 = std::min(by0, yy), by1 = std::max(by1, yy);
+            }
+    }
+    s.valido = true;
+    if (bx1 < 0)
+        return s;
+    s.dx = bx0 - kCentroSello;
+    s.dy = by0 - kCentroSello;
+    s.imagen = img.copy(bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1);
+    return s;
+}
+
+// The pictograms of a dense line, each over those before it as drawing
+// them one by one would leave them, laid on one transparent layer and put
+// on the picture at once: a column of thousands of alarmed points costs a
+// few pixel copies each instead of a polygon each.
+void CapaPictogramas(const std::vector<PictogramaPendiente>& pictogramas, double tamano)
+{
+    if (pictogramas.empty())
+        return;
+    draw::Target& t = Destino();
+    std::vector<FormaPictograma> formas;
+    const auto formaDe = [&](qint32 bit) -> const FormaPictograma& {
+        for (const FormaPictograma& f : formas)
+            if (f.bit == bit)
+                return f;
+        formas.push_back({bit, LeeRumbos(RumboPictograma(bit)), bit == 4 || bit == 4096 ? tamano * 0.9 : tamano});
+        return formas.back();
+    };
+    std::vector<Sello> sellos;
+    // Each pictogram's stamp and the device pixel it starts from, worked out as the pictogram does.
+    struct Colocado {
+        int x, y;
+        int sello;
+    };
+    std::vector<Colocado> colocados(pictogramas.size());
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (size_t k = 0; k < pictogramas.size(); ++k) {
+        const PictogramaPendiente& a = pictogramas[k];
+        const double px = RedondeaPar(a.x * t.pixelWidth() / t.scaleWidth());
+        const double py = RedondeaPar(a.y * t.pixelHeight() / t.scaleHeight());
+        const FormaPictograma& f = formaDe(a.bit);
+        const GeometriaPictograma g = GeometriaDe(f, px, py);
+        int cual = -1;
+        for (size_t j = 0; j < sellos.size() && cual < 0; ++j)
+            if (sellos[j].bit == a.bit && sellos[j].geometria == g)
+                cual = static_cast<int>(j);
+        if (cual < 0) {
+            sellos.push_back(SelloDe(f, px, py, g, t));
+            cual = static_cast<int>(sellos.size()) - 1;
+        }
+        if (!g.cabe || !sellos[size_t(cual)].valido || std::abs(px) > 1e6 || std::abs(py) > 1e6) {
+            // Too large for a stamp: every pictogram drawn one by one.
+            for (const PictogramaPendiente& b : pictogramas)
+                DibujaPictograma(b.x, b.y, b.bit, tamano);
+            return;
+        }
+        const Sello& sl = sellos[size_t(cual)];
+        colocados[k] = {static_cast<int>(px) + sl.dx, static_cast<int>(py) + sl.dy, cual};
+        if (sl.imagen.isNull())
+            continue;
+        x0 = std::min(x0, colocados[k].x);
+        y0 = std::min(y0, colocados[k].y);
+        x1 = std::max(x1, colocados[k].x + sl.imagen.width());
+        y1 = std::max(y1, colocados[k].y + sl.imagen.height());
+    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, t.pixelWidth());
+    y1 = std::min(y1, t.pixelHeight());
+    // As the last pictogram leaves them.
+    t.ForeColor = draw::Rgb(2, 1, 3);
+    t.FillColor = ColorGrafica(6);
+    t.FillStyle = draw::fill::Solid;
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    QImage capa(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+    capa.fill(Qt::transparent);
+    for (const Colocado& c : colocados) {
+        const QImage& img = sellos[size_t(c.sello)].imagen;
+        const int ox = c.x - x0, oy = c.y - y0;
+        for (int y = std::max(0, -oy); y < img.height() && oy + y < capa.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(capa.scanLine(oy + y));
+            for (int x = std::max(0, -ox); x < img.width() && ox + x < capa.width(); ++x)
+                if (src[x])
+                    dst[ox + x] = src[x];
+        }
+    }
+    t.setPixelScale();
+    t.PaintPicture(capa, x0, y0, capa.width(), capa.height());
+    t.setUserScale();
+}
+
 struct Columna {
     int x = 0;
     double yMin = 0;
@@ -164,11 +471,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     const double cx = t.CurrentX;
     const double cy = t.CurrentY;
     const qint32 c11 = ColorGrafica(11);
-    struct Alarma {
-        double x, y;
-        qint32 bit;
-    };
-    std::vector<Alarma> pictogramas;
+    std::vector<PictogramaPendiente> pictogramas;
 
     t.setPixelScale();
     bool hay = false;
@@ -239,29 +542,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     if (n >= primero)
         cierra();
     t.setUserScale();
-    // Pictograms of one bit on the same device pixel draw the same pixels
-    // (no antialiasing) and nothing else is drawn between them: only the
-    // last of each is drawn, so a column of thousands of points draws what
-    // its pixels can show.
-    std::vector<char> dibuja(pictogramas.size(), 1);
-    {
-        std::unordered_set<quint64> vistos;
-        vistos.reserve(pictogramas.size());
-        const double fx = t.pixelWidth() / t.scaleWidth();
-        const double fy = t.pixelHeight() / t.scaleHeight();
-        for (size_t k = pictogramas.size(); k-- > 0;) {
-            const Alarma& a = pictogramas[k];
-            const auto px = static_cast<qint64>(RedondeaPar(a.x * fx));
-            const auto py = static_cast<qint64>(RedondeaPar(a.y * fy));
-            // Device coordinates stay well within 21 bits either side of 0; bits within 21.
-            const quint64 clave = (quint64(px + (1 << 21)) << 43) | (quint64(py + (1 << 21)) << 21)
-                                  | quint64(a.bit & 0x1FFFFF);
-            dibuja[k] = vistos.insert(clave).second ? 1 : 0;
-        }
-    }
-    for (size_t k = 0; k < pictogramas.size(); ++k)
-        if (dibuja[k])
-            DibujaPictograma(pictogramas[k].x, pictogramas[k].y, pictogramas[k].bit, radio / 2800);
+    CapaPictogramas(pictogramas, radio / 2800);
     t.FillStyle = draw::fill::Transparent;
     t.CurrentX = cx;
     t.CurrentY = cy;
@@ -455,62 +736,10 @@ void DibujaPictograma(double x, double y, qint32 bit, double tamano)
         t.setUserScale();
 }
 
+
 QList<QPointF> TrazaRumbos(double x, double y, const QString& rumbos, double escala)
 {
-    draw::Target& t = Destino();
-    const qint32 tinta = t.ForeColor;
-    t.PSet(x, y, draw::Rgb(255, 255, 255));
-    bool pluma = false;
-    QPointF inicio(x, y);
-    QList<QPointF> contorno;
-    // A dense chart draws thousands of pictograms: the commands are read
-    // in place, and a count of digits and spaces without building a text.
-    const auto cuentaDe = [&rumbos](qsizetype i) {
-        const QChar a = rumbos.at(i), b = rumbos.at(i + 1);
-        const auto simple = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
-        if (!simple(a) || !simple(b))
-            return vb::Val(rumbos.mid(i, 2));
-        double v = 0;
-        for (QChar c : {a, b})
-            if (c != QLatin1Char(' '))
-                v = v * 10 + (c.unicode() - '0');
-        return v;
-    };
-    for (qsizetype i = 0; i + 4 <= rumbos.size(); i += 5) {
-        const QStringView rumbo = QStringView(rumbos).mid(i, 2);
-        const double cuenta = cuentaDe(i + 2);
-        const double dx = 640 * escala * cuenta;
-        const double dy = 480 * escala * cuenta;
-        int sx = 0;
-        int sy = 0;
-        if (rumbo == QLatin1String("N ")) sy = -1;
-        else if (rumbo == QLatin1String("S ")) sy = 1;
-        else if (rumbo == QLatin1String("E ")) sx = 1;
-        else if (rumbo == QLatin1String("W ")) sx = -1;
-        else if (rumbo == QLatin1String("NE")) { sx = 1; sy = -1; }
-        else if (rumbo == QLatin1String("SE")) { sx = 1; sy = 1; }
-        else if (rumbo == QLatin1String("SW")) { sx = -1; sy = 1; }
-        else if (rumbo == QLatin1String("NW")) { sx = -1; sy = -1; }
-        const double nx = t.CurrentX + sx * dx;
-        const double ny = t.CurrentY + sy * dy;
-        if (rumbo == QLatin1String("PD")) {
-            pluma = true;
-            inicio = QPointF(t.CurrentX, t.CurrentY);
-            contorno = {inicio};
-        } else if (rumbo == QLatin1String("PU")) {
-            pluma = false;
-        }
-        if (pluma) {
-            if (nx != t.CurrentX || ny != t.CurrentY) {
-                t.LineTo(nx, ny, tinta);
-                contorno.append(QPointF(nx, ny));
-            }
-        } else {
-            t.PSet(nx, ny, tinta);
-        }
-    }
-    t.LineTo(inicio.x(), inicio.y(), tinta);
-    return contorno;
+    return TrazaComandos(Destino(), x, y, LeeRumbos(rumbos), escala);
 }
 
 QString LetraGriega(const QString& letra)

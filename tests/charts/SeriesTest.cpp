@@ -202,34 +202,47 @@ TEST_F(Series, EachWindowKeepsItsOwnAlarmWords)
     EXPECT_EQ(b.AlarmasGrafica(10, 1), 0);
 }
 
-TEST_F(Series, ADenseLineDrawsEachPictogramOfAPixelOnceWithTheSamePicture)
+TEST_F(Series, ADenseLinePutsItsPictogramsOnAsOneLayerWithTheSamePicture)
 {
-    // 20,000 points over 540 units: about 37 a pixel column, each alarmed,
-    // on a handful of values, so most pictograms fall on a pixel another
-    // one of its bit already holds.
-    QList<double> v;
-    QList<qint32> a;
-    for (int i = 0; i < 20000; ++i) {
-        v << 40 + (i / 7 % 5) * 10;
-        a << (i % 3 == 0 ? 0x20 : 0x8);
-    }
-    PuntosEtapa p = Etapa(v, a);
-    picture(1280, 960);
-    DibujaSerie(p, 1, 60, 40, 600, 440, 20000, 0, 100, 0, 12, 1, 0, 1);
-    const QImage dense = image->image().copy();
-    const qsizetype drawnOnce = of(Kind::Polygon).size();
+    // Lines of more points than pixel columns, every point alarmed, drawn
+    // once as a dense line and once as the line alone followed by every
+    // point's pictogram in order: the pictures must be equal to the pixel.
+    // A few values (most pictograms on a pixel another one already holds),
+    // a spread of values over many pixel rows with runs of different bits
+    // as a real chart has them, pictures whose pixels are not whole units
+    // of the scale, and lines reaching past device pixel 1024, where the
+    // outline's positions round differently.
+    struct Case {
+        const char* what;
+        int ancho, alto, puntos;
+        bool pocos;
+    };
+    for (const Case k : {Case{"five values", 1280, 960, 20000, true},
+                         Case{"a spread of values", 1280, 960, 30000, false},
+                         Case{"pixels not whole units", 1000, 700, 12000, false},
+                         Case{"a wide picture", 2200, 1300, 30000, false}}) {
+        SCOPED_TRACE(k.what);
+        QList<double> v;
+        QList<qint32> a;
+        for (int i = 0; i < k.puntos; ++i) {
+            v << (k.pocos ? 40 + (i / 7 % 5) * 10 : 50 + 40 * std::sin(i * 0.37) * std::cos(i * 0.0011));
+            a << (k.pocos ? (i % 3 == 0 ? 0x20 : 0x8) : (i / 5 % 4 == 0 ? 0x1 : i / 5 % 4 == 1 ? 0x20 : i % 2 ? 0x8 : 0x1000));
+        }
+        PuntosEtapa p = Etapa(v, a);
+        picture(k.ancho, k.alto);
+        DibujaSerie(p, 1, 60, 40, 600, 440, k.puntos, 0, 100, 0, 12, 1, 0, 1);
+        const QImage dense = image->image().copy();
+        EXPECT_TRUE(of(Kind::Polygon).isEmpty());
+        EXPECT_EQ(of(Kind::Picture).size(), 1) << "one layer";
 
-    // The same line without markers, then every point's pictogram in order.
-    picture(1280, 960);
-    DibujaSerie(p, 1, 60, 40, 600, 440, 20000, 0, 100, 0, 12, 0, 0, 1);
-    const double radio = RadioMarcador((600 - 60) * image->pixelWidth() / image->scaleWidth() / 20000);
-    for (int i = 1; i <= 20000; ++i) {
-        const QPointF q = PosicionPunto(p, i, 1, 60, 40, 600, 440, 20000, 0, 100, 0);
-        DibujaPictograma(q.x(), q.y(), p.AlarmasEtapa(i, 1), radio / 2800);
+        picture(k.ancho, k.alto);
+        DibujaSerie(p, 1, 60, 40, 600, 440, k.puntos, 0, 100, 0, 12, 0, 0, 1);
+        const double radio = RadioMarcador((600 - 60) * image->pixelWidth() / image->scaleWidth() / k.puntos);
+        for (int i = 1; i <= k.puntos; ++i) {
+            const QPointF q = PosicionPunto(p, i, 1, 60, 40, 600, 440, k.puntos, 0, 100, 0);
+            DibujaPictograma(q.x(), q.y(), p.AlarmasEtapa(i, 1), radio / 2800);
+        }
+        EXPECT_EQ(of(Kind::Polygon).size(), k.puntos);
+        EXPECT_TRUE(image->image() == dense);
     }
-    EXPECT_EQ(image->image(), dense);
-    EXPECT_EQ(of(Kind::Polygon).size(), 20000);
-    // About 1,080 pixel columns, each with about five values.
-    EXPECT_LT(drawnOnce, 6000) << "one pictogram a pixel and bit";
-    EXPECT_GT(drawnOnce, 0);
 }
