@@ -232,7 +232,8 @@ QString ExprEstrato()
     return prefijo + u',' + vb::CStr(a) + u',' + vb::CStr(b - a + 1) + u')';
 }
 
-ConsultaEstratosT ConsultaEstratos(const QString& tabla, qint32 ini, qint32 fin, const QString& filtro)
+ConsultaEstratosT ConsultaEstratos(const QString& tabla, qint32 ini, qint32 fin, const QString& filtro,
+                                   const QString& columnaExtremos)
 {
     ConsultaEstratosT c;
     const FiltroSQL f = AnalizaFiltro(filtro, ColumnasFiltro(Globales().Caracteristicas), Globales().TipoBD);
@@ -244,7 +245,11 @@ ConsultaEstratosT ConsultaEstratos(const QString& tabla, qint32 ini, qint32 fin,
     if (e.isEmpty())
         return c;
     c.sql = QStringLiteral("Select Max(") + e + QStringLiteral(") as ESTRATO, Count(") + e +
-            QStringLiteral(") as CUENTA from ") + tabla + QStringLiteral(" where (N between ") + vb::CStr(ini) +
+            QStringLiteral(") as CUENTA") +
+            (columnaExtremos.isEmpty() ? QString()
+                                       : QStringLiteral(", Max(") + CampoSQL(columnaExtremos) + QStringLiteral(") as MAXI, Min(") +
+                                             CampoSQL(columnaExtremos) + QStringLiteral(") as MINI")) +
+            QStringLiteral(" from ") + tabla + QStringLiteral(" where (N between ") + vb::CStr(ini) +
             QStringLiteral(" and ") + vb::CStr(fin) + QStringLiteral(") and (") +
             CampoSQL(Parametros().ParamGrafica.CStrat) + QStringLiteral(" is not null)");
     if (!f.sql.isEmpty())

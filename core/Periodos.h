@@ -36,12 +36,15 @@ QString ExprEstrato();
 // [ini, fin] of `tabla` by the stratum of each row; the filter is checked
 // and bound as in the analysis query. Empty sql when the filter is refused
 // (the message is in `error`) or the strata column is no plain name.
+// With `columnaExtremos` each stratum also gives that column's largest
+// ("MAXI") and smallest ("MINI") value.
 struct ConsultaEstratosT {
     QString sql;
     QVariantList params;
     QString error;
 };
-ConsultaEstratosT ConsultaEstratos(const QString& tabla, qint32 ini, qint32 fin, const QString& filtro);
+ConsultaEstratosT ConsultaEstratos(const QString& tabla, qint32 ini, qint32 fin, const QString& filtro,
+                                   const QString& columnaExtremos = QString());
 
 void IniciaSelMaquinas(int n);
 void IniciaSelProductos(int n);

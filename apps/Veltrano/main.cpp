@@ -8,6 +8,7 @@
 #include "charts/forms/GrVarCol.h"
 #include "charts/forms/EstNorm.h"
 #include "charts/forms/Histo.h"
+#include "charts/forms/HistoCol.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     vt::RegistraArcoIris();
     vt::RegistraHisto();
     vt::RegistraEstNorm();
+    vt::RegistraHistoCol();
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();

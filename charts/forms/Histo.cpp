@@ -62,8 +62,9 @@ bool Histo::filas(db::Recordset& rs)
         rs = Seleccion().RsAnalisis.Clone();
         return rs.isOpen();
     }
-    if (!Formato.isEmpty()) {
-        if (!AbreRsVentana(Contexto, Filtro)) {
+    // A collective's stratum reads the rows its cell read.
+    if (!Formato.isEmpty() || Estrato.hayEstrato()) {
+        if (!AbreRsVentana(Contexto, Filtro, &Estrato)) {
             sinFilas_ = true;
             return false;
         }
