@@ -15,7 +15,7 @@ namespace {
 class ConstructorGrupo {
 public:
     ConstructorGrupo(CartaGrupo& c, const FilasCarta& f, const OpcionesGrupo& o)
-        : c_(c), f_(f), o_(o), previo_(size_t(o.n) + 1, 0), cuentas_{}
+        : c_(c), f_(f), o_(o), previo_(size_t(o.n) + 1, 0), cuentas_{}, conNota_(f.conBitacora.begin())
     {
         for (auto& v : cuentas_)
             v.assign(size_t(o.n) + 1, 0);
@@ -30,9 +30,19 @@ public:
         c_.RenglonesNota.assign(size_t(valores) + 1, 0);
     }
 
+    // Only the few rows with a log book are looked at: the values come in
+    // row order, so one cursor walks the rows that have one.
     void nota(qint64 k, qsizetype fila)
     {
-        if (!o_.notas || fila < 0 || fila >= f_.size() || f_.BITACORA[size_t(fila)].isEmpty())
+        if (!o_.notas || fila < 0 || fila >= f_.size())
+            return;
+        const std::vector<qsizetype>& cb = f_.conBitacora;
+        if (fila < filaNota_)
+            conNota_ = std::lower_bound(cb.begin(), cb.end(), fila);
+        filaNota_ = fila;
+        while (conNota_ != cb.end() && *conNota_ < fila)
+            ++conNota_;
+        if (conNota_ == cb.end() || *conNota_ != fila)
             return;
         if (!NotaBitacoraColumna(f_.BITACORA[size_t(fila)], o_.columna).isEmpty()
             && size_t(k) < c_.RenglonesNota.size())
@@ -139,6 +149,8 @@ private:
     std::vector<double> previo_;
     std::array<std::vector<qint32>, 4> cuentas_;
     double sumaMedias_ = 0, sumaCambios_ = 0;
+    std::vector<qsizetype>::const_iterator conNota_;
+    qsizetype filaNota_ = -1;
 };
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include "charts/CartaVariables.h"
 #include "charts/Series.h"
+#include "core/ParamGrafica.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -74,5 +76,34 @@ CartaGrupo CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o);
 // readings come ordered by N, then place; `f` gives dates and notes by row.
 CartaGrupo CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const FilasCarta& f,
                                   const OpcionesGrupo& o);
+
+// What the page layout needs besides the computed chart.
+struct OpcionesDibujoGrupo {
+    ParamGraficaT param;       // Grid, Bita, Limi
+    qint16* tics = nullptr;    // ParamGrafica.Tics: raised when labels would overlap, and kept
+    qint32 pxGrLocal = 0;      // point cells across the plot (after AjustaPxGr)
+    bool compacta = false;     // monitor layout
+    bool imprimiendo = false;  // the specification bands shaded, not translucent
+    int decimales = 2;
+    QString lados = QStringLiteral("B");
+    // The widest specification limits of the period (specification lines on).
+    std::optional<double> especSup, especInf;
+    std::function<QString(int item, int seccion)> texto;  // in the chart language
+    std::function<QString(double)> formato;               // the characteristic's number format
+    std::function<void()> encabezado;                     // the heading of the full layout
+    std::function<QString(qsizetype fila, qint32 j)> etiqueta;
+    std::function<void(const CartaGrupo&, int izq, int arr, int der, int aba, int extra, double max, double min)>
+        notas;
+};
+
+// x of the plot's right edge for `iniciados` subgroups of pxGrLocal cells.
+int XDerGrupo(qint32 iniciados, qint32 pxGrLocal);
+
+// Lays the chart out on the current target's 640 x 480 page: page and
+// heading (or the monitor's bare page), side panel, the means with the
+// extremes and their member numbers, the changes with theirs, scales,
+// notes and the labels of every Tics-th subgroup (kept in `etiquetas`).
+// Nothing without a complete subgroup.
+void DibujaGrupo(const CartaGrupo& c, const OpcionesDibujoGrupo& od, QHash<qint32, QString>& etiquetas);
 
 } // namespace vt

@@ -3,6 +3,7 @@
 // configuration.
 #include "charts/forms/ArcoIris.h"
 #include "charts/forms/EWMA.h"
+#include "charts/forms/Group.h"
 #include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/GrVarCol.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     vt::RegistraGr3D();
     vt::RegistraEWMA();
     vt::RegistraArcoIris();
+    vt::RegistraGroup();
     vt::RegistraHisto();
     vt::RegistraEstNorm();
     vt::RegistraHistoCol();
