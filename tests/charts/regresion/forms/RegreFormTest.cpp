@@ -306,6 +306,34 @@ TEST_F(RegreColVentana, LagTitlesAndTheDrillDownToAPanelsRegression)
     EXPECT_EQ(Parametros().ParamGrafica.IndiceGrafica, CodigoRegre);
 }
 
+TEST_F(RegreColVentana, OpenRegressionsKeepTheirXLagAndOrderThroughADrillDown)
+{
+    Parametros().ParamGrafica.ColX = 1;
+    Regre* uno = abre(2);
+    Regre* dos = abre(1);
+    respondeDialogo(QStringLiteral("LONG"), QStringLiteral("1"), 2);
+    dos->bConf_Click();
+    QApplication::processEvents();
+    RegreCol* v = abreCol(1);
+    v->Dibuja(Motivo::DobleClic);
+    ASSERT_EQ(v->Paneles().size(), 2u);
+    // Each drill-down writes the X of its panel into the settings; the
+    // windows already open redraw with their own.
+    for (const double x : {600.0, 100.0}) {
+        v->G1_MouseDown(Qt::RightButton, x, 300);
+        EXPECT_EQ(Parametros().ParamGrafica.ColX, x > 320 ? 2 : 1);
+        uno->Dibuja(Motivo::DobleClic);
+        dos->Dibuja(Motivo::DobleClic);
+        EXPECT_EQ(uno->ColX, 1);
+        EXPECT_EQ(uno->RetrasoX, 0);
+        EXPECT_EQ(uno->Ajuste().orden, 1);
+        EXPECT_EQ(uno->Ajuste().n, 9);
+        EXPECT_EQ(dos->ColX, 2);
+        EXPECT_EQ(dos->RetrasoX, 1);
+        EXPECT_EQ(dos->Ajuste().orden, 2);
+    }
+}
+
 TEST_F(RegreColVentana, AUnionColumnHeadingAFormatOpensThatFormatsCollectiveRegression)
 {
     EstadoGlobal& g = Globales();
