@@ -251,6 +251,21 @@ AjusteRegresion AjustaRegresion(const ParesRegresion& p, int orden)
     return a;
 }
 
+std::vector<AjusteColumna> AjustaColumnas(const std::vector<CeldasRegresion>& columnas, int y,
+                                          const std::vector<int>& xs, int retraso, int orden)
+{
+    std::vector<AjusteColumna> out;
+    out.reserve(xs.size());
+    for (int x : xs) {
+        AjusteColumna a;
+        a.columna = x;
+        a.pares = EmparejaRegresion(columnas[size_t(x)], columnas[size_t(y)], retraso);
+        a.ajuste = AjustaRegresion(a.pares, orden);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
 QString FixSign(double valor, const QString& formato)
 {
     return (valor >= 0 ? QStringLiteral(" + ") : QStringLiteral(" - ")) + vb::Format(std::fabs(valor), formato);

@@ -104,6 +104,17 @@ struct AjusteRegresion {
 // slope 0 and r 0); a parabola through values that do not vary has R 0.
 AjusteRegresion AjustaRegresion(const ParesRegresion& p, int orden);
 
+// One panel of the collective regression: Y on the column `columna`.
+struct AjusteColumna {
+    int columna = 0;
+    ParesRegresion pares;  // may read the columns in place
+    AjusteRegresion ajuste;
+};
+// Y (`columnas[y]`) on each column of `xs`, in that order, every fit from
+// the columns kept: one reading serves all panels.
+std::vector<AjusteColumna> AjustaColumnas(const std::vector<CeldasRegresion>& columnas, int y,
+                                          const std::vector<int>& xs, int retraso, int orden);
+
 // " + " or " - " and the absolute value in the number format.
 QString FixSign(double valor, const QString& formato);
 

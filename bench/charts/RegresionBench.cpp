@@ -1,6 +1,8 @@
 // Speed of the regression over 1,000,000 pairs: pairing with a lag,
 // centring, sums and both fits, against a plain single pass that
-// accumulates the five sums over the same arrays.
+// accumulates the five sums over the same arrays; and the collective
+// regression's 25 panels over 1,000,000 kept rows against 25 single fits
+// over the same columns.
 
 #include "charts/Regresion.h"
 
@@ -69,6 +71,51 @@ void BM_RegresionSimple(benchmark::State& state)
 }
 BENCHMARK(BM_RegresionSimple)->Unit(benchmark::kMillisecond);
 
+// 25 columns of 1,000,000 rows, each a line on the first one plus noise.
+const std::vector<CeldasRegresion>& Columnas25()
+{
+    static const std::vector<CeldasRegresion> c = [] {
+        std::vector<CeldasRegresion> out(26);
+        std::mt19937 gen(29);
+        std::normal_distribution<double> normal(0, 1);
+        for (auto& col : out)
+            col.reserve(1000000);
+        for (int i = 0; i < 1000000; ++i) {
+            const double y = 50 + normal(gen);
+            out[1].push_back(y);
+            for (int k = 2; k <= 25; ++k)
+                out[size_t(k)].push_back(k * (y - 50) + 0.5 * normal(gen));
+        }
+        return out;
+    }();
+    return c;
+}
+
+void BM_RegresionColectiva(benchmark::State& state)
+{
+    const std::vector<CeldasRegresion>& c = Columnas25();
+    std::vector<int> xs;
+    for (int k = 1; k <= 25; ++k)
+        xs.push_back(k);
+    for (auto _ : state) {
+        const std::vector<AjusteColumna> a = AjustaColumnas(c, 1, xs, 1, 1);
+        benchmark::DoNotOptimize(a.back().ajuste.r);
+    }
+}
+BENCHMARK(BM_RegresionColectiva)->Unit(benchmark::kMillisecond);
+
+void BM_Regresion25Simples(benchmark::State& state)
+{
+    const std::vector<CeldasRegresion>& c = Columnas25();
+    for (auto _ : state) {
+        double r = 0;
+        for (int k = 1; k <= 25; ++k)
+            r += AjustaRegresion(EmparejaRegresion(c[size_t(k)], c[1], 1), 1).r;
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_Regresion25Simples)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 void vt::bench::RegistraRegresion() {}
@@ -81,4 +128,7 @@ void vt::bench::InformaRegresion(const Recorder& rec)
         std::printf("regression (%s) over 1,000,000 pairs / plain five-sum pass: %.2f (target <= 3)\n", nombre,
                     simple > 0 ? t / simple : 0.0);
     }
+    const double simples = rec.at("BM_Regresion25Simples");
+    std::printf("collective regression, 25 panels over 1,000,000 rows / 25 single fits: %.2f (target <= 1.2)\n",
+                simples > 0 ? rec.at("BM_RegresionColectiva") / simples : 0.0);
 }

@@ -148,15 +148,17 @@ void RegreCol::ajusta()
     grilla_ = CalcDivis(int(lista.size()), grilla_, grande);
     paneles_.clear();
     const int maximo = grande ? MaxPanelesGrande : MaxPanelesCaracteristicas;
-    const CeldasRegresion& y = columnas_[size_t(ColAbs)];
-    for (int p = 1; p <= std::min<int>(int(lista.size()), maximo); ++p) {
+    const std::vector<int> xs(lista.begin(), lista.begin() + std::min<qsizetype>(lista.size(), maximo));
+    std::vector<AjusteColumna> ajustes = AjustaColumnas(columnas_, ColAbs, xs, RetrasoX, OrdenRegre);
+    for (int p = 1; p <= int(ajustes.size()); ++p) {
         const int f = grande ? PrimeraCeldaPanel(p, grilla_.filas, grilla_.columnas) : p;
         const int l = grande ? UltimaCeldaPanel(p, grilla_.filas, grilla_.columnas) : p;
+        AjusteColumna& a = ajustes[size_t(p - 1)];
         Panel panel;
-        panel.caracteristica = lista[p - 1];
+        panel.caracteristica = a.columna;
         panel.rect = PanelRegresion(f, l, grilla_, arriba_);
-        panel.pares = EmparejaRegresion(columnas_[size_t(panel.caracteristica)], y, RetrasoX);
-        panel.ajuste = AjustaRegresion(panel.pares, OrdenRegre);
+        panel.pares = std::move(a.pares);
+        panel.ajuste = a.ajuste;
         paneles_.push_back(std::move(panel));
     }
 }
