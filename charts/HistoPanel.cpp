@@ -245,4 +245,151 @@ void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d)
     TablaPartes(c);
 }
 
+namespace {
+
+// The share table of a one-sided panel: inside and beyond the given limit.
+void TablaPartesUnLimite(const CapacidadUnLimite& u, int y0, bool valores)
+{
+    const QString pct = QStringLiteral("##0.00 %"), ppm = QStringLiteral("######0");
+    const bool pearson = u.c.pearson;
+    const int d = pearson ? 1 : 0;
+    ImprimeIzq(264, y0, T(14));
+    ImprimeDer(460, y0, T(18));
+    ImprimeDer(600, y0, T(21));
+    ImprimeIzq(264, 410 + d, T(17) + QStringLiteral(" (%)"));
+    ImprimeIzq(264, 427 + d, T(43) + QStringLiteral(" (%)"));
+    ImprimeIzq(264, 444 + d, T(17) + QStringLiteral(" (ppm)"));
+    ImprimeIzq(264, 461 + d, T(43) + QStringLiteral(" (ppm)"));
+    if (!valores) return;
+    ImprimeDer(464, 410 + d, vb::Format(1 - u.esperadoFuera, pct));
+    ImprimeDer(604, 410 + d, vb::Format(u.esperadoFuera, pct));
+    ImprimeDer(464, 427 + d, vb::Format(1 - u.observadoFuera, pct));
+    ImprimeDer(604, 427 + d, vb::Format(u.observadoFuera, pct));
+    ImprimeDer(600, 444 + d, vb::Format(u.esperadoFuera * 1E6, ppm));
+    ImprimeDer(600, 461 + d, vb::Format(u.observadoFuera * 1E6, ppm));
+}
+
+void PanelCompactoUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d)
+{
+    const CapacidadHisto& c = u.c;
+    DibujaCaja(7, 336, 632, 475, ColorGrafica(5), true);
+    Destino().ForeColor = ColorGrafica(10);
+    const QString f = d.formato;
+    ImprimeIzq(60, 343, Cuenta(23, d));
+    ImprimeDer(250, 343, vb::Format(double(d.N), QStringLiteral("###,###")));
+    ImprimeIzq(60, 377, T(24));
+    ImprimeDer(250, 377, vb::Format(c.mean, f));
+    EtiquetaSigma(60, 411, 25, c.kind, QStringLiteral(":"));
+    ImprimeDer(250, 411, vb::Format(c.sigma, f));
+    const QString nombre = NombreIndice(c.kind, 2);
+    if (!nombre.isEmpty()) ImprimeIzq(360, 377, nombre + QStringLiteral(" ="));
+    ImprimeDer(590, 377, TextoIndice(u.indice, u.shown));
+    const QString k = G(c.k);
+    if (Sigma(c.kind)) {
+        ImprimeSimboloIzq(360, 411, QStringLiteral("-") + k, QStringLiteral("s"), QStringLiteral(" :"));
+        ImprimeSimboloIzq(384, 411, QStringLiteral("+") + k, QStringLiteral("s"), QString());
+    } else if (Ese(c.kind)) {
+        ImprimeIzq(360, 411, QStringLiteral("-") + k + QStringLiteral("s : +") + k + QStringLiteral("s"));
+    }
+    ImprimeIzq(360, 445, T(26));
+    if (c.sigma < kSigmaMinima) return;
+    ImprimeDer(590, 411, vb::Format(c.naturalLower, f) + QStringLiteral(" : ") + vb::Format(c.naturalUpper, f));
+    ImprimeDer(492, 445, vb::Format(u.esperadoFuera, QStringLiteral("##0.00 %")));
+    ImprimeDer(614, 445, vb::Format(u.esperadoFuera * 1E6, QStringLiteral("######0 ppm")));
+}
+
+} // namespace
+
+void DibujaPanelUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d)
+{
+    const CapacidadHisto& c = u.c;
+    if (d.compacto && !c.pearson) {
+        PanelCompactoUnLimite(u, d);
+        return;
+    }
+    draw::Target& t = Destino();
+    DibujaCaja(7, 338, 632, 478, ColorGrafica(5), true);
+    t.Box(7, 338, 251, 429, 0);
+    t.Box(7, 429, 251, 478, 0);
+    t.Box(251, 391, 632, 478, 0);
+    t.ForeColor = ColorGrafica(10);
+    const QString f = d.formato;
+    const bool superior = u.limite.superior;
+    const bool conocida = CapacidadConocida(c.kind);
+    ImprimeIzq(15, 341, Cuenta(4, d));
+    ImprimeDer(240, 341, vb::Format(double(d.N), QStringLiteral("###,###")));
+    ImprimeIzq(15, 358, T(5));
+    ImprimeDer(240, 358, vb::Format(c.mean, f));
+    if (conocida) {
+        EtiquetaSigma(15, 375, 6, c.kind, QString());
+        ImprimeDer(240, 375, vb::Format(c.sigma, f));
+    }
+    ImprimeIzq(15, 437, T(15));
+    ImprimeDer(116, 437, vb::Format(c.skew, QStringLiteral("##0.00")));
+    ImprimeIzq(126, 437, T(22));
+    ImprimeDer(219, 437, vb::Format(c.kurt, QStringLiteral("##0.00")));
+    ImprimeIzq(15, 454, T(16));
+    ImprimeIzq(126, 454, vb::Format(c.andersonDarling, QStringLiteral("#0.00")));
+
+    ImprimeDer(393, 341, T(8) + QStringLiteral(":"));
+    ImprimeDer(438, 341, vb::Format(c.nominal, f));
+    if (superior) {
+        ImprimeDer(486, 341, T(3) + QStringLiteral(":"));
+        ImprimeDer(531, 341, vb::Format(c.upper, f));
+    } else {
+        ImprimeDer(300, 341, T(2) + QStringLiteral(":"));
+        ImprimeDer(345, 341, vb::Format(c.lower, f));
+    }
+    const QString nombre = NombreIndice(c.kind, 2);
+    const QString k = G(c.k);
+    if (c.pearson) {
+        if (!nombre.isEmpty()) ImprimeIzq(15, 408, T(10) + QStringLiteral(" (") + nombre + QStringLiteral(")"));
+        ImprimeDer(240, 408, vb::Format(u.indicePearson, QStringLiteral("#0.000")));
+        ImprimeDer(300, 358, QStringLiteral("Lp:"));
+        ImprimeDer(345, 358, vb::Format(c.Lp, f));
+        ImprimeDer(393, 358, QStringLiteral("M:"));
+        ImprimeDer(438, 358, vb::Format(c.M, f));
+        ImprimeDer(486, 358, QStringLiteral("Up:"));
+        ImprimeDer(531, 358, vb::Format(c.Up, f));
+        ImprimeDer(579, 358, QStringLiteral("Up-Lp:"));
+        ImprimeDer(624, 358, vb::Format(c.Up - c.Lp, f));
+        if (superior) {
+            ImprimeDer(486, 374, QStringLiteral("CpU:"));
+            ImprimeDer(531, 374, vb::Format(c.CpU, QStringLiteral("#0.000")));
+        } else {
+            ImprimeDer(300, 374, QStringLiteral("CpL:"));
+            ImprimeDer(345, 374, vb::Format(c.CpL, QStringLiteral("#0.000")));
+        }
+        TablaPartesUnLimite(u, 394, true);
+        return;
+    }
+    EtiquetasNaturales(c);
+    ImprimeDer(345, 358, vb::Format(c.naturalLower, f));
+    ImprimeDer(393, 358, QStringLiteral("X:"));
+    ImprimeDer(438, 358, vb::Format(c.mean, f));
+    ImprimeDer(531, 358, vb::Format(c.naturalUpper, f));
+    ImprimeDer(624, 358, vb::Format(c.naturalSpread, f));
+    const bool conSigma = c.sigma >= kSigmaMinima;
+    if (conSigma) {
+        const QString z = QStringLiteral("#0.000");
+        ImprimeDer(393, 374, T(44) + QStringLiteral(":"));
+        ImprimeDer(438, 374, vb::Format(DivSegura(c.nominal - c.mean, c.sigma), z));
+        if (superior) {
+            ImprimeDer(486, 374, T(38) + QStringLiteral(":"));
+            ImprimeDer(531, 374, vb::Format(c.zU, z));
+        } else {
+            ImprimeDer(300, 374, T(36) + QStringLiteral(":"));
+            ImprimeDer(345, 374, vb::Format(-c.zL, z));
+        }
+    }
+    if (!nombre.isEmpty()) {
+        const bool inversa = CapacidadInversa(c.kind);
+        ImprimeIzq(15, 410,
+                   T(10) + QStringLiteral(" (") + nombre + QStringLiteral(" = ") +
+                       (inversa ? k + QStringLiteral("/Z)") : QStringLiteral("Z/") + k + QStringLiteral(")")));
+    }
+    ImprimeDer(240, 410, TextoIndice(u.indice, u.shown));
+    TablaPartesUnLimite(u, 393, conSigma);
+}
+
 } // namespace vt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/HistoUnLimite.h"
 #include "charts/Histograma.h"
 
 #include <QString>
@@ -17,6 +18,10 @@ struct DatosPanelHisto {
 };
 
 void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d);
+
+// The same panels for one specification limit: the given side's index,
+// the shares inside and beyond it, no tolerance.
+void DibujaPanelUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d);
 
 // The index names and definitions the panels write for a kind; empty for
 // an unknown kind.

@@ -10,6 +10,7 @@
 #include "charts/forms/EstNorm.h"
 #include "charts/forms/Histo.h"
 #include "charts/forms/HistoCol.h"
+#include "charts/forms/HistoCon.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     vt::RegistraHisto();
     vt::RegistraEstNorm();
     vt::RegistraHistoCol();
+    vt::RegistraHistoCon();
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();

@@ -37,6 +37,8 @@ void RegistraNotas();
 void InformaNotas(const Recorder& rec);
 void RegistraVentana();
 void InformaVentana(const Recorder& rec);
+void RegistraNormalidad();
+void InformaNormalidad(const Recorder& rec);
 void RegistraCartaVariables();
 void InformaCartaVariables(const Recorder& rec);
 void RegistraHistograma();

@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraRegresion();
     vt::bench::RegistraColectiva();
     vt::bench::RegistraEWMA();
+    vt::bench::RegistraNormalidad();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -46,5 +47,6 @@ int main(int argc, char** argv)
     vt::bench::InformaRegresion(rec);
     vt::bench::InformaColectiva(rec);
     vt::bench::InformaEWMA(rec);
+    vt::bench::InformaNormalidad(rec);
     return 0;
 }

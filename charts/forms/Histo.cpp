@@ -90,7 +90,17 @@ bool Histo::lee()
     db::Recordset rs;
     if (!filas(rs)) return false;
     const ParamGraficaT& p = Parametros().ParamGrafica;
-    const double lsl = CaracHisto.EspInf, usl = CaracHisto.EspSup, nominal = CaracHisto.EspNom;
+    double lsl = CaracHisto.EspInf, usl = CaracHisto.EspSup, nominal = CaracHisto.EspNom;
+    // One limit only: the other is its mirror image about the nominal.
+    const QString lados = vb::UCase(vb::Trim(CaracHisto.LadosLimite));
+    UnLimite = lados == QLatin1String("S") || lados == QLatin1String("I");
+    LimiteUnico unico;
+    if (UnLimite) {
+        const bool superior = lados == QLatin1String("S");
+        unico = LimiteReflejado(superior, superior ? usl : lsl, nominal, kind == QLatin1String("A"));
+        lsl = unico.lower;
+        usl = unico.upper;
+    }
     if (usl - lsl <= 0) return false;
     const int n = std::max<int>(1, CaracHisto.TamSubgrupo);
     const QString campo = vb::Trim(CaracHisto.ClaveCar);
@@ -113,9 +123,16 @@ bool Histo::lee()
         ++Avisos;
         MensajeTemporal(Globales().TablaIdioma.text(Globales().IdiomaActual, 51, 28), ui::Icon::Information, 2);
     }
-    Estadisticas = CalculaCapacidad(acc, p.CCpk, p.Sigm, usl, nominal, lsl, p.Norm == QLatin1String("N"));
+    const bool pearson = p.Norm == QLatin1String("N");
     double lo = 0, hi = 0;
-    ExtremosAutomaticos(Estadisticas, lo, hi);
+    if (UnLimite) {
+        EstadisticasUno = CalculaCapacidadUnLimite(acc, p.CCpk, p.Sigm, unico, pearson);
+        Estadisticas = EstadisticasUno.c;
+        ExtremosUnLimite(EstadisticasUno, lo, hi);
+    } else {
+        Estadisticas = CalculaCapacidad(acc, p.CCpk, p.Sigm, usl, nominal, lsl, pearson);
+        ExtremosAutomaticos(Estadisticas, lo, hi);
+    }
     ParamGraficaT& w = Parametros().ParamGrafica;
     Clases = ClasesYEscala(p.Inte, p.EscalaHisto == QLatin1String("S"), lo, hi, CaracHisto.Decimales, w.EscalaInf,
                            w.EscalaSup);
@@ -176,7 +193,7 @@ void Histo::dibuja()
     } else {
         encabezado();
     }
-    DibujaMarco(57, top, 622, bottom, 0, 8);
+    DibujaMarco(57, top, 622, bottom, 0, UnLimite ? 9 : 8);
     const int m = Clases.classes();
     QList<double> f(FrecuenciasHisto.begin(), FrecuenciasHisto.end());
     DibujaBarras(f, 59, top, 620, bottom, m);
@@ -192,6 +209,8 @@ void Histo::dibuja()
         int text;
     } lines[] = {{c.lower, 2}, {c.upper, 3}, {c.nominal, 8}};
     for (const auto& l : lines) {
+        // One-sided: no line at the mirrored limit.
+        if (UnLimite && l.text == (EstadisticasUno.limite.superior ? 2 : 3)) continue;
         const double x = xOf(l.v);
         if (x > 59 && x < 620) {
             t.Line(x, top, x, bottom, ColorGrafica(13));
@@ -203,7 +222,8 @@ void Histo::dibuja()
     else
         Normal(xc - D, top + 2, xc + D, bottom - 2, Clases.axisMin, Clases.axisMax, c.mean, c.sigma);
     const double mayor = std::max(1.0, *std::max_element(FrecuenciasHisto.begin(), FrecuenciasHisto.end()));
-    EscalaEntera(QStringLiteral("V"), 0, mayor, 49, top - 4, 49, bottom - 12, 10);
+    EscalaEntera(QStringLiteral("V"), 0, mayor, 49, UnLimite ? top - 3 : top - 4, 49, UnLimite ? bottom - 10 : bottom - 12,
+                 10);
     Escala(QStringLiteral("H"), Clases.axisMin, Clases.axisMax, 79, bottom + 5, 603, bottom + 5, Clases.g,
            CaracHisto.Decimales);
     const int u = static_cast<int>(std::nearbyint(561.0 / m));
@@ -216,7 +236,11 @@ void Histo::dibuja()
                        vb::Trim(CaracHisto.ClaveCar) + QStringLiteral(")"));
     QString formato = CaracHisto.FormatoMedia;
     if (vb::Trim(formato).isEmpty()) formato = FormatoMediaDe(CaracHisto.Decimales);
-    DibujaPanelHisto(c, {Valores, std::max<int>(1, CaracHisto.TamSubgrupo), formato, compacto});
+    const DatosPanelHisto datos{Valores, std::max<int>(1, CaracHisto.TamSubgrupo), formato, compacto};
+    if (UnLimite)
+        DibujaPanelUnLimite(EstadisticasUno, datos);
+    else
+        DibujaPanelHisto(c, datos);
 }
 
 void Histo::encabezado()

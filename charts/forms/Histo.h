@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/HistoUnLimite.h"
 #include "charts/Histograma.h"
 #include "charts/forms/ChartWindow.h"
 #include "core/Caracteristicas.h"
@@ -27,6 +28,10 @@ public:
     qint64 Valores = 0;
     bool Dibujable = false;
     int Avisos = 0;   // notices of an incomplete last subgroup shown
+    // One specification limit (sides "S" or "I"): the one-sided study,
+    // whose two-sided statistics over the mirrored limits are Estadisticas.
+    bool UnLimite = false;
+    CapacidadUnLimite EstadisticasUno;
 
     void HistProc(bool leer);
 

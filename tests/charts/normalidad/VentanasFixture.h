@@ -35,6 +35,7 @@ protected:
         p.Sigm = 3;
         p.Inte = 10;
         p.EscalaHisto = QStringLiteral("S");
+        p.Norm = QStringLiteral("S");
         plantilla("@TITUL  @CARAC");
     }
     void TearDown() override

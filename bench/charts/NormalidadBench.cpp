@@ -1,0 +1,114 @@
+// Speed of the normality, net-content and one-sided histogram studies over
+// the 1,000,000 values of the histogram bench, each against its plain
+// single pass (sum, sum of squares, minimum and maximum).
+
+#include "charts/ContenidoNeto.h"
+#include "charts/HistoUnLimite.h"
+#include "charts/Normalidad.h"
+#include "core/Globales.h"
+
+#include "ChartsBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace vt;
+
+namespace {
+
+// The histogram bench's values: the same seed and distribution.
+const std::vector<double>& Valores()
+{
+    static const std::vector<double> v = [] {
+        std::vector<double> out;
+        out.reserve(1000000);
+        std::mt19937 gen(5);
+        std::normal_distribution<double> normal(10, 0.3);
+        for (int i = 0; i < 1000000; ++i) out.push_back(normal(gen));
+        return out;
+    }();
+    return v;
+}
+
+void Tablas()
+{
+    Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
+}
+
+// The pass, the class pass, sorting the 8003 values held, r and
+// Anderson-Darling.
+void BM_EstudioNormalidad(benchmark::State& state)
+{
+    Tablas();
+    const std::vector<double>& v = Valores();
+    for (auto _ : state) {
+        AcumuladorHistograma acc(5, -1E300, 1E300);
+        acc.add(v.data(), v.size());
+        const EstudioNormalidad e = CalculaNormalidad(acc, v, QStringLiteral("CP"), 3, 10, 10, true, 0, 0, 3);
+        benchmark::DoNotOptimize(e.r);
+        benchmark::DoNotOptimize(e.c.andersonDarling);
+    }
+}
+BENCHMARK(BM_EstudioNormalidad)->Unit(benchmark::kMillisecond);
+
+// A filling line at a nominal quantity of 10: the counts, the test of the
+// mean and the class pass.
+void BM_ContenidoNeto(benchmark::State& state)
+{
+    Tablas();
+    const std::vector<double>& v = Valores();
+    for (auto _ : state) {
+        const ErrorTolerableT t = ErrorTolerable(10);
+        AcumuladorNeto acc(false, 10, t.tne);
+        acc.add(v.data(), v.size());
+        const EstudioNeto e = CalculaContenidoNeto(acc, t.texto);
+        double lo = 0, hi = 0, inf = 0, sup = 0;
+        EscalaNeto(e, lo, hi);
+        const ClasesHisto clases = ClasesYEscala(10, true, lo, hi, 3, inf, sup);
+        std::vector<double> f = CuentaClases(clases, v);
+        benchmark::DoNotOptimize(f.data());
+        benchmark::DoNotOptimize(e.a);
+    }
+}
+BENCHMARK(BM_ContenidoNeto)->Unit(benchmark::kMillisecond);
+
+// An upper limit of 11 about a nominal of 10.
+void BM_HistoUnLimite(benchmark::State& state)
+{
+    Tablas();
+    const std::vector<double>& v = Valores();
+    for (auto _ : state) {
+        const LimiteUnico l = LimiteReflejado(true, 11, 10, false);
+        AcumuladorHistograma acc(5, l.lower, l.upper);
+        acc.add(v.data(), v.size());
+        const CapacidadUnLimite u = CalculaCapacidadUnLimite(acc, QStringLiteral("CP"), 3, l, false);
+        double lo = 0, hi = 0, inf = 0, sup = 0;
+        ExtremosUnLimite(u, lo, hi);
+        const ClasesHisto clases = ClasesYEscala(10, true, lo, hi, 3, inf, sup);
+        std::vector<double> f = CuentaClases(clases, v);
+        benchmark::DoNotOptimize(f.data());
+        benchmark::DoNotOptimize(u.indice);
+    }
+}
+BENCHMARK(BM_HistoUnLimite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+void vt::bench::RegistraNormalidad() {}
+
+void vt::bench::InformaNormalidad(const Recorder& rec)
+{
+    const double simple = rec.at("BM_HistoPasadaSimple");
+    const auto razon = [&](const char* name) { return simple > 0 ? rec.at(name) / simple : 0.0; };
+    std::printf("normality study over 1,000,000 values / plain pass: %.2f (target <= 3)\n",
+                razon("BM_EstudioNormalidad"));
+    std::printf("net-content study over 1,000,000 values / plain pass: %.2f (target <= 2)\n",
+                razon("BM_ContenidoNeto"));
+    std::printf("one-sided histogram over 1,000,000 values / plain pass: %.2f (target <= 3)\n",
+                razon("BM_HistoUnLimite"));
+}
