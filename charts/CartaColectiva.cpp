@@ -276,7 +276,8 @@ void InteriorX(const Panel& pn, int xa, int ya, int xb, int yb)
     Linea(xa, xe, y(l.LimSupIni), y(l.LimSupFin), draw::style::DashDot, 14);
     FijaEstiloLinea(draw::style::Solid);
     if (p.k > 0)
-        DibujaSerie(p.p, 1, xa, ya, xb, yb, p.k, pn.incompleto, e.XMax, e.XMin, 12, 1, 0, 1);
+        DibujaSerie(op.trazos ? op.trazos->de(pn.etapa, 1) : nullptr, p.p, 1, xa, ya, xb, yb, p.k,
+                            pn.incompleto, e.XMax, e.XMin, 12, 1, 0, 1);
 }
 
 void InteriorR(const Panel& pn, int xa, int ya, int xb, int yb, int f)
@@ -298,7 +299,8 @@ void InteriorR(const Panel& pn, int xa, int ya, int xb, int yb, int f)
     Linea(xa, xe, y(l.LimInfR), y(l.LimInfR), draw::style::DashDot, 13);
     FijaEstiloLinea(draw::style::Solid);
     if (p.k >= f)
-        DibujaSerie(p.p, 2, xa, ya, xb, yb, p.k, pn.incompleto, e.RMax, e.RMin, 12, 1, 0, f);
+        DibujaSerie(op.trazos ? op.trazos->de(pn.etapa, 2) : nullptr, p.p, 2, xa, ya, xb, yb, p.k,
+                            pn.incompleto, e.RMax, e.RMin, 12, 1, 0, f);
 }
 
 int PasosX(int filas)

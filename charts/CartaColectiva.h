@@ -85,6 +85,9 @@ struct OpcionesPanel {
     double lsl = 0, usl = 0;     // specification limits at the selection's end
     // The x label of a stage's point j from its closing row position.
     std::function<QString(qsizetype fila, qint32 j)> etiqueta;
+    // The panel's own lines on screen, kept between its
+    // drawings; null: every point drawn.
+    TrazosSerie* trazos = nullptr;
 };
 
 // Draws the panel's drawable stages (GrVarCol.VerGraf): title and

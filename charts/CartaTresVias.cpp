@@ -169,13 +169,37 @@ std::optional<LimitesAFijar> LimitesParaFijarTresVias(const ResultadoTresVias& r
 ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt)
 {
     ResultadoTresVias r;
+    CalculaTresVias(f, pt, r);
+    return r;
+}
+
+void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias& r)
+{
+    // A new result that keeps the old one's large arrays: a million values
+    // would otherwise take their pages from the system at every reading.
+    std::vector<EtapaTresVias> etapas = std::move(r.etapa);
+    PuntosCarta base = std::move(r.base);
+    Tabla<qint32> alarmas = std::move(r.AlarmasGrafica);
+    r = ResultadoTresVias();
+    r.base = std::move(base);
+    r.AlarmasGrafica = std::move(alarmas);
     const int n = std::max(pt.n, 2);
     // A stage may begin at any subgroup but the first: two marks on
     // consecutive subgroups leave a stage of one, which is then skipped.
     r.J = PriPasoAgru(f, n, pt.columna, pt.etapas, pt.ultimoRenglon, r.etapas, 1);
     r.PxGrLocal = PxGrAjustado(pt.pxGr, r.J);
     r.AlarmasGrafica.Dimensiona(r.J, 3);
-    r.etapa.resize(size_t(r.etapas.NumEtapas) + 1);
+    etapas.resize(size_t(r.etapas.NumEtapas) + 1);
+    for (EtapaTresVias& et : etapas) {
+        PuntosEtapa p = std::move(et.p);
+        std::vector<qsizetype> filaPunto = std::move(et.filaPunto);
+        std::vector<qint32> notas = std::move(et.RenglonesNota);
+        et = EtapaTresVias();
+        et.p = std::move(p);
+        et.filaPunto = std::move(filaPunto);
+        et.RenglonesNota = std::move(notas);
+    }
+    r.etapa = std::move(etapas);
 
     const bool zonas = pt.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
     const QString lados = vb::UCase(vb::Trim(pt.lados));
@@ -193,13 +217,15 @@ ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias&
     for (int s = 1; s <= r.etapas.NumEtapas; ++s) {
         EtapaTresVias& et = r.etapa[size_t(s)];
         const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, s);
-        PuntosCarta pc = ConstruyePuntos(f, tramo, TipoCarta::XR, n, sinLimites, op);
+        PuntosCarta& pc = r.base;
+        ConstruyePuntos(f, tramo, TipoCarta::XR, n, sinLimites, op, pc);
         et.zro = pc.k <= 1;
         if (et.zro)
             continue;
         Reordena(pc, et);
-        et.filaPunto = std::move(pc.filaPunto);
-        et.RenglonesNota = std::move(pc.RenglonesNota);
+        // Swapped, so that the next stage's points reuse the arrays.
+        std::swap(et.filaPunto, pc.filaPunto);
+        std::swap(et.RenglonesNota, pc.RenglonesNota);
         et.EtiquetasX = std::move(pc.EtiquetasX);
         r.etapas.HolguraEtapa[size_t(s)] = pc.Holgura;
         Extremos(f, tramo, et);
@@ -246,7 +272,6 @@ ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias&
         r.capacidad = CalcCapacidad(et.sigma, et.media, pt.lsl, pt.usl, pt.lados, pt.param.Sigm, 0);
         r.conCapacidad = true;
     }
-    return r;
 }
 
 AlarmaUltimoPunto MarcaUltimoPuntoTresVias(ResultadoTresVias& r, double cpMinimo, bool alarmaUltimoPunto)
@@ -379,7 +404,8 @@ void InteriorX(const Dibujo& d, int s, int xa, int xb, bool primera)
     FijaEstiloLinea(draw::style::Solid);
     if (Opcion(d.od.param.Rang))
         DibujaRangos(et.p, 6, 7, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 16, 1, 1);
-    DibujaSerie(et.p, 1, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 12, 1, 0, 1);
+    DibujaSerie(d.r.trazos.de(s, 1), et.p, 1, xa, ya, xb, yb, et.np, holgura, d.r.XMax, d.r.XMin, 12, 1,
+                        0, 1);
 }
 
 // The moving-range (column 5, from point 2) and range (column 2) panels.
@@ -402,7 +428,8 @@ void InteriorRango(const Dibujo& d, int s, int xa, int xb, bool primera, bool mo
     FijaEstiloLinea(draw::style::Solid);
     const int primero = movil ? 2 : 1;
     if (et.np >= primero)
-        DibujaSerie(et.p, movil ? 5 : 2, xa, c.arr, xb, c.aba, et.np, holgura, mx, mn, 12, 1, 0, primero);
+        DibujaSerie(d.r.trazos.de(s, movil ? 5 : 2), et.p, movil ? 5 : 2, xa, c.arr, xb, c.aba, et.np,
+                            holgura, mx, mn, 12, 1, 0, primero);
 }
 
 void EscalasPaneles(const Dibujo& d, int xa)

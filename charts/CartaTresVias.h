@@ -72,10 +72,16 @@ struct ResultadoTresVias {
     bool conCapacidad = false;  // the last stage was computed
     Capacidad capacidad;
     int primeraDibujada = 0;    // 0: nothing to draw
+    // The lines as drawn on screen, kept until the chart is computed again.
+    TrazosSerie trazos;
+    PuntosCarta base;           // the stage's subgroup points, as the variables chart builds them
 };
 
 // The whole computation; `f` holds the selection's rows in chart order.
 ResultadoTresVias CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt);
+// The same into a previous result, whose storage it reuses (as the window
+// does for every reading).
+void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias& r);
 
 // The last point's capability bit (only when the last stage was computed
 // and its index is below `cpMinimo`) and whether it asks for its alarm

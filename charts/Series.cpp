@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <unordered_set>
 #include <utility>
 
 namespace vt {
@@ -461,7 +462,7 @@ struct Columna {
 // overlapping circles they make. Draws the same pixels as the point by
 // point line within one pixel.
 void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint32 n, int primero,
-                     qint32 color, bool marcas, double radio, bool alarmas)
+                     qint32 color, bool marcas, double radio, bool alarmas, TrazoSerie* graba = nullptr)
 {
     draw::Target& t = Destino();
     const double sx = t.pixelWidth() / t.scaleWidth();
@@ -480,11 +481,18 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     Columna col;
     col.marcas.assign(static_cast<size_t>(t.pixelHeight()), 0);
     const int rr = std::max(0, static_cast<int>(std::floor(radio)));
+    using Orden = TrazoSerie::Orden;
+    const auto anota = [graba](Orden o) {
+        if (graba)
+            graba->ordenes.push_back(o);
+    };
     auto cierra = [&]() {
         if (hay) {
             t.Line(xPrevio, yPrevio, col.x, col.yPrimero, color);
+            anota({Orden::Linea, xPrevio, yPrevio, double(col.x), col.yPrimero});
         }
         t.Line(col.x, col.yMin, col.x, col.yMax, color);
+        anota({Orden::Linea, double(col.x), col.yMin, double(col.x), col.yMax});
         xPrevio = col.x;
         yPrevio = col.yUltimo;
         hay = true;
@@ -492,6 +500,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
             return;
         t.FillStyle = draw::fill::Solid;
         t.FillColor = c11;
+        anota({Orden::Relleno});
         // Runs of markers whose circles touch are drawn together.
         int a = col.desde;
         while (a <= col.hasta) {
@@ -504,10 +513,13 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
             }
             // A run is its circles' extent as one box (within a pixel of
             // them); a lone marker stays a circle.
-            if (b != a)
+            if (b != a) {
                 t.FilledBox(col.x - rr, a - rr, col.x + rr, b + rr, c11);
-            else
+                anota({Orden::Caja, double(col.x - rr), double(a - rr), double(col.x + rr), double(b + rr)});
+            } else {
                 t.Circle(col.x, a, radio, c11);
+                anota({Orden::Circulo, double(col.x), double(a)});
+            }
             std::fill(col.marcas.begin() + a, col.marcas.begin() + b + 1, 0);
             a = y;
             while (a <= col.hasta && !col.marcas[static_cast<size_t>(a)])
@@ -542,6 +554,52 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     if (n >= primero)
         cierra();
     t.setUserScale();
+    if (graba) {
+        // A later pictogram of the same bit on the same device pixel lays
+        // the same stamp over the earlier one: only the last of each is kept.
+        std::vector<char> ultimo(pictogramas.size(), 0);
+        std::unordered_set<quint64> vistos;
+        for (size_t k = pictogramas.size(); k-- > 0;) {
+            const PictogramaPendiente& a = pictogramas[k];
+            const auto px = static_cast<qint64>(RedondeaPar(a.x * t.pixelWidth() / t.scaleWidth()));
+            const auto py = static_cast<qint64>(RedondeaPar(a.y * t.pixelHeight() / t.scaleHeight()));
+            const quint64 clave = (quint64(px + (1 << 21)) << 43) | (quint64(py + (1 << 21)) << 21)
+                                  | quint64(a.bit & 0x1FFFFF);
+            ultimo[k] = vistos.insert(clave).second ? 1 : 0;
+        }
+        for (size_t k = 0; k < pictogramas.size(); ++k)
+            if (ultimo[k])
+                anota({Orden::Pictograma, pictogramas[k].x, pictogramas[k].y, 0, 0, pictogramas[k].bit});
+    }
+    CapaPictogramas(pictogramas, radio / 2800);
+    t.FillStyle = draw::fill::Transparent;
+    t.CurrentX = cx;
+    t.CurrentY = cy;
+}
+
+// The primitives SerieEnvolvente drew, in its order and scales.
+void RepiteTrazo(const TrazoSerie& trazo, double radio)
+{
+    draw::Target& t = Destino();
+    const double cx = t.CurrentX;
+    const double cy = t.CurrentY;
+    const qint32 color = trazo.clave.color, c11 = trazo.clave.marca;
+    using Orden = TrazoSerie::Orden;
+    t.setPixelScale();
+    std::vector<PictogramaPendiente> pictogramas;
+    for (const Orden& o : trazo.ordenes) {
+        switch (o.tipo) {
+        case Orden::Linea: t.Line(o.x1, o.y1, o.x2, o.y2, color); break;
+        case Orden::Relleno:
+            t.FillStyle = draw::fill::Solid;
+            t.FillColor = c11;
+            break;
+        case Orden::Caja: t.FilledBox(o.x1, o.y1, o.x2, o.y2, c11); break;
+        case Orden::Circulo: t.Circle(o.x1, o.y1, radio, c11); break;
+        case Orden::Pictograma: pictogramas.push_back({o.x1, o.y1, o.bit}); break;
+        }
+    }
+    t.setUserScale();
     CapaPictogramas(pictogramas, radio / 2800);
     t.FillStyle = draw::fill::Transparent;
     t.CurrentX = cx;
@@ -562,6 +620,14 @@ void DibujaSerie(const PuntosEtapa& p, int columna, int izq, int arr, int der, i
                  int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
                  int primero)
 {
+    DibujaSerie(nullptr, p, columna, izq, arr, der, aba, n, extra, maximo, minimo, indiceColor, marcas, estilo,
+                primero);
+}
+
+void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,
+                 qint32 n, int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
+                 int primero)
+{
     draw::Target& t = Destino();
     const Geometria g = Celdas(izq, arr, der, aba, n, extra, maximo, minimo);
     const qint32 color = ColorGrafica(indiceColor);
@@ -570,7 +636,20 @@ void DibujaSerie(const PuntosEtapa& p, int columna, int izq, int arr, int der, i
     const double radio = RadioMarcador(DivSegura(anchoPx, n));
 
     if (estilo == 0 && Graficas().seriesEnvelope && !t.isPaper() && n - primero + 1 > anchoPx) {
-        SerieEnvolvente(p, columna, g, n, primero, color, marcas != 0, radio, alarmas);
+        if (trazo) {
+            const TrazoSerie::Clave clave{&p,           n,      columna, izq, arr, der, aba, extra, primero,
+                                          maximo,       minimo, color,   ColorGrafica(11), marcas != 0, alarmas,
+                                          t.pixelWidth(), t.pixelHeight(), t.scaleLeft(), t.scaleTop(),
+                                          t.scaleWidth(), t.scaleHeight()};
+            if (trazo->valido && trazo->clave == clave) {
+                RepiteTrazo(*trazo, radio);
+                return;
+            }
+            trazo->ordenes.clear();
+            trazo->clave = clave;
+            trazo->valido = true;
+        }
+        SerieEnvolvente(p, columna, g, n, primero, color, marcas != 0, radio, alarmas, trazo);
         return;
     }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 // Data series, range lines, histogram bars and the run-rule pictograms,
@@ -117,6 +119,42 @@ double RadioMarcador(double pixelesPorPunto);
 // each point gets a circle, or the pictogram of its lowest alarm bit.
 void DibujaSerie(const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba, qint32 n,
                  int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
+                 int primero);
+// What a line of more points than its plot has device columns drew on a
+// screen, column by column: kept by the chart that draws it, a repaint of
+// the same line at the same size and colours draws the same primitives
+// again without visiting its points. Its owner clears it whenever the
+// points are computed again.
+struct TrazoSerie {
+    struct Clave {
+        const void* datos = nullptr;
+        qint32 n = 0;
+        int columna = 0, izq = 0, arr = 0, der = 0, aba = 0, extra = 0, primero = 0;
+        double maximo = 0, minimo = 0;
+        qint32 color = 0, marca = 0;
+        bool marcas = false, alarmas = false;
+        int anchoPx = 0, altoPx = 0;
+        double izqEscala = 0, arrEscala = 0, anchoEscala = 0, altoEscala = 0;
+        bool operator==(const Clave&) const = default;
+    };
+    struct Orden {
+        enum Tipo : quint8 { Linea, Relleno, Caja, Circulo, Pictograma } tipo;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        qint32 bit = 0;
+    };
+    bool valido = false;
+    Clave clave;
+    std::vector<Orden> ordenes;
+};
+// The lines of one chart, by stage and column.
+struct TrazosSerie {
+    std::map<std::pair<int, int>, TrazoSerie> lineas;
+    TrazoSerie* de(int etapa, int columna) { return &lineas[{etapa, columna}]; }
+    void clear() { lineas.clear(); }
+};
+// DibujaSerie through `trazo` (null: as DibujaSerie).
+void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,
+                 qint32 n, int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
                  int primero);
 // Where a series puts point i of a column (the cell centre and the height).
 QPointF PosicionPunto(const PuntosEtapa& p, int i, int columna, int izq, int arr, int der, int aba,

@@ -195,7 +195,7 @@ void Gr3D::GVarProc(bool leer)
         PonEspecificaciones(pt, hist, idx);
         const auto etiqueta = EtiquetasDeFilas(filas_);
         pt.puntos.etiqueta = etiqueta;
-        Carta = CalculaTresVias(filas_, pt);
+        CalculaTresVias(filas_, pt, Carta);
         AjustaPxGr(Carta.J);
 
         const bool imprimiendo = Graficas().Imprimiendo;

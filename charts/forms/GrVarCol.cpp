@@ -253,6 +253,7 @@ void GrVarCol::dibujaPanel(Panel& p, int numero)
         const RegCaracteristica& c = Contexto.CaracVentana[p.caracteristica];
         const ParamGraficaT& pg = Parametros().ParamGrafica;
         OpcionesPanel op;
+        op.trazos = &p.trazos;
         op.rect = r;
         op.filas = Divisiones.filas;
         op.titulo = p.titulo;

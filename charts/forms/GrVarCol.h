@@ -29,6 +29,7 @@ public:
         std::shared_ptr<const FilasCarta> datos;  // "XREST": the stratum's rows
         ResultadoCarta carta;
         bool calculado = false;  // false: its computation failed
+        TrazosSerie trazos;  // its lines on screen, until it is computed again
     };
     QList<Panel> Paneles;
     Grilla Divisiones;           // ColumnasGrilla, FilasGrilla

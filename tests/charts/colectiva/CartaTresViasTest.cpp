@@ -229,3 +229,52 @@ TEST(CartaTresVias, DrawsARisingBandAndLeavesTheFirstMovingRangeOut)
     EXPECT_EQ(marcasRM, r.etapa[1].np - 1);
     EXPECT_EQ(r.etapas.XFinEtapa[1], 502);
 }
+
+// A repaint of a chart of far more points than device columns draws its
+// lines from what the first drawing kept: the same pixels and primitives
+// as drawing every point again, circles, runs and pictograms included.
+TEST(CartaTresVias, ARepaintOfALongChartDrawsTheSamePixelsFromItsKeptLines)
+{
+    Parametros().ColoresGrafica = ColoresGraficaIniciales();
+    std::vector<double> v;
+    for (int i = 0; i < 100000; ++i)
+        v.push_back(10 + std::sin(i * 0.001) + ((i * 7919) % 101 - 50) * 0.004);
+    const FilasCarta f = Filas(v, {{50001, QStringLiteral("*DIAM")}});
+    ParametrosTresVias pt = Ajustes(f);
+    ResultadoTresVias r = CalculaTresVias(f, pt);
+    ASSERT_EQ(r.etapas.NumEtapas, 2);
+    // Words of every kind of marker: pictograms, circles of the
+    // specification bits, and none.
+    for (qint32 p = 1; p <= r.etapa[1].np; p += 37)
+        r.etapa[1].p.AlarmasEtapa(p, 1) = p % 3 == 0 ? 2 : p % 3 == 1 ? BitEspSuperior : 0x20000;
+    OpcionesTresVias od;
+    od.param = pt.param;
+    od.texto = [](int item) { return QStringLiteral("t") + QString::number(item); };
+    qint16 tics = 1;
+    od.tics = &tics;
+    const auto dibuja = [&](draw::ImageTarget& img) {
+        Graficas().DestinoGrafico = &img;
+        PreparePicture(img);
+        img.setRecording(true);
+        img.clearRecord();
+        DibujaTresVias(r, od);
+        Graficas().DestinoGrafico = nullptr;
+    };
+    draw::ImageTarget primera(1280, 960), repintada(1280, 960), entera(1280, 960);
+    dibuja(primera);
+    ASSERT_EQ(r.trazos.lineas.size(), 6u);
+    for (const auto& [donde, trazo] : r.trazos.lineas) {
+        EXPECT_TRUE(trazo.valido);
+        EXPECT_LT(qsizetype(trazo.ordenes.size()), r.etapa[size_t(donde.first)].np / 2);
+    }
+    dibuja(repintada);
+    r.trazos.clear();
+    dibuja(entera);
+    EXPECT_TRUE(repintada.image() == entera.image());
+    EXPECT_TRUE(primera.image() == entera.image());
+    ASSERT_EQ(repintada.recorded().size(), entera.recorded().size());
+    for (qsizetype i = 0; i < entera.recorded().size(); ++i) {
+        const draw::Primitive &a = repintada.recorded()[i], &b = entera.recorded()[i];
+        ASSERT_TRUE(a.kind == b.kind && a.points == b.points && a.color == b.color && a.filled == b.filled) << i;
+    }
+}
