@@ -11,6 +11,7 @@
 #include "charts/forms/Histo.h"
 #include "charts/forms/HistoCol.h"
 #include "charts/forms/HistoCon.h"
+#include "charts/forms/WBoxCol.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     vt::RegistraEstNorm();
     vt::RegistraHistoCol();
     vt::RegistraHistoCon();
+    vt::RegistraWBoxCol();
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();

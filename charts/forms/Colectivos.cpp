@@ -1,5 +1,6 @@
 #include "charts/forms/Colectivos.h"
 
+#include "charts/forms/DialHCol.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Estadistica.h"
@@ -97,6 +98,22 @@ QString SubformatoUnion(const QString& columna)
     const QString f = r.Eof() ? QString() : vb::Trim(r.value(QStringLiteral("CXFFORMA")).toString());
     r.Close();
     return f;
+}
+
+bool OpcionesColectivas(QWidget* parent, const QString& tipGra, ArregloCaracteristicas& c, int idx,
+                        const QList<int>& graficadas)
+{
+    if (idx < 1)
+        idx = graficadas.isEmpty() ? 0 : graficadas.first();
+    if (idx < 1 || idx >= c.size())
+        return false;
+    DialHCol d(parent);
+    d.TipGra = tipGra;
+    d.TamSG = std::max<int>(1, c[idx].TamSubgrupo);
+    d.CaracLista = ListaCaracteristicasOpciones(c).join(QString());
+    d.exec();
+    c[idx].TamSubgrupo = static_cast<qint16>(std::clamp(d.TamSG, 1, 32767));
+    return true;
 }
 
 } // namespace vt

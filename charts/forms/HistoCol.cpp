@@ -2,7 +2,6 @@
 
 #include "charts/Dibujo.h"
 #include "charts/forms/Colectivos.h"
-#include "charts/forms/DialHCol.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -339,21 +338,7 @@ VentanaGrafica* HistoCol::AbreCelda(double x, double y)
 
 bool HistoCol::Opciones()
 {
-    ArregloCaracteristicas& c = Contexto.CaracVentana;
-    int idx = ColAbs;
-    if (idx < 1) {
-        const QList<int> cars = CaracteristicasCelda();
-        idx = cars.isEmpty() ? 0 : cars.first();
-    }
-    if (idx < 1 || idx >= c.size())
-        return false;
-    DialHCol d(this);
-    d.TipGra = TipGra;
-    d.TamSG = std::max<int>(1, c[idx].TamSubgrupo);
-    d.CaracLista = ListaCaracteristicasOpciones(c).join(QString());
-    d.exec();
-    c[idx].TamSubgrupo = static_cast<qint16>(std::clamp(d.TamSG, 1, 32767));
-    return true;
+    return OpcionesColectivas(this, TipGra, Contexto.CaracVentana, ColAbs, CaracteristicasCelda());
 }
 
 void RegistraHistoCol()

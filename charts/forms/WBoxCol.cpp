@@ -1,0 +1,348 @@
+#include "charts/forms/WBoxCol.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "charts/HistogramaColectivo.h"
+#include "charts/forms/Colectivos.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/Colores.h"
+#include "core/ConexionBD.h"
+#include "core/Errores.h"
+#include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "core/Periodos.h"
+#include "platform/LayerError.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Strings.h"
+
+#include <QApplication>
+
+namespace vt {
+
+namespace {
+
+QString Texto(int idioma, int item, int seccion)
+{
+    return Globales().TablaIdioma.text(idioma, item, seccion);
+}
+
+bool Monitor()
+{
+    return !Graficas().Imprimiendo && Globales().DerechosUsuario.tiene(Derecho::Monitor);
+}
+
+bool Medible(const RegCaracteristica& c)
+{
+    const QString k = vb::UCase(vb::Trim(c.TipoAnalisis));
+    return k == QLatin1String("V") || k == QLatin1String("A");
+}
+
+int I(double v)
+{
+    return static_cast<int>(RedondeaPar(v));
+}
+
+} // namespace
+
+WBoxCol::WBoxCol(QWidget* parent) : ChartWindow(QStringLiteral("WBoxCol"), parent) {}
+
+bool WBoxCol::estratos() const
+{
+    return vb::UCase(vb::Trim(TipGra)) == QLatin1String("WBEST");
+}
+
+bool WBoxCol::grande() const
+{
+    return !estratos() && Parametros().ParamGrafica.CBig != 0;
+}
+
+QList<int> WBoxCol::CaracteristicasCelda() const
+{
+    QList<int> out;
+    const ArregloCaracteristicas& c = Contexto.CaracVentana;
+    for (qsizetype i = 1; i < c.size(); ++i)
+        if (Medible(c[i]) && Contexto.SeleccionVentana.contains(QLatin1Char('_') + c[i].ClaveCar + QLatin1Char('?')))
+            out << int(i);
+    return out;
+}
+
+RectPanel WBoxCol::rect(int numero) const
+{
+    return CeldaColectiva(numero, Divisiones, Arriba, grande(), 25, 49,
+                          grande() ? MaxPanelesGrande : MaxPanelesCaracteristicas);
+}
+
+void WBoxCol::leeCaracteristicas()
+{
+    Cajas.clear();
+    const QList<int> cars = CaracteristicasCelda();
+    Divisiones = CalcDivis(int(cars.size()), Divisiones, grande());
+    if (cars.isEmpty())
+        return;
+    ++Sentencias;
+    if (!AbreRsVentana(Contexto, Filtro))
+        return;
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    const int limite = grande() ? MaxPanelesGrande : MaxPanelesCaracteristicas;
+    for (qsizetype k = 0; k < cars.size() && k < limite; ++k) {
+        Caja c;
+        c.caracteristica = cars[k];
+        const RegCaracteristica& car = Contexto.CaracVentana[c.caracteristica];
+        c.titulo = car.Descripciones[size_t(std::clamp<int>(pg.NIdi, 1, 7))];
+        const std::vector<double> v = ValoresColumna(Contexto.RsVentana, car.ClaveCar);
+        const int i = c.caracteristica;
+        c.celda = CalculaCeldaCaja(v, vb::UCase(vb::Trim(car.LadosLimite)), vb::UCase(vb::Trim(car.TipoAnalisis)),
+                                   std::max<int>(1, car.TamSubgrupo), pg.CCpk, pg.Sigm,
+                                   LInfEspEnFecha(Contexto.EspecVentana, i, pg.FechaHasta),
+                                   LMedEspEnFecha(Contexto.EspecVentana, i, pg.FechaHasta),
+                                   LSupEspEnFecha(Contexto.EspecVentana, i, pg.FechaHasta));
+        c.calculada = true;
+        Cajas.append(std::move(c));
+    }
+    Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+}
+
+void WBoxCol::leeEstratos()
+{
+    Cajas.clear();
+    CuentaEstratos = 0;
+    Invertidas = false;
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    ClaseEstrato(pg.CStrat, Contexto.CaracVentana);
+    const QString e = ExprEstrato();
+    if (e.isEmpty() || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
+    const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
+    const double lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    const double nominal = LMedEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    const double usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    if (!RangoEstratos(lados, lsl, usl, pg.EscalaHisto == QLatin1String("N"), pg.EscalaInf, pg.EscalaSup, Bajo,
+                       Alto)) {
+        Invertidas = true;
+        ui::MsgBox(QStringLiteral("Inverted Specs!"), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    const int n = std::max<int>(1, car.TamSubgrupo);
+    QList<EstratoVentana> cuentan;
+    for (const EstratoVentana& s : LeeEstratosVentana(Contexto, ColAbs, Filtro, car.ClaveCar, Sentencias)) {
+        if (s.cuenta < 4 || s.cuenta < n || s.mini.isNull())
+            continue;
+        Bajo = std::min(Bajo, NuloACero(s.mini));
+        Alto = std::max(Alto, NuloACero(s.maxi));
+        cuentan << s;
+    }
+    CuentaEstratos = int(cuentan.size());
+    if (cuentan.isEmpty()) {
+        Seleccion().SaltaRedibujo = true;
+        MensajeTemporal(QStringLiteral("No group on ") + e + QStringLiteral(" reached ")
+                            + (n < 5 ? QStringLiteral("4") : vb::CStr(n)) + QStringLiteral(" elements."),
+                        ui::Icon::Exclamation, 3);
+    }
+    for (const EstratoVentana& s : cuentan) {
+        Caja c;
+        c.caracteristica = ColAbs;
+        c.titulo = s.valor.toString();
+        c.filtro = FiltroPanelT{Filtro, pg.CStrat, e, s.valor};
+        ++Sentencias;
+        // A stratum whose own query finds no row leaves its slot to the next.
+        if (!AbreRsVentana(Contexto, Filtro, &c.filtro))
+            continue;
+        c.caja = CalculaCaja(ValoresColumna(Contexto.RsVentana, car.ClaveCar), n, pg.CCpk, pg.Sigm, lsl, nominal, usl);
+        c.calculada = true;
+        Cajas.append(std::move(c));
+    }
+    if (Contexto.RsVentana.isOpen())
+        Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+}
+
+void WBoxCol::dibujaEstratos(int T)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    draw::Target& t = Destino();
+    const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
+    const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
+    const int P = T + 10, B = 412;
+    const double u = (B - P) * 0.005;
+    DibujaMarco(60, I(P - 4 * u), 630, I(B + 4 * u), CuentaEstratos, 10);
+    DibujaCaja(62, P - 2 * u, 628, B + 2 * u, ColorGrafica(3), false);
+    const double lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    const double nominal = LMedEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    const double usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, pg.FechaHasta);
+    // No stratum counted and a side left unset: the plot stays empty.
+    if (!(Bajo < Alto))
+        return;
+    const auto Y = [&](double v) { return YEstrato(v, Bajo, Alto, P, B); };
+    t.Line(64, Y(nominal), 626, Y(nominal), ColorGrafica(14));
+    const int idioma = pg.NIdi;
+    t.ForeColor = ColorGrafica(13);
+    if (lados == QLatin1String("B") || lados == QLatin1String("I")) {
+        t.Line(64, Y(lsl), 626, Y(lsl), ColorGrafica(13));
+        ImprimeDer(626, I(Y(lsl) - 7 * u), Texto(idioma, 1, 59));
+    }
+    if (lados == QLatin1String("B") || lados == QLatin1String("S")) {
+        t.Line(64, Y(usl), 626, Y(usl), ColorGrafica(13));
+        t.ForeColor = ColorGrafica(13);
+        ImprimeDer(626, I(Y(usl) + u), Texto(idioma, 2, 59));
+    }
+    const std::array<QString, 2> nombres = NombresIndices(pg.CCpk);
+    t.ForeColor = ColorGrafica(10);
+    ImprimeCentro(47, I(B + 10 * u), pg.CStrat);
+    ImprimeCentro(47, I(B + 18 * u), nombres[0]);
+    ImprimeCentro(47, I(B + 26 * u), nombres[1]);
+    t.ForeColor = ColorGrafica(15);
+    Escala(QStringLiteral("V"), Bajo, Alto, 53, I(P - 3 * u), 54, I(B - 3 * u), 10, car.Decimales);
+    for (qsizetype j = 0; j < Cajas.size(); ++j) {
+        int x1 = 0, x2 = 0;
+        RanuraEstrato(int(j) + 1, CuentaEstratos, x1, x2);
+        DibujaCajaEstrato(Cajas[j].caja, x1, P, x2, B, Bajo, Alto, u, lados, Cajas[j].titulo);
+    }
+}
+
+void WBoxCol::WBoxProc(bool leer)
+{
+    EstadoGlobal& g = Globales();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    draw::Target& t = Destino();
+    try {
+        const bool est = estratos();
+        if (est) {
+            if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+                return;
+            const RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
+            if (!Medible(c)) {
+                t.Print(c.ClaveCar + QStringLiteral(": ") + Texto(g.IdiomaActual, 18, 13));
+                return;
+            }
+        } else if (vb::UCase(vb::Trim(TipGra)) != QLatin1String("WBCOL")) {
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        SufijoTitulo = Texto(pg.NIdi, est ? 3 : 0, 59);
+        const bool monitor = Monitor();
+        Arriba = monitor ? (est ? 14 : 2) : (est ? 84 : 77);
+        if (leer || !leido_) {
+            Sentencias = 0;
+            est ? leeEstratos() : leeCaracteristicas();
+            leido_ = true;
+        }
+        if (est ? Invertidas : Cajas.isEmpty())
+            return;
+
+        if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
+            ColorLee(0);
+            Parametros().ColoresGrafica[11] = 0x808080;
+        }
+        DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+        if (monitor) {
+            if (est)
+                setWindowTitle(Texto(g.IdiomaActual, 3, 59) + QStringLiteral(" (")
+                               + Contexto.CaracVentana[ColAbs].ClaveCar + QLatin1Char(')'));
+        } else {
+            const int idx = est ? ColAbs : 0;
+            DibujaEncabezadoVentana(*this, SufijoTitulo, Contexto.CaracVentana[idx], idx, Seleccion().RenglonIni,
+                                    Seleccion().RenglonFin, pg.FechaDesde, pg.FechaHasta);
+        }
+        if (est) {
+            dibujaEstratos(Arriba);
+            DibujoTerminado();
+            return;
+        }
+        const int C = Divisiones.columnas, R = Divisiones.filas;
+        for (int j = 1; j < C; ++j)
+            t.Line(j * 640.0 / C, Arriba, j * 640.0 / C, 478, ColorGrafica(19));
+        for (int j = 1; j < R; ++j)
+            t.Line(0, Arriba + j * (480.0 - Arriba) / R, 639, Arriba + j * (480.0 - Arriba) / R, ColorGrafica(19));
+        const RectPanel b = BloquePrimerPanel(1, Divisiones, Arriba, grande());
+        if (b.valido)
+            DibujaCaja(b.x1, b.y1, b.x2, b.y2, ColorGrafica(0), false);
+        const int idioma = pg.NIdi;
+        const QString lsl = Texto(idioma, 1, 59), usl = Texto(idioma, 2, 59), nominal = Texto(idioma, 4, 29);
+        for (qsizetype k = 0; k < Cajas.size(); ++k)
+            DibujaCeldaCaja(Cajas[k].celda, rect(int(k) + 1), R, pg.Inte, Cajas[k].titulo,
+                            Contexto.CaracVentana[Cajas[k].caracteristica].Decimales, lsl, usl, nominal);
+        DibujoTerminado();
+    } catch (const LayerError& e) {
+        ReportError(Datos().nombre + QStringLiteral(". WBoxProc."), ToErrorInfo(e), QStringLiteral("\n"),
+                    ui::Icon::Critical);
+    }
+}
+
+void WBoxCol::ClicPunto(Qt::MouseButton boton, double x, double y)
+{
+    if (boton == Qt::RightButton)
+        AbreCaja(x, y);
+}
+
+VentanaGrafica* WBoxCol::AbreCaja(double x, double y)
+{
+    EstadoGlobal& g = Globales();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    const int franja = g.DerechosUsuario.tiene(Derecho::Monitor) ? 0 : 77;
+    if (y < franja)
+        return nullptr;
+    const auto abre = [&](int tipo) -> ChartWindow* {
+        pg.IndiceGrafica = qint16(tipo);
+        return dynamic_cast<ChartWindow*>(CreaVentana(tipo));
+    };
+    if (estratos()) {
+        const int d = RanuraEnPunto(x, CuentaEstratos);
+        if (d < 1 || d > Cajas.size())
+            return nullptr;
+        ChartWindow* w = abre(14);
+        if (!w)
+            return nullptr;
+        w->ColAbs = ColAbs;
+        w->Formato = Formato;
+        w->Filtro = Cajas[d - 1].filtro.filtro;
+        w->Estrato = Cajas[d - 1].filtro;
+        w->Muestra();
+        return w;
+    }
+    const int celda = PanelEnPunto(x, y, Divisiones, franja, grande());
+    const QList<int> cars = CaracteristicasCelda();
+    if (celda < 1 || celda > cars.size())
+        return nullptr;
+    const int idx = cars[celda - 1];
+    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1) {
+        const QString formato = SubformatoUnion(Contexto.CaracVentana[idx].ClaveCar);
+        if (!formato.isEmpty()) {
+            ChartWindow* w = abre(17);
+            if (!w)
+                return nullptr;
+            w->ColAbs = 0;
+            w->TipGra = QStringLiteral("WBCOL");
+            w->Formato = formato;
+            w->Muestra();
+            return w;
+        }
+    }
+    ChartWindow* w = abre(14);
+    if (!w)
+        return nullptr;
+    w->ColAbs = qint16(idx);
+    w->Formato = Formato;
+    w->Filtro = Filtro;
+    w->Muestra();
+    return w;
+}
+
+bool WBoxCol::Opciones()
+{
+    return OpcionesColectivas(this, TipGra, Contexto.CaracVentana, ColAbs, CaracteristicasCelda());
+}
+
+void RegistraWBoxCol()
+{
+    for (int tipo : {17, 18})
+        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new WBoxCol(parent); });
+}
+
+} // namespace vt
