@@ -20,6 +20,34 @@ double DesviacionDesplazada(double n, double s1, double s2)
     return q > 0 ? std::sqrt(q) : 0;
 }
 
+// The class of a value as classOf gives it, in a few operations: a product
+// by the reciprocal instead of the quotient, and the rounding to nearest
+// (half to even) of a value in 0 to 2g by adding and taking away 2^52, as
+// nearbyint does in the default rounding mode. Where product and quotient
+// could round to different classes (within a millionth of a class of
+// halfway) the quotient decides.
+struct ClaseRapida {
+    double centre, width, g, inversa;
+    static constexpr double kRedondeo = 4503599627370496.0;  // 2^52
+    explicit ClaseRapida(const ClasesHisto& c)
+        : centre(c.centre), width(c.width), g(c.g), inversa(c.width == 0 ? 0 : 1 / c.width)
+    {
+    }
+    size_t exacta(double x) const
+    {
+        const double e = std::clamp((x - centre) / width, -g, g) + g;
+        return static_cast<unsigned>((e + kRedondeo) - kRedondeo);
+    }
+    size_t operator()(double x) const
+    {
+        const double u = std::min(std::max((x - centre) * inversa, -g), g) + g;
+        const double r = (u + kRedondeo) - kRedondeo;
+        if (std::fabs(std::fabs(u - r) - 0.5) < 1E-6 && width != 0)
+            return exacta(x);
+        return static_cast<unsigned>(r);
+    }
+};
+
 } // namespace
 
 AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
@@ -48,6 +76,8 @@ void AcumuladorHistograma::add(double x)
     if (count_ <= kValoresHisto) held_.push_back(x);
     if (x > upper_) ++above_;
     if (x < lower_) ++below_;
+    if (counting_)
+        counts_[ClaseRapida(classes_)(x)] += 1;
     if (count_ == kValoresHisto) {
         mean8003_ = moments_.shift + moments_.s1 / double(kValoresHisto);
         sd8003_ = DesviacionDesplazada(double(kValoresHisto), moments_.s1, moments_.s2);
@@ -71,8 +101,15 @@ void AcumuladorHistograma::add(const double* values, size_t count)
     const int n = n_;
     const double lower = lower_, upper = upper_;
     const size_t desde = i;
+    // The class counts in the same loop when asked: four partial tallies,
+    // so values of one class in a row do not wait on each other's increment.
+    const size_t m = counting_ ? counts_.size() : 0;
+    std::vector<qint64> tally(4 * m, 0);
+    const ClaseRapida clase(classes_);
     for (; i < count; ++i) {
         const double x = values[i];
+        if (m)
+            ++tally[(i & 3) * m + clase(x)];
         gmin = std::min(gmin, x);
         gmax = std::max(gmax, x);
         if (++inGroup == n) {
@@ -101,6 +138,20 @@ void AcumuladorHistograma::add(const double* values, size_t count)
     moments_.s1 = s1, moments_.s2 = s2, moments_.s3 = s3, moments_.s4 = s4;
     subgroups_ = subgroups, above_ = above, below_ = below;
     inGroup_ = inGroup;
+    for (size_t j = 0; j < m; ++j)
+        counts_[j] += double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
+}
+
+void AcumuladorHistograma::countClasses(const ClasesHisto& classes)
+{
+    counting_ = classes.classes() > 0;
+    classes_ = classes;
+    counts_.assign(size_t(std::max(classes.classes(), 0)), 0.0);
+}
+
+const std::vector<double>* AcumuladorHistograma::classCounts(const ClasesHisto& classes) const
+{
+    return counting_ && classes == classes_ ? &counts_ : nullptr;
 }
 
 double AcumuladorHistograma::mean() const
@@ -255,29 +306,13 @@ void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi)
 
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values)
 {
-    // classOf inline: four partial tallies, so values of one class in a
-    // row do not wait on each other's increment; the rounding to nearest
-    // (half to even) of a value in 0 to 2g by adding and taking away 2^52,
-    // as nearbyint does in the default rounding mode.
+    // Four partial tallies, so values of one class in a row do not wait on
+    // each other's increment.
     const size_t m = static_cast<size_t>(classes.classes());
     std::vector<qint64> tally(4 * m, 0);
-    const double centre = classes.centre, width = classes.width, g = classes.g;
-    constexpr double kRedondeo = 4503599627370496.0;  // 2^52
+    const ClaseRapida clase(classes);
     const size_t count = values.size();
     const double* v = values.data();
-    // A product by the reciprocal instead of the quotient: where the two
-    // could round to different classes (within a millionth of a class of
-    // halfway) the quotient decides.
-    const double inversa = width == 0 ? 0 : 1 / width;
-    auto clase = [&](double x) {
-        const double u = std::min(std::max((x - centre) * inversa, -g), g) + g;
-        double r = (u + kRedondeo) - kRedondeo;
-        if (std::fabs(std::fabs(u - r) - 0.5) < 1E-6 && width != 0) {
-            const double e = std::clamp((x - centre) / width, -g, g) + g;
-            r = (e + kRedondeo) - kRedondeo;
-        }
-        return static_cast<size_t>(r);
-    };
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         ++tally[clase(v[i])];
@@ -291,6 +326,20 @@ std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<d
     for (size_t j = 0; j < m; ++j)
         counts[j] = double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
     return counts;
+}
+
+std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values,
+                                 const AcumuladorHistograma& pass)
+{
+    if (const std::vector<double>* counted = pass.classCounts(classes))
+        return *counted;
+    return CuentaClases(classes, values);
+}
+
+ClasesHisto ClasesPrevistas(int inte, bool automatic, double lower, double upper, int decimals,
+                            double scaleMin, double scaleMax)
+{
+    return ClasesYEscala(inte, automatic, lower, upper, decimals, scaleMin, scaleMax);
 }
 
 std::vector<QStringList> FilasFrecuencia(const std::vector<double>& counts, double first,

@@ -15,6 +15,23 @@ namespace vt {
 // The values held for the Anderson-Darling test; the rest are only summed.
 inline constexpr qint64 kValoresHisto = 8003;
 
+// The classes of a histogram: m = 2g + 1 classes numbered 0 to 2g, class j
+// centred at centre + (j - g) width.
+struct ClasesHisto {
+    int p = 0, q = 0, g = 0;
+    double centre = 0, width = 0, axisMin = 0, axisMax = 0;
+    int classes() const { return 2 * g + 1; }
+    double centreOf(int j) const { return centre + (j - g) * width; }
+    // The class a value counts in; values beyond the ends go to 0 or 2g and
+    // a value halfway between two centres to the even one.
+    int classOf(double x) const;
+    bool operator==(const ClasesHisto& o) const
+    {
+        return p == o.p && q == o.q && g == o.g && centre == o.centre && width == o.width
+               && axisMin == o.axisMin && axisMax == o.axisMax;
+    }
+};
+
 // One pass over the non-null values of a column, in row order.
 class AcumuladorHistograma {
 public:
@@ -23,6 +40,11 @@ public:
     // The same for each of `count` values in order, in one tight loop once
     // the held values are taken.
     void add(const double* values, size_t count);
+    // Counts the values added from now on in these classes too: when the
+    // study's classes turn out to be these, the pass has counted them.
+    void countClasses(const ClasesHisto& classes);
+    // The counts in `classes` when those are the classes counted, else null.
+    const std::vector<double>* classCounts(const ClasesHisto& classes) const;
 
     int n() const { return n_; }
     qint64 count() const { return count_; }        // N
@@ -47,6 +69,9 @@ private:
     double mean8003_ = 0, sd8003_ = 0;
     SumasMomentos moments_;
     std::vector<double> held_{0.0};
+    bool counting_ = false;
+    ClasesHisto classes_;
+    std::vector<double> counts_;
 };
 
 // The capability kinds: "CP", "1/CP", "PP", "1/PP", "CM", "CPM"; any other
@@ -86,18 +111,6 @@ CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString&
 // An index as the panels write it: "#0.000", or "-" when not shown.
 QString TextoIndice(double value, bool shown);
 
-// The classes of a histogram: m = 2g + 1 classes numbered 0 to 2g, class j
-// centred at centre + (j - g) width.
-struct ClasesHisto {
-    int p = 0, q = 0, g = 0;
-    double centre = 0, width = 0, axisMin = 0, axisMax = 0;
-    int classes() const { return 2 * g + 1; }
-    double centreOf(int j) const { return centre + (j - g) * width; }
-    // The class a value counts in; values beyond the ends go to 0 or 2g and
-    // a value halfway between two centres to the even one.
-    int classOf(double x) const;
-};
-
 // The classes for `inte` intervals. Automatic scale: the inner ends lo and
 // hi are rounded to `decimals` (half to even) and written into scaleMin and
 // scaleMax; manual scale: the axis spans exactly scaleMin to scaleMax.
@@ -110,6 +123,15 @@ void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi);
 
 // Class counts of the values.
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values);
+// The same, taken from the pass when it counted these classes.
+std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values,
+                                 const AcumuladorHistograma& pass);
+// The classes a study of `inte` intervals will have if its automatic scale
+// ends at the specification limits (a capable process: x̄ ± 3σ, or the
+// Pearson points, fall inside them), or its manual scale's: what the pass
+// counts in before the statistics are known.
+ClasesHisto ClasesPrevistas(int inte, bool automatic, double lower, double upper, int decimals,
+                            double scaleMin, double scaleMax);
 
 // The rows of the frequency table: class number, centre in `format`, count,
 // percent, cumulative count, cumulative percent; one row per count, classes

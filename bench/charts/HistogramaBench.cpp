@@ -1,6 +1,7 @@
-// Speed of the histogram with capability over 1,000,000 values: the pass
-// for moments and ranges, the class counts and Anderson-Darling on the
-// 8003 values held, against a plain single pass over the same array that
+// Speed of the histogram with capability over 1,000,000 values: the one
+// pass for moments, ranges and the class counts (the classes of a capable
+// process are known before it), and Anderson-Darling on the 8003 values
+// held, against a plain single pass over the same array that
 // accumulates the sum, the sum of squares, the minimum and the maximum.
 
 #include "charts/Histograma.h"
@@ -47,12 +48,15 @@ void BM_HistoCapacidad(benchmark::State& state)
     const std::vector<double>& v = Valores();
     for (auto _ : state) {
         AcumuladorHistograma acc(5, 9, 11);
+        acc.countClasses(ClasesPrevistas(10, true, 9, 11, 3, 0, 0));
         acc.add(v.data(), v.size());
         const CapacidadHisto c = CalculaCapacidad(acc, QStringLiteral("CP"), 3, 11, 10, 9, false);
         double lo = 0, hi = 0, inf = 0, sup = 0;
         ExtremosAutomaticos(c, lo, hi);
         const ClasesHisto clases = ClasesYEscala(10, true, lo, hi, 3, inf, sup);
-        std::vector<double> f = CuentaClases(clases, v);
+        std::vector<double> f = CuentaClases(clases, v, acc);
+        if (!acc.classCounts(clases))
+            state.SkipWithError("the classes were not foreseen");
         benchmark::DoNotOptimize(f.data());
         benchmark::DoNotOptimize(c.andersonDarling);
     }

@@ -115,6 +115,8 @@ bool Histo::lee()
     QVariant v;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         if (valor(v)) leidos.push_back(NuloACero(v));
+    const bool automatica = p.EscalaHisto == QLatin1String("S");
+    acc.countClasses(ClasesPrevistas(p.Inte, automatica, lsl, usl, CaracHisto.Decimales, p.EscalaInf, p.EscalaSup));
     acc.add(leidos.data(), leidos.size());
     Valores = acc.count();
     if (acc.subgroups() == 0) return false;
@@ -134,9 +136,8 @@ bool Histo::lee()
         ExtremosAutomaticos(Estadisticas, lo, hi);
     }
     ParamGraficaT& w = Parametros().ParamGrafica;
-    Clases = ClasesYEscala(p.Inte, p.EscalaHisto == QLatin1String("S"), lo, hi, CaracHisto.Decimales, w.EscalaInf,
-                           w.EscalaSup);
-    FrecuenciasHisto = CuentaClases(Clases, leidos);
+    Clases = ClasesYEscala(p.Inte, automatica, lo, hi, CaracHisto.Decimales, w.EscalaInf, w.EscalaSup);
+    FrecuenciasHisto = CuentaClases(Clases, leidos, acc);
     Dibujable = true;
     return true;
 }

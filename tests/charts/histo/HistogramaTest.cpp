@@ -336,5 +336,42 @@ TEST(HistogramaPasada, TheBulkPassAndClassCountsAgreeWithTheOneValueForms)
     EXPECT_EQ(CuentaClases(c, v), want);
 }
 
+TEST_F(Histograma, ThePassCountsTheForeseenClassesAndOnlyThose)
+{
+    // A capable process (x̄ ± 3σ inside 9 to 11): the automatic scale ends
+    // at the limits, so the pass's counts are the study's, held values and
+    // bulk alike; a wide process widens the scale past them, and the counts
+    // come from the values. Either way they equal one class at a time.
+    struct Case {
+        const char* what;
+        double spread;
+        bool foreseen;
+    };
+    for (const Case k : {Case{"capable", 0.2, true}, Case{"wider than the limits", 1.5, false}}) {
+        SCOPED_TRACE(k.what);
+        std::vector<double> v;
+        for (int i = 0; i < 12000; ++i)
+            v.push_back(i % 17 == 0 ? 9.125 + 0.25 * (i % 9) : 10 + k.spread * std::sin(i * 0.731) * 1.7);
+        AcumuladorHistograma acc(5, 9, 11);
+        acc.countClasses(ClasesPrevistas(10, true, 9, 11, 2, 0, 0));
+        acc.add(v.data(), v.size());
+        const CapacidadHisto cap = CalculaCapacidad(acc, QStringLiteral("PP"), 3, 11, 10, 9, false);
+        double lo = 0, hi = 0, inf = 0, sup = 0;
+        ExtremosAutomaticos(cap, lo, hi);
+        const ClasesHisto c = ClasesYEscala(10, true, lo, hi, 2, inf, sup);
+        EXPECT_EQ(acc.classCounts(c) != nullptr, k.foreseen);
+        std::vector<double> want(size_t(c.classes()), 0);
+        for (double x : v) want[size_t(c.classOf(x))] += 1;
+        EXPECT_EQ(CuentaClases(c, v, acc), want);
+    }
+    // A manual scale is known before the pass whatever the values.
+    AcumuladorHistograma acc(1, 9, 11);
+    acc.countClasses(ClasesPrevistas(12, false, 9, 11, 2, 8, 12));
+    const std::vector<double> v = {8.5, 9.0, 10.0, 13.0, 7.0};
+    acc.add(v.data(), v.size());
+    double inf = 8, sup = 12;
+    EXPECT_NE(acc.classCounts(ClasesYEscala(12, false, 0, 0, 2, inf, sup)), nullptr);
+}
+
 } // namespace
 } // namespace vt::test
