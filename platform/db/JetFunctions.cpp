@@ -16,7 +16,9 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vt::db::jet {
 
@@ -258,6 +260,20 @@ void fnInStr(sqlite3_context* c, int argc, sqlite3_value** a)
 {
     if (anyNull(argc, a))
         return sqlite3_result_null(c);
+    if (argc == 2 && sqlite3_value_type(a[0]) == SQLITE_TEXT && sqlite3_value_type(a[1]) == SQLITE_TEXT) {
+        // A search over many rows mostly finds nothing: an ASCII text is
+        // absent from the UTF-16 text exactly when its bytes are absent from
+        // the stored UTF-8 (an ASCII character comes only from its own byte,
+        // even beside a byte that is no UTF-8), so that answer needs no
+        // conversion. A hit is placed by the conversion below.
+        const char* f = reinterpret_cast<const char*>(sqlite3_value_text(a[1]));
+        const int nf = sqlite3_value_bytes(a[1]);
+        const char* h = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+        const int nh = sqlite3_value_bytes(a[0]);
+        if (nf > 0 && std::all_of(f, f + nf, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })
+            && !memmem(h, std::size_t(nh), f, std::size_t(nf)))
+            return sqlite3_result_int(c, 0);
+    }
     int start = 1, k = 0;
     if (argc == 3) {
         start = vb::CLng(argNumber(a[0]));

@@ -26,6 +26,10 @@ TEST(JetFunctions, VbSemanticsInsideSql)
         {"SELECT Val(' 12.5kg'), Val('x'), CDbl('2.5'), CInt(2.5), CLng(3.5)", "12.5|0|2.5|2|4"},
         {"SELECT Nz(Null, 7), Nz(3, 7), Nz(Null) & '|', IIf(1 > 2, 'a', 'b')", "7|3|||b"},
         {"SELECT InStr('abcabc', 'c'), InStr(4, 'abcabc', 'c'), Replace('a-b-c', '-', '+')", "3|6|a+b+c"},
+        // Positions count UTF-16 units; a missing text gives 0 beside any other character.
+        {"SELECT InStr('año ñu', 'u'), InStr('año ñu', 'x'), InStr('abc', ''), InStr(12345, '34'), InStr('año', 'ñ')",
+         "6|0|1|3|2"},
+        {"SELECT InStr(CAST(X'61FF62' AS TEXT), 'b'), InStr(CAST(X'61FF62' AS TEXT), 'ab')", "3|0"},
         {"SELECT CStr(2.50), CStr(10), 1.5 & ''", "2.5|10|1.5"},
         {"SELECT Year(#2011-08-09 14:05:06#), Month(#2011-08-09#), Day(#2011-08-09#), "
          "Hour(#2011-08-09 14:05:06#), Minute(#2011-08-09 14:05:06#), Second(#2011-08-09 14:05:06#)",
