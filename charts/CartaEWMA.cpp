@@ -125,11 +125,18 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     const double ancho = c.L * c.sigma;
     c.ewma = {centro - ancho * c.w, centro, centro + ancho * c.w};
 
-    c.p.Dimensiona(c.np, 2);
-    c.p.NumeraPosiciones();
-    c.lciPunto.assign(size_t(c.np) + 1, 0);
-    c.lcsPunto.assign(size_t(c.np) + 1, 0);
-    c.filaPunto.assign(size_t(c.np) + 1, -1);
+    // Every item the points use is written below (and every alarm word by
+    // ReglasEWMA): the previous drawing's arrays are not cleared first.
+    c.p.ValoresPunto.DimensionaSinBorrar(c.np, 2);
+    c.p.PosicionesPunto.Dimensiona(c.np, 2);
+    c.p.AlarmasEtapa.DimensionaSinBorrar(c.np, 2);
+    c.lciPunto.resize(size_t(c.np) + 1);
+    c.lcsPunto.resize(size_t(c.np) + 1);
+    c.filaPunto.resize(size_t(c.np) + 1);
+    c.lciPunto[0] = c.lcsPunto[0] = 0;
+    c.filaPunto[0] = -1;
+    double* puntos = c.p.ValoresPunto.fila(1);  // (t, c) at [3 (t - 1) + c]
+    qint32* palabras = c.p.AlarmasEtapa.fila(1);
     c.RenglonesNota.assign(indi ? size_t(c.np) + 1 : size_t(c.np + 1) * size_t(n) + 1, 0);
 
     double z = centro, previo = 0, sg = 0, gmin = 1E38, gmax = -1E38;
@@ -183,8 +190,8 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
         }
         c.lciPunto[size_t(t)] = centro - h;
         c.lcsPunto[size_t(t)] = centro + h;
-        c.p.ValoresPunto(t, 1) = z;
-        c.p.ValoresPunto(t, 2) = r;
+        puntos[3 * size_t(t - 1) + 1] = z;
+        puntos[3 * size_t(t - 1) + 2] = r;
         c.filaPunto[size_t(t)] = i;
         c.ZMin = std::min(c.ZMin, z);
         c.ZMax = std::max(c.ZMax, z);
@@ -205,6 +212,15 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
                     ++c.FueraInfR;
             }
         }
+        // Rule 1 of both panels, the only one the chart judges (kept or
+        // cleared by ReglasEWMA as the options ask): each EWMA point against
+        // its own limits; the first moving range lies on its centre line.
+        const size_t k = 3 * size_t(t - 1);
+        palabras[k] = 0;
+        palabras[k + 1] = z > c.lcsPunto[size_t(t)]   ? BanderasAlarma::SobreLimite
+                          : z < c.lciPunto[size_t(t)] ? BanderasAlarma::BajoLimite
+                                                      : 0;
+        palabras[k + 2] = r > c.rango[2] ? BanderasAlarma::SobreLimite : r < c.rango[0] ? BanderasAlarma::BajoLimite : 0;
     }
     if (c.RMin > c.RMax)
         c.RMin = c.RMax = c.rango[1];
@@ -220,18 +236,23 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     }
 }
 
-void ReglasEWMA(CartaEWMA& c, const ParamGraficaT& param, bool alrm, Tabla<qint32>& alarmas)
+void ReglasEWMA(CartaEWMA& c, const ParamGraficaT&, bool alrm, Tabla<qint32>& alarmas)
 {
-    alarmas.Dimensiona(c.N, 2);
-    if (!alrm || c.lciPunto.empty())
+    // Every word is written below: the previous drawing's table is not cleared first.
+    alarmas.DimensionaSinBorrar(c.N, 2);
+    if (c.N < 0)
         return;
-    const bool indi = c.tipo == TipoCarta::IRm;
-    EvaluaReglasEWMA(c.p, c.lciPunto, c.lcsPunto, 1);
-    EvaluaReglas(c.p, param, QStringLiteral("EWMA"), c.rango[0], c.rango[1], c.rango[2], c.rango[1], 0, 2,
-                 indi ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos, QString());
-    for (qint32 t = 1; t <= c.np && t <= c.N; ++t)
-        for (int k = 1; k <= 2; ++k)
-            alarmas(t, k) = c.p.AlarmasEtapa(t, k);
+    qint32* grafica = alarmas.fila(0);
+    const qint32 np = std::min<qint32>(c.p.AlarmasEtapa.puntos(), c.N);
+    // Row 0 and an incomplete last subgroup's row hold no alarm.
+    std::fill(grafica, grafica + 3, 0);
+    std::fill(grafica + 3 * (size_t(std::max<qint32>(np, 0)) + 1), grafica + 3 * (size_t(c.N) + 1), 0);
+    if (np < 1)
+        return;
+    qint32* etapa = c.p.AlarmasEtapa.fila(1);
+    if (!alrm)
+        std::fill(etapa, etapa + 3 * size_t(np), 0);
+    std::copy(etapa, etapa + 3 * size_t(np), grafica + 3);
 }
 
 AlarmaUltimoPunto MarcaUltimoPuntoEWMA(const CartaEWMA& c, Tabla<qint32>& alarmas, double cpk, double cpMinimo,

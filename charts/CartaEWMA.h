@@ -77,8 +77,10 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o);
 // The same into the previous drawing's result, whose arrays are reused.
 void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c);
 
-// The run rules of both panels (when `alrm`), each EWMA point against its
-// own limits, into `alarmas` dimensioned (N, 2).
+// The chart judges rule 1 alone, each EWMA point against its own limits
+// and each range against the range panel's, as CalculaEWMA computes the
+// points; ReglasEWMA keeps those words when `alrm` (clears them otherwise)
+// and copies them into `alarmas` dimensioned (N, 2).
 void ReglasEWMA(CartaEWMA& c, const ParamGraficaT& param, bool alrm, Tabla<qint32>& alarmas);
 
 // The last-point test: the capability bit when the index is below the

@@ -39,6 +39,19 @@ public:
     T& operator()(int i, int c) { return items_[offset(i, c)]; }
     const T& operator()(int i, int c) const { return items_[offset(i, c)]; }
     void Borra() { Dimensiona(-1, -1); }
+    // The same bounds, but the items a table of the same size held stay:
+    // for a pass that writes every item it uses, over a million points,
+    // instead of clearing them first.
+    void DimensionaSinBorrar(int n, int k)
+    {
+        n_ = n < 0 ? -1 : n;
+        k_ = k < 0 ? -1 : k;
+        items_.resize(static_cast<size_t>((n_ + 1) * (k_ + 1)));
+    }
+    // Row i's items, columns 0 to k, one after another (the next row
+    // follows): the range is checked once for a whole pass.
+    T* fila(int i) { return items_.data() + offset(i, 0); }
+    const T* fila(int i) const { return items_.data() + offset(i, 0); }
 
 private:
     size_t offset(int i, int c) const;

@@ -2,15 +2,23 @@
 // values (1,000,000 individuals, 200,000 subgroups of 5; 125,000 subgroups
 // of 8 taken down the column and across eight columns; 500,000 pairs of
 // readings), each against the variables chart's plain single pass over the
-// same array (its runs VarPasadaIRm and VarPasadaXR).
+// same array (its runs VarPasadaIRm and VarPasadaXR); and the redraw of
+// each computed chart into a 1280 x 960 picture on 1,000,000 values
+// against the same on 10,000.
 
 #include "charts/CartaArcoIris.h"
 #include "charts/CartaEWMA.h"
 #include "charts/CartaGrupo.h"
+#include "charts/Dibujo.h"
 #include "charts/Reglas.h"
+#include "core/Colores.h"
 #include "core/ParamGrafica.h"
 
 #include "ChartsBench.h"
+
+#include "platform/draw/Target.h"
+
+#include <QHash>
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +92,97 @@ void BM_Grupo(benchmark::State& state, bool horizontal)
     }
 }
 
+
+// A screen picture of the size the redraw figures use.
+struct Lienzo {
+    draw::ImageTarget img{1280, 960};
+    Lienzo()
+    {
+        Parametros().ColoresGrafica = ColoresGraficaIniciales();
+        Graficas().DestinoGrafico = &img;
+    }
+    ~Lienzo() { Graficas().DestinoGrafico = nullptr; }
+};
+
+// The first `valores` values of the shared array.
+FilasCarta Primeros(int valores)
+{
+    const FilasCarta& f = Filas();
+    FilasCarta r;
+    for (int i = 0; i < valores; ++i)
+        r.agrega(f.N[size_t(i)], f.FECHA[size_t(i)], f.valor[size_t(i)]);
+    return r;
+}
+
+const FilasCarta& FilasDe(int valores)
+{
+    static const FilasCarta pocas = Primeros(10000);
+    return valores >= 1000000 ? Filas() : pocas;
+}
+
+QString Etiqueta(qsizetype, qint32 j) { return QString::number(j); }
+
+// A redraw maps the computed chart to the page again: the computation is
+// outside the loop, as a resize or a repaint does not repeat it.
+void BM_EWMARedibujo(benchmark::State& state, int valores)
+{
+    const FilasCarta& f = FilasDe(valores);
+    OpcionesEWMA o;
+    o.lambda = 0.2;
+    o.columna = kCol;
+    const CartaEWMA c = CalculaEWMA(f, o);
+    Lienzo lz;
+    OpcionesDibujoEWMA od;
+    od.pxGrLocal = c.N;
+    od.texto = [](int item) { return QString::number(item); };
+    od.etiqueta = Etiqueta;
+    qint16 tics = 1;
+    od.tics = &tics;
+    QHash<qint32, QString> etiquetas;
+    for (auto _ : state) {
+        PreparePicture(lz.img);
+        DibujaEWMA(c, od, etiquetas);
+    }
+}
+
+void BM_GrupoRedibujo(benchmark::State& state, int valores)
+{
+    const FilasCarta& f = FilasDe(valores);
+    OpcionesGrupo o;
+    o.n = 8;
+    o.columna = kCol;
+    const CartaGrupo c = CalculaGrupoVertical(f, o);
+    Lienzo lz;
+    OpcionesDibujoGrupo od;
+    od.pxGrLocal = c.iniciados;
+    od.texto = [](int item, int) { return QString::number(item); };
+    od.etiqueta = Etiqueta;
+    qint16 tics = 1;
+    od.tics = &tics;
+    QHash<qint32, QString> etiquetas;
+    for (auto _ : state) {
+        PreparePicture(lz.img);
+        DibujaGrupo(c, od, etiquetas);
+    }
+}
+
+void BM_ArcoIrisRedibujo(benchmark::State& state, int valores)
+{
+    const FilasCarta& f = FilasDe(valores);
+    const CartaArcoIris c = CalculaArcoIris(f, 7, 13, kCol, false);
+    Lienzo lz;
+    OpcionesDibujoArcoIris od;
+    od.texto = [](int item) { return QString::number(item); };
+    od.etiqueta = Etiqueta;
+    qint16 tics = 1;
+    od.tics = &tics;
+    QHash<qint32, QString> etiquetas;
+    for (auto _ : state) {
+        PreparePicture(lz.img);
+        DibujaArcoIris(c, od, etiquetas);
+    }
+}
+
 } // namespace
 
 void vt::bench::RegistraEWMA()
@@ -93,6 +192,13 @@ void vt::bench::RegistraEWMA()
     benchmark::RegisterBenchmark("ArcoIrisCalculo", BM_ArcoIris)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("GrupoVertical", BM_Grupo, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("GrupoHorizontal", BM_Grupo, true)->Unit(benchmark::kMillisecond);
+    for (int v : {1000000, 10000}) {
+        const std::string s = "/" + std::to_string(v);
+        benchmark::RegisterBenchmark(("EWMARedibujo" + s).c_str(), BM_EWMARedibujo, v)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("GrupoRedibujo" + s).c_str(), BM_GrupoRedibujo, v)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ArcoIrisRedibujo" + s).c_str(), BM_ArcoIrisRedibujo, v)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 void vt::bench::InformaEWMA(const Recorder& rec)
@@ -112,4 +218,12 @@ void vt::bench::InformaEWMA(const Recorder& rec)
                 pasXR > 0 ? gh / pasXR : 0);
     std::printf("pre-control of 1,000,000 readings: %.1f ms\n", ai * 1e3);
     std::printf("pre-control of 1,000,000 readings / single pass: %.2f (target <= 3)\n", pasI > 0 ? ai / pasI : 0);
+    const auto redibujo = [&rec](const char* que, const char* nombre) {
+        const double m = rec.at(std::string(nombre) + "/1000000"), d = rec.at(std::string(nombre) + "/10000");
+        std::printf("%s redraw into 1280 x 960 on 1,000,000 values: %.1f ms\n", que, m * 1e3);
+        std::printf("%s redraw on 1,000,000 values / on 10,000 values: %.2f (target <= 2)\n", que, d > 0 ? m / d : 0);
+    };
+    redibujo("EWMA", "EWMARedibujo");
+    redibujo("group chart", "GrupoRedibujo");
+    redibujo("pre-control", "ArcoIrisRedibujo");
 }
