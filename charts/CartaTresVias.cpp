@@ -64,12 +64,18 @@ void Reordena(const PuntosCarta& pc, EtapaTresVias& et)
 void Extremos(const FilasCarta& f, TramoEtapa tramo, EtapaTresVias& et)
 {
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+    // In registers, and without the Null test when the rows have none.
+    double mn = et.valorMin, mx = et.valorMax;
+    const double* v = f.valor.data();
+    const bool conNulos = f.nulos > 0;
     for (qsizetype i = tramo.desde; i <= hasta; ++i) {
-        if (f.nulo[size_t(i)])
+        if (conNulos && f.nulo[size_t(i)])
             continue;
-        et.valorMin = std::min(et.valorMin, f.valor[size_t(i)]);
-        et.valorMax = std::max(et.valorMax, f.valor[size_t(i)]);
+        mn = std::min(mn, v[i]);
+        mx = std::max(mx, v[i]);
     }
+    et.valorMin = mn;
+    et.valorMax = mx;
 }
 
 void Limites(const FilasCarta& f, const ResultadoTresVias& r, int s, TramoEtapa tramo, const ParametrosTresVias& pt,
@@ -137,10 +143,27 @@ void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, double especSup, dou
 
 void Cuenta(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias& r, EtapaTresVias& et)
 {
+    // The points whose closing row is noted "CAP", found among the few
+    // rows with a log text.
+    std::vector<qint32> sinCuenta;
+    if (et.np >= 1) {
+        qint32 p = 1;
+        for (auto it = std::lower_bound(f.conBitacora.begin(), f.conBitacora.end(), et.filaPunto[1]);
+             it != f.conBitacora.end() && *it <= et.filaPunto[size_t(et.np)]; ++it) {
+            while (p <= et.np && et.filaPunto[size_t(p)] < *it)
+                ++p;
+            if (p <= et.np && et.filaPunto[size_t(p)] == *it
+                && vb::UCase(vb::Trim(NotaBitacoraColumna(f.BITACORA[size_t(*it)], pt.columna)))
+                       == QLatin1String("CAP"))
+                sinCuenta.push_back(p);
+        }
+    }
+    auto cap = sinCuenta.begin();
     for (qint32 p = 1; p <= et.np; ++p) {
-        const QString& bit = f.BITACORA[size_t(et.filaPunto[size_t(p)])];
-        if (!bit.isEmpty() && vb::UCase(vb::Trim(NotaBitacoraColumna(bit, pt.columna))) == QLatin1String("CAP"))
+        if (cap != sinCuenta.end() && *cap == p) {
+            ++cap;
             continue;
+        }
         const double x = et.p.ValoresPunto(p, 1), rg = et.p.ValoresPunto(p, 2), rm = et.p.ValoresPunto(p, 5);
         const double centro = et.ordenada + et.pendiente * p;
         et.FueraSupX += x > centro + (et.X.UCL - et.X.CL) ? 1 : 0;

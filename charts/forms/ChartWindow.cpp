@@ -203,7 +203,7 @@ ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro
     return q;
 }
 
-bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato)
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, bool soloLectura)
 {
     c.RsVentana = db::Recordset();
     const ConsultaVentanaT q = ConsultaVentana(c, filtro, estrato);
@@ -215,7 +215,10 @@ bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT
         if (!OpenDBOK(c.CadenaVentana, c.ConVentana, true))
             return false;
     try {
-        c.RsVentana.Open(q.sql, c.ConVentana, db::CursorType::Keyset, db::LockType::Optimistic, q.params);
+        if (soloLectura)
+            c.RsVentana.Open(q.sql, c.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
+        else
+            c.RsVentana.Open(q.sql, c.ConVentana, db::CursorType::Keyset, db::LockType::Optimistic, q.params);
     } catch (const LayerError& e) {
         ReportError(QStringLiteral("Module1. IniDataProcOK%."), ToErrorInfo(e), QStringLiteral("\n\n") + q.sql,
                     ui::Icon::Critical);
@@ -239,10 +242,10 @@ double FechaDeCampo(const QVariant& v)
 }
 
 bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
-                   const QString& columnaEscala, bool cerrar, FilasCarta& filas)
+                   const QString& columnaEscala, bool cerrar, FilasCarta& filas, bool soloLectura)
 {
     filas.clear();
-    if (!AbreRsVentana(c, filtro, estrato))
+    if (!AbreRsVentana(c, filtro, estrato, soloLectura))
         return false;
     db::Recordset& rs = c.RsVentana;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {

@@ -109,8 +109,11 @@ void CargaContextoVentana(ContextoVentana& c, const QString& formato);
 // checker and bound) as one more condition, in date order. A refused filter
 // shows the checker's message; the query is not run. False, with the
 // connection closed, when nothing was opened or no row came. A stratum
-// adds its condition with the stratum's value bound.
-bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato = nullptr);
+// adds its condition with the stratum's value bound. `soloLectura`: for a
+// reading that writes nothing, a forward-only read-only cursor (read in
+// chunks, without a keyset).
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato = nullptr,
+                   bool soloLectura = false);
 // The query AbreRsVentana runs, for the tests: text and bound values;
 // `error` holds the checker's message for a refused filter.
 struct ConsultaVentanaT {
@@ -123,10 +126,10 @@ ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro
 
 // Reads the window's query (AbreRsVentana) into the chart's column arrays
 // for `columna`, with `columnaEscala` (may be empty) as the x-label column.
-// With `cerrar` the recordset and connection are closed after reading.
-// False when no row came.
+// With `cerrar` the recordset and connection are closed after reading;
+// `soloLectura` as for AbreRsVentana. False when no row came.
 bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
-                   const QString& columnaEscala, bool cerrar, FilasCarta& filas);
+                   const QString& columnaEscala, bool cerrar, FilasCarta& filas, bool soloLectura = false);
 // A field's value as a date serial (a date, or a number the sheet stored).
 double FechaDeCampo(const QVariant& v);
 

@@ -80,7 +80,8 @@ bool Gr3D::leeFilas(bool abiertas)
         if (c < Contexto.CaracVentana.size())
             colEscala = Contexto.CaracVentana[c].ClaveCar;
     }
-    hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, colEscala, !abiertas, filas_);
+    hayFilas_ =
+        LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, colEscala, !abiertas, filas_, !abiertas);
     return hayFilas_;
 }
 

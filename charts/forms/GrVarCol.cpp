@@ -121,7 +121,7 @@ void GrVarCol::leeCaracteristicas()
     Paneles.clear();
     const QList<int> cars = CaracteristicasPanel();
     Divisiones = CalcDivis(int(cars.size()), Divisiones, grande());
-    if (cars.isEmpty() || !AbreRsVentana(Contexto, Filtro))
+    if (cars.isEmpty() || !AbreRsVentana(Contexto, Filtro, nullptr, true))
         return;
     const QString colEscala = ColumnaEscala(Contexto.CaracVentana);
     auto base = std::make_shared<FilasCarta>();
@@ -227,7 +227,7 @@ void GrVarCol::leeEstratos()
         p.filtro = FiltroPanelT{Filtro, pg.CStrat, e, v};
         p.titulo = pg.CStrat + QLatin1Char(' ') + v.toString();
         auto filas = std::make_shared<FilasCarta>();
-        if (!LeeFilasCarta(Contexto, Filtro, &p.filtro, car.ClaveCar, colEscala, false, *filas))
+        if (!LeeFilasCarta(Contexto, Filtro, &p.filtro, car.ClaveCar, colEscala, false, *filas, true))
             continue;
         try {
             calculaPanel(p, *filas, pxGr);
