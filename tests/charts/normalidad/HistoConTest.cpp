@@ -3,6 +3,7 @@
 
 #include "VentanasFixture.h"
 
+#include "charts/forms/EstNorm.h"
 #include "charts/forms/HistoCon.h"
 #include "platform/db/Sentencias.h"
 #include "platform/vb/Format.h"
@@ -162,6 +163,30 @@ TEST_F(HistoConVentana, PicturesOfBothLayouts)
         w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+} // namespace
+} // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+TEST(RegistroEstudios, KindsTwentyAndTwentyOneOpenTheirWindows)
+{
+    RegistraHistoCon();
+    RegistraEstNorm();
+    const struct {
+        int tipo;
+        const char* clase;
+    } kinds[] = {{CodigoHistoCon, "vt::HistoCon"}, {CodigoEstNorm, "vt::EstNorm"}};
+    for (const auto& k : kinds) {
+        EXPECT_TRUE(HayVentana(k.tipo)) << k.tipo;
+        VentanaGrafica* v = CreaVentana(k.tipo);
+        ASSERT_NE(v, nullptr) << k.tipo;
+        EXPECT_STREQ(v->metaObject()->className(), k.clase);
+        delete v;
+    }
+    BorraRegistroVentanas();
 }
 
 } // namespace
