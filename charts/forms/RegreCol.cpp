@@ -4,6 +4,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"
 #include "charts/Pareto.h"
+#include "charts/forms/Colectivos.h"
 #include "charts/forms/EditHead.h"
 #include "charts/forms/Regre.h"
 #include "charts/forms/RegistroVentanas.h"
@@ -277,16 +278,9 @@ void RegreCol::ClicPunto(Qt::MouseButton button, double x, double y)
     if (panel < 1 || panel > lista.size())
         return;
     const int i = lista[panel - 1];
-    QString subformato;
-    if (g.TipoFormato == QLatin1String("U") && i > 1 && g.ConConfig.isOpen()) {
-        // The union's formats headed by the clicked column; the name is a value, never statement text.
-        db::Recordset rs = g.ConConfig.OpenRecordset(
-            QStringLiteral("Select CXF.*, FRMTIPO from CXF inner join FRM on CXF.CXFFORMA = FRM.FRMCLAVE"
-                           " where FRMTIPO='U' and CXFPOSIC=1 and CXFCARAC=?"),
-            db::CursorType::Static, db::LockType::ReadOnly, {Contexto.CaracVentana[i].ClaveCar});
-        if (!rs.Eof())
-            subformato = vb::Trim(rs.value(QStringLiteral("CXFFORMA")).toString());
-    }
+    const QString subformato = g.TipoFormato == QLatin1String("U") && i > 1
+                                   ? SubformatoUnion(Contexto.CaracVentana[i].ClaveCar)
+                                   : QString();
     if (!subformato.isEmpty()) {
         pg.IndiceGrafica = CodigoRegreCol;
         auto* v = static_cast<RegreCol*>(CreaVentana(CodigoRegreCol));
