@@ -445,4 +445,40 @@ TEST_F(GrVarTest, PrintingAsksNothingAndEndsTheDocumentAfterTheLastChartOfThePag
     EXPECT_EQ(PdfPages(pdf), 1);
 }
 
+TEST_F(GrVarTest, ACertificatesChartReadsTheRowsItsLoadOpenedAndRunsNoQuery)
+{
+    EscribeHoja(hoja, dosEtapas());
+    Parametros().ParamGrafica.IndiceGrafica = 1;
+    RegistraGrVar();
+    auto* v = static_cast<GrVar*>(CreaVentana(1));
+    v->ColAbs = 1;
+    v->DataProcType = QStringLiteral("CERTIFI");
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+    QApplication::processEvents();
+    EXPECT_EQ(v->Filas().size(), 0) << "nothing opened for it yet";
+    // The certificate opened the lot's rows, 5 to 32, for the window.
+    db::Conexion con;
+    con.Open(ConnStr(hoja));
+    v->Contexto.RsVentana = con.OpenRecordset(
+        QStringLiteral("SELECT * FROM Datos WHERE N BETWEEN 5 AND 32 ORDER BY FECHA, N"));
+    const quint64 antes = db::StatementCount();
+    v->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(db::StatementCount(), antes) << "the rows it was given, no query of its own";
+    ASSERT_EQ(v->Filas().size(), 28);
+    EXPECT_EQ(v->Filas().N.front(), 5);
+    EXPECT_EQ(v->Filas().N.back(), 32);
+    EXPECT_EQ(v->Carta.P, 7);
+    ASSERT_EQ(v->Etapas().NumEtapas, 2) << "the operator's mark on row 21 still splits";
+    EXPECT_EQ(v->Etapas().PuntoIniEtapa[2], 5);
+    EXPECT_FALSE(v->Picture().isNull());
+    // Without its rows it draws nothing and asks nothing.
+    v->Contexto.RsVentana.Close();
+    const qsizetype cajas = answers.shown().size();
+    v->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(v->Filas().size(), 0);
+    EXPECT_EQ(answers.shown().size(), cajas);
+    delete v;
+}
+
 } // namespace vt::test

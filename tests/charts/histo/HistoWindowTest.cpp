@@ -4,6 +4,7 @@
 #include "DialogsTestSupport.h"
 #include "TablasEstadisticasFixture.h"
 #include "common/Modal.h"
+#include "common/TestSupport.h"
 
 #include "charts/Dibujo.h"
 #include "charts/forms/FrecTabla.h"
@@ -14,11 +15,14 @@
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
+#include "core/ParamImpresion.h"
 #include "core/Seguridad.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Screen.h"
 #include "platform/db/Conexion.h"
+#include "platform/db/Sentencias.h"
+#include "platform/draw/PrintJob.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QApplication>
@@ -365,4 +369,130 @@ TEST(FrecTablaVentana, ThirtyOneClassesTakeTheFixedHeightAndMoreScrollInIt)
 }
 
 } // namespace
+} // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+// A sheet of the main window with the reserved columns: 30 rows a minute
+// apart, rows 5 to 24 around 10 and the others at 10.9, so a study that
+// takes a row outside its range shows it in the mean.
+QString HojaPrincipal(const QString& path, db::Conexion& con)
+{
+    db::Conexion::CreateJetDatabase(path);
+    con.Open(ConnStr(path));
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
+                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER, DIAM DOUBLE)"));
+    for (int i = 1; i <= 30; ++i)
+        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, DIAM) VALUES (?, 1, 'ana', ?)"),
+                    {QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i) * 60),
+                     i >= 5 && i <= 24 ? 10 + ((i * 37) % 11 - 5) / 20.0 : 10.9});
+    return ConnStr(path);
+}
+
+double MediaFilas(int desde, int hasta)
+{
+    double s = 0;
+    for (int i = desde; i <= hasta; ++i) s += 10 + ((i * 37) % 11 - 5) / 20.0;
+    return s / (hasta - desde + 1);
+}
+
+} // namespace
+
+TEST_F(VentanaHisto, TheMainWindowsStudyTakesTheSelectedSamplesOnly)
+{
+    rows({});
+    con.Close();
+    Globales().CadenaDatos = HojaPrincipal(dir.filePath(QStringLiteral("principal.mdb")), con);
+    Globales().TablaDatos = QStringLiteral("Datos");
+    // Samples 5 to 24 of the grid's rows, the cursor on the first.
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.ModoDesde = p.ModoHasta = 0;
+    p.MuestraDesde = 5;
+    p.MuestraHasta = 24;
+    EstadoSeleccion& s = Seleccion();
+    s.HojaDatos = con.OpenRecordset(QStringLiteral("Select * from Datos order by FECHA,N"), db::CursorType::Keyset);
+    s.ClonHojaDatos = s.HojaDatos.Clone();
+    auto* h = new Histo;
+    h->ColAbs = 1;
+    h->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h));
+    QApplication::processEvents();
+    h->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(s.RenglonIni, 5);
+    EXPECT_EQ(s.RenglonFin, 24);
+    ASSERT_TRUE(h->Dibujable);
+    EXPECT_EQ(h->Valores, 20);
+    EXPECT_NEAR(h->Estadisticas.mean, MediaFilas(5, 24), 1e-12);
+    EXPECT_EQ(std::accumulate(h->FrecuenciasHisto.begin(), h->FrecuenciasHisto.end(), 0.0), 20);
+
+    // Another range of samples is read at the next reading.
+    p.MuestraHasta = 12;
+    h->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(h->Valores, 8);
+    EXPECT_NEAR(h->Estadisticas.mean, MediaFilas(5, 12), 1e-12);
+}
+
+TEST_F(VentanaHisto, ACertificatesStudyReadsTheRowsItsLoadOpenedAndRunsNoQuery)
+{
+    rows({});
+    con.Close();
+    Globales().CadenaDatos = HojaPrincipal(dir.filePath(QStringLiteral("certificado.mdb")), con);
+    Globales().TablaDatos = QStringLiteral("Datos");
+    auto* h = new Histo;
+    h->ColAbs = 1;
+    h->DataProcType = QStringLiteral("CERTIFI");
+    h->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h));
+    QApplication::processEvents();
+    // The certificate opened the lot's rows, 8 to 19, for the window.
+    h->Contexto.RsVentana = con.OpenRecordset(QStringLiteral("SELECT N, DIAM FROM Datos WHERE N BETWEEN 8 AND 19 ORDER BY N"));
+    const quint64 antes = db::StatementCount();
+    h->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(db::StatementCount(), antes) << "the rows it was given, no query of its own";
+    ASSERT_TRUE(h->Dibujable);
+    EXPECT_EQ(h->Valores, 12);
+    EXPECT_NEAR(h->Estadisticas.mean, MediaFilas(8, 19), 1e-12);
+    // Without its rows it draws nothing and asks nothing.
+    h->Contexto.RsVentana.Close();
+    const qsizetype cajas = answers.shown().size();
+    h->Imagen()->setRecording(true);
+    h->Imagen()->clearRecord();
+    h->Dibuja(Motivo::DobleClic);
+    EXPECT_FALSE(h->Dibujable);
+    EXPECT_TRUE(texts(h).isEmpty());
+    EXPECT_EQ(answers.shown().size(), cajas);
+}
+
+TEST_F(VentanaHisto, PrintingInBlackAndWhiteDrawsGreyBarsAndAdvancesAfterTheLastChartOfThePage)
+{
+    rows(Spread(40));
+    Globales().CadenaDatos = ConnStr(dir.filePath(QStringLiteral("hoja.mdb")));
+    Globales().TablaDatos = QStringLiteral("Datos");
+    Histo* h = open();
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(2, pi);
+    pi.NGraficas = 2;
+    pi.Avanza = 1;
+    pi.ColorByN = -1;
+    const QString pdf = dir.filePath(QStringLiteral("histo.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
+    const qsizetype cajas = answers.shown().size();
+    h->BImpr_Click();
+    ASSERT_TRUE(draw::PrintJob::Current().active()) << "one chart of two on the page";
+    EXPECT_EQ(answers.shown().size(), cajas + 1) << "the printer choice";
+    // The second chart of the page ends it.
+    h->BImpr_Click();
+    EXPECT_EQ(answers.shown().size(), cajas + 1) << "the second slot asks nothing";
+    EXPECT_FALSE(draw::PrintJob::Current().active()) << "the page advanced and the document ended";
+    EXPECT_FALSE(Graficas().Imprimiendo);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    // Drawn on paper in black and white: every colour black, the bars grey.
+    EXPECT_EQ(Parametros().ColoresGrafica[11], 0xA0A0A0);
+    EXPECT_EQ(Parametros().ColoresGrafica[13], 0);
+    // Back on screen the window's colours return.
+    h->Dibuja(Motivo::Foco);
+    EXPECT_EQ(Parametros().ColoresGrafica[11], ColoresGraficaIniciales()[11]);
+}
+
 } // namespace vt::test
