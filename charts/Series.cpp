@@ -528,10 +528,34 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
         col.desde = 0;
         col.hasta = -1;
     };
+    // The points' cells read without a range check each: the ends are
+    // checked once, so a point outside the table still raises the error.
+    const double* valores = nullptr;
+    const qint32* palabras = nullptr;
+    size_t ancho = 0, anchoAlarmas = 0;
+    if (n >= primero) {
+        (void)p.PosicionesPunto(primero, columna), (void)p.PosicionesPunto(n, columna);
+        (void)p.ValoresPunto(primero, columna), (void)p.ValoresPunto(n, columna);
+        valores = &p.ValoresPunto(primero, columna);
+        ancho = static_cast<size_t>(p.ValoresPunto.columnas()) + 1;
+        if (marcas) {
+            (void)p.AlarmasEtapa(primero, columna), (void)p.AlarmasEtapa(n, columna);
+            palabras = &p.AlarmasEtapa(primero, columna);
+            anchoAlarmas = static_cast<size_t>(p.AlarmasEtapa.columnas()) + 1;
+        }
+    }
+    // Thousands of points share a cell's x: its device column is worked out once.
+    double xPrevia = std::nan("");
+    int pxPrevio = 0;
     for (qint32 i = primero; i <= n; ++i) {
-        const double xl = RedondeaPar(g.izq + g.w * (p.PosicionesPunto(i, columna) - 0.5));
-        const double yl = RedondeaPar(g.y(p.ValoresPunto(i, columna)));
-        const int px = static_cast<int>(RedondeaPar((xl - ox) * sx));
+        const size_t k = static_cast<size_t>(i - primero);
+        const double xl = RedondeaPar(g.izq + g.w * (i - 0.5));
+        const double yl = RedondeaPar(g.y(valores[k * ancho]));
+        if (xl != xPrevia) {
+            xPrevia = xl;
+            pxPrevio = static_cast<int>(RedondeaPar((xl - ox) * sx));
+        }
+        const int px = pxPrevio;
         const double py = RedondeaPar((yl - oy) * sy);
         if (i == primero || px != col.x) {
             if (i != primero)
@@ -544,7 +568,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
         col.yUltimo = py;
         if (marcas) {
             qint32 bit = 0;
-            switch (MarcaDe(p.AlarmasEtapa(i, columna), alarmas, bit)) {
+            switch (MarcaDe(palabras[k * anchoAlarmas], alarmas, bit)) {
             case Marca::Circulo: col.marca(static_cast<int>(py)); break;
             case Marca::Pictograma: pictogramas.push_back({xl, yl, bit}); break;
             case Marca::Ninguna: break;
