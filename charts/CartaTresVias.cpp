@@ -29,7 +29,8 @@ bool Opcion(const QString& v)
 
 // Moves the variables chart's subgroup points (mean, range, limits,
 // maximum, minimum) into the three-way layout and adds the moving range of
-// the means; gives the stage's sums.
+// the means; gives the stage's sums and the extremes of the values of its
+// complete subgroups.
 void Reordena(const PuntosCarta& pc, EtapaTresVias& et)
 {
     const qint32 np = pc.k;
@@ -51,6 +52,8 @@ void Reordena(const PuntosCarta& pc, EtapaTresVias& et)
         }
         sumaX += x;
         sumaR += pc.p.ValoresPunto(j, 2);
+        et.valorMax = std::max(et.valorMax, pc.p.ValoresPunto(j, 5));
+        et.valorMin = std::min(et.valorMin, pc.p.ValoresPunto(j, 6));
     }
     et.p.NumeraPosiciones();
     if (np < 1)
@@ -61,6 +64,7 @@ void Reordena(const PuntosCarta& pc, EtapaTresVias& et)
     et.sigma = et.rmMedio / Stat_d2f(1);
 }
 
+// The values after the stage's last complete subgroup join its extremes.
 void Extremos(const FilasCarta& f, TramoEtapa tramo, EtapaTresVias& et)
 {
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
@@ -68,7 +72,8 @@ void Extremos(const FilasCarta& f, TramoEtapa tramo, EtapaTresVias& et)
     double mn = et.valorMin, mx = et.valorMax;
     const double* v = f.valor.data();
     const bool conNulos = f.nulos > 0;
-    for (qsizetype i = tramo.desde; i <= hasta; ++i) {
+    const qsizetype desde = et.np >= 1 ? et.filaPunto[size_t(et.np)] + 1 : tramo.desde;
+    for (qsizetype i = desde; i <= hasta; ++i) {
         if (conNulos && f.nulo[size_t(i)])
             continue;
         mn = std::min(mn, v[i]);

@@ -79,6 +79,16 @@ TEST(CartaTresVias, AnIncompleteLastSubgroupKeepsItsSlotWithoutAlarms)
     EXPECT_EQ(r.AlarmasGrafica(5, 2), 0);
     EXPECT_EQ(r.AlarmasGrafica(5, 3), 0);
     EXPECT_TRUE(a.pedir);
+
+    // The means' scale covers every single value, those of the incomplete subgroup too.
+    std::vector<double> v = Valores(23);
+    v[2] = -5;
+    v[21] = 30;
+    const ResultadoTresVias e = CalculaTresVias(Filas(v), Ajustes(f));
+    EXPECT_EQ(e.etapa[1].valorMin, -5);
+    EXPECT_EQ(e.etapa[1].valorMax, 30);
+    EXPECT_LE(e.XMin, -5);
+    EXPECT_GE(e.XMax, 30);
 }
 
 TEST(CartaTresVias, AStageOfOneSubgroupIsSkippedAndLaterAlarmsStayOnTheirPoints)
