@@ -88,11 +88,20 @@ void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString&
     c.pares = qint32(valores / 2);
     if (valores == 0)
         return;
-    c.p.Dimensiona(c.pares, 2);
-    c.p.NumeraPosiciones();
-    c.acciones.assign(size_t(c.pares) + 1, AccionPar{});
-    c.filaEtiqueta.assign(size_t(c.pares) + 1, -1);
+    // Every item of a complete pair is written below: the previous
+    // drawing's arrays are not cleared first.
+    c.p.ValoresPunto.DimensionaSinBorrar(c.pares, 2);
+    c.p.PosicionesPunto.Dimensiona(c.pares, 2);
+    c.p.AlarmasEtapa.DimensionaSinBorrar(c.pares, 2);
+    c.acciones.resize(size_t(c.pares) + 1);
+    c.filaEtiqueta.resize(size_t(c.pares) + 1);
     c.RenglonesNota.assign(size_t(valores) + 1, 0);
+    c.acciones[0] = AccionPar{};
+    c.filaEtiqueta[0] = -1;
+    std::fill(c.p.ValoresPunto.fila(0), c.p.ValoresPunto.fila(0) + 3, 0.0);
+    std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 3, 0);
+    double* valoresPar = c.p.ValoresPunto.fila(0);  // (p, k) at [3 p + k]
+    qint32* codigos = c.p.AlarmasEtapa.fila(0);
 
     qint64 k = 0;
     double alta = -1E38, baja = 1E38;
@@ -113,13 +122,16 @@ void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString&
         if (k % 2 != 0)
             continue;
         const qint32 par = qint32(k / 2);
-        c.p.ValoresPunto(par, 1) = alta;
-        c.p.ValoresPunto(par, 2) = baja;
+        valoresPar[3 * size_t(par)] = 0;
+        valoresPar[3 * size_t(par) + 1] = alta;
+        valoresPar[3 * size_t(par) + 2] = baja;
         c.maximo = std::max(c.maximo, alta);
         c.minimo = std::min(c.minimo, baja);
         const AccionPar a = RainbowAction(ZonaLectura(alta, c.zonas), ZonaLectura(baja, c.zonas));
         c.acciones[size_t(par)] = a;
-        c.p.AlarmasEtapa(par, 1) = a.codigo;
+        codigos[3 * size_t(par)] = 0;
+        codigos[3 * size_t(par) + 1] = a.codigo;
+        codigos[3 * size_t(par) + 2] = 0;
         c.filaEtiqueta[size_t(par)] = std::max<qsizetype>(0, i - 1);
         alta = -1E38;
         baja = 1E38;

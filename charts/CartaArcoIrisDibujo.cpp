@@ -8,6 +8,7 @@
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vt {
 
@@ -81,12 +82,13 @@ void DibujaArcoIris(const CartaArcoIris& c, const OpcionesDibujoArcoIris& od, QH
     const bool rejilla = vb::UCase(vb::Trim(od.param.Grid)) == QLatin1String("S");
     const auto numero = [&od](double v) { return od.formato ? od.formato(v) : vb::CStr(v); };
     // Readings and verdicts are written under every pair while their cells
-    // can hold them; in a denser chart only under the labelled pairs, as
+    // can hold them; in a denser chart under every few labelled pairs, as
     // texts on top of one another could not be read.
-    const bool todos = s >= t.TextWidth(numero(c.maximo));
+    const double ancho = t.TextWidth(numero(c.maximo)) * 1.1;
+    const qint32 lecturas = s >= ancho ? 1 : tics * qint32(std::ceil(ancho / (s * tics)));
     for (qint32 p = 1; p <= c.pares; ++p) {
         const bool marcado = p % tics == 0;
-        if (!marcado && !todos)
+        if (!marcado && p % lecturas != 0)
             continue;
         const int x = vb::CInt(izq + s * (p - 0.5));
         t.ForeColor = ColorGrafica(15);
@@ -99,6 +101,8 @@ void DibujaArcoIris(const CartaArcoIris& c, const OpcionesDibujoArcoIris& od, QH
                 FijaEstiloLinea(draw::style::Solid);
             }
         }
+        if (p % lecturas != 0)
+            continue;
         t.ForeColor = ColorGrafica(15);
         ImprimeCentro(x, aba + 41, numero(c.p.ValoresPunto(p, 1)));
         ImprimeCentro(x, aba + 53, numero(c.p.ValoresPunto(p, 2)));

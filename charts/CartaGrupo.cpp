@@ -23,7 +23,13 @@ public:
 
     void reserva(qint32 subgrupos, qint64 valores)
     {
-        c_.p.Dimensiona(subgrupos, 7);
+        // Every value of a subgroup's row is written by subgrupo(): the
+        // previous drawing's table is not cleared first.
+        c_.p.ValoresPunto.DimensionaSinBorrar(subgrupos, 7);
+        if (subgrupos >= 0)
+            std::fill(c_.p.ValoresPunto.fila(0), c_.p.ValoresPunto.fila(0) + 8, 0.0);
+        c_.p.PosicionesPunto.Dimensiona(subgrupos, 7);
+        c_.p.AlarmasEtapa.Dimensiona(subgrupos, 7);
         for (auto& m : c_.miembro)
             m.assign(size_t(subgrupos) + 1, 0);
         c_.filaSubgrupo.assign(size_t(subgrupos) + 1, -1);
@@ -68,14 +74,17 @@ public:
                 ma = i;
             }
         }
-        Tabla<double>& vp = c_.p.ValoresPunto;
-        vp(j, 1) = suma / n;
-        vp(j, 2) = alto;
-        vp(j, 3) = bajo;
+        // Row j's columns 0 to 7.
+        double* vp = c_.p.ValoresPunto.fila(j);
+        vp[0] = 0;
+        vp[1] = suma / n;
+        vp[2] = alto;
+        vp[3] = bajo;
+        vp[4] = vp[5] = vp[6] = vp[7] = 0;
         if (o_.especEn && fila >= 0 && fila < f_.size()) {
             const auto e = o_.especEn(f_.FECHA[size_t(fila)]);
-            vp(j, 6) = e[0];
-            vp(j, 7) = e[1];
+            vp[6] = e[0];
+            vp[7] = e[1];
         }
         sumaMedias_ += suma / n;
         c_.maximo = std::max(c_.maximo, alto);
@@ -97,14 +106,14 @@ public:
                     mmin = i;
                 }
             }
-            vp(j, 4) = cmax;
-            vp(j, 5) = cmin;
+            vp[4] = cmax;
+            vp[5] = cmin;
             marca(RolCambioMax, j, mmax);
             marca(RolCambioMin, j, mmin);
             sumaCambios_ += sumaC / n;
         }
-        c_.cambioMax = std::max(c_.cambioMax, vp(j, 4));
-        c_.cambioMin = std::min(c_.cambioMin, vp(j, 5));
+        c_.cambioMax = std::max(c_.cambioMax, vp[4]);
+        c_.cambioMin = std::min(c_.cambioMin, vp[5]);
         std::copy(m.begin(), m.end(), previo_.begin());
         c_.filaSubgrupo[size_t(j)] = fila;
     }
@@ -153,14 +162,36 @@ private:
     qsizetype filaNota_ = -1;
 };
 
+// Clears `c` for a new drawing; its arrays keep their memory.
+void Reinicia(CartaGrupo& c, int n)
+{
+    PuntosEtapa p = std::move(c.p);
+    std::array<std::vector<int>, 4> miembro = std::move(c.miembro);
+    std::vector<qint32> notas = std::move(c.RenglonesNota);
+    std::vector<qsizetype> filas = std::move(c.filaSubgrupo);
+    c = CartaGrupo{};
+    c.p = std::move(p);
+    c.miembro = std::move(miembro);
+    c.RenglonesNota = std::move(notas);
+    c.filaSubgrupo = std::move(filas);
+    c.p.Dimensiona(-1, -1);
+    c.n = n;
+}
+
 } // namespace
 
 CartaGrupo CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o)
 {
     CartaGrupo c;
-    c.n = o.n;
+    CalculaGrupoVertical(f, o, c);
+    return c;
+}
+
+void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrupo& c)
+{
+    Reinicia(c, o.n);
     if (o.n < 2)
-        return c;
+        return;
     const qint64 valores = f.size() - f.nulos;
     c.iniciados = qint32((valores + o.n - 1) / o.n);
     c.incompleto = valores % o.n != 0;
@@ -179,16 +210,22 @@ CartaGrupo CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o)
             b.subgrupo(m, i);
     }
     b.termina(k);
-    return c;
 }
 
 CartaGrupo CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const FilasCarta& f,
                                   const OpcionesGrupo& o)
 {
     CartaGrupo c;
-    c.n = o.n;
+    CalculaGrupoHorizontal(lecturas, f, o, c);
+    return c;
+}
+
+void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const FilasCarta& f, const OpcionesGrupo& o,
+                            CartaGrupo& c)
+{
+    Reinicia(c, o.n);
     if (o.n < 2)
-        return c;
+        return;
     // A subgroup is a row with every place 1 to n holding a value.
     qint64 valores = 0;
     qint32 completos = 0;
@@ -238,7 +275,6 @@ CartaGrupo CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, con
         }
     }
     b.termina(k);
-    return c;
 }
 
 } // namespace vt

@@ -70,12 +70,16 @@ struct OpcionesGrupo {
 // Vertical subgroups: n consecutive non-null values of the column; a Null
 // takes no place, so the later values move up one member.
 CartaGrupo CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o);
+// The same into the previous drawing's result, whose arrays are reused.
+void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrupo& c);
 
 // Horizontal subgroups: member i is the value at place i of its row; a row
 // missing a member is left out whole and no later member moves. The
 // readings come ordered by N, then place; `f` gives dates and notes by row.
 CartaGrupo CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const FilasCarta& f,
                                   const OpcionesGrupo& o);
+void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const FilasCarta& f, const OpcionesGrupo& o,
+                            CartaGrupo& c);
 
 // What the page layout needs besides the computed chart.
 struct OpcionesDibujoGrupo {

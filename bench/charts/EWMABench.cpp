@@ -86,8 +86,13 @@ void BM_Grupo(benchmark::State& state, bool horizontal)
         for (qsizetype i = 0; i < f.size(); ++i)
             lecturas.push_back({qint32(i / 8) + 1, int(i % 8) + 1, f.valor[size_t(i)], i});
     }
+    // As the window does, each reading computes into the previous drawing's result.
+    CartaGrupo c;
     for (auto _ : state) {
-        CartaGrupo c = horizontal ? CalculaGrupoHorizontal(lecturas, f, o) : CalculaGrupoVertical(f, o);
+        if (horizontal)
+            CalculaGrupoHorizontal(lecturas, f, o, c);
+        else
+            CalculaGrupoVertical(f, o, c);
         benchmark::DoNotOptimize(c.cambioMedio);
     }
 }

@@ -132,7 +132,10 @@ void Group::GroupProc(bool leer)
         o.especEn = [&hist, idx](double fecha) {
             return std::array<double, 2>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha)};
         };
-        Carta = horizontal_ ? CalculaGrupoHorizontal(lecturas_, filas_, o) : CalculaGrupoVertical(filas_, o);
+        if (horizontal_)
+            CalculaGrupoHorizontal(lecturas_, filas_, o, Carta);
+        else
+            CalculaGrupoVertical(filas_, o, Carta);
         AjustaPxGr(std::max<qint32>(1, Carta.iniciados));
         PxGrLocal = pg.PxGr;
         AlarmasGrafica.Dimensiona(Carta.iniciados, 2);
