@@ -1,5 +1,7 @@
 #include "charts/AlarmaGrafica.h"
 
+#include "charts/CartaAtributos.h"
+
 #include "charts/HerramientasPunto.h"
 #include "charts/NotasBitacora.h"
 #include "core/Estadistica.h"
@@ -221,8 +223,12 @@ bool Composicion::grupoPeriodo()
     if (f_.size() == 0)
         return false;
     qint32 grupo = 1;
-    QString actual = e_.periodos.empty() ? QString() : e_.periodos[0];
+    // The first group opens at the first row with a value, whatever the
+    // period of the empty rows before it.
     qsizetype primera = 0;
+    while (primera < f_.size() && f_.nulo[size_t(primera)])
+        ++primera;
+    QString actual = size_t(primera) < e_.periodos.size() ? e_.periodos[size_t(primera)] : QString();
     double d = 0, s = 0, maximo = -1E300, minimo = 1E300, suma = 0;
     qsizetype r = 0;
     for (qsizetype i = 0; i < f_.size(); ++i) {
@@ -268,7 +274,7 @@ bool Composicion::grupoPeriodo()
             m_.Mensaje += linea;
             ++r;
             s += 1;
-            if (vb::UCase(crudo).startsWith(QLatin1Char('R')))
+            if (EsDefectuoso(crudo))
                 d += 1;
         }
     }

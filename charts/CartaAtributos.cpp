@@ -79,7 +79,7 @@ void FilasAtributos::clear()
 
 bool EsDefectuoso(const QString& texto)
 {
-    return vb::Trim(texto).startsWith(QLatin1Char('R'));
+    return vb::UCase(vb::Trim(texto)).startsWith(QLatin1Char('R'));
 }
 
 FilaIncorrecta RevisaCuentas(const FilasAtributos& f, TipoAtributo tipo, bool claseD)

@@ -45,7 +45,8 @@ struct FilasAtributos {
     void clear();
 };
 
-// A nonconforming unit of kind "D": the trimmed text begins with "R".
+// A nonconforming unit of kind "D": the trimmed text begins with "R" (or
+// "r", as the alarm message has always counted it).
 bool EsDefectuoso(const QString& texto);
 
 struct OpcionesAtributos {

@@ -5,6 +5,7 @@
 #include "charts/forms/EWMA.h"
 #include "charts/forms/Group.h"
 #include "charts/forms/Gr3D.h"
+#include "charts/forms/GrAtr.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/GrVarCol.h"
 #include "charts/forms/EstNorm.h"
@@ -12,6 +13,7 @@
 #include "charts/forms/HistoCol.h"
 #include "charts/forms/HistoCon.h"
 #include "charts/forms/WBoxCol.h"
+#include "charts/forms/MinMax.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     vt::RegistraEWMA();
     vt::RegistraArcoIris();
     vt::RegistraGroup();
+    vt::RegistraGrAtr();
+    vt::RegistraMinMax();
     vt::RegistraHisto();
     vt::RegistraEstNorm();
     vt::RegistraHistoCol();

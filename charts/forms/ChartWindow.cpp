@@ -569,7 +569,7 @@ void ChartWindow::AplicaDerechos()
         break;
     case DatosVentana::Derechos::Todos:
         pon(bSele, sele);
-        pon(bFiltrar, sele);
+        pon(bFiltrar, sele && FiltroPermitido());
         pon(bConf, conf);
         pon(BImpr, impr);
         pon(bFijar, conf && historico);

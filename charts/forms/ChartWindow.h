@@ -291,6 +291,10 @@ public:
     // The characteristic's stage mode for the point tools' rights ("H"
     // historical); the windows with point tools override it.
     virtual QString ModoEtapa() const { return QString(); }
+    // Whether the window's chart takes the filter tool at all (the user's
+    // right decides besides); the attribute chart takes it only for counts
+    // charted one row a point.
+    virtual bool FiltroPermitido() const { return true; }
 
     // The last-point alarm messages the drawings asked for (the point),
     // each shown once the drawing is on screen, once for a burst.

@@ -113,7 +113,7 @@ TEST(CartaAtributos, LimitsOfEachGroupFollowTheTextbookFormulasOnUnequalGroups)
 
 TEST(CartaAtributos, KindDCountsEveryRowAsAUnitAndRTextsAsNonconforming)
 {
-    // Six days of 2, 3, 1, 4, 2, 3 units with 1, 0, 1, 2, 0, 1 rejected: 5 of 15.
+    // Six days of 2, 3, 1, 4, 2, 3 units with 1, 0, 1, 2, 0, 2 rejected: 6 of 15.
     const std::vector<std::pair<int, const char*>> filas = {
         {0, "R raya"}, {0, "A"},     {1, "A"}, {1, " A"},  {1, "a"}, {2, " R"}, {3, "R"}, {3, "R2"},
         {3, "A"},      {3, "ok"},    {4, "A"}, {4, "A"},   {5, "A"}, {5, "r"},  {5, "Rx"}};
@@ -124,8 +124,8 @@ TEST(CartaAtributos, KindDCountsEveryRowAsAUnitAndRTextsAsNonconforming)
         f.texto.push_back(QString::fromLatin1(texto));
         f.filas.agrega(n, kDia1 + dia + 0.5, EsDefectuoso(f.texto.back()) ? 1.0 : 0.0);
     }
-    const double tam[7] = {0, 2, 3, 1, 4, 2, 3}, def[7] = {0, 1, 0, 1, 2, 0, 1};
-    const double pb = 5.0 / 15;
+    const double tam[7] = {0, 2, 3, 1, 4, 2, 3}, def[7] = {0, 1, 0, 1, 2, 0, 2};
+    const double pb = 6.0 / 15;
     for (TipoAtributo t : {TipoAtributo::P, TipoAtributo::NP, TipoAtributo::U, TipoAtributo::C}) {
         OpcionesAtributos o = Opciones(t);
         o.claseD = true;
@@ -139,7 +139,7 @@ TEST(CartaAtributos, KindDCountsEveryRowAsAUnitAndRTextsAsNonconforming)
             EXPECT_NEAR(r.centro, 100 * pb, 1e-12);
             EXPECT_NEAR(r.p.ValoresPunto(4, 2), 100 * (pb + 3 * std::sqrt(pb * (1 - pb) / 4)), 1e-12);
         } else if (t == TipoAtributo::NP) {
-            EXPECT_NEAR(r.p.ValoresPunto(1, 2), 5.0 / 6 + 3 * std::sqrt(5.0 / 6 * (1 - pb)), 1e-12);
+            EXPECT_NEAR(r.p.ValoresPunto(1, 2), 1 + 3 * std::sqrt(1 * (1 - pb)), 1e-12);
         }
     }
 }

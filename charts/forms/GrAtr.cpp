@@ -1,0 +1,425 @@
+#include "charts/forms/GrAtr.h"
+
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "charts/HerramientasPunto.h"
+#include "charts/forms/MensajeAlarma.h"
+#include "charts/forms/RegistroVentanas.h"
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "platform/LayerError.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace vt {
+
+namespace {
+
+QString Texto(int idioma, int item, int seccion)
+{
+    return Globales().TablaIdioma.text(idioma, item, seccion);
+}
+
+bool EsNominal(const RegCaracteristica& c)
+{
+    return vb::UCase(vb::Trim(c.Etapa)) == QLatin1String("C");
+}
+
+// The characteristic's value format with one digit more.
+QString MascaraAtributos(int decimales)
+{
+    const QString m = FormatoValorDe(decimales);
+    return m.contains(QLatin1Char('.')) ? m + QLatin1Char('0') : m + QStringLiteral(".0");
+}
+
+} // namespace
+
+GrAtr::GrAtr(QWidget* parent) : ChartWindow(QStringLiteral("GrAtr"), parent) {}
+
+bool GrAtr::claseD() const
+{
+    return vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) == QLatin1String("D");
+}
+
+QString GrAtr::ModoEtapa() const
+{
+    const ArregloCaracteristicas& c = Globales().Caracteristicas;
+    if (ColAbs < 1 || ColAbs >= c.size())
+        return QString();
+    return EsNominal(c[ColAbs]) ? QStringLiteral("C") : QStringLiteral("H");
+}
+
+bool GrAtr::FiltroPermitido() const
+{
+    // A count's rows can be dropped only where one point is one row.
+    const ArregloCaracteristicas& c = Globales().Caracteristicas;
+    if (ColAbs < 1 || ColAbs >= c.size())
+        return false;
+    return vb::UCase(vb::Trim(c[ColAbs].TipoAnalisis)) == QLatin1String("A")
+           && PeriodoDeLetra(Parametros().ParamGrafica.DspGr) == Periodo::Renglon;
+}
+
+MensajeAlarma GrAtr::ComponeMensaje(int punto) const
+{
+    EstadoGlobal& g = Globales();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    const FilasCarta& f = filas_.filas;
+    EntradaAlarma e;
+    e.ventana = VentanaAlarma::GrAtr;
+    e.filas = &f;
+    e.punto = punto;
+    e.columna = CaracGrafica.ClaveCar;
+    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
+    e.nominal = EsNominal(CaracGrafica);
+    if (punto >= 1 && punto <= Carta.p.AlarmasEtapa.puntos())
+        e.palabras = {Carta.p.AlarmasEtapa(punto, 1), 0, 0};
+    e.cpMinimo = CaracGrafica.CpMinimo;
+    const double fin = pg.FechaHasta;
+    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
+    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
+    e.reglasN = pg.ReglasN;
+    e.reglasM = pg.ReglasM;
+    // The groups as the chart formed them: the same keys, as texts.
+    e.periodos.reserve(Carta.claves.size());
+    for (qint64 k : Carta.claves)
+        e.periodos.push_back(QString::number(k));
+    e.clase = claseD() ? QStringLiteral("D") : QStringLiteral("A");
+    e.tipGra = TipGra;
+    e.crudos.reserve(size_t(f.size()));
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (claseD())
+            e.crudos.push_back(size_t(i) < filas_.texto.size() ? QVariant(filas_.texto[size_t(i)]) : QVariant());
+        else
+            e.crudos.push_back(f.nulo[size_t(i)] ? QVariant() : QVariant(f.valor[size_t(i)]));
+    }
+    if (!claseD() && ColTamano >= 1 && ColTamano < Contexto.CaracVentana.size()) {
+        e.columnaTamano = Contexto.CaracVentana[ColTamano].ClaveCar;
+        e.tamanos.reserve(filas_.tamano.size());
+        for (double t : filas_.tamano)
+            e.tamanos.push_back(QVariant(t));
+        e.tamanoNominal = LMedEspEnFecha(Contexto.EspecVentana, ColTamano, fin);
+    }
+    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
+    return ComponeAlarma(e);
+}
+
+void GrAtr::SacaAlarma(int punto, bool clic)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    PeticionMensaje p;
+    p.ventana = QStringLiteral("GrAtr");
+    p.mensaje = ComponeMensaje(punto);
+    p.ColAbs = qint16(ColAbs);
+    p.datos = Contexto.RsVentana;
+    p.caracteristica = CaracGrafica;
+    if (clic) {
+        // A look-up; but a note for an alarm the plant wants signed is signed.
+        p.FirmaAlEscribir = p.mensaje.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
+    } else {
+        p.NeedsPass = pg.AlarmaVistoBueno != 0;
+        p.NeedsLog = pg.AlarmaBitacora != 0;
+    }
+    MuestraAlarma(this, p);
+}
+
+bool GrAtr::leeFilas(bool abiertas)
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    QString colEscala;
+    if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
+        const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
+        if (c < Contexto.CaracVentana.size())
+            colEscala = Contexto.CaracVentana[c].ClaveCar;
+    }
+    filas_.clear();
+    hayFilas_ = false;
+    if (!AbreRsVentana(Contexto, Filtro, &Estrato))
+        return false;
+    const QString columna = CaracGrafica.ClaveCar;
+    const bool d = claseD();
+    const bool conTamano = !d && tipo() != TipoAtributo::C && ColTamano >= 1 && ColTamano < Contexto.CaracVentana.size();
+    const QString colTamano = conTamano ? Contexto.CaracVentana[ColTamano].ClaveCar : QString();
+    db::Recordset& rs = Contexto.RsVentana;
+    FilasCarta& f = filas_.filas;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant v = rs.value(columna);
+        std::optional<double> valor;
+        if (d) {
+            const QString texto = v.isNull() ? QString() : v.toString();
+            if (!v.isNull())
+                valor = EsDefectuoso(texto) ? 1.0 : 0.0;
+            filas_.texto.push_back(texto);
+        } else if (!v.isNull()) {
+            valor = v.toDouble();  // Qt form: a number the sheet stored as a number
+        }
+        if (conTamano) {
+            const QVariant t = rs.value(colTamano);
+            filas_.tamano.push_back(t.isNull() ? 0 : t.toDouble());
+        }
+        f.agrega(rs.value(QStringLiteral("N")).toInt(), FechaDeCampo(rs.value(QStringLiteral("FECHA"))), valor,
+                 rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
+                 rs.value(QStringLiteral("OPERADOR")).toString(),
+                 colEscala.isEmpty() ? QVariant() : rs.value(colEscala));
+    }
+    if (!abiertas)
+        cierraFilas();
+    hayFilas_ = f.size() > 0;
+    return hayFilas_;
+}
+
+void GrAtr::cierraFilas()
+{
+    if (Contexto.RsVentana.isOpen())
+        Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+}
+
+void GrAtr::calcula()
+{
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    const HistEspecificacionesT& hist = Contexto.EspecVentana;
+    const int idx = ColAbs, idxTam = ColTamano;
+    OpcionesAtributos o;
+    o.tipo = tipo();
+    o.claseD = claseD();
+    o.modo = EsNominal(CaracGrafica) ? QStringLiteral("C") : QStringLiteral("H");
+    o.centroNominal = LMedCtlEnFecha(hist, idx, vb::Now());
+    o.limites = LimitesDeHistoria(hist, idx);
+    o.periodo = PeriodoDeLetra(pg.DspGr);
+    o.lineasEsp = pg.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
+    o.especEn = [&hist, idx, idxTam](double fecha) {
+        return std::array<double, 3>{LSupEspEnFecha(hist, idx, fecha), LInfEspEnFecha(hist, idx, fecha),
+                                     LMedEspEnFecha(hist, idxTam, fecha)};
+    };
+    o.lados = CaracGrafica.LadosLimite;
+    if (o.lineasEsp) {
+        const std::array<double, 2> e =
+            EscalaRangoEsp(o.tipo, o.claseD, LSupEMax(hist, idx, pg.FechaDesde, pg.FechaHasta),
+                           LInfEMin(hist, idx, pg.FechaDesde, pg.FechaHasta),
+                           LSupEspEnFecha(hist, idxTam, pg.FechaHasta), LInfEspEnFecha(hist, idxTam, pg.FechaHasta));
+        o.especSupPeriodo = e[0];
+        o.especInfPeriodo = e[1];
+    }
+    o.columna = CaracGrafica.ClaveCar;
+    o.notas = vb::UCase(vb::Trim(pg.Bita)) == QLatin1String("S");
+    o.param = pg;
+    CalculaAtributos(filas_, o, Carta);
+}
+
+void GrAtr::ClicPunto(Qt::MouseButton boton, double x, double)
+{
+    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const qint32 punto = PuntoEnRanuras(Geometria.ranuras(), x);
+    if (punto < 1 || !leeFilas(true))
+        return;
+    SacaAlarma(punto, true);
+    cierraFilas();
+}
+
+void GrAtr::SueltaHerramienta(Herramienta herramienta, double x, double)
+{
+    if (herramienta != Herramienta::Filtrar || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size()
+        || claseD())
+        return;
+    const qint32 punto = PuntoEnRanuras(Geometria.ranuras(), x);
+    if (punto < 1)
+        return;
+    QList<qint32> numeros;
+    for (qsizetype i : FilasDelGrupo(filas_.filas, Carta.grupos, punto))
+        numeros << filas_.filas.N[size_t(i)];
+    if (numeros.isEmpty())
+        return;
+    Filtro = FiltroSinFilas(Filtro, numeros);
+    Dibuja(Motivo::Herramienta);
+}
+
+void GrAtr::FijaLimites()
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size() || Carta.grupos.size() == 0)
+        return;
+    EstadoGlobal& g = Globales();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    // The values the last drawing computed, from the selection's first date.
+    const LimitesControl l = LimitesAtributosParaFijar(Carta);
+    const double fecha = pg.FechaDesde > 0 ? pg.FechaDesde : filas_.filas.FECHA.front();
+    try {
+        if (!FijarLimites(ColAbs, fecha, l[0], l[1], l[2]))
+            return;
+        if (ColAbs < g.Caracteristicas.size())
+            Contexto.CaracVentana[ColAbs] = g.Caracteristicas[ColAbs];
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("GrAtr. bFijar_Click."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+        return;
+    }
+    // The main window's history and the window's own hold them for the
+    // next drawing (which copies the main window's when it reads again).
+    LeeTablaSpecs(g.Caracteristicas, g.HistEspecificaciones, vb::Trim(g.MaquinaActual), vb::Trim(g.ProductoActual),
+                  false);
+    Contexto.EspecVentana = g.HistEspecificaciones;
+    AplicaDerechos();
+}
+
+bool GrAtr::Opciones()
+{
+    ArregloCaracteristicas& c = Globales().Caracteristicas;
+    if (ColAbs < 1 || ColAbs >= c.size())
+        return false;
+    return OpcionesControl(TipGra, c[ColAbs], &c);
+}
+
+void GrAtr::GAtrProc(bool leer)
+{
+    EstadoGlobal& g = Globales();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    draw::Target& t = Destino();
+    try {
+        if (leer || !hayFilas_)
+            CargaContextoVentana(Contexto, QString());
+        const ArregloCaracteristicas& cv = Contexto.CaracVentana;
+        if (ColAbs < 1 || ColAbs >= cv.size())
+            return;
+        CaracGrafica = cv[ColAbs];
+        const QString columna = CaracGrafica.ClaveCar;
+        const QString clase = vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis));
+        if (clase != QLatin1String("A") && clase != QLatin1String("D")) {
+            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 25, 12));
+            return;
+        }
+        // The sample-size column: the one ClTM names, else column 1 (kept).
+        ColTamano = 0;
+        for (qsizetype i = 1; i < cv.size() && ColTamano == 0; ++i)
+            if (cv[i].ClaveCar == pg.ClTM)
+                ColTamano = int(i);
+        if (ColTamano == 0 && cv.size() > 1) {
+            ColTamano = 1;
+            pg.ClTM = cv[1].ClaveCar;
+        }
+        if (clase == QLatin1String("A") && tipo() != TipoAtributo::C) {
+            const QString k = ColTamano > 0 ? vb::UCase(vb::Trim(cv[ColTamano].TipoAnalisis)) : QString();
+            if (k != QLatin1String("V") && k != QLatin1String("A")) {
+                t.Print((ColTamano > 0 ? cv[ColTamano].ClaveCar : QString()) + QStringLiteral(": ")
+                        + Texto(g.IdiomaActual, 1, 12));
+                return;
+            }
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        SufijoTitulo = Texto(pg.NIdi, 0, 40);
+        if (leer || !hayFilas_) {
+            calculada_ = false;
+            if (!leeFilas(false))
+                return;
+        }
+        // A redraw that only shows the chart again maps the chart last computed.
+        if (!calculada_) {
+            calcula();
+            calculada_ = true;
+            if (Carta.incorrecta.cuantas > 0) {
+                const FilaIncorrecta& m = Carta.incorrecta;
+                ui::MsgBox(Texto(g.IdiomaActual, 25, 40) + QLatin1Char(' ') + vb::CStr(m.N) + QStringLiteral(", ")
+                               + Texto(g.IdiomaActual, 26, 40) + QLatin1Char(' ') + vb::CStr(m.cuenta)
+                               + QStringLiteral(", ") + Texto(g.IdiomaActual, 27, 40) + QLatin1Char(' ')
+                               + vb::CStr(m.tamano) + QStringLiteral(". ") + Texto(g.IdiomaActual, 28, 40)
+                               + QLatin1Char(' ') + vb::CStr(m.cuantas),
+                           ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("GrAtr"));
+            } else if (Carta.centroExcesivo) {
+                ui::MsgBox(Texto(g.IdiomaActual, 1, 40) + QStringLiteral("  ") + vb::Str(Carta.centro),
+                           ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("GrAtr"));
+            }
+        }
+        if (Carta.incorrecta.cuantas > 0 || Carta.centroExcesivo || Carta.grupos.size() == 0)
+            return;
+        const TipoAtributo ta = tipo();
+        const int itemTitulo = ta == TipoAtributo::C ? 2 : ta == TipoAtributo::NP ? 3 : ta == TipoAtributo::P ? 4 : 5;
+        const bool nominal = EsNominal(CaracGrafica);
+        Titulo = Texto(pg.NIdi, itemTitulo, 40) + QLatin1Char(' ') + Texto(pg.NIdi, nominal ? 7 : 6, 40);
+
+        const qint32 grupos = Carta.grupos.size();
+        AjustaPxGr(grupos);
+        const bool imprimiendo = Graficas().Imprimiendo;
+        DibujoPeriodos d;
+        d.param = pg;
+        d.tics = &pg.Tics;
+        d.mini = !imprimiendo && g.DerechosUsuario.tiene(Derecho::Monitor);
+        d.imprimiendo = imprimiendo;
+        d.decimales = CaracGrafica.Decimales;
+        d.lados = CaracGrafica.LadosLimite;
+        d.pxGr = pg.PxGr;
+        d.titulo = Titulo;
+        const int itemPeriodo = ItemNombrePeriodo(pg.DspGr);
+        if (itemPeriodo > 0 && vb::UCase(vb::Left(pg.DspGr, 1)) != QLatin1String("S"))
+            d.nombrePeriodo = Texto(pg.NIdi, itemPeriodo, 12);
+        d.texto = [&pg](int item) { return Texto(pg.NIdi, item, 40); };
+        const QString mascara = MascaraAtributos(CaracGrafica.Decimales);
+        d.formato = [mascara](double v) { return vb::Format(v, mascara); };
+        if (ta == TipoAtributo::P) {
+            const QString pct = mascara + QStringLiteral(" %");
+            d.formatoRazon = [pct](double v) { return vb::Format(v, pct); };
+        }
+        const int idx = ColAbs;
+        d.encabezado = [this, idx] {
+            const FilasCarta& f = filas_.filas;
+            DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, f.N.front(), f.N.back(), f.FECHA.front(),
+                                    f.FECHA.back());
+        };
+        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
+        d.etiqueta = [this, tEsc, pEsc](qint32 k) {
+            if (k < 1 || k > Carta.grupos.size())
+                return QString();
+            const size_t i = size_t(Carta.grupos.primera[size_t(k - 1)]);
+            const FilasCarta& f = filas_.filas;
+            FilaEtiqueta fe;
+            fe.Fecha = vb::FromDate(f.FECHA[i]);
+            fe.Turno = f.TURNO[i];
+            fe.N = f.N[i];
+            fe.Columna = f.escala[i];
+            return EtiquetaEjeX(tEsc, pEsc, fe, k);
+        };
+        setWindowTitle(Texto(g.IdiomaActual, 0, 40) + QStringLiteral(" (") + columna + QLatin1Char(')'));
+        Geometria = DibujaAtributos(Carta, d);
+
+        if (!imprimiendo && pg.AlarmaUltimoPunto != 0 && Carta.p.AlarmasEtapa(grupos, 1) > 0) {
+            alarmasPedidas.append({grupos, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
+            // Shown once this drawing is on screen, and once for a burst of drawings.
+            if (!alarmaPendiente_) {
+                alarmaPendiente_ = true;
+                QPointer<GrAtr> self(this);
+                QTimer::singleShot(0, this, [self] {
+                    if (!self)
+                        return;
+                    self->alarmaPendiente_ = false;
+                    if (self->alarmasPedidas.isEmpty())
+                        return;
+                    const int ultimo = self->alarmasPedidas.last().punto;
+                    if (self->leeFilas(true))
+                        self->SacaAlarma(ultimo);
+                    if (self)
+                        self->cierraFilas();
+                });
+            }
+        }
+        DibujoTerminado();
+    } catch (const LayerError& e) {
+        ReportError(QStringLiteral("GrAtr. GAtrProc."), ToErrorInfo(e), QStringLiteral("\n") + TipGra,
+                    ui::Icon::Critical);
+    }
+}
+
+void RegistraGrAtr()
+{
+    for (int tipo = 10; tipo <= 13; ++tipo)
+        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new GrAtr(parent); });
+}
+
+} // namespace vt

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "charts/AlarmaGrafica.h"
+#include "charts/AtributosDibujo.h"
+#include "charts/CartaAtributos.h"
+#include "charts/forms/ChartWindow.h"
+
+#include <QList>
+#include <QString>
+
+// The attribute chart window (p, np, c and u by TipGra): one point per
+// period group, each with its own limits. The computation and layout live
+// in CartaAtributos and AtributosDibujo; the window keeps the rows and the
+// last drawing's chart between drawings, for the redraws that only show
+// them again, the point tools and the alarm message.
+namespace vt {
+
+class GrAtr : public ChartWindow {
+    Q_OBJECT
+public:
+    explicit GrAtr(QWidget* parent = nullptr);
+
+    RegCaracteristica CaracGrafica;
+    int ColTamano = 0;             // the sample-size column's index
+    CartaAtributos Carta;
+    GeometriaPeriodos Geometria;   // where the last drawing put it
+    QString SufijoTitulo;
+    QString Titulo;
+
+    struct PeticionAlarma {
+        int punto = 0;
+        bool NeedsPass = false;
+        bool NeedsLog = false;
+    };
+    QList<PeticionAlarma> alarmasPedidas;
+    MensajeAlarma ComponeMensaje(int punto) const;
+    void SacaAlarma(int punto, bool clic = false);
+
+    const FilasAtributos& Filas() const { return filas_; }
+    QString ModoEtapa() const override;
+    bool FiltroPermitido() const override;
+
+    // The main procedure.
+    void GAtrProc(bool leer);
+
+protected:
+    void ProcPrincipal(bool leer) override { GAtrProc(leer); }
+    bool Opciones() override;
+    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
+    void FijaLimites() override;
+
+private:
+    bool leeFilas(bool abiertas);
+    void cierraFilas();
+    void calcula();
+    TipoAtributo tipo() const { return TipoDeAtributo(TipGra); }
+    bool claseD() const;
+    FilasAtributos filas_;
+    bool hayFilas_ = false;
+    bool calculada_ = false;
+    bool alarmaPendiente_ = false;
+};
+
+// Registers GrAtr for chart kinds 10 to 13.
+void RegistraGrAtr();
+
+} // namespace vt
