@@ -90,7 +90,7 @@ MensajeAlarma GrAtr::ComponeMensaje(int punto) const
     // The groups as the chart formed them: the same keys, as texts.
     e.periodos.reserve(Carta.claves.size());
     for (qint64 k : Carta.claves)
-        e.periodos.push_back(QString::number(k));
+        e.periodos.push_back(QString::number(k));  // Qt form: a key compared, never shown
     e.clase = claseD() ? QStringLiteral("D") : QStringLiteral("A");
     e.tipGra = TipGra;
     e.crudos.reserve(size_t(f.size()));
@@ -162,7 +162,7 @@ bool GrAtr::leeFilas(bool abiertas)
         }
         if (conTamano) {
             const QVariant t = rs.value(colTamano);
-            filas_.tamano.push_back(t.isNull() ? 0 : t.toDouble());
+            filas_.tamano.push_back(t.isNull() ? 0 : t.toDouble());  // Qt form: a number the sheet stored
         }
         f.agrega(rs.value(QStringLiteral("N")).toInt(), FechaDeCampo(rs.value(QStringLiteral("FECHA"))), valor,
                  rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),

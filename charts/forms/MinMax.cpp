@@ -68,7 +68,7 @@ MensajeAlarma MinMax::ComponeMensaje(int punto) const
     e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
     e.periodos.reserve(Carta.claves.size());
     for (qint64 k : Carta.claves)
-        e.periodos.push_back(QString::number(k));
+        e.periodos.push_back(QString::number(k));  // Qt form: a key compared, never shown
     e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
     return ComponeAlarma(e);
 }
