@@ -39,14 +39,15 @@ ParesRegresion ParesRegresion::Vista(const double* x, const double* y, size_t n)
 
 namespace {
 
-// The passes below keep their sums in a few lanes, each lane a part of the
+// The passes below keep their sums in two lanes, the even and the odd
 // pairs, so that an addition does not wait for the one before it; the
-// lanes are added at the end.
-constexpr size_t Carriles = 4;
+// lanes are added at the end. (Two lanes stay in registers: with more, the
+// compiler keeps the lanes in memory and the pass is slower.)
+constexpr size_t Carriles = 2;
 
 double Suma(const double (&s)[Carriles])
 {
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    return s[0] + s[1];
 }
 
 // The sums and extremes of n > 0 pairs.
@@ -118,7 +119,7 @@ Centradas SumasCentradas(const double* x, const double* y, size_t n, double mx, 
 SumasParabola SumasCentradasParabola(const double* x, const double* y, size_t n, double mx, double my,
                                      double escala, double& syy)
 {
-    constexpr size_t L = 2;  // eight sums a lane: more lanes than two run out of registers
+    constexpr size_t L = Carriles;
     double s1[L] = {}, s2[L] = {}, s3[L] = {}, s4[L] = {}, t0[L] = {}, t1[L] = {}, t2[L] = {}, yy[L] = {};
     const double inv = 1 / escala;
     const auto suma = [&](size_t k, double xv, double yv) {
