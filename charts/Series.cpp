@@ -417,13 +417,28 @@ void CapaPictogramas(const std::vector<PictogramaPendiente>& pictogramas, double
         return;
     QImage capa(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
     capa.fill(Qt::transparent);
+    // Rows reached through the images' own memory, read once: tens of
+    // thousands of stamps copy a few pixels each.
+    const int anchoCapa = capa.width(), altoCapa = capa.height();
+    uchar* bitsCapa = capa.bits();
+    const qsizetype lineaCapa = capa.bytesPerLine();
+    struct Filas {
+        const uchar* bits;
+        qsizetype linea;
+        int ancho, alto;
+    };
+    std::vector<Filas> filas;
+    filas.reserve(sellos.size());
+    for (const Sello& sl : sellos)
+        filas.push_back({sl.imagen.constBits(), sl.imagen.bytesPerLine(), sl.imagen.width(), sl.imagen.height()});
     for (const Colocado& c : colocados) {
-        const QImage& img = sellos[size_t(c.sello)].imagen;
+        const Filas& f = filas[size_t(c.sello)];
         const int ox = c.x - x0, oy = c.y - y0;
-        for (int y = std::max(0, -oy); y < img.height() && oy + y < capa.height(); ++y) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            QRgb* dst = reinterpret_cast<QRgb*>(capa.scanLine(oy + y));
-            for (int x = std::max(0, -ox); x < img.width() && ox + x < capa.width(); ++x)
+        const int xDesde = std::max(0, -ox), xHasta = std::min(f.ancho, anchoCapa - ox);
+        for (int y = std::max(0, -oy); y < f.alto && oy + y < altoCapa; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(f.bits + y * f.linea);
+            QRgb* dst = reinterpret_cast<QRgb*>(bitsCapa + (oy + y) * lineaCapa);
+            for (int x = xDesde; x < xHasta; ++x)
                 if (src[x])
                     dst[ox + x] = src[x];
         }
