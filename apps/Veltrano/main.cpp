@@ -14,6 +14,9 @@
 #include "charts/forms/HistoCon.h"
 #include "charts/forms/WBoxCol.h"
 #include "charts/forms/MinMax.h"
+#include "charts/forms/HabilCol.h"
+#include "charts/forms/DialHabi.h"
+#include "mainwin/SelForm.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
@@ -54,6 +57,12 @@ int main(int argc, char** argv)
     vt::RegistraHistoCol();
     vt::RegistraHistoCon();
     vt::RegistraWBoxCol();
+    vt::RegistraHabilCol();
+    vt::DialHabi::EligeAmbito() = [](const QString& tipo, QWidget* parent) {
+        vt::SelForm f(parent);
+        f.Tipo = tipo;
+        f.exec();
+    };
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();

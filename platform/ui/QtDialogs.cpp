@@ -1,6 +1,9 @@
 #include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -178,6 +181,30 @@ std::optional<PrinterChoice> QtDialogs::choosePrinter(const PrinterRequest& box)
     c.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     c.copies = printer.copyCount();
     return c;
+}
+
+bool QtDialogs::progress(const Progress& box)
+{
+    if (!progress_) {
+        progress_ = new QProgressDialog(parentWindow());
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setMinimumDuration(0);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+    }
+    progress_->setWindowTitle(titleOr(box.title));
+    progress_->setLabelText(box.text);
+    progress_->setMaximum(std::max(1, box.steps));
+    progress_->setValue(std::clamp(box.step, 0, std::max(1, box.steps)));
+    QCoreApplication::processEvents();
+    return !progress_->wasCanceled();
+}
+
+void QtDialogs::endProgress()
+{
+    if (progress_)
+        progress_->deleteLater();
+    progress_ = nullptr;
 }
 
 } // namespace vt::ui

@@ -2,6 +2,9 @@
 
 #include "platform/ui/Ui.h"
 
+#include <QPointer>
+#include <QProgressDialog>
+
 namespace vt::ui {
 
 // The dialogs of a program on screen: Qt's message, input, file, font and
@@ -14,6 +17,11 @@ public:
     std::optional<Font> chooseFont(const FontRequest& box) override;
     std::optional<QColor> chooseColor(const ColorRequest& box) override;
     std::optional<PrinterChoice> choosePrinter(const PrinterRequest& box) override;
+    bool progress(const Progress& box) override;
+    void endProgress() override;
+
+private:
+    QPointer<QProgressDialog> progress_;
 };
 
 // The system's filter "Excel (*.xls)|*.xls;*.xlsx|All|*.*" in Qt's form

@@ -176,4 +176,10 @@ std::optional<PrinterChoice> ScriptedUi::choosePrinter(const PrinterRequest& box
     return showAndTake<PrinterChoice>(s, s.text);
 }
 
+bool ScriptedUi::progress(const Progress& box)
+{
+    progress_ << box;
+    return cancelProgressAt_ <= 0 || box.step < cancelProgressAt_;
+}
+
 } // namespace vt::ui

@@ -60,6 +60,11 @@ public:
     void answerPrinter(const PrinterChoice& choice);
     void cancelPrinter();
 
+    // The progress boxes' steps as shown; from step `step` on the user
+    // cancels (0: never).
+    void cancelProgressAt(int step) { cancelProgressAt_ = step; }
+    const QList<Progress>& progressShown() const { return progress_; }
+    bool progress(const Progress& box) override;
     const QList<Shown>& shown() const { return shown_; }
     // The texts of the message boxes shown, in order.
     QStringList messages() const;
@@ -95,6 +100,8 @@ private:
     Dialogs* previous_ = nullptr;
     QList<Queued> queue_;
     QList<Shown> shown_;
+    QList<Progress> progress_;
+    int cancelProgressAt_ = 0;
     QStringList failures_;
 };
 

@@ -34,6 +34,11 @@ bool hasDisplay()
 
 } // namespace
 
+bool Dialogs::progress(const Progress&)
+{
+    return true;
+}
+
 std::optional<PrinterChoice> Dialogs::choosePrinter(const PrinterRequest&)
 {
     return std::nullopt;

@@ -80,6 +80,15 @@ struct PrinterChoice {
     bool operator==(const PrinterChoice&) const = default;
 };
 
+// The progress box of a long run stepped from the event loop: step `step`
+// of `steps` with its text, and a cancel button.
+struct Progress {
+    QString title;
+    QString text;
+    int step = 0;
+    int steps = 0;
+};
+
 // Every implementation answers each request without throwing; an empty
 // optional means the user cancelled.
 class Dialogs {
@@ -92,6 +101,11 @@ public:
     virtual std::optional<QColor> chooseColor(const ColorRequest& box) = 0;
     // Not every implementation prints: the default cancels.
     virtual std::optional<PrinterChoice> choosePrinter(const PrinterRequest& box);
+    // Shows or updates the progress box; false once the user asked to
+    // cancel. Not every implementation shows one: the default goes on.
+    virtual bool progress(const Progress& box);
+    // Closes the progress box.
+    virtual void endProgress() {}
 };
 
 // The dialogs in use. Until a program or test installs its own, Qt dialogs
