@@ -117,18 +117,81 @@ public:
     {
         if (!Opcion(d_.param.Bita))
             return;
+        // Up to the last group with a note: most groups of a long chart have none.
+        size_t ultima = notas.size();
+        while (ultima > 0 && notas[ultima - 1].isEmpty())
+            --ultima;
+        if (ultima == 0)
+            return;
         QStringList lista;
-        lista.reserve(qsizetype(notas.size()));
-        for (const QString& n : notas)
-            lista << n;
+        lista.reserve(qsizetype(ultima));
+        for (size_t i = 0; i < ultima; ++i)
+            lista << notas[i];
         EtiquetasPuntos(p, 1, g_.izq, g_.arr, g_.derProp, g_.aba, g_.grupos, g_.holgura, max_, min_, lista);
     }
 
     // A series over the proportional width (`completo`: the full one).
+    // Steps and bars take one primitive per run of equal values, not one
+    // per group (the same picture); steps of more runs than the span has
+    // device columns are drawn as the series' envelope, which is what the
+    // screen shows of them.
     void serie(const PuntosEtapa& p, int columna, int color, int marcas, int estilo, bool completo = false) const
     {
-        DibujaSerie(p, columna, g_.izq, g_.arr, completo ? g_.der : g_.derProp, g_.aba, g_.grupos, g_.holgura, max_,
-                    min_, color, marcas, estilo, 1);
+        const int der = completo ? g_.der : g_.derProp;
+        if (estilo == 0 || g_.grupos < 1) {
+            DibujaSerie(p, columna, g_.izq, g_.arr, der, g_.aba, g_.grupos, g_.holgura, max_, min_, color, marcas,
+                        estilo, 1);
+            return;
+        }
+        std::vector<qint32> fin;
+        std::vector<double> valor;
+        for (qint32 i = 1; i <= g_.grupos; ++i) {
+            const double v = p.ValoresPunto(i, columna);
+            if (!valor.empty() && v == valor.back()) {
+                fin.back() = i;
+            } else {
+                fin.push_back(i);
+                valor.push_back(v);
+            }
+        }
+        draw::Target& t = Destino();
+        const double columnas = (der - g_.izq) * t.pixelWidth() / t.scaleWidth();
+        if (estilo == -1 && !t.isPaper() && double(fin.size()) > columnas) {
+            DibujaSerie(p, columna, g_.izq, g_.arr, der, g_.aba, g_.grupos, g_.holgura, max_, min_, color, 0, 0, 1);
+            return;
+        }
+        const double w = DivSegura(der - g_.izq, double(g_.grupos) + g_.holgura);
+        const auto y = [this](double v) {
+            const double rango = max_ - min_;
+            const double f = rango == 0 || v == min_ ? 0 : (v - min_) / rango;
+            return g_.arr + (g_.aba - g_.arr) * (1 - f);
+        };
+        const qint32 rgb = ColorGrafica(color);
+        const double d = 0.0025 * 6 * (g_.aba - g_.arr);
+        const double borde = estilo == 2 || estilo == 4 ? g_.arr - d : g_.aba + d;
+        double x1 = g_.izq;
+        for (size_t r = 0; r < fin.size(); ++r) {
+            const double x2 = g_.izq + w * fin[r];
+            const double yv = y(valor[r]);
+            if (estilo == -1) {
+                if (r == 0) {
+                    t.CurrentX = RedondeaPar(x1);
+                    t.CurrentY = RedondeaPar(yv);
+                }
+                t.LineTo(t.CurrentX, RedondeaPar(yv), rgb);
+                t.LineTo(RedondeaPar(x2), RedondeaPar(yv), rgb);
+            } else if (estilo >= 4) {
+                DibujaCaja(x1, borde, x2, yv, rgb, false);
+            } else if (!t.isPaper()) {
+                const QPointF a = t.toDevice(x1, std::min(borde, yv));
+                const QPointF b = t.toDevice(x2, std::max(borde, yv));
+                const int l = int(RedondeaPar(a.x()));
+                const int tp = int(RedondeaPar(a.y()));
+                MezclaTranslucida(t, l, tp, int(RedondeaPar(b.x())) - l, int(RedondeaPar(b.y())) - tp, PinturaBlend(),
+                                  160);
+            }
+            x1 = x2;
+        }
     }
 
 private:

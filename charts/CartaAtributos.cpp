@@ -109,7 +109,14 @@ FilaIncorrecta RevisaCuentas(const FilasAtributos& f, TipoAtributo tipo, bool cl
     return r;
 }
 
-void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fecha)
+namespace {
+
+bool Nominal(const OpcionesAtributos& o)
+{
+    return vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
+}
+
+void Limites(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fecha, bool nominal)
 {
     const double d = c.d[size_t(k)], n = c.n[size_t(k)];
     const double razon = DivSegura(d, n);
@@ -126,7 +133,7 @@ void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fe
         valor = razon;
         break;
     }
-    if (vb::UCase(vb::Trim(o.modo)) == QLatin1String("C")) {
+    if (nominal) {
         const LimitesControl l = o.limites ? o.limites(fecha) : LimitesControl{};
         inf = l[0];
         sup = l[2];
@@ -190,6 +197,13 @@ void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fe
     }
 }
 
+} // namespace
+
+void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fecha)
+{
+    Limites(c, o, k, fecha, Nominal(o));
+}
+
 int HolguraGrupos(const std::vector<QString>& notas, qint32 grupos)
 {
     if (grupos <= 4)
@@ -217,9 +231,7 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
     c.grupos.ultima.clear();
     c.p.Dimensiona(0, 5);
 
-    c.incorrecta = RevisaCuentas(fa, o.tipo, o.claseD);
-    if (c.incorrecta.cuantas > 0)
-        return;
+    c.incorrecta = FilaIncorrecta();
     ClavesPeriodo(f, o.periodo, c.claves);
     FormaGrupos(f, c.claves, c.grupos);
     const qint32 g = c.grupos.size();
@@ -232,14 +244,20 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
     c.n.assign(size_t(g) + 1, 0);
     double sumaD = 0, sumaN = 0;
     const bool sinNulos = f.nulos == 0;
+    const bool tope = o.tipo == TipoAtributo::P || o.tipo == TipoAtributo::NP;
+    bool mal = false;
     for (qint32 k = 1; k <= g; ++k) {
         double d = 0, n = 0;
         const size_t desde = size_t(c.grupos.primera[size_t(k - 1)]), hasta = size_t(c.grupos.ultima[size_t(k - 1)]);
         for (size_t i = desde; i <= hasta; ++i) {
             if (!sinNulos && f.nulo[i])
                 continue;
-            d += f.valor[i];
-            n += conTamano ? fa.tamano[i] : 1;
+            const double di = f.valor[i];
+            const double ni = conTamano ? fa.tamano[i] : 1;
+            // A row that cannot make a chart (RevisaCuentas says which).
+            mal |= di < 0 || ni < 0 || (di > 0 && ni == 0) || (tope && di > ni);
+            d += di;
+            n += ni;
         }
         c.d[size_t(k)] = d;
         c.n[size_t(k)] = n;
@@ -251,13 +269,21 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
         c.razonMin = std::min(c.razonMin, r);
         c.razonMax = std::max(c.razonMax, r);
     }
+    if (mal && !o.claseD) {
+        c.incorrecta = RevisaCuentas(fa, o.tipo, o.claseD);
+        if (c.incorrecta.cuantas > 0) {
+            c.grupos.primera.clear();
+            c.grupos.ultima.clear();
+            return;
+        }
+    }
     c.sumaCuentas = sumaD;
     c.cuentaMedia = sumaD / g;
     c.razonMedia = DivSegura(sumaD, sumaN);
     c.pBarra = c.razonMedia;
 
     // Centre line.
-    if (vb::UCase(vb::Trim(o.modo)) == QLatin1String("C")) {
+    if (Nominal(o)) {
         c.centro = o.centroNominal;
         if (o.tipo == TipoAtributo::P && c.centro > 100) {
             c.centroExcesivo = true;
@@ -281,8 +307,9 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
     // Second pass: each group's limits and lines at its own last row.
     c.p.Dimensiona(g, 5);
     c.p.NumeraPosiciones();
+    const bool nominal = Nominal(o);
     for (qint32 k = 1; k <= g; ++k)
-        LimitesY(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])]);
+        Limites(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])], nominal);
 
     // Notes of the charted column, per group.
     c.notas.assign(size_t(g) + 1, QString());

@@ -50,7 +50,14 @@ double SigmaAgrupada(const CartaMinMax& c)
     return rangos / (g - 1) / 1.128;
 }
 
-void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha)
+namespace {
+
+bool Nominal(const OpcionesMinMax& o)
+{
+    return vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
+}
+
+void Limites(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha, bool nominal, bool ladoSup, bool ladoInf)
 {
     const qint32 n = c.cuenta[size_t(k)];
     const double media = DivSegura(c.suma[size_t(k)], n);
@@ -64,7 +71,7 @@ void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fec
         v(k, 7) = e[1];
     }
     double sup = 0, inf = 0;
-    if (vb::UCase(vb::Trim(o.modo)) == QLatin1String("C")) {
+    if (nominal) {
         const LimitesControl l = o.limites ? o.limites(fecha) : LimitesControl{};
         inf = l[0];
         sup = l[2];
@@ -85,10 +92,17 @@ void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fec
         ++c.fueraInf;
     for (int col = 1; col <= 5; ++col)
         Abarcar(v(k, col), c.minimo, c.maximo);
-    if (LadoSup(o.lados))
+    if (ladoSup)
         Abarcar(v(k, 6), c.minimo, c.maximo);
-    if (LadoInf(o.lados))
+    if (ladoInf)
         Abarcar(v(k, 7), c.minimo, c.maximo);
+}
+
+} // namespace
+
+void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha)
+{
+    Limites(c, o, k, fecha, Nominal(o), LadoSup(o.lados), LadoInf(o.lados));
 }
 
 void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
@@ -148,8 +162,9 @@ void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
 
     c.p.Dimensiona(g, 7);
     c.p.NumeraPosiciones();
+    const bool sup = LadoSup(o.lados), inf = LadoInf(o.lados);
     for (qint32 k = 1; k <= g; ++k)
-        LimitesMinMax(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])]);
+        Limites(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])], nominal, sup, inf);
 
     c.notas.assign(size_t(g) + 1, QString());
     if (o.notas) {

@@ -201,6 +201,9 @@ void EtiquetasPuntos(const PuntosEtapa& p, int columna, int izq, int arr, int de
     t.ForeColor = ColorGrafica(16);
     const double celda = anchoCelda(izq, der, n, extra);
     for (qint32 i = 1; i <= n && i < etiquetas.size(); ++i) {
+        // Most points of a long chart have no label: nothing to split.
+        if (etiquetas.at(i).isEmpty())
+            continue;
         const QStringList trozos = etiquetas.at(i).split(QLatin1Char('&'));
         int k = 0;
         // The text after the last "&" is not written.

@@ -114,6 +114,11 @@ void FormaGrupos(const FilasCarta& f, const std::vector<qint64>& claves, GruposP
     g.primera.clear();
     g.ultima.clear();
     const size_t n = size_t(f.size());
+    // A group per row is the common large case: one allocation for it.
+    if (n > 0 && claves[0] != claves[n - 1] && claves.size() == n) {
+        g.primera.reserve(n);
+        g.ultima.reserve(n);
+    }
     qint64 actual = 0;
     for (size_t i = 0; i < n; ++i) {
         if (f.nulo[i])

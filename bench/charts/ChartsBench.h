@@ -54,5 +54,7 @@ void InformaColectiva(const Recorder& rec);
 
 void RegistraEWMA();
 void InformaEWMA(const Recorder& rec);
+void RegistraAtributos();
+void InformaAtributos(const Recorder& rec);
 
 } // namespace vt::bench

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraColectiva();
     vt::bench::RegistraEWMA();
     vt::bench::RegistraNormalidad();
+    vt::bench::RegistraAtributos();
     benchmark::Initialize(&argc, argv);
     vt::bench::Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
@@ -48,5 +49,6 @@ int main(int argc, char** argv)
     vt::bench::InformaColectiva(rec);
     vt::bench::InformaEWMA(rec);
     vt::bench::InformaNormalidad(rec);
+    vt::bench::InformaAtributos(rec);
     return 0;
 }
