@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -91,30 +93,47 @@ const std::vector<CeldasRegresion>& Columnas25()
     return c;
 }
 
+// Both sides do the same work, so the machine's load is all that tells
+// them apart: each iteration times the collective's panels and the 25
+// single fits in turn (which goes first alternates), and the fastest of
+// each is kept.
+struct Turnos {
+    double colectiva = 1E300, simples = 1E300;
+};
+Turnos turnos;
+
 void BM_RegresionColectiva(benchmark::State& state)
 {
     const std::vector<CeldasRegresion>& c = Columnas25();
     std::vector<int> xs;
     for (int k = 1; k <= 25; ++k)
         xs.push_back(k);
-    for (auto _ : state) {
+    const auto colectiva = [&] {
         const std::vector<AjusteColumna> a = AjustaColumnas(c, 1, xs, 1, 1);
         benchmark::DoNotOptimize(a.back().ajuste.r);
-    }
-}
-BENCHMARK(BM_RegresionColectiva)->Unit(benchmark::kMillisecond);
-
-void BM_Regresion25Simples(benchmark::State& state)
-{
-    const std::vector<CeldasRegresion>& c = Columnas25();
-    for (auto _ : state) {
+    };
+    const auto simples = [&] {
         double r = 0;
         for (int k = 1; k <= 25; ++k)
             r += AjustaRegresion(EmparejaRegresion(c[size_t(k)], c[1], 1), 1).r;
         benchmark::DoNotOptimize(r);
+    };
+    const auto mide = [](const auto& f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    bool primero = true;
+    for (auto _ : state) {
+        const double a = primero ? mide(colectiva) : 0;
+        const double b = mide(simples);
+        const double a2 = primero ? a : mide(colectiva);
+        turnos.colectiva = std::min(turnos.colectiva, a2);
+        turnos.simples = std::min(turnos.simples, b);
+        primero = !primero;
     }
 }
-BENCHMARK(BM_Regresion25Simples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegresionColectiva)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -128,7 +147,6 @@ void vt::bench::InformaRegresion(const Recorder& rec)
         std::printf("regression (%s) over 1,000,000 pairs / plain five-sum pass: %.2f (target <= 3)\n", nombre,
                     simple > 0 ? t / simple : 0.0);
     }
-    const double simples = rec.at("BM_Regresion25Simples");
     std::printf("collective regression, 25 panels over 1,000,000 rows / 25 single fits: %.2f (target <= 1.2)\n",
-                simples > 0 ? rec.at("BM_RegresionColectiva") / simples : 0.0);
+                turnos.simples < 1E300 ? turnos.colectiva / turnos.simples : 0.0);
 }
