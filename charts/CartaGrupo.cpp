@@ -198,16 +198,20 @@ void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrup
     ConstructorGrupo b(c, f, o);
     b.reserva(qint32(valores / o.n), valores);
     std::vector<double> m(size_t(o.n) + 1, 0);
+    const bool notas = o.notas && !f.conBitacora.empty();
     qint64 k = 0;
+    int lugar = 0;
     for (qsizetype i = 0; i < f.size(); ++i) {
         if (f.nulos > 0 && f.nulo[size_t(i)])
             continue;
         ++k;
-        b.nota(k, i);
-        const int lugar = int((k - 1) % o.n) + 1;
-        m[size_t(lugar)] = f.valor[size_t(i)];
-        if (lugar == o.n)
+        if (notas)
+            b.nota(k, i);
+        m[size_t(++lugar)] = f.valor[size_t(i)];
+        if (lugar == o.n) {
             b.subgrupo(m, i);
+            lugar = 0;
+        }
     }
     b.termina(k);
 }
@@ -256,6 +260,7 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
     int presentes = 0;
     qint64 k = 0;
     qsizetype ultimaFila = -1;
+    const bool notas = o.notas && !f.conBitacora.empty();
     for (size_t i = 0; i < lecturas.size(); ++i) {
         const LecturaGrupo& l = lecturas[i];
         if (i > 0 && l.N != lecturas[i - 1].N) {
@@ -265,7 +270,8 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
         if (!l.valor || l.lugar < 1 || l.lugar > o.n)
             continue;
         ++k;
-        b.nota(k, l.fila);
+        if (notas)
+            b.nota(k, l.fila);
         m[size_t(l.lugar)] = *l.valor;
         ultimaFila = l.fila;
         if (!tiene[size_t(l.lugar)]) {
