@@ -1,9 +1,9 @@
 #include "charts/ContenidoNeto.h"
 
-#include "charts/Histograma.h"
 #include "core/Estadistica.h"
 #include "core/TablasEstadisticas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -53,32 +53,48 @@ void AcumuladorNeto::add(const double* values, size_t count)
 {
     if (count == 0) return;
     if (n_ == 0) shift_ = values[0];
-    const double l0 = qn_, l1 = superior_ ? qn_ + tne_ : qn_ - tne_, l2 = superior_ ? qn_ + 2 * tne_ : qn_ - 2 * tne_;
+    if (superior_)
+        suma<true>(values, count);
+    else
+        suma<false>(values, count);
+    n_ += qint64(count);
+}
+
+template <bool superior>
+void AcumuladorNeto::suma(const double* values, size_t count)
+{
+    const double l0 = qn_, l1 = superior ? qn_ + tne_ : qn_ - tne_, l2 = superior ? qn_ + 2 * tne_ : qn_ - 2 * tne_;
+    const auto mas = [](double x, double l) { return superior ? x > l : x < l; };
     double s1 = s1_, s2 = s2_;
     const double shift = shift_;
     qint64 c0 = 0, c1 = 0, c2 = 0;
-    if (superior_) {
-        for (size_t i = 0; i < count; ++i) {
+    // The class counts of each stretch while it is still in the cache.
+    const size_t m = counts_.size();
+    std::vector<qint64> tally(4 * m, 0);
+    const ClaseRapida clase(classes_);
+    constexpr size_t kTramo = 4096;
+    for (size_t desde = 0; desde < count; desde += kTramo) {
+        const size_t hasta = std::min(count, desde + kTramo);
+        for (size_t i = desde; i < hasta; ++i) {
             const double x = values[i], d = x - shift;
-            c0 += x > l0;
-            c1 += x > l1;
-            c2 += x > l2;
+            c0 += mas(x, l0);
+            c1 += mas(x, l1);
+            c2 += mas(x, l2);
             s1 += d;
             s2 += d * d;
         }
-    } else {
-        for (size_t i = 0; i < count; ++i) {
-            const double x = values[i], d = x - shift;
-            c0 += x < l0;
-            c1 += x < l1;
-            c2 += x < l2;
-            s1 += d;
-            s2 += d * d;
-        }
+        SumaClases(clase, values + desde, hasta - desde, m, tally.data());
     }
     s1_ = s1, s2_ = s2;
     c0_ += c0, c1_ += c1, c2_ += c2;
-    n_ += qint64(count);
+    for (size_t j = 0; j < m; ++j)
+        counts_[j] += double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
+}
+
+void AcumuladorNeto::countClasses(const ClasesHisto& classes)
+{
+    classes_ = classes;
+    counts_.assign(size_t(std::max(classes.classes(), 0)), 0.0);
 }
 
 double AcumuladorNeto::mean() const
@@ -135,8 +151,13 @@ EstudioNeto CalculaContenidoNeto(const AcumuladorNeto& acc, const QString& texto
 
 void EscalaNeto(const EstudioNeto& e, double& lo, double& hi)
 {
-    lo = e.superior ? e.qn - e.tne : e.qn - 2 * e.tne;
-    hi = e.superior ? e.qn + 2 * e.tne : e.qn + e.tne;
+    EscalaNeto(e.superior, e.qn, e.tne, lo, hi);
+}
+
+void EscalaNeto(bool superior, double qn, double tne, double& lo, double& hi)
+{
+    lo = superior ? qn - tne : qn - 2 * tne;
+    hi = superior ? qn + 2 * tne : qn + tne;
 }
 
 } // namespace vt

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "charts/Histograma.h"
+
 #include <QString>
+
+#include <vector>
 
 // The computing side of the net-content study of prepackages: the
 // tolerable negative error by the nominal quantity, the acceptance number
@@ -35,6 +39,12 @@ public:
     AcumuladorNeto(bool superior, double qn, double tne);
     void add(double x);
     void add(const double* values, size_t count);
+    // Counts the values added from now on in these classes too: the scale
+    // hangs on Qn and TNE alone, so the study's classes are known before
+    // the pass.
+    void countClasses(const ClasesHisto& classes);
+    // The counts in those classes (empty when none were asked).
+    const std::vector<double>& classCounts() const { return counts_; }
     bool superior() const { return superior_; }
     double qn() const { return qn_; }
     double tne() const { return tne_; }
@@ -53,6 +63,10 @@ private:
     // Sums about the first value, so that 500 g with a spread of 0.1 g keep
     // the digits of the spread.
     double shift_ = 0, s1_ = 0, s2_ = 0;
+    ClasesHisto classes_;
+    std::vector<double> counts_;
+    template <bool superior>
+    void suma(const double* values, size_t count);
 };
 
 struct EstudioNeto {
@@ -81,5 +95,6 @@ EstudioNeto CalculaContenidoNeto(const AcumuladorNeto& acc, const QString& texto
 // The inner ends of the always automatic scale: Qn - TNE to Qn + 2 TNE for
 // an upper limit, Qn - 2 TNE to Qn + TNE otherwise (not yet rounded).
 void EscalaNeto(const EstudioNeto& e, double& lo, double& hi);
+void EscalaNeto(bool superior, double qn, double tne, double& lo, double& hi);
 
 } // namespace vt

@@ -20,35 +20,62 @@ double DesviacionDesplazada(double n, double s1, double s2)
     return q > 0 ? std::sqrt(q) : 0;
 }
 
-// The class of a value as classOf gives it, in a few operations: a product
-// by the reciprocal instead of the quotient, and the rounding to nearest
-// (half to even) of a value in 0 to 2g by adding and taking away 2^52, as
-// nearbyint does in the default rounding mode. Where product and quotient
-// could round to different classes (within a millionth of a class of
-// halfway) the quotient decides.
-struct ClaseRapida {
-    double centre, width, g, inversa;
-    static constexpr double kRedondeo = 4503599627370496.0;  // 2^52
-    explicit ClaseRapida(const ClasesHisto& c)
-        : centre(c.centre), width(c.width), g(c.g), inversa(c.width == 0 ? 0 : 1 / c.width)
-    {
-    }
-    size_t exacta(double x) const
-    {
-        const double e = std::clamp((x - centre) / width, -g, g) + g;
-        return static_cast<unsigned>((e + kRedondeo) - kRedondeo);
-    }
-    size_t operator()(double x) const
-    {
-        const double u = std::min(std::max((x - centre) * inversa, -g), g) + g;
+// A block of the vector class pass.
+constexpr size_t kBloqueClases = 256;
+
+// The cost model GCC uses at -O2 leaves this loop scalar; AVX2, where the
+// processor has it, classes four values at a time.
+#if defined(__clang__)
+#define VT_CLASES_VECTORIALES
+#else
+#define VT_CLASES_VECTORIALES                                                                      \
+    __attribute__((optimize("vect-cost-model=dynamic"), target_clones("avx2", "default")))
+#endif
+
+// One full block; true when a value lies near halfway.
+VT_CLASES_VECTORIALES bool BloqueClases(double centre, double inversa, double g, const double* x, unsigned* out)
+{
+    constexpr double kRedondeo = ClaseRapida::kRedondeo;
+    int cerca = 0;
+    for (size_t i = 0; i < kBloqueClases; ++i) {
+        const double u = std::min(std::max((x[i] - centre) * inversa, -g), g) + g;
         const double r = (u + kRedondeo) - kRedondeo;
-        if (std::fabs(std::fabs(u - r) - 0.5) < 1E-6 && width != 0)
-            return exacta(x);
-        return static_cast<unsigned>(r);
+        cerca |= std::fabs(std::fabs(u - r) - 0.5) < 1E-6;
+        out[i] = static_cast<unsigned>(static_cast<int>(r));
     }
-};
+    return cerca != 0;
+}
 
 } // namespace
+
+void IndicesClase(const ClaseRapida& clase, const double* values, size_t count, unsigned* out)
+{
+    size_t i = 0;
+    for (; i + kBloqueClases <= count; i += kBloqueClases)
+        if (BloqueClases(clase.centre, clase.inversa, clase.g, values + i, out + i))
+            for (size_t j = i; j < i + kBloqueClases; ++j) out[j] = unsigned(clase(values[j]));
+    for (; i < count; ++i) out[i] = unsigned(clase(values[i]));
+}
+
+void SumaClases(const ClaseRapida& clase, const double* values, size_t count, size_t m, qint64* tally)
+{
+    if (m == 0) return;
+    unsigned indices[kBloqueClases];
+    // A class beyond the last (a value that is not a number) counts in it.
+    const unsigned ultima = unsigned(m - 1);
+    for (size_t i = 0; i < count; i += kBloqueClases) {
+        const size_t n = std::min(kBloqueClases, count - i);
+        IndicesClase(clase, values + i, n, indices);
+        size_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            ++tally[std::min(indices[j], ultima)];
+            ++tally[m + std::min(indices[j + 1], ultima)];
+            ++tally[2 * m + std::min(indices[j + 2], ultima)];
+            ++tally[3 * m + std::min(indices[j + 3], ultima)];
+        }
+        for (; j < n; ++j) ++tally[std::min(indices[j], ultima)];
+    }
+}
 
 AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
     : n_(std::max(n, 1)), lower_(lower), upper_(upper)
@@ -182,7 +209,8 @@ bool CapacidadInversa(const QString& kind)
 }
 
 CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
-                           double upper, double nominal, double lower, bool pearson)
+                           double upper, double nominal, double lower, bool pearson,
+                           std::vector<double>* sortedHeld)
 {
     CapacidadHisto c;
     c.kind = kind;
@@ -254,6 +282,7 @@ CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString&
         PruebaAndersonDarling(int(heldCount), sorted, data.mean8003(), data.sd8003(), c.andersonDarling);
     else
         PruebaAndersonDarling(int(heldCount), sorted, c.mean, c.sdOverall, c.andersonDarling);
+    if (sortedHeld) *sortedHeld = std::move(sorted);
     return c;
 }
 
@@ -306,22 +335,9 @@ void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi)
 
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values)
 {
-    // Four partial tallies, so values of one class in a row do not wait on
-    // each other's increment.
     const size_t m = static_cast<size_t>(classes.classes());
     std::vector<qint64> tally(4 * m, 0);
-    const ClaseRapida clase(classes);
-    const size_t count = values.size();
-    const double* v = values.data();
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        ++tally[clase(v[i])];
-        ++tally[m + clase(v[i + 1])];
-        ++tally[2 * m + clase(v[i + 2])];
-        ++tally[3 * m + clase(v[i + 3])];
-    }
-    for (; i < count; ++i)
-        ++tally[clase(v[i])];
+    SumaClases(ClaseRapida(classes), values.data(), values.size(), m, tally.data());
     std::vector<double> counts(m, 0.0);
     for (size_t j = 0; j < m; ++j)
         counts[j] = double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // The computing side of the histogram and capability study, shared by every
@@ -31,6 +33,44 @@ struct ClasesHisto {
                && axisMin == o.axisMin && axisMax == o.axisMax;
     }
 };
+
+// The class of a value as classOf gives it, in a few operations: a product
+// by the reciprocal instead of the quotient, and the rounding to nearest
+// (half to even) of a value in 0 to 2g by adding and taking away 2^52, as
+// nearbyint does in the default rounding mode. Where product and quotient
+// could round to different classes (within a millionth of a class of
+// halfway) the quotient decides.
+struct ClaseRapida {
+    double centre, width, g, inversa;
+    static constexpr double kRedondeo = 4503599627370496.0;  // 2^52
+    explicit ClaseRapida(const ClasesHisto& c)
+        : centre(c.centre), width(c.width), g(c.g), inversa(c.width == 0 ? 0 : 1 / c.width)
+    {
+    }
+    size_t exacta(double x) const
+    {
+        const double e = std::clamp((x - centre) / width, -g, g) + g;
+        return static_cast<unsigned>((e + kRedondeo) - kRedondeo);
+    }
+    size_t operator()(double x) const
+    {
+        const double u = std::min(std::max((x - centre) * inversa, -g), g) + g;
+        const double r = (u + kRedondeo) - kRedondeo;
+        if (std::fabs(std::fabs(u - r) - 0.5) < 1E-6 && width != 0)
+            return exacta(x);
+        return static_cast<unsigned>(r);
+    }
+};
+
+// The classes of values[0..count) as ClaseRapida gives them, written to
+// `out`: blocks of values are classed a vector at a time, and a block with
+// a value near halfway between two centres is classed again one by one.
+void IndicesClase(const ClaseRapida& clase, const double* values, size_t count, unsigned* out);
+
+// Adds the classes of values[0..count) to four partial tallies of m
+// classes each (tally[k m + j]), so values of one class in a row do not
+// wait on each other's increment.
+void SumaClases(const ClaseRapida& clase, const double* values, size_t count, size_t m, qint64* tally);
 
 // One pass over the non-null values of a column, in row order.
 class AcumuladorHistograma {
@@ -105,8 +145,11 @@ struct CapacidadHisto {
 // sigma multiplier. Anderson-Darling is taken with the sample's own mean and
 // overall s (of the held values once kValoresHisto are reached), since its
 // size adjustment holds only for those. Needs at least one complete subgroup.
+// `sortedHeld`, when given, receives the held values sorted (1-based) for
+// the studies that read them further.
 CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString& kind, double k,
-                           double upper, double nominal, double lower, bool pearson);
+                           double upper, double nominal, double lower, bool pearson,
+                           std::vector<double>* sortedHeld = nullptr);
 
 // An index as the panels write it: "#0.000", or "-" when not shown.
 QString TextoIndice(double value, bool shown);

@@ -116,8 +116,13 @@ double CorrelacionBlom(const std::vector<double>& sorted, qint64 n)
     // Two passes about the means: values far from 0 keep their spread.
     std::vector<double> z(size_t(n) + 1, 0.0);
     double mx = 0, mz = 0;
-    for (qint64 i = 1; i <= n; ++i) {
+    // The scores are symmetric about the middle: half of them are worked
+    // out, the other half mirrored.
+    for (qint64 i = 1; 2 * i <= n + 1; ++i) {
         z[size_t(i)] = CuantilNormal((double(i) - 0.375) / (double(n) + 0.25));
+        z[size_t(n + 1 - i)] = -z[size_t(i)];
+    }
+    for (qint64 i = 1; i <= n; ++i) {
         mx += sorted[size_t(i)];
         mz += z[size_t(i)];
     }
@@ -167,7 +172,8 @@ EstudioNormalidad CalculaNormalidad(const AcumuladorHistograma& acc, const std::
     e.suficientes = e.completos > 4;
     if (!e.suficientes) return e;
     // The histogram's statistics of the kind; no limits take part here.
-    e.c = CalculaCapacidad(acc, kind, k, nominal, nominal, nominal, false);
+    std::vector<double> sorted;
+    e.c = CalculaCapacidad(acc, kind, k, nominal, nominal, nominal, false, &sorted);
     if (e.c.sigma >= kSigmaMinima) {
         e.natInf = e.c.mean - k * e.c.sigma;
         e.natSup = e.c.mean + k * e.c.sigma;
@@ -190,9 +196,7 @@ EstudioNormalidad CalculaNormalidad(const AcumuladorHistograma& acc, const std::
     e.ejeMax = e.clases.axisMax + e.clases.width / 2;
     e.frecuencias = CuentaClases(e.clases, values);
     e.puntajes = PuntajesClases(e.frecuencias, e.N);
-    std::vector<double> sorted = acc.held();
     e.probados = static_cast<qint64>(sorted.size()) - 1;
-    OrdenaRapido(sorted, 1, e.probados);
     e.cuartiles = Cuartiles(sorted, e.N);
     e.r = CorrelacionBlom(sorted, e.probados);
     e.critico = CriticoCorrelacion(e.probados);

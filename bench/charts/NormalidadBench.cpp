@@ -57,20 +57,21 @@ void BM_EstudioNormalidad(benchmark::State& state)
 BENCHMARK(BM_EstudioNormalidad)->Unit(benchmark::kMillisecond);
 
 // A filling line at a nominal quantity of 10: the counts, the test of the
-// mean and the class pass.
+// mean and the class counts, all in the one pass (the scale hangs on Qn).
 void BM_ContenidoNeto(benchmark::State& state)
 {
     Tablas();
     const std::vector<double>& v = Valores();
     for (auto _ : state) {
         const ErrorTolerableT t = ErrorTolerable(10);
+        double lo = 0, hi = 0, inf = 0, sup = 0;
+        EscalaNeto(false, 10, t.tne, lo, hi);
+        const ClasesHisto clases = ClasesYEscala(10, true, lo, hi, 3, inf, sup);
         AcumuladorNeto acc(false, 10, t.tne);
+        acc.countClasses(clases);
         acc.add(v.data(), v.size());
         const EstudioNeto e = CalculaContenidoNeto(acc, t.texto);
-        double lo = 0, hi = 0, inf = 0, sup = 0;
-        EscalaNeto(e, lo, hi);
-        const ClasesHisto clases = ClasesYEscala(10, true, lo, hi, 3, inf, sup);
-        std::vector<double> f = CuentaClases(clases, v);
+        const std::vector<double>& f = acc.classCounts();
         benchmark::DoNotOptimize(f.data());
         benchmark::DoNotOptimize(e.a);
     }

@@ -90,17 +90,18 @@ void HistoCon::lee()
     }
     rs.Close();
     const ErrorTolerableT e = ErrorTolerable(qn);
-    AcumuladorNeto acc(superior, qn, e.tne);
-    acc.add(valores.data(), valores.size());
-    if (acc.n() == 0) return;
     // Lower limits below 0 of attributes cannot arise here: Qn is above 0
     // and one or two errors stay within 18 % of it.
-    Estudio = CalculaContenidoNeto(acc, e.texto);
     double lo = 0, hi = 0;
-    EscalaNeto(Estudio, lo, hi);
+    EscalaNeto(superior, qn, e.tne, lo, hi);
     ParamGraficaT& p = Parametros().ParamGrafica;
     Clases = ClasesYEscala(p.Inte, true, lo, hi, CaracCon.Decimales, p.EscalaInf, p.EscalaSup);
-    FrecuenciasHisto = CuentaClases(Clases, valores);
+    AcumuladorNeto acc(superior, qn, e.tne);
+    acc.countClasses(Clases);
+    acc.add(valores.data(), valores.size());
+    if (acc.n() == 0) return;
+    Estudio = CalculaContenidoNeto(acc, e.texto);
+    FrecuenciasHisto = acc.classCounts();
     Dibujable = true;
 }
 

@@ -79,6 +79,33 @@ TEST_F(ContenidoNeto, LinesAndScaleOnEitherSide)
     EXPECT_DOUBLE_EQ(hi, 268);
 }
 
+TEST_F(ContenidoNeto, ThePassCountsTheClassesOfTheScale)
+{
+    // The scale hangs on Qn and TNE alone, so the one pass counts the
+    // classes: added in pieces, values beyond both ends and values halfway
+    // between two centres (the even class) among them, the counts equal one
+    // value at a time, on either side of the limit.
+    for (const bool superior : {false, true}) {
+        SCOPED_TRACE(superior ? "S" : "I");
+        const ErrorTolerableT e = ErrorTolerable(500);
+        double lo = 0, hi = 0, inf = 0, sup = 0;
+        EscalaNeto(superior, 500, e.tne, lo, hi);
+        const ClasesHisto c = ClasesYEscala(10, true, lo, hi, 1, inf, sup);
+        std::vector<double> v;
+        for (int i = 0; i < 3000; ++i)
+            v.push_back(i % 13 == 0 ? c.centreOf(i % c.classes()) + c.width / 2
+                                    : 500 + 40 * std::sin(i * 0.731));
+        AcumuladorNeto acc(superior, 500, e.tne);
+        acc.countClasses(c);
+        acc.add(v.data(), 700);
+        acc.add(v.data() + 700, v.size() - 700);
+        std::vector<double> want(size_t(c.classes()), 0);
+        for (double x : v) want[size_t(c.classOf(x))] += 1;
+        EXPECT_EQ(acc.classCounts(), want);
+        EXPECT_EQ(acc.n(), 3000);
+    }
+}
+
 TEST_F(ContenidoNeto, CountsAndVerdictsOfSixPackages)
 {
     // One package short by more than one error: c = 1 accepts it.
