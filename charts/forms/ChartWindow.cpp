@@ -827,6 +827,58 @@ bool ChartWindow::MarcaEnFormatoUnion(Herramienta herramienta) const
     return true;
 }
 
+void ChartWindow::ClicEnEtapas(Qt::MouseButton boton, double x, const PuntosEnEtapas& e,
+                               const std::function<void(int punto)>& saca)
+{
+    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    const qint32 punto = PuntoEnEtapas(*e.etapas, x);
+    if (punto < 1 || !e.abre())
+        return;
+    QPointer<ChartWindow> self(this);
+    saca(punto);
+    if (self)
+        e.cierra();
+}
+
+void ChartWindow::SueltaEnEtapas(Herramienta herramienta, double x, const PuntosEnEtapas& e)
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return;
+    if (MarcaEnFormatoUnion(herramienta))
+        return;
+    const qint32 punto = PuntoEnEtapas(*e.etapas, x);
+    if (punto < 1)
+        return;
+    try {
+        if (herramienta == Herramienta::Filtrar) {
+            if (!e.mostradas)
+                return;
+            const QList<qint32> filas = NumerosDelPunto(*e.filas, e.n, punto);
+            if (filas.isEmpty())
+                return;
+            Filtro = FiltroSinFilas(Filtro, filas);
+        } else {
+            if (!e.abre())
+                return;
+            // GrVar starts a stage at a mark on a stage's third point or
+            // later, the three-way chart at any subgroup but the first.
+            const qint32 destino = FilaDeMarca(*e.filas, e.n, punto);
+            if (destino > 0)
+                BitaGrabaML(Contexto.RsVentana, destino, e.columna);
+            e.cierra();
+            if (destino <= 0)
+                return;
+        }
+    } catch (const LayerError& err) {
+        e.cierra();
+        ReportError(datos_.nombre + QStringLiteral(". G1_DragDrop."), ToErrorInfo(err), QString(),
+                    ui::Icon::Critical);
+        return;
+    }
+    Dibuja(Motivo::Herramienta);
+}
+
 void ChartWindow::RegistraLimites(const LimitesAFijar& l, const std::function<const FilasCarta*()>& lee, bool propia)
 {
     EstadoGlobal& g = Globales();

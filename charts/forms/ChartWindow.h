@@ -34,6 +34,7 @@ namespace vt {
 struct EntradaAlarma;
 struct FilasCarta;
 struct LimitesAFijar;
+struct TablaEtapas;
 struct MensajeAlarma;
 enum class VentanaAlarma;
 
@@ -345,6 +346,29 @@ protected:
     // On a union format the stage marker only shows its information box:
     // true when it did.
     bool MarcaEnFormatoUnion(Herramienta herramienta) const;
+    // The point tools of a chart laid out in stages (the variables and
+    // three-way charts), on the window's last drawing: its stages, its
+    // rows (`mostradas`: they are the drawing's), its subgroup size and
+    // column. `abre` reads the rows again into `filas` and keeps them open
+    // (false: none came), `cierra` closes them.
+    struct PuntosEnEtapas {
+        const TablaEtapas* etapas = nullptr;
+        const FilasCarta* filas = nullptr;
+        bool mostradas = false;
+        int n = 1;
+        QString columna;
+        std::function<bool()> abre;
+        std::function<void()> cierra;
+    };
+    // A left click opens the message of the point under x (`saca`) over
+    // the rows read again.
+    void ClicEnEtapas(Qt::MouseButton boton, double x, const PuntosEnEtapas& e,
+                      const std::function<void(int punto)>& saca);
+    // A drop: the filter drops the rows the chart shows for the point (the
+    // drawing with the new filter reads them again); the marker toggles in
+    // the row the point's mark goes on, in the rows read again. The chart
+    // is drawn again when either changed something.
+    void SueltaEnEtapas(Herramienta herramienta, double x, const PuntosEnEtapas& e);
     // bFijar after the window found its values: `lee` reads the rows again
     // (null when none came); the limits are dated by the last stage's first
     // row and, when confirmed, recorded for ColAbs; the specification

@@ -92,50 +92,27 @@ void Gr3D::cierraFilas()
     Contexto.ConVentana.Close();
 }
 
+ChartWindow::PuntosEnEtapas Gr3D::puntosEnEtapas()
+{
+    PuntosEnEtapas e;
+    e.etapas = &Etapas();
+    e.filas = &filas_;
+    e.mostradas = hayFilas_;
+    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    e.columna = CaracGrafica.ClaveCar;
+    e.abre = [this] { return leeFilas(true); };
+    e.cierra = [this] { cierraFilas(); };
+    return e;
+}
+
 void Gr3D::ClicPunto(Qt::MouseButton boton, double x, double)
 {
-    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return;
-    const qint32 punto = PuntoEnEtapas(Etapas(), x);
-    if (punto < 1 || !leeFilas(true))
-        return;
-    SacaAlarma(punto, true);
-    cierraFilas();
+    ClicEnEtapas(boton, x, puntosEnEtapas(), [this](int punto) { SacaAlarma(punto, true); });
 }
 
 void Gr3D::SueltaHerramienta(Herramienta herramienta, double x, double)
 {
-    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return;
-    if (MarcaEnFormatoUnion(herramienta))
-        return;
-    const qint32 punto = PuntoEnEtapas(Etapas(), x);
-    if (punto < 1)
-        return;
-    const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
-    try {
-        if (!leeFilas(herramienta == Herramienta::Marcar))
-            return;
-        if (herramienta == Herramienta::Filtrar) {
-            const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
-            if (filas.isEmpty())
-                return;
-            Filtro = FiltroSinFilas(Filtro, filas);
-        } else {
-            // Any subgroup but the first that carries the mark starts a stage.
-            const qint32 destino = FilaDeMarca(filas_, n, punto);
-            if (destino > 0)
-                BitaGrabaML(Contexto.RsVentana, destino, CaracGrafica.ClaveCar);
-            cierraFilas();
-            if (destino <= 0)
-                return;
-        }
-    } catch (const LayerError& e) {
-        cierraFilas();
-        ReportError(QStringLiteral("Gr3D. G1_DragDrop."), ToErrorInfo(e), QString(), ui::Icon::Critical);
-        return;
-    }
-    Dibuja(Motivo::Herramienta);
+    SueltaEnEtapas(herramienta, x, puntosEnEtapas());
 }
 
 bool Gr3D::Opciones()

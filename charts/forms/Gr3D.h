@@ -47,6 +47,8 @@ protected:
 private:
     bool leeFilas(bool abiertas);
     void cierraFilas();
+    // What the point tools need of the last drawing.
+    PuntosEnEtapas puntosEnEtapas();
     FilasCarta filas_;
     bool hayFilas_ = false;
 };

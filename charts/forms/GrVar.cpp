@@ -93,56 +93,29 @@ void GrVar::AbreAlarmaUltimoPunto(int punto)
         cierraFilas();
 }
 
+ChartWindow::PuntosEnEtapas GrVar::puntosEnEtapas()
+{
+    PuntosEnEtapas e;
+    e.etapas = &Etapas();
+    e.filas = &filas_;
+    e.mostradas = hayFilas_;
+    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
+    e.columna = Contexto.CaracVentana[ColAbs].ClaveCar;
+    e.abre = [this, columna = e.columna] { return leeFilas(columna, true); };
+    e.cierra = [this] { cierraFilas(); };
+    return e;
+}
+
 void GrVar::ClicPunto(Qt::MouseButton boton, double x, double)
 {
-    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return;
-    const qint32 punto = PuntoEnEtapas(Etapas(), x);
-    if (punto < 1)
-        return;
-    if (!leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar, true))
-        return;
-    SacaAlarma(punto, true);
-    cierraFilas();
+    if (ColAbs >= 1 && ColAbs < Contexto.CaracVentana.size())
+        ClicEnEtapas(boton, x, puntosEnEtapas(), [this](int punto) { SacaAlarma(punto, true); });
 }
 
 void GrVar::SueltaHerramienta(Herramienta herramienta, double x, double)
 {
-    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return;
-    if (MarcaEnFormatoUnion(herramienta))
-        return;
-    const qint32 punto = PuntoEnEtapas(Etapas(), x);
-    if (punto < 1)
-        return;
-    const QString columna = Contexto.CaracVentana[ColAbs].ClaveCar;
-    const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
-    try {
-        if (herramienta == Herramienta::Filtrar) {
-            // The rows the chart shows name the point; the drawing with
-            // the new filter reads them again.
-            if (!hayFilas_)
-                return;
-            const QList<qint32> filas = NumerosDelPunto(filas_, n, punto);
-            if (filas.isEmpty())
-                return;
-            Filtro = FiltroSinFilas(Filtro, filas);
-        } else {
-            if (!leeFilas(columna, true))
-                return;
-            const qint32 destino = FilaDeMarca(filas_, n, punto);
-            if (destino > 0)
-                BitaGrabaML(Contexto.RsVentana, destino, columna);
-            cierraFilas();
-            if (destino <= 0)
-                return;
-        }
-    } catch (const LayerError& e) {
-        cierraFilas();
-        ReportError(QStringLiteral("GrVar. G1_DragDrop."), ToErrorInfo(e), QString(), ui::Icon::Critical);
-        return;
-    }
-    Dibuja(Motivo::Herramienta);
+    if (ColAbs >= 1 && ColAbs < Contexto.CaracVentana.size())
+        SueltaEnEtapas(herramienta, x, puntosEnEtapas());
 }
 
 void GrVar::FijaLimites()

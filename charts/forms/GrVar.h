@@ -55,6 +55,8 @@ private:
     // writes into it (the caller closes it).
     bool leeFilas(const QString& columna, bool abiertas = false);
     void cierraFilas();
+    // What the point tools need of the last drawing.
+    PuntosEnEtapas puntosEnEtapas();
     FilasCarta filas_;
     std::vector<qsizetype> conValor_;  // positions of the rows with a value
     bool hayFilas_ = false;

@@ -433,7 +433,7 @@ TEST_F(VentanasTest, ThreeWayChartOfAStageOfOneSubgroupAndOfSingleValues)
     EXPECT_EQ(cuentaTexto(v, QStringLiteral("C1: ") + Globales().TablaIdioma.text(2, 28, 12)), 1);
 }
 
-TEST_F(VentanasTest, ThreeWayMarkerStartsAStageAtAnySubgroupButTheFirst)
+TEST_F(VentanasTest, ThreeWayToolsMarkAStageAtAnySubgroupButTheFirstAndFilterAPoint)
 {
     auto* v = abre<Gr3D>(TipoGr3D, 1);
     ASSERT_EQ(v->Etapas().NumEtapas, 2);
@@ -455,6 +455,11 @@ TEST_F(VentanasTest, ThreeWayMarkerStartsAStageAtAnySubgroupButTheFirst)
     v->G1_DragDrop(Herramienta::Marcar, x27, 150);
     EXPECT_TRUE(bitacora(105).isNull());
     EXPECT_EQ(v->Etapas().NumEtapas, 2);
+
+    // The filter drops the point's four rows from the chart.
+    v->G1_DragDrop(Herramienta::Filtrar, x27, 150);
+    EXPECT_EQ(v->Filtro, QStringLiteral("N not in(105,106,107,108)"));
+    EXPECT_EQ(v->Carta.J, 49);
 }
 
 TEST_F(VentanasTest, ThreeWayFixesTheLastStagesMeansLimits)
