@@ -20,17 +20,6 @@ bool Opcion(const QString& v)
     return vb::UCase(vb::Trim(v)) == QLatin1String("S");
 }
 
-bool LadoSup(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("S");
-}
-
-bool LadoInf(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("I");
-}
 
 // A coordinate or step that may run past 16 bits on a chart of many
 // groups, rounded as CInt does.
@@ -298,7 +287,7 @@ GeometriaPeriodos DibujaAtributos(const CartaAtributos& c, const DibujoPeriodos&
     const qint16 tics = pl.tics();
     pl.marco();
     const bool lineas = d.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
-    const bool sup = LadoSup(d.lados), inf = LadoInf(d.lados);
+    const bool sup = LadoSuperior(d.lados), inf = LadoInferior(d.lados);
     const auto bandas = [&](int estiloSup, int estiloInf) {
         if (sup)
             pl.serie(c.p, 4, 2, 0, estiloSup);
@@ -379,7 +368,7 @@ GeometriaPeriodos DibujaMinMax(const CartaMinMax& c, const DibujoPeriodos& d)
     const Plano pl(d, g, c.maximo, c.minimo);
     pl.marco();
     const bool bandasOn = d.param.Limi.endsWith(QLatin1Char('E'), Qt::CaseInsensitive);
-    const bool sup = LadoSup(d.lados), inf = LadoInf(d.lados);
+    const bool sup = LadoSuperior(d.lados), inf = LadoInferior(d.lados);
     const auto bandas = [&](int estiloSup, int estiloInf) {
         if (sup)
             pl.serie(c.p, 6, 2, 0, estiloSup, true);

@@ -18,17 +18,6 @@ bool Opcion(const QString& v)
     return vb::UCase(vb::Trim(v)) == QLatin1String("S");
 }
 
-bool LadoSup(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("S");
-}
-
-bool LadoInf(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("I");
-}
 
 // A root of what rounding may leave a hair below 0.
 double Raiz(double v)
@@ -346,11 +335,11 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
         c.mediaLimInf = c.p.ValoresPunto(1, 3);
     }
     if (o.lineasEsp) {
-        if (LadoSup(o.lados)) {
+        if (LadoSuperior(o.lados)) {
             c.maximo = std::max(c.maximo, o.especSupPeriodo);
             c.minimo = std::min(c.minimo, o.especSupPeriodo);
         }
-        if (LadoInf(o.lados)) {
+        if (LadoInferior(o.lados)) {
             c.maximo = std::max(c.maximo, o.especInfPeriodo);
             c.minimo = std::min(c.minimo, o.especInfPeriodo);
         }
@@ -379,6 +368,18 @@ std::array<double, 2> EscalaRangoEsp(TipoAtributo t, bool claseD, double sup, do
         inf = DivSegura(inf, 100);
     }
     return {sup, inf};
+}
+
+bool LadoSuperior(const QString& lados)
+{
+    const QString l = vb::UCase(vb::Trim(lados));
+    return l == QLatin1String("B") || l == QLatin1String("S");
+}
+
+bool LadoInferior(const QString& lados)
+{
+    const QString l = vb::UCase(vb::Trim(lados));
+    return l == QLatin1String("B") || l == QLatin1String("I");
 }
 
 LimitesControl LimitesAtributosParaFijar(const CartaAtributos& c)

@@ -13,17 +13,6 @@ namespace vt {
 
 namespace {
 
-bool LadoSup(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("S");
-}
-
-bool LadoInf(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("I");
-}
 
 } // namespace
 
@@ -102,7 +91,7 @@ void Limites(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha, bo
 
 void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha)
 {
-    Limites(c, o, k, fecha, Nominal(o), LadoSup(o.lados), LadoInf(o.lados));
+    Limites(c, o, k, fecha, Nominal(o), LadoSuperior(o.lados), LadoInferior(o.lados));
 }
 
 void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
@@ -162,7 +151,7 @@ void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
 
     c.p.Dimensiona(g, 7);
     c.p.NumeraPosiciones();
-    const bool sup = LadoSup(o.lados), inf = LadoInf(o.lados);
+    const bool sup = LadoSuperior(o.lados), inf = LadoInferior(o.lados);
     for (qint32 k = 1; k <= g; ++k)
         Limites(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])], nominal, sup, inf);
 
@@ -186,9 +175,9 @@ void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
     c.mediaLimSup /= g;
     c.mediaLimInf /= g;
     if (o.bandas) {
-        if (LadoSup(o.lados))
+        if (LadoSuperior(o.lados))
             Abarcar(o.especSupPeriodo, c.minimo, c.maximo);
-        if (LadoInf(o.lados))
+        if (LadoInferior(o.lados))
             Abarcar(o.especInfPeriodo, c.minimo, c.maximo);
     }
 }

@@ -1,14 +1,18 @@
 // The attribute and minimum-maximum computations against figures worked by
 // hand, and the period groups against the period texts of a real sheet.
 
+#include "charts/AtributosDibujo.h"
 #include "charts/CartaAtributos.h"
 #include "charts/CartaMinMax.h"
+#include "charts/Dibujo.h"
 #include "charts/GruposPeriodo.h"
 #include "charts/Reglas.h"
+#include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/Periodos.h"
 #include "platform/db/Conexion.h"
+#include "platform/draw/Target.h"
 #include "platform/vb/Dates.h"
 
 #include <QDateTime>
@@ -454,4 +458,47 @@ TEST(GruposPeriodo, NumericKeysFormTheGroupsOfThePeriodTexts)
     }
     rs.Close();
     con.Close();
+}
+
+// -- layout ---------------------------------------------------------------------
+
+TEST(DibujoAtributos, LongLabelsRaiseTheStepWhichIsKeptAndEqualStepsDrawOnce)
+{
+    // 300 days of the same sample: every group has the same limits.
+    FilasAtributos f;
+    for (int i = 1; i <= 300; ++i) {
+        f.filas.agrega(i, kDia1 + i + 0.5, double(i % 5));
+        f.tamano.push_back(100);
+    }
+    const CartaAtributos c = CalculaAtributos(f, Opciones(TipoAtributo::P));
+    ASSERT_EQ(c.grupos.size(), 300);
+    Parametros().ColoresGrafica = ColoresGraficaIniciales();
+    draw::ImageTarget img(1280, 960);
+    Graficas().DestinoGrafico = &img;
+    PreparePicture(img);
+    img.setRecording(true);
+    qint16 tics = 1;
+    DibujoPeriodos d;
+    d.tics = &tics;
+    d.mini = true;
+    d.pxGr = -300;
+    d.etiqueta = [](qint32 k) { return QStringLiteral("2026-12-%1 08:00").arg(k); };
+    const GeometriaPeriodos g = DibujaAtributos(c, d);
+    EXPECT_GT(tics, 1);
+    const qint16 subido = tics;
+    DibujaAtributos(c, d);
+    EXPECT_EQ(tics, subido);  // kept, never lowered
+    // Each limit is one run: its step is one horizontal line across the
+    // groups, ending where the last group's cell ends.
+    int pasos = 0;
+    double x = 0;
+    for (const draw::Primitive& p : img.recorded())
+        if (p.kind == draw::Kind::Line && p.color == ColorGrafica(13) && p.points.size() == 2
+            && p.points[0].y() == p.points[1].y() && p.points[0].x() != p.points[1].x()) {
+            ++pasos;
+            x = std::max(x, p.points[1].x());
+        }
+    EXPECT_EQ(pasos, 4);  // upper and lower, two drawings
+    EXPECT_EQ(x, g.derProp);
+    Graficas().DestinoGrafico = nullptr;
 }
