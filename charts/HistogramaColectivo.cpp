@@ -3,6 +3,7 @@
 #include "charts/Cuadritos.h"
 #include "charts/Curvas.h"
 #include "charts/Dibujo.h"
+#include "charts/HistoUnLimite.h"
 #include "charts/Escalas.h"
 #include "charts/Series.h"
 #include "core/Estadistica.h"
@@ -68,17 +69,13 @@ RectPanel CeldaColectiva(int panel, Grilla g, int arriba, bool grande, int izqui
 
 void CompletaLimites(const QString& lados, const QString& tipoAnalisis, double& lsl, double& nominal, double& usl)
 {
-    if (lados == QLatin1String("S")) {
-        if (usl - nominal < 1E-6)
-            nominal = usl - 1E-6;
-        lsl = usl - 2 * (usl - nominal);
-        if (tipoAnalisis == QLatin1String("A") && lsl < 0)
-            lsl = 0;
-    } else if (lados == QLatin1String("I")) {
-        if (nominal - lsl < 1E-6)
-            nominal = lsl + 1E-6;
-        usl = lsl + 2 * (nominal - lsl);
-    }
+    if (lados != QLatin1String("S") && lados != QLatin1String("I"))
+        return;
+    const bool superior = lados == QLatin1String("S");
+    const LimiteUnico l = LimiteReflejado(superior, superior ? usl : lsl, nominal, tipoAnalisis == QLatin1String("A"));
+    lsl = l.lower;
+    nominal = l.nominal;
+    usl = l.upper;
 }
 
 QString TextoIndicesBilateral(const CapacidadHisto& c, bool pearson)
@@ -122,6 +119,8 @@ CeldaHisto CalculaCeldaHisto(const std::vector<double>& valores, const ParamCeld
         return c;
     CompletaLimites(p.lados, p.tipoAnalisis, c.lsl, c.nominal, c.usl);
     AcumuladorHistograma acc(std::max(1, p.tamSG), c.lsl, c.usl);
+    // As the full histogram: the pass counts the classes a capable process will have.
+    acc.countClasses(ClasesPrevistas(p.inte, !p.escalaManual, c.lsl, c.usl, p.decimales, p.escalaInf, p.escalaSup));
     acc.add(valores.data(), valores.size());
     c.valores = acc.count();
     c.subgrupos = acc.subgroups();
@@ -145,7 +144,7 @@ CeldaHisto CalculaCeldaHisto(const std::vector<double>& valores, const ParamCeld
     c.clases = ClasesYEscala(p.inte, !p.escalaManual, lo, hi, p.decimales, inf, sup);
     c.lo = c.clases.centre - c.clases.p * c.clases.width;
     c.hi = c.clases.centre + c.clases.p * c.clases.width;
-    c.frecuencias = CuentaClases(c.clases, valores);
+    c.frecuencias = CuentaClases(c.clases, valores, acc);
     c.texto = bilateral ? TextoIndicesBilateral(k, p.pearson) : TextoIndiceUnilateral(k, p.lados, p.pearson);
     c.dibujable = true;
     return c;

@@ -295,15 +295,21 @@ int SumaHoja(db::Conexion& con, const HojaSumario& h, const ParamSumario& p, con
     rs.Open(q.sql, con, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
     const int columnas = int(h.elegidas.size());
     std::vector<std::optional<double>> valores(static_cast<size_t>(columnas));
+    std::vector<Periodo*> dentro;
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
         if (!rs.dateSerial(1, &fecha))
             fecha = ValorFecha(rs.value(1));
-        const QString* texto = rs.text(2);
-        QString bitacora;
-        if (!texto && !rs.value(2).isNull())
-            bitacora = rs.value(2).toString();
-        const QString* log = texto ? texto : (bitacora.isEmpty() ? nullptr : &bitacora);
+        dentro.clear();
+        for (Periodo& per : periodos)
+            if (fecha >= per.desde && fecha <= per.hasta)
+                dentro.push_back(&per);
+        if (dentro.empty())
+            continue;
+        // The log book is a text column: a row without one has no note and no mark.
+        const QString* log = rs.text(2);
+        if (log && log->isEmpty())
+            log = nullptr;
         for (int c = 0; c < columnas; ++c) {
             double x = 0;
             if (rs.number(3 + c, &x)) {
@@ -313,16 +319,15 @@ int SumaHoja(db::Conexion& con, const HojaSumario& h, const ParamSumario& p, con
                 valores[size_t(c)] = v.isNull() ? std::nullopt : std::optional<double>(TextoANumero(v.toString()));
             }
         }
-        for (Periodo& per : periodos) {
-            if (fecha < per.desde || fecha > per.hasta)
-                continue;
+        for (Periodo* per : dentro) {
             for (int c = 0; c < columnas; ++c) {
-                AcumuladorSumario& a = per.acc[c];
+                AcumuladorSumario& a = per->acc[c];
+                const std::optional<double>& x = valores[size_t(c)];
                 if (log)
-                    a.agrega(valores[size_t(c)], *log);
-                else if (valores[size_t(c)])
-                    a.agrega(*valores[size_t(c)]);
-                per.leyo = per.leyo || valores[size_t(c)].has_value();
+                    a.agrega(x, *log);
+                else if (x)
+                    a.agrega(*x);
+                per->leyo = per->leyo || x.has_value();
             }
         }
     }

@@ -51,6 +51,8 @@ void RegistraRegresion();
 void InformaRegresion(const Recorder& rec);
 void RegistraColectiva();
 void InformaColectiva(const Recorder& rec);
+void RegistraColectivos();
+void InformaColectivos(const Recorder& rec);
 
 void RegistraEWMA();
 void InformaEWMA(const Recorder& rec);

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     vt::bench::RegistraPuntos();
     vt::bench::RegistraRegresion();
     vt::bench::RegistraColectiva();
+    vt::bench::RegistraColectivos();
     vt::bench::RegistraEWMA();
     vt::bench::RegistraNormalidad();
     vt::bench::RegistraAtributos();
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     vt::bench::InformaPuntos(rec);
     vt::bench::InformaRegresion(rec);
     vt::bench::InformaColectiva(rec);
+    vt::bench::InformaColectivos(rec);
     vt::bench::InformaEWMA(rec);
     vt::bench::InformaNormalidad(rec);
     vt::bench::InformaAtributos(rec);
