@@ -75,14 +75,30 @@ void AcumuladorNeto::suma(const double* values, size_t count)
     constexpr size_t kTramo = 4096;
     for (size_t desde = 0; desde < count; desde += kTramo) {
         const size_t hasta = std::min(count, desde + kTramo);
-        for (size_t i = desde; i < hasta; ++i) {
+        // Two sums each, of the even and the odd values, so that an
+        // addition need not wait on the one before it.
+        double t1 = 0, t2 = 0, u1 = 0, u2 = 0;
+        size_t i = desde;
+        for (; i + 2 <= hasta; i += 2) {
+            const double x = values[i], y = values[i + 1], d = x - shift, e = y - shift;
+            c0 += mas(x, l0) + mas(y, l0);
+            c1 += mas(x, l1) + mas(y, l1);
+            c2 += mas(x, l2) + mas(y, l2);
+            t1 += d;
+            t2 += d * d;
+            u1 += e;
+            u2 += e * e;
+        }
+        for (; i < hasta; ++i) {
             const double x = values[i], d = x - shift;
             c0 += mas(x, l0);
             c1 += mas(x, l1);
             c2 += mas(x, l2);
-            s1 += d;
-            s2 += d * d;
+            t1 += d;
+            t2 += d * d;
         }
+        s1 += t1 + u1;
+        s2 += t2 + u2;
         SumaClases(clase, values + desde, hasta - desde, m, tally.data());
     }
     s1_ = s1, s2_ = s2;
