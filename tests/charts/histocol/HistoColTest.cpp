@@ -2,6 +2,7 @@
 // and grids, the strata with their bound values, the drill-downs and the
 // redraws that read nothing.
 
+#include "CatalogoCaracteristicasFixture.h"
 #include "ColectivosFixture.h"
 
 namespace vt::test {
@@ -167,6 +168,39 @@ TEST_F(HistoColTest, AColumnThatIsNotMeasuredSaysSoInOneLine)
     registra(v);
     EXPECT_EQ(cuentaTexto(v, Globales().TablaIdioma.text(2, 18, 13)), 1);
     EXPECT_TRUE(v->Celdas.isEmpty());
+}
+
+// The catalog fixture's row writers, used on this test's catalog.
+struct CatalogoUnion : CatalogoCaracteristicas {
+    using CatalogoCaracteristicas::CreaTablas;
+    using CatalogoCaracteristicas::Inserta;
+};
+
+TEST_F(HistoColTest, AUnionColumnOpensItsSubFormatsCells)
+{
+    EstadoGlobal& g = Globales();
+    const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
+    db::Conexion::CreateJetDatabase(catalogo);
+    g.ConConfig.Open(ConnStr(catalogo));
+    CatalogoUnion::CreaTablas(g.ConConfig);
+    CatalogoUnion::Inserta(QStringLiteral("FRM"), {{QStringLiteral("FRMCLAVE"), QStringLiteral("SUB'3")},
+                                                  {QStringLiteral("FRMTIPO"), QStringLiteral("U")}});
+    CatalogoUnion::Inserta(QStringLiteral("CXF"), {{QStringLiteral("CXFFORMA"), QStringLiteral("SUB'3")},
+                                                  {QStringLiteral("CXFCARAC"), QStringLiteral("C3")},
+                                                  {QStringLiteral("CXFPOSIC"), 1},
+                                                  {QStringLiteral("CXFANCHO"), 1}});
+    g.TipoFormato = QStringLiteral("U");
+    auto* v = abre<HistoCol>(15, QStringLiteral("HCOL"));
+    ASSERT_EQ(v->Celdas.size(), 7);
+    // C3 heads a union format (its name bound, apostrophe and all): that format's cells.
+    const QPointF c3 = centro(CeldaColectiva(3, v->Divisiones, 77, false, 33, 47, 81));
+    auto* sub = dynamic_cast<HistoCol*>(v->AbreCelda(c3.x(), c3.y()));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->Formato, QStringLiteral("SUB'3"));
+    EXPECT_EQ(sub->TipGra, QStringLiteral("HCOL"));
+    // C2 heads none: its full histogram.
+    const QPointF c2 = centro(CeldaColectiva(2, v->Divisiones, 77, false, 33, 47, 81));
+    EXPECT_NE(dynamic_cast<Histo*>(v->AbreCelda(c2.x(), c2.y())), nullptr);
 }
 
 } // namespace
