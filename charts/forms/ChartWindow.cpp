@@ -1130,8 +1130,10 @@ void ChartWindow::Dibuja(Motivo motivo)
         AplicaFuenteGrafica(*this, *imagen_);
     AplicaDerechos();
     ++dibujos_;
-    if (leer)
+    if (leer) {
         ++lecturas_;
+        UbicaSeleccion();
+    }
     try {
         ProcPrincipal(leer);
     } catch (...) {
@@ -1147,6 +1149,20 @@ void ChartWindow::Dibuja(Motivo motivo)
     AplicaDerechos();
     if (imagen_)
         G1->update();
+}
+
+void ChartWindow::UbicaSeleccion()
+{
+    // A window on another format, an embedded chart or one without the
+    // grid's rows reads the period it was given.
+    if (!vb::Trim(Formato).isEmpty() || !vb::Trim(DataProcType).isEmpty())
+        return;
+    EstadoSeleccion& s = Seleccion();
+    if (!s.ClonHojaDatos.isOpen())
+        return;
+    // Modes by sample, last n or cursor leave their rows' dates as the
+    // period, so that no window reads a period nobody set.
+    UbicaRenglones(s.ClonHojaDatos, ColAbs, s.RenglonIni, s.RenglonFin);
 }
 
 QImage ChartWindow::Picture() const

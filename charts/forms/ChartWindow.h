@@ -282,6 +282,10 @@ public:
     void AplicaDerechos();
     // Runs the main procedure for the reason given.
     void Dibuja(Motivo motivo);
+    // On the main window's data, finds the selection's first and last row
+    // on the grid's rows (and with them the period the window's query
+    // covers); every reading drawing calls it first.
+    void UbicaSeleccion();
 
     QImage Picture() const override;
     // The screen target of the last drawing (G1's size).

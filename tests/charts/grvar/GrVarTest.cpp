@@ -277,6 +277,37 @@ TEST_F(GrVarTest, LowCapabilityAsksForTheLastPointsMessage)
     EXPECT_NE(v->Carta.AlarmasGrafica(10, 1) & BanderasAlarma::CapacidadBaja, 0);
 }
 
+TEST_F(GrVarTest, TheMainWindowsChartFindsItsSelectionWhateverPeriodWasLeft)
+{
+    // Nobody set a period: the selection's modes find the rows on the grid's
+    // own rows and the chart reads them at its first drawing.
+    EscribeHoja(hoja, dosEtapas());
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.FechaDesde = p.FechaHasta = 0;
+    p.ModoDesde = p.ModoHasta = ModoSeleccion::PrimerValor;
+    db::Conexion con;
+    con.Open(ConnStr(hoja));
+    EstadoSeleccion& s = Seleccion();
+    s.HojaDatos = con.OpenRecordset(QStringLiteral("Select * from Datos order by FECHA,N"), db::CursorType::Keyset);
+    s.ClonHojaDatos = s.HojaDatos.Clone();
+    GrVar* v = abre(1);
+    EXPECT_EQ(v->Lecturas(), 1);
+    EXPECT_EQ(s.RenglonIni, 1);
+    EXPECT_EQ(s.RenglonFin, 40);
+    EXPECT_EQ(v->Carta.P, 10);
+
+    // Samples 5 to 24 by number: the period follows them at the next reading.
+    p.ModoDesde = p.ModoHasta = ModoSeleccion::Muestra;
+    p.MuestraDesde = 5;
+    p.MuestraHasta = 24;
+    v->Dibuja(Motivo::DobleClic);
+    EXPECT_EQ(s.RenglonIni, 5);
+    EXPECT_EQ(s.RenglonFin, 24);
+    EXPECT_EQ(v->Carta.P, 5);
+    s.ClonHojaDatos = db::Recordset();
+    s.HojaDatos = db::Recordset();
+}
+
 TEST_F(GrVarTest, WrongKindAndEmptySelection)
 {
     caracteristica(4, QStringLiteral("H"), QStringLiteral("A"));
