@@ -10,6 +10,7 @@
 #include "core/Estadistica.h"
 #include "core/EstadoSeleccion.h"
 #include "core/EstructuraHoja.h"
+#include "platform/files/Files.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "core/Periodos.h"
@@ -171,7 +172,9 @@ QList<HojaSumario> HabilCol::HojasDelAmbito()
                 }
                 QString ruta;
                 if (g.TipoBD == tipobd::Jet) {
-                    ruta = g.CarpetaHojas + f + QLatin1Char('/') + m + QLatin1Char('/') + p + QStringLiteral(".MDB");
+                    // The file as it is named on disk: its structure check reads its permissions.
+                    ruta = files::resolve(g.CarpetaHojas + f + QLatin1Char('/') + m + QLatin1Char('/') + p
+                                          + QStringLiteral(".MDB"));
                     h.cadena = ConnStr(ruta);
                     h.tabla = QStringLiteral("Datos");
                 } else {

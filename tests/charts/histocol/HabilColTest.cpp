@@ -63,7 +63,8 @@ protected:
                                            {QStringLiteral("PXMMAQUI"), QString::fromLatin1(m)}});
                     const QString carpeta = g.CarpetaHojas + QLatin1String(f) + u'/' + QLatin1String(m);
                     ASSERT_TRUE(QDir().mkpath(carpeta));
-                    EscribeHoja(carpeta + u'/' + QLatin1String(p) + QStringLiteral(".MDB"), 2);
+                    // P2's sheets carry the extension in lower case: names are matched as on disk.
+                    EscribeHoja(carpeta + u'/' + QLatin1String(p) + (p[1] == '2' ? QStringLiteral(".mdb") : QStringLiteral(".MDB")), 2);
                 }
             }
         EstadoSeleccion& s = Seleccion();
