@@ -60,6 +60,16 @@ Grilla CalcDivis(int paneles, Grilla actual, bool grande)
     return actual;
 }
 
+bool CeldasPanel(int panel, Grilla g, bool grande, int& primera, int& ultima)
+{
+    primera = ultima = panel;
+    if (grande) {
+        primera = PrimeraCeldaPanel(panel, g.filas, g.columnas);
+        ultima = UltimaCeldaPanel(panel, g.filas, g.columnas);
+    }
+    return primera >= 1 && ultima >= 1;
+}
+
 RectPanel PanelCaracteristica(int panel, Grilla g, int arriba, bool grande)
 {
     RectPanel r;
@@ -67,12 +77,8 @@ RectPanel PanelCaracteristica(int panel, Grilla g, int arriba, bool grande)
         return r;
     const int C = g.columnas;
     int f = panel, l = panel;
-    if (grande) {
-        f = PrimeraCeldaPanel(panel, g.filas, C);
-        l = UltimaCeldaPanel(panel, g.filas, C);
-        if (f < 1 || l < 1)
-            return r;
-    }
+    if (!CeldasPanel(panel, g, grande, f, l))
+        return r;
     const double W = Ancho(g), H = Alto(g, arriba);
     r.x1 = vb::CInt(41 - C * 2.5 + ((f - 1) % C) * W);
     r.x2 = vb::CInt(41 + ((l - 1) % C) * W + (W - 47) - 6);
@@ -97,6 +103,22 @@ RectPanel BloquePrimerPanel(int panel, Grilla g, int arriba, bool grande)
     r.y2 = vb::CInt(arriba + ((l / C) + 1) * H - 1);
     r.valido = l >= 1;
     return r;
+}
+
+void DibujaGrillaColectiva(Grilla g, int arriba, bool primerPanel, bool grande)
+{
+    draw::Target& t = Destino();
+    const int C = g.columnas, R = g.filas;
+    for (int j = 1; j < C; ++j)
+        t.Line(j * AnchoPagina / C, arriba, j * AnchoPagina / C, AltoPagina - 2, ColorGrafica(19));
+    for (int j = 1; j < R; ++j)
+        t.Line(0, arriba + j * (AltoPagina - arriba) / R, AnchoPagina - 1, arriba + j * (AltoPagina - arriba) / R,
+               ColorGrafica(19));
+    if (!primerPanel)
+        return;
+    const RectPanel b = BloquePrimerPanel(1, g, arriba, grande);
+    if (b.valido)
+        DibujaCaja(b.x1, b.y1, b.x2, b.y2, ColorGrafica(0), false);
 }
 
 RectPanel PanelEstrato(int panel, Grilla g, int arriba)

@@ -38,12 +38,20 @@ struct RectPanel {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool valido = false;  // false: the panel is beyond the layout's limit
 };
+// The first and last cell of the grid panel p (1-based) covers: p itself,
+// or with `grande` the cells the placement tables give it. False when they
+// give it none.
+bool CeldasPanel(int panel, Grilla g, bool grande, int& primera, int& ultima);
 // Panel p (1-based) of the characteristics' grid whose top is `arriba`
 // (77 below the heading, 2 in monitor mode). With `grande` the panel spans
 // the cells the placement tables give it.
 RectPanel PanelCaracteristica(int panel, Grilla g, int arriba, bool grande);
 // The block repainted in the page colour before the first panel is drawn.
 RectPanel BloquePrimerPanel(int panel, Grilla g, int arriba, bool grande);
+// The dividing lines of the grid below `arriba` and, with `primerPanel`,
+// the first panel's block repainted in the page colour, on the current
+// target.
+void DibujaGrillaColectiva(Grilla g, int arriba, bool primerPanel, bool grande);
 // Panel k (1-based) of the strata grid.
 RectPanel PanelEstrato(int panel, Grilla g, int arriba);
 // The panel under the page point (x, y) below the heading strip `franja`

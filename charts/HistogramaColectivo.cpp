@@ -52,12 +52,8 @@ RectPanel CeldaColectiva(int panel, Grilla g, int arriba, bool grande, int izqui
         return r;
     const int C = g.columnas;
     int f = panel, l = panel;
-    if (grande) {
-        f = PrimeraCeldaPanel(panel, g.filas, C);
-        l = UltimaCeldaPanel(panel, g.filas, C);
-        if (f < 1 || l < 1)
-            return r;
-    }
+    if (!CeldasPanel(panel, g, grande, f, l))
+        return r;
     const double W = AnchoPagina / C, H = (AltoPagina - arriba) / g.filas;
     r.x1 = I(izquierda + ((f - 1) % C) * W);
     r.x2 = I(izquierda + ((l - 1) % C) * W + W - recorte);

@@ -2,6 +2,7 @@
 
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
+#include "charts/forms/Colectivos.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
@@ -176,45 +177,12 @@ void GrVarCol::leeEstratos()
     if (e.isEmpty() || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
         return;
     const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
-    if (!Contexto.ConVentana.isOpen() || Contexto.ConVentana.ConnectionString() != Contexto.CadenaVentana)
-        if (!OpenDBOK(Contexto.CadenaVentana, Contexto.ConVentana, true))
-            return;
-
-    // The selection's first and last rows: the grid's, or those of the selection's dates.
-    qint32 ini = 0, fin = 0;
-    if (Seleccion().ClonHojaDatos.isOpen())
-        UbicaRenglones(Seleccion().ClonHojaDatos, ColAbs, ini, fin);
-    if (ini <= 0 || fin <= 0) {
-        db::Recordset r;
-        r.Open(QStringLiteral("Select Min(N) as INI, Max(N) as FIN from ") + Contexto.TablaVentana
-                   + QStringLiteral(" where (Fecha >= ?) and (Fecha <= ?)"),
-               Contexto.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
-               {vb::FromDate(pg.FechaDesde), vb::FromDate(pg.FechaHasta)});
-        if (!r.Eof()) {
-            ini = r.value(QStringLiteral("INI")).toInt();
-            fin = r.value(QStringLiteral("FIN")).toInt();
-        }
-        r.Close();
-    }
-
-    const ConsultaEstratosT q = ConsultaEstratos(Contexto.TablaVentana, ini, fin, Filtro);
-    if (!q.error.isEmpty()) {
-        ui::MsgBox(q.error, ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    if (q.sql.isEmpty())
-        return;
+    const int n = std::max<int>(1, car.TamSubgrupo);
+    int sentencias = 0;
     QList<QVariant> valores;
-    {
-        db::Recordset r;
-        r.Open(q.sql, Contexto.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
-        const int n = std::max<int>(1, car.TamSubgrupo);
-        for (; !r.Eof() && valores.size() < MaxPanelesEstratos; r.MoveNext())
-            if (EstratoCalifica(r.value(QStringLiteral("CUENTA")).toLongLong(), n))
-                // Bound as the strata query gave it: as text, so numeric strata find their rows too.
-                valores << QVariant(r.value(QStringLiteral("ESTRATO")).toString());
-        r.Close();
-    }
+    for (const EstratoVentana& s : LeeEstratosVentana(Contexto, ColAbs, Filtro, QString(), sentencias))
+        if (valores.size() < MaxPanelesEstratos && EstratoCalifica(s.cuenta, n))
+            valores << s.valor;
     Divisiones = CalcDivis(int(valores.size()), Divisiones);
 
     const QString colEscala = ColumnaEscala(Contexto.CaracVentana);
@@ -324,16 +292,7 @@ void GrVarCol::GrVarProc(bool leer)
             DibujaEncabezadoVentana(*this, SufijoTitulo, Contexto.CaracVentana[idx], idx, primera, ultima, inicio,
                                     fin);
         }
-        const int C = Divisiones.columnas, R = Divisiones.filas;
-        for (int j = 1; j < C; ++j)
-            t.Line(j * 640.0 / C, Arriba, j * 640.0 / C, 478, ColorGrafica(19));
-        for (int j = 1; j < R; ++j)
-            t.Line(0, Arriba + j * (480.0 - Arriba) / R, 639, Arriba + j * (480.0 - Arriba) / R, ColorGrafica(19));
-        if (!est) {
-            const RectPanel b = BloquePrimerPanel(1, Divisiones, Arriba, grande());
-            if (b.valido)
-                DibujaCaja(b.x1, b.y1, b.x2, b.y2, ColorGrafica(0), false);
-        }
+        DibujaGrillaColectiva(Divisiones, Arriba, !est, grande());
         for (qsizetype k = 0; k < Paneles.size(); ++k)
             dibujaPanel(Paneles[k], int(k) + 1);
         DibujoTerminado();
@@ -379,15 +338,10 @@ VentanaGrafica* GrVarCol::AbrePanel(double x, double y)
         return nullptr;
     const int idx = cars[panel - 1];
     const QString nombre = Contexto.CaracVentana[idx].ClaveCar;
-    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1 && g.ConConfig.isOpen()) {
+    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1) {
         // A column of a union format that opens another union format shows that format's panels.
-        db::Recordset r;
-        r.Open(QStringLiteral("Select CXF.*, FRMTIPO from CXF inner join FRM on CXF.CXFFORMA = FRM.FRMCLAVE"
-                              " where FRMTIPO='U' and CXFPOSIC=1 and CXFCARAC=?"),
-               g.ConConfig, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {nombre});
-        if (!r.Eof()) {
-            const QString formato = vb::Trim(r.value(QStringLiteral("CXFFORMA")).toString());
-            r.Close();
+        const QString formato = SubformatoUnion(nombre);
+        if (!formato.isEmpty()) {
             ChartWindow* w = abre(TipoGrVarCol);
             if (!w)
                 return nullptr;
@@ -397,7 +351,6 @@ VentanaGrafica* GrVarCol::AbrePanel(double x, double y)
             w->Muestra();
             return w;
         }
-        r.Close();
     }
     ChartWindow* w = abre(TipoGrVar);
     if (!w)

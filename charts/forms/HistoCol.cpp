@@ -247,16 +247,8 @@ void HistoCol::HistProc(bool leer)
                 DibujaEncabezadoVentana(*this, SufijoTitulo, cs[idx], idx, Seleccion().RenglonIni,
                                         Seleccion().RenglonFin, pg.FechaDesde, pg.FechaHasta);
         }
-        const int C = Divisiones.columnas, R = Divisiones.filas;
-        for (int j = 1; j < C; ++j)
-            t.Line(j * 640.0 / C, Arriba, j * 640.0 / C, 478, ColorGrafica(19));
-        for (int j = 1; j < R; ++j)
-            t.Line(0, Arriba + j * (480.0 - Arriba) / R, 639, Arriba + j * (480.0 - Arriba) / R, ColorGrafica(19));
-        if (!est) {
-            const RectPanel b = BloquePrimerPanel(1, Divisiones, Arriba, grande());
-            if (b.valido)
-                DibujaCaja(b.x1, b.y1, b.x2, b.y2, ColorGrafica(0), false);
-        }
+        DibujaGrillaColectiva(Divisiones, Arriba, !est, grande());
+        const int R = Divisiones.filas;
         const int idioma = pg.NIdi;
         const QString lsl = Texto(idioma, 1, 29), usl = Texto(idioma, 2, 29), nominal = Texto(idioma, 4, 29);
         for (qsizetype k = 0; k < Celdas.size(); ++k) {
