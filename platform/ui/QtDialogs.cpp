@@ -202,8 +202,12 @@ bool QtDialogs::progress(const Progress& box)
 
 void QtDialogs::endProgress()
 {
-    if (progress_)
+    // The box goes from the screen now: a deferred delete waits for the
+    // event loop that asked for it, which may be a modal window's outer one.
+    if (progress_) {
+        progress_->hide();
         progress_->deleteLater();
+    }
     progress_ = nullptr;
 }
 

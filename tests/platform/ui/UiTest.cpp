@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -168,4 +170,22 @@ TEST(QtDialogs, PasswordInputHidesTextAndCancelGivesNothing)
         dlg->reject();
     });
     EXPECT_FALSE(gui.input({"Code", "", "A1", QChar()}).has_value());
+}
+
+TEST(QtDialogs, AProgressBoxLeavesTheScreenWhenItEndsInsideANestedLoop)
+{
+    QtDialogs gui;
+    QEventLoop modal;
+    bool visible = true;
+    QTimer::singleShot(0, &modal, [&] {
+        EXPECT_TRUE(gui.progress({"Summary", "Sheet 1 of 1", 1, 1}));
+        gui.endProgress();
+        QApplication::processEvents();
+        visible = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            visible = visible || (qobject_cast<QProgressDialog*>(w) && w->isVisible());
+        modal.quit();
+    });
+    modal.exec();
+    EXPECT_FALSE(visible);
 }
