@@ -150,6 +150,34 @@ TEST_F(HabilColTest, ACancelAfterTheSecondSheetDrawsNothingHalfCounted)
     EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cpk ")), 0);
 }
 
+TEST_F(HabilColTest, SheetsFailingTheStructureCheckAreLeftOut)
+{
+    // One sheet read-only, one that is no database.
+    const QString soloLectura = Globales().CarpetaHojas + QStringLiteral("F1/M2/P1.MDB");
+    ASSERT_TRUE(QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QFile roto(Globales().CarpetaHojas + QStringLiteral("F2/M1/P2.mdb"));
+    ASSERT_TRUE(roto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    roto.write("not a database");
+    roto.close();
+    answers.answer(ui::Answer::Ok);
+    answers.answer(ui::Answer::Ok);
+    auto* v = abreResumen();
+    QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Each is reported once, and the summary goes on with the other six.
+    ASSERT_EQ(answers.messages().size(), 2);
+    EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("F1/M2/P1.MDB")));
+    EXPECT_TRUE(answers.messages()[1].contains(QStringLiteral("F2/M1/P2.mdb")));
+    EXPECT_EQ(v->HojasTotales, 6);
+    EXPECT_EQ(v->HojasLeidas, 6);
+    EXPECT_EQ(v->Sentencias, 6);
+    EXPECT_EQ(v->Tablas.cuentas[0][1][1], 12);
+    EXPECT_EQ(v->Tablas.cuentas[0][1][3], 12);
+    for (const auto& p : answers.progressShown()) {
+        EXPECT_FALSE(p.text.endsWith(QStringLiteral("F1\\M2\\P1")));
+        EXPECT_FALSE(p.text.endsWith(QStringLiteral("F2\\M1\\P2")));
+    }
+}
+
 TEST_F(HabilColTest, AFormatWithoutColumnsSaysSo)
 {
     Seleccion().SelFormatos.asigna({QStringLiteral("F3"), QStringLiteral("F1")});

@@ -94,6 +94,35 @@ TEST_F(WBoxColTest, FortyStrataInFortySlots)
     EXPECT_EQ(v->AbreCaja(x1 + 5, 300)->ColAbs, 1);
 }
 
+TEST_F(WBoxColTest, AStratumEmptyOnReopeningGivesItsSlotToTheNext)
+{
+    // Four rows in the middle of the sheet dated outside the selection: the
+    // strata query (by row numbers) counts their operator, the stratum's own
+    // query (by dates) finds nothing.
+    {
+        db::Conexion con;
+        con.Open(ConnStr(hoja));
+        con.Execute(QStringLiteral("UPDATE Datos SET OPERADOR = 'bea', FECHA = ? WHERE N BETWEEN 61 AND 64"),
+                    {QDateTime(QDate(2025, 6, 1), QTime(8, 0))});
+        con.Close();
+    }
+    auto* v = abre<WBoxCol>(18, QStringLiteral("WBEST"), 1);
+    EXPECT_EQ(v->CuentaEstratos, 6);
+    QStringList titulos;
+    for (const WBoxCol::Caja& c : v->Cajas)
+        titulos << c.titulo;
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("ana"), QStringLiteral("D'Angelo"), QStringLiteral("luis"),
+                                    QStringLiteral("marta"), QStringLiteral("pere")}));
+    // The second slot, bea's by the count, shows and opens D'Angelo; the last stays empty.
+    int x1 = 0, x2 = 0;
+    RanuraEstrato(2, 6, x1, x2);
+    auto* h = dynamic_cast<ChartWindow*>(v->AbreCaja((x1 + x2) / 2.0, 300));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Estrato.valor.toString(), QStringLiteral("D'Angelo"));
+    RanuraEstrato(6, 6, x1, x2);
+    EXPECT_EQ(v->AbreCaja((x1 + x2) / 2.0, 300), nullptr);
+}
+
 TEST_F(WBoxColTest, NoStratumReachesTheSubgroupAndInvertedLimits)
 {
     Globales().Caracteristicas[1].TamSubgrupo = 25;
