@@ -5,10 +5,46 @@
 #include "CatalogoCaracteristicasFixture.h"
 #include "ColectivosFixture.h"
 
+#include "charts/forms/WBoxCol.h"
+#include "core/ParamImpresion.h"
+
 namespace vt::test {
 namespace {
 
-class HistoColTest : public ColectivosFixture {};
+class HistoColTest : public ColectivosFixture {
+protected:
+    // Both collective windows: the monitor takes the page without the heading
+    // band; printing in black and white draws grey bars, asks nothing past the
+    // printer choice and ends its page.
+    template <typename W>
+    void monitorEImpresion(int tipo, const char* tipGra)
+    {
+        const QString pdf = dir.filePath(QString::fromLatin1(tipGra) + QStringLiteral(".pdf"));
+        derechos(QStringLiteral("11111111111111"));
+        auto* v = abre<W>(tipo, QString::fromLatin1(tipGra));
+        registra(v);
+        EXPECT_EQ(v->Arriba, 2) << tipGra;
+        EXPECT_EQ(cuentaTexto(v, v->SufijoTitulo), 0) << tipGra << ": no heading band";
+        EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cp=")), 7) << tipGra;
+
+        ParamImpresionT& pi = Parametros().ParamImpresion;
+        DisposicionEstandar(1, pi);
+        pi.NGraficas = 1;
+        pi.Avanza = 1;
+        pi.ColorByN = -1;
+        answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
+        const qsizetype cajas = answers.shown().size();
+        v->BImpr_Click();
+        EXPECT_EQ(answers.shown().size(), cajas + 1) << tipGra << ": the printer choice only";
+        EXPECT_FALSE(draw::PrintJob::Current().active()) << tipGra;
+        EXPECT_EQ(PdfPages(pdf), 1) << tipGra;
+        EXPECT_EQ(Parametros().ColoresGrafica[11], 0x808080) << tipGra;
+        EXPECT_EQ(Parametros().ColoresGrafica[13], 0) << tipGra;
+        // On paper the heading band is drawn: the monitor's page is the screen's only.
+        EXPECT_EQ(v->Arriba, 77) << tipGra;
+        delete v;
+    }
+};
 
 TEST_F(HistoColTest, OneCellPerCharacteristicWithTheIndicesOfTheFullHistogram)
 {
@@ -40,6 +76,13 @@ TEST_F(HistoColTest, OneCellPerCharacteristicWithTheIndicesOfTheFullHistogram)
     v->Dibuja(Motivo::Opciones);
     EXPECT_EQ(v->Divisiones, CalcDivis(7, {}, true));
     Snapshot(v, QStringLiteral("hcol-7-cbig"));
+}
+
+TEST_F(HistoColTest, TheMonitorDropsTheHeadingAndPrintingInBlackAndWhiteEndsItsPage)
+{
+    RegistraWBoxCol();
+    monitorEImpresion<HistoCol>(15, "HCOL");
+    monitorEImpresion<WBoxCol>(17, "WBCOL");
 }
 
 TEST_F(HistoColTest, ViewOnlyRedrawsRunNoStatement)
