@@ -87,7 +87,7 @@ struct OpcionesDibujoGrupo {
     qint16* tics = nullptr;    // ParamGrafica.Tics: raised when labels would overlap, and kept
     qint32 pxGrLocal = 0;      // point cells across the plot (after AjustaPxGr)
     bool compacta = false;     // monitor layout
-    bool imprimiendo = false;  // the specification bands shaded, not translucent
+    bool imprimiendo = false;  // the tolerance bands shaded, not translucent
     int decimales = 2;
     QString lados = QStringLiteral("B");
     // The widest specification limits of the period (specification lines on).

@@ -3,7 +3,7 @@
 // The computation of the minimum-maximum chart, kept apart from its window
 // so that tests and benchmarks call it directly: per period group
 // (GruposPeriodo) the mean, highest and lowest value, the control limits
-// and the specification at the group's last row, the counts beyond the
+// and the tolerance limits at the group's last row, the counts beyond the
 // limits and the vertical range. The chart judges no run rules.
 //
 // Limits from the data (mode "H") use one pooled sigma: the mean of each

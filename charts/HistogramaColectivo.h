@@ -67,7 +67,7 @@ QString TextoIndiceUnilateral(const CapacidadHisto& c, const QString& lados, boo
 
 // Draws a computed cell in its rectangle of a grid of `filas` rows: frame,
 // bars, specification lines, curve, scales, title and index line. The
-// labels of the specification lines are the chart language's.
+// labels of the tolerance lines are the chart language's.
 void DibujaCeldaHisto(const CeldaHisto& c, const RectPanel& r, int filas, const QString& titulo, int decimales,
                       const QString& textoLSL, const QString& textoUSL, const QString& textoNominal);
 

@@ -375,7 +375,7 @@ protected:
     void SueltaEnEtapas(Herramienta herramienta, double x, const PuntosEnEtapas& e);
     // bFijar after the window found its values: `lee` reads the rows again
     // (null when none came); the limits are dated by the last stage's first
-    // row and, when confirmed, recorded for ColAbs; the specification
+    // row and, when confirmed, recorded for ColAbs; the tolerance
     // history is read again into the window's own context (`propia`) or
     // the program's, which the context then copies. Nothing when the row
     // is gone.

@@ -381,7 +381,7 @@ TEST(CartaMinMax, NegativeDataKeepNegativeLimitsUnlessAttributes)
 
 TEST(CartaMinMax, ModeCAndSpecificationsAtEachGroupsLastRow)
 {
-    // Day 2 has rows at 07:12 and 07:24; the limits and the specification
+    // Day 2 has rows at 07:12 and 07:24; the control and tolerance limits
     // change between them.
     const FilasCarta f = HojaMinMax({{10, 11}, {9, 12}, {10}});
     const double cambio = kDia1 + 1 + 0.305;

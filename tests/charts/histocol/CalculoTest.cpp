@@ -197,7 +197,7 @@ TEST_F(Cajas, SlotsOfTheStrataAndTheCellsValueMap)
     EXPECT_EQ(RanuraEnPunto(62, 40), 1);
     EXPECT_EQ(RanuraEnPunto(628, 40), 40);
     EXPECT_EQ(RanuraEnPunto(61, 40), 0);
-    // A quartile beyond the specification scale lies on the cell's edge.
+    // A quartile beyond the tolerance scale lies on the cell's edge.
     EXPECT_EQ(XCeldaCaja(1000, 5, 17, 0, 100, 300), 300);
     EXPECT_EQ(XCeldaCaja(-1000, 5, 17, 0, 100, 300), 100);
     EXPECT_GT(XCeldaCaja(11, 5, 17, 0, 100, 300), 199);

@@ -477,7 +477,7 @@ TEST_F(VentanasAtributos, TheMinimumMaximumChartSpansItsLimitsOverTheFullWidth)
     EXPECT_EQ(xMaxima(lineas(v, 13)), 549);  // 68 + 550 / 8 x 7
     EXPECT_EQ(xMaxima(lineas(v, 14)), 618);
     EXPECT_LE(xMaxima(lineas(v, 12)), v->Geometria.derProp);
-    // The specification (12 upper) widens the range.
+    // The upper tolerance limit (12) widens the range.
     EXPECT_DOUBLE_EQ(c.maximo, 12);
     const QStringList t = textos(v);
     EXPECT_TRUE(t.contains(texto(4, 51) + QLatin1Char(' ') + texto(32, 12)));
