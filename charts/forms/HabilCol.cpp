@@ -275,7 +275,7 @@ void HabilCol::HabiliProc(bool leer)
             leido_ = true;
         }
         if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
-            ColorLee(0);
+            // The frame loaded the all-black record; the bars are grey on paper.
             Parametros().ColoresGrafica[11] = draw::Rgb(128, 128, 128);
         }
         if (Cancelado) {

@@ -131,7 +131,7 @@ void HistoCon::dibuja()
     const bool monitor = Monitor() && !printing;
     draw::Target& t = Destino();
     if (printing && Parametros().ParamImpresion.ColorByN) {
-        ColorLee(0);
+        // The frame loaded the all-black record; the bars are grey on paper.
         Parametros().ColoresGrafica[11] = 0xA0A0A0;
     }
     DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);

@@ -237,7 +237,7 @@ void WBoxCol::WBoxProc(bool leer)
             return;
 
         if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
-            ColorLee(0);
+            // The frame loaded the all-black record; the bars are grey on paper.
             Parametros().ColoresGrafica[11] = 0x808080;
         }
         DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
