@@ -228,6 +228,9 @@ bool Composicion::grupoPeriodo()
     qsizetype primera = 0;
     while (primera < f_.size() && f_.nulo[size_t(primera)])
         ++primera;
+    // Rows without any value make no group: there is no point to tell of.
+    if (primera >= f_.size())
+        return false;
     QString actual = size_t(primera) < e_.periodos.size() ? e_.periodos[size_t(primera)] : QString();
     double d = 0, s = 0, maximo = -1E300, minimo = 1E300, suma = 0;
     qsizetype r = 0;
