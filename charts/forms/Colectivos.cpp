@@ -1,6 +1,8 @@
 #include "charts/forms/Colectivos.h"
 
+#include "charts/Dibujo.h"
 #include "charts/forms/DialHCol.h"
+#include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Estadistica.h"
@@ -12,7 +14,162 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 
+#include <QApplication>
+
 namespace vt {
+
+namespace {
+
+QString Texto(int idioma, int item, int seccion)
+{
+    return Globales().TablaIdioma.text(idioma, item, seccion);
+}
+
+} // namespace
+
+QList<int> CaracteristicasColectivas(const ArregloCaracteristicas& c, const QString& seleccion, const QString& tipos)
+{
+    QList<int> out;
+    for (qsizetype i = 1; i < c.size(); ++i) {
+        const QString k = vb::UCase(vb::Trim(c[i].TipoAnalisis));
+        if (k.size() == 1 && tipos.contains(k)
+            && seleccion.contains(QLatin1Char('_') + c[i].ClaveCar + QLatin1Char('?')))
+            out << int(i);
+    }
+    return out;
+}
+
+VentanaColectiva::VentanaColectiva(const QString& nombre, const QString& tipGraEstratos, QWidget* parent)
+    : ChartWindow(nombre, parent), tipGraEstratos_(tipGraEstratos)
+{
+}
+
+bool VentanaColectiva::estratos() const
+{
+    return vb::UCase(vb::Trim(TipGra)) == tipGraEstratos_;
+}
+
+bool VentanaColectiva::grande() const
+{
+    return !estratos() && Parametros().ParamGrafica.CBig != 0;
+}
+
+bool VentanaColectiva::ColumnaColectiva(const QString& tipos, int item, int seccion)
+{
+    const bool est = estratos();
+    if (est) {
+        if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+            return false;
+        const RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
+        const QString k = vb::UCase(vb::Trim(c.TipoAnalisis));
+        if (k.size() != 1 || !tipos.contains(k)) {
+            Destino().Print(c.ClaveCar + QStringLiteral(": ") + Texto(Globales().IdiomaActual, item, seccion));
+            return false;
+        }
+    } else if (vb::UCase(vb::Trim(TipGra)) != Datos().tipGraPrincipal) {
+        return false;
+    }
+    SufijoTitulo = Texto(Parametros().ParamGrafica.NIdi, est ? Datos().itemAlterno : Datos().item, Datos().seccion);
+    return true;
+}
+
+QString VentanaColectiva::ExpresionEstratos()
+{
+    ClaseEstrato(Parametros().ParamGrafica.CStrat, Contexto.CaracVentana);
+    const QString e = ExprEstrato();
+    return ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size() ? QString() : e;
+}
+
+void VentanaColectiva::EncabezadoColectivo(const ArregloCaracteristicas& columnas, qint32 primera, qint32 ultima,
+                                           double inicio, double fin)
+{
+    DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+    const bool est = estratos();
+    if (Monitor()) {
+        if (est)
+            setWindowTitle(Texto(Globales().IdiomaActual, Datos().itemAlterno, Datos().seccion) + QStringLiteral(" (")
+                           + Contexto.CaracVentana[ColAbs].ClaveCar + QLatin1Char(')'));
+        return;
+    }
+    const int idx = est ? ColAbs : 0;
+    if (idx < columnas.size())
+        DibujaEncabezadoVentana(*this, SufijoTitulo, columnas[idx], idx, primera, ultima, inicio, fin);
+}
+
+bool VentanaColectiva::Monitor()
+{
+    return !Graficas().Imprimiendo && Globales().DerechosUsuario.tiene(Derecho::Monitor);
+}
+
+int VentanaColectiva::Franja()
+{
+    return Globales().DerechosUsuario.tiene(Derecho::Monitor) ? 0 : 77;
+}
+
+void VentanaColectiva::ClicPunto(Qt::MouseButton boton, double x, double y)
+{
+    if (boton == Qt::RightButton)
+        Desglose(x, y);
+}
+
+namespace {
+
+ChartWindow* AbreTipo(int tipo)
+{
+    Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
+    return dynamic_cast<ChartWindow*>(CreaVentana(tipo));
+}
+
+} // namespace
+
+ChartWindow* VentanaColectiva::AbreEstrato(int tipo, const FiltroPanelT& estrato)
+{
+    ChartWindow* w = AbreTipo(tipo);
+    if (!w)
+        return nullptr;
+    w->ColAbs = ColAbs;
+    w->Formato = Formato;
+    w->Filtro = estrato.filtro;
+    w->Estrato = estrato;
+    w->Muestra();
+    return w;
+}
+
+ChartWindow* VentanaColectiva::AbreCaracteristica(int tipo, int idx, const QString& columna, int tipoColectivo)
+{
+    if (vb::UCase(vb::Trim(Globales().TipoFormato)) == QLatin1String("U") && idx != 1) {
+        // A column of a union format that opens another union format shows that format's cells.
+        const QString formato = SubformatoUnion(columna);
+        if (!formato.isEmpty()) {
+            ChartWindow* w = AbreTipo(tipoColectivo);
+            if (!w)
+                return nullptr;
+            w->ColAbs = 0;
+            w->TipGra = Datos().tipGraPrincipal;
+            w->Formato = formato;
+            w->Muestra();
+            return w;
+        }
+    }
+    ChartWindow* w = AbreTipo(tipo);
+    if (!w)
+        return nullptr;
+    w->ColAbs = qint16(idx);
+    w->Formato = Formato;
+    w->Filtro = Filtro;
+    w->Muestra();
+    return w;
+}
+
+CursorEspera::CursorEspera()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CursorEspera::~CursorEspera()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 QList<EstratoVentana> LeeEstratosVentana(ContextoVentana& c, int colAbs, const QString& filtro,
                                          const QString& columnaExtremos, int& sentencias)

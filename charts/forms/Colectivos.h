@@ -1,9 +1,13 @@
 #pragma once
 
-// What the collective histogram and box-plot windows share beyond the
-// frame: the strata of a window's characteristic, the values of a column
-// of the window's rows, and the sub-format a union sheet's column opens.
+// What the collective X-R, histogram and box-plot windows share beyond the
+// frame: their grid and kind, the opening of their main procedure and its
+// heading, the characteristics they chart, the strata of a window's
+// characteristic, the values of a column of the window's rows, the
+// sub-format a union sheet's column opens and the drill-down of a right
+// click.
 
+#include "charts/CartaColectiva.h"
 #include "charts/forms/ChartWindow.h"
 
 #include <QList>
@@ -13,6 +17,74 @@
 #include <vector>
 
 namespace vt {
+
+// The characteristics of `caracteristicas` (from 1, in order) whose
+// analysis kind is one of `tipos` ("V", "VA") and whose "_name?" item
+// stands in the selection list `seleccion`.
+QList<int> CaracteristicasColectivas(const ArregloCaracteristicas& caracteristicas, const QString& seleccion,
+                                     const QString& tipos);
+
+// A collective window: a grid of cells, one per charted characteristic
+// (its main TipGra) or one per stratum of the characteristic ColAbs (the
+// strata TipGra).
+class VentanaColectiva : public ChartWindow {
+    Q_OBJECT
+public:
+    Grilla Divisiones;           // ColumnasGrilla, FilasGrilla
+    int Arriba = 77;             // the grid's top
+    QString SufijoTitulo;
+
+protected:
+    VentanaColectiva(const QString& nombre, const QString& tipGraEstratos, QWidget* parent);
+    bool estratos() const;
+    // The characteristics' grid with the big first panel (CBig).
+    bool grande() const;
+    // The start of the main procedure. A strata window whose column is not
+    // in the format draws nothing, and one whose column's analysis kind is
+    // not among `tipos` prints the column and text item/section of the
+    // program's language; a window of neither TipGra draws nothing: false
+    // then. Otherwise sets SufijoTitulo (the window's caption text in the
+    // chart language) and true.
+    bool ColumnaColectiva(const QString& tipos, int item, int seccion);
+    // The grouping expression of the strata of CStrat (ClaseEstrato first
+    // settles how they compare); empty when there is none or ColAbs is not
+    // a column of the format.
+    QString ExpresionEstratos();
+    // The page in colour 0 and, outside monitor mode, the chart heading of
+    // characteristic `indice` of `columnas` (0 for the characteristics'
+    // grid) over rows `primera` to `ultima` and dates `inicio` to `fin`;
+    // in monitor mode a strata window's caption names its column instead.
+    void EncabezadoColectivo(const ArregloCaracteristicas& columnas, qint32 primera, qint32 ultima, double inicio,
+                             double fin);
+    // The monitor layout: the user's monitor right, on screen only.
+    static bool Monitor();
+    // The heading strip a click below counts from: 0 in monitor mode, else 77.
+    static int Franja();
+    // A right click opens what lies under it (Desglose).
+    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    // The window's drill-down at page point (x, y): the window it opened,
+    // or nullptr.
+    virtual VentanaGrafica* Desglose(double x, double y) = 0;
+    // The drill-downs of a right click. The full chart of kind `tipo` for
+    // the window's stratum `estrato` (its filter and condition).
+    ChartWindow* AbreEstrato(int tipo, const FiltroPanelT& estrato);
+    // The full chart of kind `tipo` for characteristic `idx` named
+    // `columna`; but on a union sheet a column (other than the first) that
+    // opens another union format opens kind `tipoColectivo` with the main
+    // TipGra on that format.
+    ChartWindow* AbreCaracteristica(int tipo, int idx, const QString& columna, int tipoColectivo);
+
+private:
+    QString tipGraEstratos_;
+};
+
+// Shows the wait cursor while it lives.
+struct CursorEspera {
+    CursorEspera();
+    ~CursorEspera();
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+};
 
 // One group of the strata query.
 struct EstratoVentana {

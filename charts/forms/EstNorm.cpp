@@ -5,6 +5,7 @@
 #include "charts/Escalas.h"
 #include "charts/Series.h"
 #include "charts/forms/DialHCol.h"
+#include "charts/forms/EstudioColumna.h"
 #include "charts/forms/FrecTabla.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
@@ -29,11 +30,6 @@ namespace {
 QString Texto(int item)
 {
     return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
-}
-
-QString TextoPrograma(int item, int seccion)
-{
-    return Globales().TablaIdioma.text(Globales().IdiomaActual, item, seccion);
 }
 
 bool Monitor()
@@ -83,28 +79,10 @@ void EstNorm::lee()
 {
     Dibujable = false;
     pocos_ = false;
-    // The study always charts the main window's current format.
-    CargaContextoVentana(Contexto, QString());
-    const ArregloCaracteristicas& cs = Contexto.CaracVentana;
-    if (ColAbs < 1 || ColAbs >= cs.size()) return;
-    CaracNorm = cs[ColAbs];
-    const QString kind = vb::UCase(vb::Trim(CaracNorm.TipoAnalisis));
-    medible_ = kind == QLatin1String("V") || kind == QLatin1String("A");
-    if (!medible_) return;
-    EstadoSeleccion& s = Seleccion();
-    if (s.ClonHojaDatos.isOpen()) UbicaRenglones(s.ClonHojaDatos, ColAbs, s.RenglonIni, s.RenglonFin);
-    db::Recordset rs;
-    if (!IniDataProcOK(Contexto.CadenaVentana, Contexto.TablaVentana, Filtro, rs, QString(),
-                       CampoSQL(CaracNorm.ClaveCar), 0, 0))
-        return;
-    const QString campo = vb::Trim(CaracNorm.ClaveCar);
-    const int n = std::max<int>(1, CaracNorm.TamSubgrupo);
+    if (!CaracteristicaEstudio(Contexto, ColAbs, CaracNorm, medible_) || !medible_) return;
     std::vector<double> valores;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        const QVariant v = rs.value(campo);
-        if (!v.isNull()) valores.push_back(NuloACero(v));
-    }
-    rs.Close();
+    if (!ValoresEstudio(Contexto, ColAbs, CaracNorm, Filtro, valores)) return;
+    const int n = std::max<int>(1, CaracNorm.TamSubgrupo);
     AcumuladorHistograma acc(n, -1E300, 1E300);
     acc.add(valores.data(), valores.size());
     if (acc.subgroups() * n <= 4) {
@@ -112,9 +90,9 @@ void EstNorm::lee()
         return;
     }
     if (acc.count() % n != 0 && !Monitor()) {
-        s.SaltaRedibujo = true;
+        Seleccion().SaltaRedibujo = true;
         ++Avisos;
-        MensajeTemporal(TextoPrograma(51, 28), ui::Icon::Information, 3);
+        MensajeTemporal(LangText(51, 28), ui::Icon::Information, 3);
     }
     ParamGraficaT& p = Parametros().ParamGrafica;
     Estudio = CalculaNormalidad(acc, valores, p.CCpk, p.Sigm, CaracNorm.EspNom, p.Inte,
@@ -131,11 +109,11 @@ void EstNorm::EstNormProc(bool leer)
     try {
         if (leer) lee();
         if (!medible_) {
-            t.Print(vb::Trim(CaracNorm.ClaveCar) + QStringLiteral(": ") + TextoPrograma(18, 13));
+            t.Print(vb::Trim(CaracNorm.ClaveCar) + QStringLiteral(": ") + LangText(18, 13));
             return;
         }
         if (pocos_) {
-            t.Print(TextoPrograma(52, 28));
+            t.Print(LangText(52, 28));
             return;
         }
         if (Dibujable) dibuja();
@@ -159,7 +137,7 @@ void EstNorm::dibuja()
     DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
     // The layout follows the monitor right alone, on screen and on paper.
     if (monitor) {
-        setWindowTitle(TextoPrograma(53, 28) + QStringLiteral(" (") + vb::Trim(CaracNorm.ClaveCar) +
+        setWindowTitle(LangText(53, 28) + QStringLiteral(" (") + vb::Trim(CaracNorm.ClaveCar) +
                        QStringLiteral(")"));
         panelProbabilidad(10, 197);
         panelCaja(211, 235);

@@ -17,23 +17,11 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
-
 #include <memory>
 
 namespace vt {
 
 namespace {
-
-QString Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-bool Monitor()
-{
-    return !Graficas().Imprimiendo && Globales().DerechosUsuario.tiene(Derecho::Monitor);
-}
 
 // The x label of a panel's point from its closing row.
 std::function<QString(qsizetype, qint32)> Etiquetas(std::shared_ptr<const FilasCarta> filas)
@@ -64,27 +52,13 @@ QString ColumnaEscala(const ArregloCaracteristicas& c)
 
 } // namespace
 
-GrVarCol::GrVarCol(QWidget* parent) : ChartWindow(QStringLiteral("GrVarCol"), parent) {}
-
-bool GrVarCol::estratos() const
+GrVarCol::GrVarCol(QWidget* parent) : VentanaColectiva(QStringLiteral("GrVarCol"), QStringLiteral("XREST"), parent)
 {
-    return vb::UCase(vb::Trim(TipGra)) == QLatin1String("XREST");
-}
-
-bool GrVarCol::grande() const
-{
-    return !estratos() && Parametros().ParamGrafica.CBig != 0;
 }
 
 QList<int> GrVarCol::CaracteristicasPanel() const
 {
-    QList<int> out;
-    const ArregloCaracteristicas& c = Contexto.CaracVentana;
-    for (qsizetype i = 1; i < c.size(); ++i)
-        if (vb::UCase(vb::Trim(c[i].TipoAnalisis)) == QLatin1String("V")
-            && Contexto.SeleccionVentana.contains(QLatin1Char('_') + c[i].ClaveCar + QLatin1Char('?')))
-            out << int(i);
-    return out;
+    return CaracteristicasColectivas(Contexto.CaracVentana, Contexto.SeleccionVentana, QStringLiteral("V"));
 }
 
 void GrVarCol::errorPanel(const Panel& p, const RectPanel& r, const LayerError& e)
@@ -172,9 +146,8 @@ void GrVarCol::leeEstratos()
 {
     Paneles.clear();
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    ClaseEstrato(pg.CStrat, Contexto.CaracVentana);
-    const QString e = ExprEstrato();
-    if (e.isEmpty() || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+    const QString e = ExpresionEstratos();
+    if (e.isEmpty())
         return;
     const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
     const int n = std::max<int>(1, car.TamSubgrupo);
@@ -241,29 +214,12 @@ void GrVarCol::dibujaPanel(Panel& p, int numero)
 
 void GrVarCol::GrVarProc(bool leer)
 {
-    EstadoGlobal& g = Globales();
-    ParamGraficaT& pg = Parametros().ParamGrafica;
-    draw::Target& t = Destino();
     try {
-        const bool est = estratos();
-        if (est) {
-            if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-                return;
-            const RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
-            if (vb::UCase(vb::Trim(c.TipoAnalisis)) != QLatin1String("V")) {
-                t.Print(c.ClaveCar + QStringLiteral(": ") + Texto(g.IdiomaActual, 24, 12));
-                return;
-            }
-        } else if (vb::UCase(vb::Trim(TipGra)) != QLatin1String("XRCOL")) {
+        if (!ColumnaColectiva(QStringLiteral("V"), 24, 12))
             return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        SufijoTitulo = Texto(pg.NIdi, est ? 35 : 34, 27);
-        const bool monitor = Monitor();
-        Arriba = monitor ? 2 : 77;
+        const bool est = estratos();
+        CursorEspera cursor;
+        Arriba = Monitor() ? 2 : 77;
         if (leer || !leido_) {
             est ? leeEstratos() : leeCaracteristicas();
             leido_ = true;
@@ -271,27 +227,19 @@ void GrVarCol::GrVarProc(bool leer)
         if (Paneles.isEmpty())
             return;
 
-        DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
-        if (monitor) {
-            if (est)
-                setWindowTitle(Texto(g.IdiomaActual, 35, 27) + QStringLiteral(" (")
-                               + Contexto.CaracVentana[ColAbs].ClaveCar + QLatin1Char(')'));
-        } else {
-            qint32 primera = 0, ultima = 0;
-            double inicio = 0, fin = 0;
-            for (const Panel& p : Paneles) {
-                const std::shared_ptr<const FilasCarta>& f = p.datos ? p.datos : filasBase_;
-                if (!f || f->size() == 0)
-                    continue;
-                if (primera == 0 || f->N.front() < primera)
-                    primera = f->N.front(), inicio = f->FECHA.front();
-                if (f->N.back() > ultima)
-                    ultima = f->N.back(), fin = f->FECHA.back();
-            }
-            const int idx = est ? ColAbs : 0;
-            DibujaEncabezadoVentana(*this, SufijoTitulo, Contexto.CaracVentana[idx], idx, primera, ultima, inicio,
-                                    fin);
+        // The heading spans the rows of every panel.
+        qint32 primera = 0, ultima = 0;
+        double inicio = 0, fin = 0;
+        for (const Panel& p : Paneles) {
+            const std::shared_ptr<const FilasCarta>& f = p.datos ? p.datos : filasBase_;
+            if (!f || f->size() == 0)
+                continue;
+            if (primera == 0 || f->N.front() < primera)
+                primera = f->N.front(), inicio = f->FECHA.front();
+            if (f->N.back() > ultima)
+                ultima = f->N.back(), fin = f->FECHA.back();
         }
+        EncabezadoColectivo(Contexto.CaracVentana, primera, ultima, inicio, fin);
         DibujaGrillaColectiva(Divisiones, Arriba, !est, grande());
         for (qsizetype k = 0; k < Paneles.size(); ++k)
             dibujaPanel(Paneles[k], int(k) + 1);
@@ -302,64 +250,18 @@ void GrVarCol::GrVarProc(bool leer)
     }
 }
 
-void GrVarCol::ClicPunto(Qt::MouseButton boton, double x, double y)
-{
-    if (boton == Qt::RightButton)
-        AbrePanel(x, y);
-}
-
 VentanaGrafica* GrVarCol::AbrePanel(double x, double y)
 {
-    EstadoGlobal& g = Globales();
-    ParamGraficaT& pg = Parametros().ParamGrafica;
-    const int franja = g.DerechosUsuario.tiene(Derecho::Monitor) ? 0 : 77;
-    const int panel = PanelEnPunto(x, y, Divisiones, franja, grande());
+    const int panel = PanelEnPunto(x, y, Divisiones, Franja(), grande());
     if (panel < 1)
         return nullptr;
-    const auto abre = [&](int tipo) -> ChartWindow* {
-        pg.IndiceGrafica = qint16(tipo);
-        return dynamic_cast<ChartWindow*>(CreaVentana(tipo));
-    };
-    if (estratos()) {
-        if (panel > Paneles.size())
-            return nullptr;
-        ChartWindow* w = abre(TipoGrVar);
-        if (!w)
-            return nullptr;
-        w->ColAbs = ColAbs;
-        w->Formato = Formato;
-        w->Filtro = Paneles[panel - 1].filtro.filtro;
-        w->Estrato = Paneles[panel - 1].filtro;
-        w->Muestra();
-        return w;
-    }
+    if (estratos())
+        return panel > Paneles.size() ? nullptr : AbreEstrato(TipoGrVar, Paneles[panel - 1].filtro);
     const QList<int> cars = CaracteristicasPanel();
     if (panel > cars.size())
         return nullptr;
     const int idx = cars[panel - 1];
-    const QString nombre = Contexto.CaracVentana[idx].ClaveCar;
-    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1) {
-        // A column of a union format that opens another union format shows that format's panels.
-        const QString formato = SubformatoUnion(nombre);
-        if (!formato.isEmpty()) {
-            ChartWindow* w = abre(TipoGrVarCol);
-            if (!w)
-                return nullptr;
-            w->ColAbs = 0;
-            w->TipGra = QStringLiteral("XRCOL");
-            w->Formato = formato;
-            w->Muestra();
-            return w;
-        }
-    }
-    ChartWindow* w = abre(TipoGrVar);
-    if (!w)
-        return nullptr;
-    w->ColAbs = qint16(idx);
-    w->Formato = Formato;
-    w->Filtro = Filtro;
-    w->Muestra();
-    return w;
+    return AbreCaracteristica(TipoGrVar, idx, Contexto.CaracVentana[idx].ClaveCar, TipoGrVarCol);
 }
 
 bool GrVarCol::Opciones()

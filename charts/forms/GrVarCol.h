@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/CartaColectiva.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/Colectivos.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +15,7 @@
 // rows are read and only laid out again on a resize, a focus or a colour.
 namespace vt {
 
-class GrVarCol : public ChartWindow {
+class GrVarCol : public VentanaColectiva {
     Q_OBJECT
 public:
     explicit GrVarCol(QWidget* parent = nullptr);
@@ -32,9 +32,6 @@ public:
         TrazosSerie trazos;  // its lines on screen, until it is computed again
     };
     QList<Panel> Paneles;
-    Grilla Divisiones;           // ColumnasGrilla, FilasGrilla
-    int Arriba = 77;             // the grid's top
-    QString SufijoTitulo;
 
     // The main procedure.
     void GrVarProc(bool leer);
@@ -47,12 +44,10 @@ public:
 
 protected:
     void ProcPrincipal(bool leer) override { GrVarProc(leer); }
-    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    VentanaGrafica* Desglose(double x, double y) override { return AbrePanel(x, y); }
     bool Opciones() override;
 
 private:
-    bool estratos() const;
-    bool grande() const;
     void leeCaracteristicas();
     void leeEstratos();
     void calculaPanel(Panel& p, const FilasCarta& filas, qint32& pxGr);

@@ -15,8 +15,6 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
-
 namespace vt {
 
 namespace {
@@ -26,30 +24,9 @@ QString Texto(int idioma, int item, int seccion)
     return Globales().TablaIdioma.text(idioma, item, seccion);
 }
 
-bool Monitor()
-{
-    return !Graficas().Imprimiendo && Globales().DerechosUsuario.tiene(Derecho::Monitor);
-}
-
-bool Medible(const RegCaracteristica& c)
-{
-    const QString k = vb::UCase(vb::Trim(c.TipoAnalisis));
-    return k == QLatin1String("V") || k == QLatin1String("A");
-}
-
 } // namespace
 
-HistoCol::HistoCol(QWidget* parent) : ChartWindow(QStringLiteral("HistoCol"), parent) {}
-
-bool HistoCol::estratos() const
-{
-    return vb::UCase(vb::Trim(TipGra)) == QLatin1String("HEST");
-}
-
-bool HistoCol::grande() const
-{
-    return !estratos() && Parametros().ParamGrafica.CBig != 0;
-}
+HistoCol::HistoCol(QWidget* parent) : VentanaColectiva(QStringLiteral("HistoCol"), QStringLiteral("HEST"), parent) {}
 
 const ArregloCaracteristicas& HistoCol::Columnas() const
 {
@@ -63,12 +40,7 @@ QList<int> HistoCol::CaracteristicasCelda() const
     const QString& seleccion = upper == ProcBusqueda || (upper == ProcCertificado && !Formato.isEmpty())
                                    ? Seleccion().CaractSelec
                                    : Contexto.SeleccionVentana;
-    QList<int> out;
-    const ArregloCaracteristicas& c = Columnas();
-    for (qsizetype i = 1; i < c.size(); ++i)
-        if (Medible(c[i]) && seleccion.contains(QLatin1Char('_') + c[i].ClaveCar + QLatin1Char('?')))
-            out << int(i);
-    return out;
+    return CaracteristicasColectivas(Columnas(), seleccion, QStringLiteral("VA"));
 }
 
 ParamCelda HistoCol::parametros(int i) const
@@ -169,9 +141,8 @@ void HistoCol::leeEstratos()
 {
     Celdas.clear();
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    ClaseEstrato(pg.CStrat, Contexto.CaracVentana);
-    const QString e = ExprEstrato();
-    if (e.isEmpty() || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+    const QString e = ExpresionEstratos();
+    if (e.isEmpty())
         return;
     const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
     const int n = std::max<int>(1, car.TamSubgrupo);
@@ -200,29 +171,13 @@ void HistoCol::leeEstratos()
 
 void HistoCol::HistProc(bool leer)
 {
-    EstadoGlobal& g = Globales();
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    draw::Target& t = Destino();
     try {
-        const bool est = estratos();
-        if (est) {
-            if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-                return;
-            const RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
-            if (!Medible(c)) {
-                t.Print(c.ClaveCar + QStringLiteral(": ") + Texto(g.IdiomaActual, 18, 13));
-                return;
-            }
-        } else if (vb::UCase(vb::Trim(TipGra)) != QLatin1String("HCOL")) {
+        if (!ColumnaColectiva(QStringLiteral("VA"), 18, 13))
             return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        SufijoTitulo = Texto(pg.NIdi, est ? 3 : 0, 29);
-        const bool monitor = Monitor();
-        Arriba = monitor ? 2 : 77;
+        const bool est = estratos();
+        CursorEspera cursor;
+        Arriba = Monitor() ? 2 : 77;
         if (leer || !leido_) {
             Sentencias = 0;
             est ? leeEstratos() : leeCaracteristicas();
@@ -235,18 +190,7 @@ void HistoCol::HistProc(bool leer)
             // The frame loaded the all-black record; the bars are grey on paper.
             Parametros().ColoresGrafica[11] = 0x808080;
         }
-        DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
-        if (monitor) {
-            if (est)
-                setWindowTitle(Texto(g.IdiomaActual, 3, 29) + QStringLiteral(" (")
-                               + Contexto.CaracVentana[ColAbs].ClaveCar + QLatin1Char(')'));
-        } else {
-            const int idx = est ? ColAbs : 0;
-            const ArregloCaracteristicas& cs = Columnas();
-            if (idx < cs.size())
-                DibujaEncabezadoVentana(*this, SufijoTitulo, cs[idx], idx, Seleccion().RenglonIni,
-                                        Seleccion().RenglonFin, pg.FechaDesde, pg.FechaHasta);
-        }
+        EncabezadoColectivo(Columnas(), Seleccion().RenglonIni, Seleccion().RenglonFin, pg.FechaDesde, pg.FechaHasta);
         DibujaGrillaColectiva(Divisiones, Arriba, !est, grande());
         const int R = Divisiones.filas;
         const int idioma = pg.NIdi;
@@ -270,62 +214,18 @@ void HistoCol::HistProc(bool leer)
     }
 }
 
-void HistoCol::ClicPunto(Qt::MouseButton boton, double x, double y)
-{
-    if (boton == Qt::RightButton)
-        AbreCelda(x, y);
-}
-
 VentanaGrafica* HistoCol::AbreCelda(double x, double y)
 {
-    EstadoGlobal& g = Globales();
-    ParamGraficaT& pg = Parametros().ParamGrafica;
-    const int franja = g.DerechosUsuario.tiene(Derecho::Monitor) ? 0 : 77;
-    const int celda = PanelEnPunto(x, y, Divisiones, franja, grande());
+    const int celda = PanelEnPunto(x, y, Divisiones, Franja(), grande());
     if (celda < 1)
         return nullptr;
-    const auto abre = [&](int tipo) -> ChartWindow* {
-        pg.IndiceGrafica = qint16(tipo);
-        return dynamic_cast<ChartWindow*>(CreaVentana(tipo));
-    };
-    if (estratos()) {
-        if (celda > Celdas.size())
-            return nullptr;
-        ChartWindow* w = abre(14);
-        if (!w)
-            return nullptr;
-        w->ColAbs = ColAbs;
-        w->Formato = Formato;
-        w->Filtro = Celdas[celda - 1].filtro.filtro;
-        w->Estrato = Celdas[celda - 1].filtro;
-        w->Muestra();
-        return w;
-    }
+    if (estratos())
+        return celda > Celdas.size() ? nullptr : AbreEstrato(14, Celdas[celda - 1].filtro);
     const QList<int> cars = CaracteristicasCelda();
     if (celda > cars.size())
         return nullptr;
     const int idx = cars[celda - 1];
-    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1) {
-        const QString formato = SubformatoUnion(Columnas()[idx].ClaveCar);
-        if (!formato.isEmpty()) {
-            ChartWindow* w = abre(15);
-            if (!w)
-                return nullptr;
-            w->ColAbs = 0;
-            w->TipGra = QStringLiteral("HCOL");
-            w->Formato = formato;
-            w->Muestra();
-            return w;
-        }
-    }
-    ChartWindow* w = abre(14);
-    if (!w)
-        return nullptr;
-    w->ColAbs = qint16(idx);
-    w->Formato = Formato;
-    w->Filtro = Filtro;
-    w->Muestra();
-    return w;
+    return AbreCaracteristica(14, idx, Columnas()[idx].ClaveCar, 15);
 }
 
 bool HistoCol::Opciones()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/HistogramaColectivo.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/Colectivos.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,7 @@
 // resize, a focus, a colour or a print.
 namespace vt {
 
-class HistoCol : public ChartWindow {
+class HistoCol : public VentanaColectiva {
     Q_OBJECT
 public:
     explicit HistoCol(QWidget* parent = nullptr);
@@ -27,9 +27,6 @@ public:
         bool calculada = false;  // false: its computation failed
     };
     QList<Celda> Celdas;
-    Grilla Divisiones;
-    int Arriba = 77;
-    QString SufijoTitulo;
     // Statements the last reading ran on the sheet.
     int Sentencias = 0;
 
@@ -44,12 +41,10 @@ public:
 
 protected:
     void ProcPrincipal(bool leer) override { HistProc(leer); }
-    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    VentanaGrafica* Desglose(double x, double y) override { return AbreCelda(x, y); }
     bool Opciones() override;
 
 private:
-    bool estratos() const;
-    bool grande() const;
     ParamCelda parametros(int caracteristica) const;
     void leeCaracteristicas();
     void leeEstratos();
@@ -57,7 +52,6 @@ private:
     void errorCelda(const Celda& c, const RectPanel& r, const LayerError& e);
     RectPanel rect(int numero) const;
     bool leido_ = false;
-    bool medible_ = true;
 };
 
 // Registers HistoCol for chart kinds 15 ("HCOL") and 16 ("HEST").

@@ -5,6 +5,7 @@
 #include "charts/Escalas.h"
 #include "charts/Series.h"
 #include "charts/forms/DialHCol.h"
+#include "charts/forms/EstudioColumna.h"
 #include "charts/forms/FrecTabla.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
@@ -29,11 +30,6 @@ namespace {
 QString Texto(int item)
 {
     return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
-}
-
-QString TextoPrograma(int item, int seccion)
-{
-    return Globales().TablaIdioma.text(Globales().IdiomaActual, item, seccion);
 }
 
 bool Monitor()
@@ -61,14 +57,7 @@ void HistoCon::lee()
 {
     Dibujable = false;
     sinNominal_ = false;
-    // The study always charts the main window's current format.
-    CargaContextoVentana(Contexto, QString());
-    const ArregloCaracteristicas& cs = Contexto.CaracVentana;
-    if (ColAbs < 1 || ColAbs >= cs.size()) return;
-    CaracCon = cs[ColAbs];
-    const QString kind = vb::UCase(vb::Trim(CaracCon.TipoAnalisis));
-    medible_ = kind == QLatin1String("V") || kind == QLatin1String("A");
-    if (!medible_) return;
+    if (!CaracteristicaEstudio(Contexto, ColAbs, CaracCon, medible_) || !medible_) return;
     const bool superior = vb::UCase(vb::Trim(CaracCon.LadosLimite)) == QLatin1String("S");
     const double qn = superior ? CaracCon.EspSup : CaracCon.EspInf;
     if (qn <= 0) {
@@ -76,19 +65,8 @@ void HistoCon::lee()
         sinNominal_ = true;
         return;
     }
-    EstadoSeleccion& s = Seleccion();
-    if (s.ClonHojaDatos.isOpen()) UbicaRenglones(s.ClonHojaDatos, ColAbs, s.RenglonIni, s.RenglonFin);
-    db::Recordset rs;
-    if (!IniDataProcOK(Contexto.CadenaVentana, Contexto.TablaVentana, Filtro, rs, QString(),
-                       CampoSQL(CaracCon.ClaveCar), 0, 0))
-        return;
-    const QString campo = vb::Trim(CaracCon.ClaveCar);
     std::vector<double> valores;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        const QVariant v = rs.value(campo);
-        if (!v.isNull()) valores.push_back(NuloACero(v));
-    }
-    rs.Close();
+    if (!ValoresEstudio(Contexto, ColAbs, CaracCon, Filtro, valores)) return;
     const ErrorTolerableT e = ErrorTolerable(qn);
     // Lower limits below 0 of attributes cannot arise here: Qn is above 0
     // and one or two errors stay within 18 % of it.
@@ -112,11 +90,11 @@ void HistoCon::HistProcUni(bool leer)
     try {
         if (leer) lee();
         if (!medible_) {
-            t.Print(vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + TextoPrograma(18, 13));
+            t.Print(vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + LangText(18, 13));
             return;
         }
         if (sinNominal_) {
-            t.Print(vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + TextoPrograma(74, 28));
+            t.Print(vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + LangText(74, 28));
             return;
         }
         if (Dibujable) dibuja();
@@ -137,7 +115,7 @@ void HistoCon::dibuja()
     DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
     int top = 98, bottom = 302;
     if (monitor) {
-        setWindowTitle(TextoPrograma(45, 28) + QStringLiteral(" (") + vb::Trim(CaracCon.ClaveCar) + QStringLiteral(")"));
+        setWindowTitle(LangText(45, 28) + QStringLiteral(" (") + vb::Trim(CaracCon.ClaveCar) + QStringLiteral(")"));
         top = 22;
         bottom = 293;
     } else {

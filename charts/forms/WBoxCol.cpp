@@ -17,8 +17,6 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
-
 namespace vt {
 
 namespace {
@@ -28,17 +26,6 @@ QString Texto(int idioma, int item, int seccion)
     return Globales().TablaIdioma.text(idioma, item, seccion);
 }
 
-bool Monitor()
-{
-    return !Graficas().Imprimiendo && Globales().DerechosUsuario.tiene(Derecho::Monitor);
-}
-
-bool Medible(const RegCaracteristica& c)
-{
-    const QString k = vb::UCase(vb::Trim(c.TipoAnalisis));
-    return k == QLatin1String("V") || k == QLatin1String("A");
-}
-
 int I(double v)
 {
     return static_cast<int>(RedondeaPar(v));
@@ -46,26 +33,11 @@ int I(double v)
 
 } // namespace
 
-WBoxCol::WBoxCol(QWidget* parent) : ChartWindow(QStringLiteral("WBoxCol"), parent) {}
-
-bool WBoxCol::estratos() const
-{
-    return vb::UCase(vb::Trim(TipGra)) == QLatin1String("WBEST");
-}
-
-bool WBoxCol::grande() const
-{
-    return !estratos() && Parametros().ParamGrafica.CBig != 0;
-}
+WBoxCol::WBoxCol(QWidget* parent) : VentanaColectiva(QStringLiteral("WBoxCol"), QStringLiteral("WBEST"), parent) {}
 
 QList<int> WBoxCol::CaracteristicasCelda() const
 {
-    QList<int> out;
-    const ArregloCaracteristicas& c = Contexto.CaracVentana;
-    for (qsizetype i = 1; i < c.size(); ++i)
-        if (Medible(c[i]) && Contexto.SeleccionVentana.contains(QLatin1Char('_') + c[i].ClaveCar + QLatin1Char('?')))
-            out << int(i);
-    return out;
+    return CaracteristicasColectivas(Contexto.CaracVentana, Contexto.SeleccionVentana, QStringLiteral("VA"));
 }
 
 RectPanel WBoxCol::rect(int numero) const
@@ -111,9 +83,8 @@ void WBoxCol::leeEstratos()
     CuentaEstratos = 0;
     Invertidas = false;
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    ClaseEstrato(pg.CStrat, Contexto.CaracVentana);
-    const QString e = ExprEstrato();
-    if (e.isEmpty() || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+    const QString e = ExpresionEstratos();
+    if (e.isEmpty())
         return;
     const RegCaracteristica& car = Contexto.CaracVentana[ColAbs];
     const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
@@ -205,29 +176,13 @@ void WBoxCol::dibujaEstratos(int T)
 
 void WBoxCol::WBoxProc(bool leer)
 {
-    EstadoGlobal& g = Globales();
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    draw::Target& t = Destino();
     try {
-        const bool est = estratos();
-        if (est) {
-            if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-                return;
-            const RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
-            if (!Medible(c)) {
-                t.Print(c.ClaveCar + QStringLiteral(": ") + Texto(g.IdiomaActual, 18, 13));
-                return;
-            }
-        } else if (vb::UCase(vb::Trim(TipGra)) != QLatin1String("WBCOL")) {
+        if (!ColumnaColectiva(QStringLiteral("VA"), 18, 13))
             return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        SufijoTitulo = Texto(pg.NIdi, est ? 3 : 0, 59);
-        const bool monitor = Monitor();
-        Arriba = monitor ? (est ? 14 : 2) : (est ? 84 : 77);
+        const bool est = estratos();
+        CursorEspera cursor;
+        Arriba = Monitor() ? (est ? 14 : 2) : (est ? 84 : 77);
         if (leer || !leido_) {
             Sentencias = 0;
             est ? leeEstratos() : leeCaracteristicas();
@@ -240,16 +195,8 @@ void WBoxCol::WBoxProc(bool leer)
             // The frame loaded the all-black record; the bars are grey on paper.
             Parametros().ColoresGrafica[11] = 0x808080;
         }
-        DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
-        if (monitor) {
-            if (est)
-                setWindowTitle(Texto(g.IdiomaActual, 3, 59) + QStringLiteral(" (")
-                               + Contexto.CaracVentana[ColAbs].ClaveCar + QLatin1Char(')'));
-        } else {
-            const int idx = est ? ColAbs : 0;
-            DibujaEncabezadoVentana(*this, SufijoTitulo, Contexto.CaracVentana[idx], idx, Seleccion().RenglonIni,
-                                    Seleccion().RenglonFin, pg.FechaDesde, pg.FechaHasta);
-        }
+        EncabezadoColectivo(Contexto.CaracVentana, Seleccion().RenglonIni, Seleccion().RenglonFin, pg.FechaDesde,
+                            pg.FechaHasta);
         if (est) {
             dibujaEstratos(Arriba);
             DibujoTerminado();
@@ -269,63 +216,21 @@ void WBoxCol::WBoxProc(bool leer)
     }
 }
 
-void WBoxCol::ClicPunto(Qt::MouseButton boton, double x, double y)
-{
-    if (boton == Qt::RightButton)
-        AbreCaja(x, y);
-}
-
 VentanaGrafica* WBoxCol::AbreCaja(double x, double y)
 {
-    EstadoGlobal& g = Globales();
-    ParamGraficaT& pg = Parametros().ParamGrafica;
-    const int franja = g.DerechosUsuario.tiene(Derecho::Monitor) ? 0 : 77;
+    const int franja = Franja();
     if (y < franja)
         return nullptr;
-    const auto abre = [&](int tipo) -> ChartWindow* {
-        pg.IndiceGrafica = qint16(tipo);
-        return dynamic_cast<ChartWindow*>(CreaVentana(tipo));
-    };
     if (estratos()) {
         const int d = RanuraEnPunto(x, CuentaEstratos);
-        if (d < 1 || d > Cajas.size())
-            return nullptr;
-        ChartWindow* w = abre(14);
-        if (!w)
-            return nullptr;
-        w->ColAbs = ColAbs;
-        w->Formato = Formato;
-        w->Filtro = Cajas[d - 1].filtro.filtro;
-        w->Estrato = Cajas[d - 1].filtro;
-        w->Muestra();
-        return w;
+        return d < 1 || d > Cajas.size() ? nullptr : AbreEstrato(14, Cajas[d - 1].filtro);
     }
     const int celda = PanelEnPunto(x, y, Divisiones, franja, grande());
     const QList<int> cars = CaracteristicasCelda();
     if (celda < 1 || celda > cars.size())
         return nullptr;
     const int idx = cars[celda - 1];
-    if (vb::UCase(vb::Trim(g.TipoFormato)) == QLatin1String("U") && idx != 1) {
-        const QString formato = SubformatoUnion(Contexto.CaracVentana[idx].ClaveCar);
-        if (!formato.isEmpty()) {
-            ChartWindow* w = abre(17);
-            if (!w)
-                return nullptr;
-            w->ColAbs = 0;
-            w->TipGra = QStringLiteral("WBCOL");
-            w->Formato = formato;
-            w->Muestra();
-            return w;
-        }
-    }
-    ChartWindow* w = abre(14);
-    if (!w)
-        return nullptr;
-    w->ColAbs = qint16(idx);
-    w->Formato = Formato;
-    w->Filtro = Filtro;
-    w->Muestra();
-    return w;
+    return AbreCaracteristica(14, idx, Contexto.CaracVentana[idx].ClaveCar, 17);
 }
 
 bool WBoxCol::Opciones()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/CajasBigotes.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/Colectivos.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,7 @@
 // boxes are computed when the rows are read; other redraws only draw them.
 namespace vt {
 
-class WBoxCol : public ChartWindow {
+class WBoxCol : public VentanaColectiva {
     Q_OBJECT
 public:
     explicit WBoxCol(QWidget* parent = nullptr);
@@ -28,9 +28,6 @@ public:
         bool calculada = false;
     };
     QList<Caja> Cajas;
-    Grilla Divisiones;
-    int Arriba = 77;
-    QString SufijoTitulo;
     int Sentencias = 0;
     // "WBEST": the strata counted (the slots), the value axis and whether
     // the limits were inverted.
@@ -44,12 +41,10 @@ public:
 
 protected:
     void ProcPrincipal(bool leer) override { WBoxProc(leer); }
-    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    VentanaGrafica* Desglose(double x, double y) override { return AbreCaja(x, y); }
     bool Opciones() override;
 
 private:
-    bool estratos() const;
-    bool grande() const;
     RectPanel rect(int numero) const;
     void leeCaracteristicas();
     void leeEstratos();
