@@ -52,9 +52,130 @@ CartaEWMA CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o)
     return c;
 }
 
+namespace {
+
+// The values of a stage in row order, Nulls skipped; without Nulls in the
+// rows the test is left out of the loop altogether.
+template <bool ConNulos>
+struct LectorValores {
+    const double* valor;
+    const std::vector<bool>& nulo;
+    qsizetype i;
+    double siguiente()
+    {
+        if constexpr (ConNulos)
+            while (nulo[size_t(i)])
+                ++i;
+        return valor[i++];
+    }
+    qsizetype ultima() const { return i - 1; }
+};
+
+// What the points pass needs besides the chart it fills.
+struct PasoEWMA {
+    double centro = 0, ancho = 0;
+    double paso = 1, a = 0;  // (1 - lambda)^2 and lambda / (2 - lambda)
+};
+
+// The points' own limits, while they differ from the asymptotic ones:
+// (1 - lambda)^(2t) is a running product, and once it is below 1E-17,
+// 1 - q is 1 to double precision and every later point takes the
+// asymptotic limits.
+void LimitesPropios(const PasoEWMA& e, CartaEWMA& c)
+{
+    c.lciPunto.assign(1, 0);
+    c.lcsPunto.assign(1, 0);
+    double q = 1;
+    for (qint32 t = 1; t <= c.np && q > 1E-17; ++t) {
+        q *= e.paso;
+        const double h = e.ancho * std::sqrt(std::max(0.0, e.a * (1 - q)));
+        c.lciPunto.push_back(e.centro - h);
+        c.lcsPunto.push_back(e.centro + h);
+    }
+}
+
+// The points pass: z from the centre line, rule 1 of both panels against
+// each point's limits and the counts. Notes are looked at afterwards, on
+// the few rows that have one.
+template <bool ConNulos, bool Indi>
+qsizetype PasadaEWMA(const FilasCarta& f, qsizetype desde, const PasoEWMA& e, CartaEWMA& c)
+{
+    const int n = c.n;
+    const qint32 np = c.np;
+    const double lambda = c.lambda, resto = 1 - c.lambda;
+    const double rlo = c.rango[0], rhi = c.rango[2], r1 = c.rango[1];
+    double* puntos = c.p.ValoresPunto.fila(0);  // (t, c) at [3 t + c]
+    qint32* palabras = c.p.AlarmasEtapa.fila(0);
+    qsizetype* filas = c.filaPunto.data();
+    LectorValores<ConNulos> lee{f.valor.data(), f.nulo, desde};
+    double z = e.centro, previo = 0;
+    double zmin = 1E38, zmax = -1E38, rmin = 1E38, rmax = -1E38;
+    qint32 sup = 0, inf = 0, supR = 0, infR = 0;
+    const auto punto = [&](qint32 t, double li, double ls) __attribute__((always_inline)) {
+        double media = 0, r = 0;
+        if constexpr (Indi) {
+            const double x = lee.siguiente();
+            media = x;
+            r = t == 1 ? r1 : std::abs(x - previo);
+            previo = x;
+        } else {
+            double sg = 0, gmin = 1E38, gmax = -1E38;
+            for (int k = 0; k < n; ++k) {
+                const double x = lee.siguiente();
+                sg += x;
+                gmin = std::min(gmin, x);
+                gmax = std::max(gmax, x);
+            }
+            media = sg / n;
+            r = gmax - gmin;
+        }
+        z = lambda * media + resto * z;
+        double* pt = puntos + 3 * size_t(t);
+        pt[0] = 0;
+        pt[1] = z;
+        pt[2] = r;
+        filas[t] = lee.ultima();
+        zmin = std::min(zmin, z);
+        zmax = std::max(zmax, z);
+        // The first moving range is only the centre line: neither scaled,
+        // counted nor judged.
+        const bool juzgaR = !(Indi && t == 1);
+        if (juzgaR) {
+            rmin = std::min(rmin, r);
+            rmax = std::max(rmax, r);
+        }
+        sup += z > ls;
+        inf += z < li;
+        supR += juzgaR && r > rhi;
+        infR += juzgaR && r < rlo;
+        qint32* w = palabras + 3 * size_t(t);
+        w[0] = 0;
+        w[1] = z > ls ? BanderasAlarma::SobreLimite : z < li ? BanderasAlarma::BajoLimite : 0;
+        w[2] = r > rhi ? BanderasAlarma::SobreLimite : r < rlo ? BanderasAlarma::BajoLimite : 0;
+    };
+    const qint32 propios = std::min<qint32>(np, qint32(c.lciPunto.size()) - 1);
+    qint32 t = 1;
+    for (; t <= propios; ++t)
+        punto(t, c.lciPunto[size_t(t)], c.lcsPunto[size_t(t)]);
+    for (const double lo = c.ewma[0], hi = c.ewma[2]; t <= np; ++t)
+        punto(t, lo, hi);
+    c.ZMin = zmin;
+    c.ZMax = zmax;
+    c.RMin = rmin;
+    c.RMax = rmax;
+    c.FueraSupX = sup;
+    c.FueraInfX = inf;
+    c.FueraSupR = supR;
+    c.FueraInfR = infR;
+    return lee.ultima();
+}
+
+} // namespace
+
 void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
 {
-    // The arrays of the previous drawing keep their memory.
+    // The arrays of the previous drawing keep their memory, and the tables
+    // their items: every item a point uses is written again below.
     PuntosEtapa p = std::move(c.p);
     std::vector<double> lci = std::move(c.lciPunto), lcs = std::move(c.lcsPunto);
     std::vector<qint32> notas = std::move(c.RenglonesNota);
@@ -65,11 +186,6 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     c.lcsPunto = std::move(lcs);
     c.RenglonesNota = std::move(notas);
     c.filaPunto = std::move(filas);
-    c.lciPunto.clear();
-    c.lcsPunto.clear();
-    c.RenglonesNota.clear();
-    c.filaPunto.clear();
-    c.p.Dimensiona(-1, -1);
     c.n = std::max(1, o.n);
     c.tipo = c.n == 1 ? TipoCarta::IRm : TipoCarta::XR;
     c.lambda = o.lambda;
@@ -94,15 +210,20 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     if (c.np < 1 || (indi && c.np < 2)) {
         // Too few points: nothing to chart, no capability.
         c.sigmaCapacidad = 0;
+        c.p.Dimensiona(-1, -1);
+        c.lciPunto.clear();
+        c.lcsPunto.clear();
+        c.RenglonesNota.clear();
+        c.filaPunto.clear();
         return;
     }
 
     const bool nominal = vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
     const double raizN = std::sqrt(double(n));
-    double centro = 0;
+    PasoEWMA e;
     if (nominal) {
         const double s = (o.nominal[2] - o.nominal[0]) / 6;  // sigma of a value
-        centro = o.nominal[1];
+        e.centro = o.nominal[1];
         c.sigma = s;  // of a subgroup mean: (s x sqrt(n)) / sqrt(n)
         if (indi) {
             c.rango = {0, kD2Individuos * s, kD4Individuos * kD2Individuos * s};
@@ -112,7 +233,7 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
             c.rango = {std::max(0.0, Stat_dd3(qint16(n)) * cr), cr, Stat_dd4(qint16(n)) * cr};
         }
     } else {
-        centro = c.media;
+        e.centro = c.media;
         if (indi) {
             c.sigma = c.dispMedia / kD2Individuos;
             c.rango = {0, c.dispMedia, kD4Individuos * c.dispMedia};
@@ -122,113 +243,75 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
                        Stat_dd4(qint16(n)) * c.dispMedia};
         }
     }
-    const double ancho = c.L * c.sigma;
-    c.ewma = {centro - ancho * c.w, centro, centro + ancho * c.w};
+    e.ancho = c.L * c.sigma;
+    c.ewma = {e.centro - e.ancho * c.w, e.centro, e.centro + e.ancho * c.w};
+    e.paso = (1 - c.lambda) * (1 - c.lambda);
+    e.a = DivSegura(c.lambda, 2 - c.lambda);
 
-    // Every item the points use is written below (and every alarm word by
-    // ReglasEWMA): the previous drawing's arrays are not cleared first.
+    // Every item the points use is written by the pass (and every alarm
+    // word by ReglasEWMA): the previous drawing's tables are not cleared.
     c.p.ValoresPunto.DimensionaSinBorrar(c.np, 2);
     c.p.PosicionesPunto.Dimensiona(c.np, 2);
     c.p.AlarmasEtapa.DimensionaSinBorrar(c.np, 2);
-    c.lciPunto.resize(size_t(c.np) + 1);
-    c.lcsPunto.resize(size_t(c.np) + 1);
     c.filaPunto.resize(size_t(c.np) + 1);
-    c.lciPunto[0] = c.lcsPunto[0] = 0;
     c.filaPunto[0] = -1;
-    double* puntos = c.p.ValoresPunto.fila(1);  // (t, c) at [3 (t - 1) + c]
-    qint32* palabras = c.p.AlarmasEtapa.fila(1);
-    c.RenglonesNota.assign(indi ? size_t(c.np) + 1 : size_t(c.np + 1) * size_t(n) + 1, 0);
-
-    double z = centro, previo = 0, sg = 0, gmin = 1E38, gmax = -1E38;
-    qint32 t = 0, j = 0;
-    int enGrupo = 0;
-    QString nota;
-    // (1 - lambda)^(2t) by running product; once it is below the last digit
-    // the limits are the asymptotic ones.
-    const double paso = (1 - c.lambda) * (1 - c.lambda);
-    const double a = DivSegura(c.lambda, 2 - c.lambda);
-    double q = 1;
-    // Only the few rows with a log book are looked at for notes.
-    auto conNota = f.conBitacora.begin();
-    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
-    for (qsizetype i = tramo.desde; i <= hasta && t < c.np; ++i) {
-        if (f.nulos > 0 && f.nulo[size_t(i)])
-            continue;
-        const double x = f.valor[size_t(i)];
-        ++j;
-        nota.clear();
-        while (conNota != f.conBitacora.end() && *conNota < i)
-            ++conNota;
-        if (o.notas && conNota != f.conBitacora.end() && *conNota == i) {
-            nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], o.columna);
-            if (!nota.isEmpty() && size_t(j) < c.RenglonesNota.size())
-                c.RenglonesNota[size_t(j)] = f.N[size_t(i)];
-        }
-        double media = x, r = 0;
-        if (indi) {
-            r = j == 1 ? c.rango[1] : std::abs(x - previo);
-            previo = x;
-        } else {
-            sg += x;
-            gmin = std::min(gmin, x);
-            gmax = std::max(gmax, x);
-            if (++enGrupo < n)
-                continue;
-            media = sg / n;
-            r = gmax - gmin;
-            enGrupo = 0;
-            sg = 0;
-            gmin = 1E38;
-            gmax = -1E38;
-        }
-        ++t;
-        z = c.lambda * media + (1 - c.lambda) * z;
-        double h = ancho * c.w;
-        if (q > 1E-17) {
-            q *= paso;
-            h = ancho * std::sqrt(std::max(0.0, a * (1 - q)));
-        }
-        c.lciPunto[size_t(t)] = centro - h;
-        c.lcsPunto[size_t(t)] = centro + h;
-        puntos[3 * size_t(t - 1) + 1] = z;
-        puntos[3 * size_t(t - 1) + 2] = r;
-        c.filaPunto[size_t(t)] = i;
-        c.ZMin = std::min(c.ZMin, z);
-        c.ZMax = std::max(c.ZMax, z);
-        if (!(indi && t == 1)) {
-            c.RMin = std::min(c.RMin, r);
-            c.RMax = std::max(c.RMax, r);
-        }
-        if (nota.isEmpty() || !EsCap(nota)) {
-            if (z > c.lcsPunto[size_t(t)])
-                ++c.FueraSupX;
-            if (z < c.lciPunto[size_t(t)])
-                ++c.FueraInfX;
-            // The first moving range is only the centre line.
-            if (!(indi && t == 1)) {
-                if (r > c.rango[2])
-                    ++c.FueraSupR;
-                if (r < c.rango[0])
-                    ++c.FueraInfR;
-            }
-        }
-        // Rule 1 of both panels, the only one the chart judges (kept or
-        // cleared by ReglasEWMA as the options ask): each EWMA point against
-        // its own limits; the first moving range lies on its centre line.
-        const size_t k = 3 * size_t(t - 1);
-        palabras[k] = 0;
-        palabras[k + 1] = z > c.lcsPunto[size_t(t)]   ? BanderasAlarma::SobreLimite
-                          : z < c.lciPunto[size_t(t)] ? BanderasAlarma::BajoLimite
-                                                      : 0;
-        palabras[k + 2] = r > c.rango[2] ? BanderasAlarma::SobreLimite : r < c.rango[0] ? BanderasAlarma::BajoLimite : 0;
-    }
+    LimitesPropios(e, c);
+    std::fill(c.p.ValoresPunto.fila(0), c.p.ValoresPunto.fila(0) + 3, 0.0);
+    std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 3, 0);
+    const bool conNulos = f.nulos > 0;
+    const qsizetype ultima = indi ? (conNulos ? PasadaEWMA<true, true>(f, tramo.desde, e, c)
+                                              : PasadaEWMA<false, true>(f, tramo.desde, e, c))
+                                  : (conNulos ? PasadaEWMA<true, false>(f, tramo.desde, e, c)
+                                              : PasadaEWMA<false, false>(f, tramo.desde, e, c));
     if (c.RMin > c.RMax)
         c.RMin = c.RMax = c.rango[1];
+
+    // Notes of the values the points took (j counts them from 1); a "CAP"
+    // note on a point's closing row leaves that point out of the counts.
+    const qint64 tomados = indi ? qint64(c.np) : qint64(c.np) * n;
+    c.RenglonesNota.assign(indi ? size_t(c.np) + 1 : size_t(c.np + 1) * size_t(n) + 1, 0);
+    if (o.notas) {
+        const double* puntos = c.p.ValoresPunto.fila(0);
+        qsizetype fila = tramo.desde;
+        qint64 j = 0;
+        for (qsizetype i : f.conBitacora) {
+            if (i < tramo.desde)
+                continue;
+            if (i > ultima)
+                break;
+            if (conNulos && f.nulo[size_t(i)])
+                continue;
+            // j of row i: the non-null rows from the stage's first to it.
+            if (conNulos) {
+                for (; fila < i; ++fila)
+                    j += f.nulo[size_t(fila)] ? 0 : 1;
+                ++j;
+                fila = i + 1;
+            } else {
+                j = i - tramo.desde + 1;
+            }
+            const QString nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], o.columna);
+            if (nota.isEmpty())
+                continue;
+            if (size_t(j) < c.RenglonesNota.size())
+                c.RenglonesNota[size_t(j)] = f.N[size_t(i)];
+            if (!EsCap(nota) || j % n != 0 || j / n > c.np)
+                continue;
+            const qint32 t = qint32(j / n);
+            const double z = puntos[3 * size_t(t) + 1], r = puntos[3 * size_t(t) + 2];
+            c.FueraSupX -= z > c.lcsEn(t);
+            c.FueraInfX -= z < c.lciEn(t);
+            if (!(indi && t == 1)) {
+                c.FueraSupR -= r > c.rango[2];
+                c.FueraInfR -= r < c.rango[0];
+            }
+        }
+    }
 
     if (indi) {
         c.Holgura = HolguraIndividuales(c.RenglonesNota, c.np);
     } else if (c.np > 4) {
-        for (qint32 k = std::max<qint32>(1, j - 5 * n + 1); k <= j; ++k)
+        for (qint64 k = std::max<qint64>(1, tomados - 5 * n + 1); k <= tomados; ++k)
             if (size_t(k) < c.RenglonesNota.size() && c.RenglonesNota[size_t(k)] != 0) {
                 c.Holgura = vb::CInt(0.1 * c.np);
                 break;

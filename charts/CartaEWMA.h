@@ -45,8 +45,10 @@ struct CartaEWMA {
     double sigmaCapacidad = 0;
     // Asymptotic limits of the EWMA panel and the range panel's lines: LCL, CL, UCL.
     LimitesControl ewma{}, rango{};
-    // Each point's own limits (index 1 to np; 0 unused); they reach the
-    // asymptotic ones as the chart runs on.
+    // The points' own limits while they still differ from the asymptotic
+    // ones (index 1 up to a few dozen points at lambda 0.2, a few thousand
+    // at 0.01; 0 unused); every later point's are `ewma`'s, to the last
+    // digit. Read them through lciEn and lcsEn.
     std::vector<double> lciPunto, lcsPunto;
     PuntosEtapa p;           // column 1 z, column 2 the (moving) range
     std::vector<qint32> RenglonesNota;   // per value: N of a row with a note for the column
@@ -55,6 +57,9 @@ struct CartaEWMA {
     double ZMin = 1E38, ZMax = -1E38, RMin = 1E38, RMax = -1E38;
     int Holgura = 0;
 
+    // Point t's own lower and upper limit (1 <= t <= np).
+    double lciEn(qint32 t) const { return size_t(t) < lciPunto.size() ? lciPunto[size_t(t)] : ewma[0]; }
+    double lcsEn(qint32 t) const { return size_t(t) < lcsPunto.size() ? lcsPunto[size_t(t)] : ewma[2]; }
     // The range series of individuals starts at point 2: the first moving
     // range only holds the centre line.
     int primerDibujable() const { return tipo == TipoCarta::IRm ? 2 : 1; }

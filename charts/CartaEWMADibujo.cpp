@@ -79,7 +79,7 @@ void InteriorX(const Dibujo& d)
     };
     std::vector<Tramo> tramos;
     for (qint32 t = 1; t <= c.np; ++t) {
-        const int ys = y(c.lcsPunto[size_t(t)]), yi = y(c.lciPunto[size_t(t)]);
+        const int ys = y(c.lcsEn(t)), yi = y(c.lciEn(t));
         const double x1 = t == 1 ? d.xa : d.xCelda(t - 1);
         if (!tramos.empty() && tramos.back().ys == ys && tramos.back().yi == yi)
             tramos.back().x2 = d.xCelda(t);
@@ -240,7 +240,7 @@ int XDerEWMA(qint32 np, qint32 pxGrLocal)
 
 void DibujaEWMA(const CartaEWMA& c, const OpcionesDibujoEWMA& od, QHash<qint32, QString>& etiquetas)
 {
-    if (!c.dibujable() || c.lciPunto.size() <= size_t(c.np))
+    if (!c.dibujable() || c.lciPunto.empty())
         return;
     Dibujo d{c, od, od.mini ? kMonitor : kNormal};
     d.xb = XDerEWMA(c.np, od.pxGrLocal);

@@ -90,8 +90,8 @@ TEST(CartaEWMA, IndividuosStartAtTheCentreLineWithExactLimits)
 
     const std::map<int, double> factor = {{1, 0.2}, {2, 0.2561250}, {3, 0.2863289}, {10, 0.3314058}};
     for (const auto& [t, fct] : factor) {
-        EXPECT_NEAR(c.lcsPunto[size_t(t)], 10.6 + 2.86 * sigma * fct, 1e-5) << t;
-        EXPECT_NEAR(c.lciPunto[size_t(t)], 10.6 - 2.86 * sigma * fct, 1e-5) << t;
+        EXPECT_NEAR(c.lcsEn(t), 10.6 + 2.86 * sigma * fct, 1e-5) << t;
+        EXPECT_NEAR(c.lciEn(t), 10.6 - 2.86 * sigma * fct, 1e-5) << t;
     }
     EXPECT_NEAR(c.ewma[2], 10.6 + 2.86 * sigma / 3, 1e-9);
     EXPECT_NEAR(c.ewma[1], 10.6, 1e-12);
@@ -128,7 +128,7 @@ TEST(CartaEWMA, SubgruposDeCuatroConLambdaUnDecimo)
     EXPECT_NEAR(c.p.ValoresPunto(3, 1), 9.99, 1e-12);
     EXPECT_NEAR(c.p.ValoresPunto(3, 2), 3, 1e-12);
     // At t = 1 the factor is exactly 0.1.
-    EXPECT_NEAR(c.lcsPunto[1], 10 + 2.70 * sigma * 0.1, 1e-9);
+    EXPECT_NEAR(c.lcsEn(1), 10 + 2.70 * sigma * 0.1, 1e-9);
     EXPECT_NEAR(c.ewma[2], 10 + 2.70 * sigma * std::sqrt(0.1 / 1.9), 1e-9);
     EXPECT_NEAR(c.rango[0], 0, 1e-12);
     EXPECT_NEAR(c.rango[2], Stat_dd4(4) * 7.0 / 3, 1e-12);
@@ -141,8 +141,8 @@ TEST(CartaEWMA, LambdaUnoEsLaCartaDeLosValores)
     ASSERT_EQ(c.np, 6);
     for (int t = 1; t <= 6; ++t) {
         EXPECT_NEAR(c.p.ValoresPunto(t, 1), x[size_t(t - 1)], 1e-12);
-        EXPECT_NEAR(c.lcsPunto[size_t(t)], c.media + 3 * c.sigma, 1e-9);
-        EXPECT_NEAR(c.lciPunto[size_t(t)], c.media - 3 * c.sigma, 1e-9);
+        EXPECT_NEAR(c.lcsEn(t), c.media + 3 * c.sigma, 1e-9);
+        EXPECT_NEAR(c.lciEn(t), c.media - 3 * c.sigma, 1e-9);
     }
     EXPECT_NEAR(c.ewma[2], c.media + 3 * c.sigma, 1e-9);
 }
@@ -177,7 +177,7 @@ TEST(CartaEWMA, UnPuntoTempranoFueraDeSuPropioLimite)
     ASSERT_EQ(c.np, 5);
     EXPECT_NEAR(c.p.ValoresPunto(1, 1), 7.6, 1e-12);
     EXPECT_LT(c.p.ValoresPunto(1, 1), c.ewma[2]);
-    EXPECT_GT(c.p.ValoresPunto(1, 1), c.lcsPunto[1]);
+    EXPECT_GT(c.p.ValoresPunto(1, 1), c.lcsEn(1));
     EXPECT_EQ(c.FueraSupX, 1);
 
     Tabla<qint32> alarmas;
