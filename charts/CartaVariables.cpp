@@ -137,13 +137,49 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
 
     qint32 puntos = 0, c = 0, b = 0;
     qint64 v = 0;
+    const bool conNulos = f.nulos > 0;
+    // A stage begins at row i: the last stage ends at the row before.
+    const auto divide = [&](qsizetype i, qint32 punto) {
+        t.RenFinEtapa[size_t(t.NumEtapas)] = i > 0 ? f.N[size_t(i - 1)] : 0;
+        t.PuntoFinEtapa[size_t(t.NumEtapas)] = punto - 1;
+        t.agregaEtapa();
+        t.RenIniEtapa[size_t(t.NumEtapas)] = f.N[size_t(i)];
+        t.PuntoIniEtapa[size_t(t.NumEtapas)] = punto;
+    };
+    if (!conNulos) {
+        // Without Null values subgroup p begins at row (p - 1) x n: only
+        // those rows are visited, and at the marks only the rows with a note.
+        v = f.size();
+        puntos = qint32((v + n - 1) / n);
+        if (!nominal) {
+            for (const qsizetype i : f.conBitacora) {
+                if (i % n != 0)
+                    continue;
+                const qint32 punto = qint32(i / n) + 1;
+                c = punto - t.PuntoIniEtapa[size_t(t.NumEtapas)] + 1;
+                if (c > minimo && TieneMarcaEtapa(f.BITACORA[size_t(i)], columna))
+                    divide(i, punto);
+            }
+        } else if (porLimites) {
+            for (qint32 punto = 1; punto <= puntos; ++punto) {
+                const qsizetype i = qsizetype(punto - 1) * n;
+                c = punto - t.PuntoIniEtapa[size_t(t.NumEtapas)] + 1;
+                const LimitesControl aqui = modo.limites(f.FECHA[size_t(i)]);
+                if (c > minimo && aqui != referencia) {
+                    divide(i, punto);
+                    referencia = aqui;
+                }
+            }
+        }
+        c = puntos - t.PuntoIniEtapa[size_t(t.NumEtapas)] + 1;
+        b = v > 0 ? f.N[size_t(v - 1)] : 0;
+    }
     // The value's place in its subgroup, 0 for the first (v - 1 mod n).
     int lugar = 0;
     CursorBitacora notas(f, 0);
-    const bool conNulos = f.nulos > 0;
-    for (qsizetype i = 0; i < f.size(); ++i) {
+    for (qsizetype i = 0; conNulos && i < f.size(); ++i) {
         const size_t r = size_t(i);
-        if (!conNulos || !f.nulo[r]) {
+        if (!f.nulo[r]) {
             ++v;
             const bool inicio = lugar == 0;
             if (++lugar == n)
@@ -151,20 +187,16 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
             if (inicio) {
                 ++puntos;
                 ++c;
-                bool divide = false;
+                bool parte = false;
                 LimitesControl aqui{};
                 if (!nominal) {
-                    divide = c > minimo && notas.en(i) && TieneMarcaEtapa(f.BITACORA[r], columna);
+                    parte = c > minimo && notas.en(i) && TieneMarcaEtapa(f.BITACORA[r], columna);
                 } else if (porLimites) {
                     aqui = modo.limites(f.FECHA[r]);
-                    divide = c > minimo && aqui != referencia;
+                    parte = c > minimo && aqui != referencia;
                 }
-                if (divide) {
-                    t.RenFinEtapa[size_t(t.NumEtapas)] = b;
-                    t.PuntoFinEtapa[size_t(t.NumEtapas)] = puntos - 1;
-                    t.agregaEtapa();
-                    t.RenIniEtapa[size_t(t.NumEtapas)] = f.N[r];
-                    t.PuntoIniEtapa[size_t(t.NumEtapas)] = puntos;
+                if (parte) {
+                    divide(i, puntos);
                     if (porLimites)
                         referencia = aqui;
                     c = 1;
@@ -224,119 +256,228 @@ double DesvSubgrupo(double suma, double suma2, int n)
     return rad > 0 ? std::sqrt(rad) : 0;
 }
 
-EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const QString& ccpk,
-                            double nominalEsp, double sigmaPrevia)
-{
-    EstadEtapa e;
-    e.SigmaCapacidad = sigmaPrevia;
-    const double* val = f.valor.data();
-    const std::vector<bool>& nulo = f.nulo;
-    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
-    const bool conNulos = f.nulos > 0;
-    // The sums run in locals: fields of `e` written in the loop could alias
-    // the values read, and the compiler would keep every one in memory.
-    double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38;
-    qsizetype ultima = -1;
+namespace {
 
-    if (tipo == TipoCarta::IRm) {
-        double sumaRm = 0, previo = 0;
-        qint32 m = 0;
-        for (qsizetype i = tramo.desde; i <= hasta; ++i) {
-            if (conNulos && nulo[size_t(i)])
-                continue;
-            const double x = val[i];
-            ++m;
-            suma += x;
-            suma2 += x * x;
-            vmin = std::min(vmin, x);
-            vmax = std::max(vmax, x);
-            if (m > 1) {
-                const double rm = std::abs(x - previo);
-                sumaRm += rm;
-                dmin = std::min(dmin, rm);
-                dmax = std::max(dmax, rm);
-            }
-            previo = x;
-            ultima = i;
+// What a stage's walk gives besides its statistics.
+struct SumasEtapa {
+    double medias = 0, disp = 0;  // sums of the subgroups' means and dispersions (I-Rm: moving ranges)
+};
+
+// Sizes a stage's point tables for `puntos` points without clearing
+// them: the walk over the rows writes every cell of every point.
+void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos)
+{
+    r.EtiquetasX.clear();
+    r.k = 0;
+    r.FueraSupX = r.FueraInfX = r.FueraSupR = r.FueraInfR = 0;
+    r.Holgura = 0;
+    const bool indi = tipo == TipoCarta::IRm;
+    const int columnas = indi ? 4 : 6;
+    r.p.ValoresPunto.DimensionaSinBorrar(puntos, columnas);
+    r.p.PosicionesPunto.Dimensiona(puntos, columnas);
+    r.p.AlarmasEtapa.DimensionaSinBorrar(puntos, columnas);
+    std::fill_n(&r.p.ValoresPunto(0, 0), columnas + 1, 0.0);
+    std::fill_n(&r.p.AlarmasEtapa(0, 0), columnas + 1, 0);
+    r.RenglonesNota.assign(size_t(indi ? puntos + 1 : (puntos + 1) * n + n), 0);
+    r.filaPunto.resize(size_t(puntos) + 1);
+    r.filaPunto[0] = -1;
+}
+
+// The complete points of a stage: its values, Null ones left out, over n.
+qint32 PuntosDeTramo(const FilasCarta& f, TramoEtapa tramo, int n)
+{
+    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+    qint64 valores = std::max<qint64>(0, hasta - tramo.desde + 1);
+    if (f.nulos > 0)
+        for (qsizetype i = tramo.desde; i <= hasta; ++i)
+            valores -= f.nulo[size_t(i)] ? 1 : 0;
+    return qint32(valores / std::max(n, 1));
+}
+
+// Writes point j's row: the values, then 0 in the columns filled later
+// (specification limits; an alarm word the rules add bits to).
+inline void FilaIndividuo(PuntosCarta& r, qint32 j, qsizetype i, double x, double rm)
+{
+    double* v = &r.p.ValoresPunto(0, 0) + size_t(j) * 5;
+    v[0] = 0, v[1] = x, v[2] = rm, v[3] = 0, v[4] = 0;
+    qint32* a = &r.p.AlarmasEtapa(0, 0) + size_t(j) * 5;
+    a[0] = a[1] = a[2] = a[3] = a[4] = 0;
+    r.filaPunto[size_t(j)] = i;
+}
+
+inline void FilaSubgrupo(PuntosCarta& r, qint32 j, qsizetype i, double media, double disp, double mx, double mn)
+{
+    double* v = &r.p.ValoresPunto(0, 0) + size_t(j) * 7;
+    v[0] = 0, v[1] = media, v[2] = disp, v[3] = 0, v[4] = 0, v[5] = mx, v[6] = mn;
+    qint32* a = &r.p.AlarmasEtapa(0, 0) + size_t(j) * 7;
+    a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = 0;
+    r.filaPunto[size_t(j)] = i;
+}
+
+// One walk over an individuals stage: the statistics and, into `r` when
+// given (sized for every point), each point's value and moving range (the
+// first point's is written 0). The sums run in locals: fields written in
+// the loop could alias the values read, and would be kept in memory.
+template <bool ConNulos>
+void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, EstadEtapa& e, SumasEtapa& s,
+                       PuntosCarta* r)
+{
+    const double* val = f.valor.data();
+    double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38, sumaRm = 0, previo = 0;
+    qint32 m = 0;
+    qsizetype ultima = -1;
+    for (qsizetype i = desde; i <= hasta; ++i) {
+        if (ConNulos && f.nulo[size_t(i)])
+            continue;
+        const double x = val[i];
+        ++m;
+        suma += x;
+        suma2 += x * x;
+        vmin = std::min(vmin, x);
+        vmax = std::max(vmax, x);
+        double rm = 0;
+        if (m > 1) {
+            rm = std::abs(x - previo);
+            sumaRm += rm;
+            dmin = std::min(dmin, rm);
+            dmax = std::max(dmax, rm);
         }
-        e.m = m;
-        e.suma = suma;
-        e.suma2 = suma2;
-        e.ValorMin = vmin;
-        e.ValorMax = vmax;
-        e.DispMin = dmin;
-        e.DispMax = dmax;
-        e.ultimaFila = ultima;
-        e.cuenta = e.m;
-        if (e.m < 2) {
-            e.MediaEtapa = e.suma;
-            e.RangoMedio = sumaRm;
-            return e;
-        }
-        e.MediaEtapa = e.suma / e.m;
-        e.RangoMedio = sumaRm / (e.m - 1);
-    } else {
-        n = std::max(n, 2);
-        double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, sumaMedias = 0, sumaDisp = 0;
-        double mmin = 1E38, mmax = -1E38;
-        qint64 k = 0;
-        qint32 m = 0;
-        int enGrupo = 0;
-        const bool rangos = tipo == TipoCarta::XR;
-        for (qsizetype i = tramo.desde; i <= hasta; ++i) {
-            if (conNulos && nulo[size_t(i)])
-                continue;
-            const double x = val[i];
-            ++k;
-            ++enGrupo;
-            suma += x;
-            suma2 += x * x;
-            sg += x;
-            sg2 += x * x;
-            gmin = std::min(gmin, x);
-            gmax = std::max(gmax, x);
-            ultima = i;
-            if (enGrupo == n) {
-                enGrupo = 0;
-                const double media = sg / n;
-                const double disp = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
-                ++m;
-                sumaMedias += media;
-                sumaDisp += disp;
-                mmin = std::min(mmin, media);
-                mmax = std::max(mmax, media);
-                dmin = std::min(dmin, disp);
-                dmax = std::max(dmax, disp);
-                vmin = std::min(vmin, gmin);
-                vmax = std::max(vmax, gmax);
-                sg = sg2 = 0;
-                gmin = 1E38;
-                gmax = -1E38;
-            }
-        }
-        // The values of an incomplete last subgroup count in the extremes too.
+        if (r)
+            FilaIndividuo(*r, m, i, x, rm);
+        previo = x;
+        ultima = i;
+    }
+    e.m = m;
+    e.suma = suma;
+    e.suma2 = suma2;
+    e.ValorMin = vmin;
+    e.ValorMax = vmax;
+    e.DispMin = dmin;
+    e.DispMax = dmax;
+    e.ultimaFila = ultima;
+    e.cuenta = m;
+    s.disp = sumaRm;
+}
+
+// The same for a stage of subgroups of n: each complete subgroup's mean,
+// range (`rangos`) or s, maximum and minimum.
+template <bool ConNulos>
+void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, bool rangos, int n, EstadEtapa& e,
+                      SumasEtapa& s, PuntosCarta* r)
+{
+    const double* val = f.valor.data();
+    double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38;
+    double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, sumaMedias = 0, sumaDisp = 0;
+    double mmin = 1E38, mmax = -1E38;
+    qint64 k = 0;
+    qint32 m = 0;
+    qsizetype ultima = -1;
+    const auto cierra = [&](qsizetype i) {
+        const double media = sg / n;
+        const double disp = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
+        ++m;
+        sumaMedias += media;
+        sumaDisp += disp;
+        mmin = std::min(mmin, media);
+        mmax = std::max(mmax, media);
+        dmin = std::min(dmin, disp);
+        dmax = std::max(dmax, disp);
         vmin = std::min(vmin, gmin);
         vmax = std::max(vmax, gmax);
-        e.m = m;
-        e.suma = suma;
-        e.suma2 = suma2;
-        e.ValorMin = vmin;
-        e.ValorMax = vmax;
-        e.MediaMin = mmin;
-        e.MediaMax = mmax;
-        e.DispMin = dmin;
-        e.DispMax = dmax;
-        e.ultimaFila = ultima;
-        e.cuenta = double(k);
-        if (e.m < 1)
-            return e;
-        e.MediaEtapa = sumaMedias / e.m;
-        if (rangos)
-            e.RangoMedio = sumaDisp / e.m;
-        else
-            e.DesvMedia = sumaDisp / e.m;
+        if (r)
+            FilaSubgrupo(*r, m, i, media, disp, gmax, gmin);
+        sg = sg2 = 0;
+        gmin = 1E38;
+        gmax = -1E38;
+    };
+    const auto suma1 = [&](double x) {
+        suma += x;
+        suma2 += x * x;
+        sg += x;
+        sg2 += x * x;
+        gmin = std::min(gmin, x);
+        gmax = std::max(gmax, x);
+    };
+    if (!ConNulos) {
+        // Every row a value: whole subgroups, then the incomplete rest.
+        qsizetype i = desde;
+        for (; i + n - 1 <= hasta; i += n) {
+            for (int q = 0; q < n; ++q)
+                suma1(val[i + q]);
+            cierra(i + n - 1);
+        }
+        for (; i <= hasta; ++i)
+            suma1(val[i]);
+        k = std::max<qsizetype>(0, hasta - desde + 1);
+        ultima = k > 0 ? hasta : -1;
+    } else {
+        int enGrupo = 0;
+        for (qsizetype i = desde; i <= hasta; ++i) {
+            if (f.nulo[size_t(i)])
+                continue;
+            ++k;
+            suma1(val[i]);
+            ultima = i;
+            if (++enGrupo == n) {
+                enGrupo = 0;
+                cierra(i);
+            }
+        }
     }
+    // The values of an incomplete last subgroup count in the extremes too.
+    vmin = std::min(vmin, gmin);
+    vmax = std::max(vmax, gmax);
+    e.m = m;
+    e.suma = suma;
+    e.suma2 = suma2;
+    e.ValorMin = vmin;
+    e.ValorMax = vmax;
+    e.MediaMin = mmin;
+    e.MediaMax = mmax;
+    e.DispMin = dmin;
+    e.DispMax = dmax;
+    e.ultimaFila = ultima;
+    e.cuenta = double(k);
+    s.medias = sumaMedias;
+    s.disp = sumaDisp;
+}
 
+// The walk over a stage's rows: statistics, and with `r` the points
+// (subgroups of n, n at least 1). False when the stage has too few points for its means.
+bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, EstadEtapa& e, PuntosCarta* r)
+{
+    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
+    const bool conNulos = f.nulos > 0;
+    SumasEtapa s;
+    if (tipo == TipoCarta::IRm) {
+        conNulos ? RecorreIndividuos<true>(f, tramo.desde, hasta, e, s, r)
+                 : RecorreIndividuos<false>(f, tramo.desde, hasta, e, s, r);
+        if (e.m < 2) {
+            e.MediaEtapa = e.suma;
+            e.RangoMedio = s.disp;
+            return false;
+        }
+        e.MediaEtapa = e.suma / e.m;
+        e.RangoMedio = s.disp / (e.m - 1);
+        return true;
+    }
+    const bool rangos = tipo == TipoCarta::XR;
+    conNulos ? RecorreSubgrupos<true>(f, tramo.desde, hasta, rangos, n, e, s, r)
+             : RecorreSubgrupos<false>(f, tramo.desde, hasta, rangos, n, e, s, r);
+    if (e.m < 1)
+        return false;
+    e.MediaEtapa = s.medias / e.m;
+    if (rangos)
+        e.RangoMedio = s.disp / e.m;
+    else
+        e.DesvMedia = s.disp / e.m;
+    return true;
+}
+
+// The capability sigma of a stage by `ccpk` (another keeps the one it has).
+void SigmaCapacidad(EstadEtapa& e, TipoCarta tipo, int n, const QString& ccpk, double nominalEsp)
+{
+    n = tipo == TipoCarta::IRm ? 1 : std::max(n, 2);
     const QString cc = vb::UCase(vb::Trim(ccpk));
     if (cc == QLatin1String("CP") || cc == QLatin1String("1/CP") || cc == QLatin1String("CPM")) {
         double s = 0;
@@ -353,6 +494,19 @@ EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
         const double rad = DivSegura(e.suma2 - DivSegura(e.suma * e.suma, e.cuenta), e.cuenta - 1);
         e.SigmaCapacidad = rad > 0 ? std::sqrt(rad) : 0;
     }
+}
+
+} // namespace
+
+EstadEtapa CalcEstadisticas(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const QString& ccpk,
+                            double nominalEsp, double sigmaPrevia)
+{
+    EstadEtapa e;
+    e.SigmaCapacidad = sigmaPrevia;
+    if (tipo != TipoCarta::IRm)
+        n = std::max(n, 2);
+    if (RecorreEtapa(f, tramo, tipo, n, e, nullptr))
+        SigmaCapacidad(e, tipo, n, ccpk, nominalEsp);
     return e;
 }
 
@@ -497,72 +651,22 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
     return r;
 }
 
-void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
-                     const OpcionesPuntos& op, PuntosCarta& r)
+namespace {
+
+// What the points need besides their values, once the stage's limits are
+// known: the first moving range's placeholder, notes, specification
+// limits, counts beyond the limits, labels and the annotation room.
+void CompletaPuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
+                    const OpcionesPuntos& op, PuntosCarta& r)
 {
-    r.EtiquetasX.clear();
-    r.k = 0;
-    r.FueraSupX = r.FueraInfX = r.FueraSupR = r.FueraInfR = 0;
-    r.Holgura = 0;
     const bool indi = tipo == TipoCarta::IRm;
-    if (indi)
-        n = 1;
-    n = std::max(n, 1);
-    const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
-
-    // Points are counted first so the arrays are sized once.
+    n = indi ? 1 : std::max(n, 1);
     const bool conNulos = f.nulos > 0;
-    qint64 valores = std::max<qint64>(0, hasta - tramo.desde + 1);
-    if (conNulos)
-        for (qsizetype i = tramo.desde; i <= hasta; ++i)
-            valores -= f.nulo[size_t(i)] ? 1 : 0;
-    const qint32 kMax = qint32(valores / n);
-    const int columnas = indi ? 4 : 6;
-    r.p.Dimensiona(kMax, columnas);
-    r.RenglonesNota.assign(size_t(indi ? kMax + 1 : (kMax + 1) * n + n), 0);
-    r.filaPunto.assign(size_t(kMax) + 1, -1);
-
-    // Rows of the point tables, written without a bounds check per cell.
-    const size_t ancho = size_t(columnas) + 1;
+    const qint32 j = r.p.ValoresPunto.puntos();
+    const size_t ancho = size_t(r.p.ValoresPunto.columnas()) + 1;
     double* vp = &r.p.ValoresPunto(0, 0);
-    const bool rangos = tipo == TipoCarta::XR;
-
-    // First the values of every point, in a loop that calls nothing, so
-    // that the running sums stay in registers.
-    qint32 j = 0;
-    {
-        double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, previo = 0;
-        int enGrupo = 0;
-        for (qsizetype i = tramo.desde; i <= hasta && j < kMax; ++i) {
-            const size_t rr = size_t(i);
-            if (conNulos && f.nulo[rr])
-                continue;
-            const double x = f.valor[rr];
-            sg += x;
-            sg2 += x * x;
-            gmin = std::min(gmin, x);
-            gmax = std::max(gmax, x);
-            if (++enGrupo != n)
-                continue;
-            enGrupo = 0;
-            ++j;
-            double* fila = vp + size_t(j) * ancho;
-            if (indi) {
-                fila[1] = x;
-                fila[2] = j == 1 ? l.LimCentroR : std::abs(x - previo);
-                previo = x;
-            } else {
-                fila[1] = sg / n;
-                fila[2] = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
-                fila[5] = gmax;
-                fila[6] = gmin;
-            }
-            r.filaPunto[size_t(j)] = i;
-            sg = sg2 = 0;
-            gmin = 1E38;
-            gmax = -1E38;
-        }
-    }
+    if (indi && j >= 1)
+        vp[ancho + 2] = l.LimCentroR;
 
     // The chart notes of the rows that have one, up to the last point's
     // closing row; a point whose closing row is noted "CAP" is drawn and
@@ -640,6 +744,18 @@ void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int 
                     r.Holgura = vb::CInt(r.Holgura + 0.1 * r.k);
             }
     }
+}
+
+} // namespace
+
+void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
+                     const OpcionesPuntos& op, PuntosCarta& r)
+{
+    n = tipo == TipoCarta::IRm ? 1 : std::max(n, 1);
+    DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
+    EstadEtapa e;
+    RecorreEtapa(f, tramo, tipo, n, e, &r);
+    CompletaPuntos(f, tramo, tipo, n, l, op, r);
 }
 
 void MinMax(EscalasCarta& e, const EstadEtapa& est, const LimitesEtapa& l, double especSup, double especInf)
@@ -753,11 +869,17 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
         EtapaCarta& ec = r.etapa[size_t(e)];
         const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, e);
-        ec.est = CalcEstadisticas(f, tramo, tipo, n, pc.param.CCpk, pc.nominalEsp, sigmaPrevia);
+        // The one walk over the stage's rows also writes its points.
+        DimensionaPuntos(ec.puntos, tipo, n, PuntosDeTramo(f, tramo, n));
+        ec.est.SigmaCapacidad = sigmaPrevia;
+        if (RecorreEtapa(f, tramo, tipo, n, ec.est, &ec.puntos))
+            SigmaCapacidad(ec.est, tipo, n, pc.param.CCpk, pc.nominalEsp);
         sigmaPrevia = ec.est.SigmaCapacidad;
         ec.dibujable = ec.est.m >= minimo;
-        if (!ec.dibujable)
+        if (!ec.dibujable) {
+            ec.puntos = PuntosCarta();
             continue;
+        }
         double s = 0, a = 0;
         TendenciaDeEtapa(f, r.etapas, e, tramo, n, pc.param.AjuL, ec.est.MediaEtapa, s, a);
         const bool propia = e == r.etapas.NumEtapas && !pc.modoUltimaEtapa.isEmpty();
@@ -783,15 +905,13 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
     int ultimaDibujada = 0;
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
         EtapaCarta& ec = r.etapa[size_t(e)];
-        if (!ec.dibujable) {
-            ec.puntos = PuntosCarta();
+        if (!ec.dibujable)
             continue;
-        }
         if (tipo != TipoCarta::IRm) {
             r.escalas.RMin = std::min(r.escalas.RMin, ec.lim.LimInfR);
             r.escalas.RMax = std::max(r.escalas.RMax, ec.lim.LimSupR);
         }
-        ConstruyePuntos(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op, ec.puntos);
+        CompletaPuntos(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op, ec.puntos);
         r.etapas.HolguraEtapa[size_t(e)] = ec.puntos.Holgura;
         const qint32 k = ec.puntos.k;
         total += k;

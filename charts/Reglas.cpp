@@ -10,17 +10,24 @@ namespace {
 
 // Running counts of a per-point condition over the last 128 points: how
 // many of points lo to hi meet it, in constant time and without an array
-// as long as the stage. Points are marked in order from 1; every window a
+// as long as the stage. Points are marked in order from 1, each once; every window a
 // rule reads ends at most two points before the last marked and spans at
 // most ReglaTamanoMax points, so a ring of 128 running sums holds it.
 class Historia {
 public:
-    void marca(int i, bool si) { suma_[i & kMascara] = suma_[(i - 1) & kMascara] + (si ? 1 : 0); }
+    // The running total stays in a register: reading it back from the
+    // ring would chain every point's store to the next point's load.
+    void marca(int i, bool si)
+    {
+        total_ += si ? 1 : 0;
+        suma_[i & kMascara] = total_;
+    }
     bool en(int j) const { return entre(j, j) != 0; }
     int entre(int lo, int hi) const { return lo > hi ? 0 : suma_[hi & kMascara] - suma_[(lo - 1) & kMascara]; }
 
 private:
     static constexpr int kMascara = 127;
+    int total_ = 0;
     int suma_[kMascara + 1] = {};
 };
 static_assert(ReglaTamanoMax + 2 <= 128);
