@@ -125,9 +125,13 @@ void AcumuladorCapacidad::add(double v)
     }
     if (v < groupMin_) groupMin_ = v;
     if (v > groupMax_) groupMax_ = v;
-    if (std::fmod(count_, n_) == 0) {
+    // A subgroup closes on every n-th value. The count of values in the
+    // open subgroup is kept apart: the remainder of the double count would
+    // cost more than the rest of the sums together.
+    if (++inGroup_ == n_) {
         rangeSum_ += groupMax_ - groupMin_;
         ++ranges_;
+        inGroup_ = 0;
         groupMin_ = 1E39;
         groupMax_ = -1E39;
     }

@@ -69,6 +69,7 @@ public:
 
 private:
     int n_;
+    int inGroup_ = 0;
     double count_ = 0, min_ = 1E39, max_ = -1E39, sum_ = 0, sum2_ = 0, shift_ = 0;
     double rangeSum_ = 0, ranges_ = 0, previous_ = 0;
     double groupMin_ = 1E39, groupMax_ = -1E39;
