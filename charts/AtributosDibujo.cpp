@@ -132,22 +132,29 @@ public:
                         estilo, 1);
             return;
         }
+        draw::Target& t = Destino();
+        const double columnas = (der - g_.izq) * t.pixelWidth() / t.scaleWidth();
+        // Steps of more runs than columns are known as such once the runs
+        // outnumber the columns: the rest of the groups is not read.
+        const bool envolvente = estilo == -1 && !t.isPaper();
         std::vector<qint32> fin;
         std::vector<double> valor;
+        (void)p.ValoresPunto(1, columna), (void)p.ValoresPunto(g_.grupos, columna);
+        const double* valores = &p.ValoresPunto(1, columna);
+        const size_t ancho = size_t(p.ValoresPunto.columnas()) + 1;
         for (qint32 i = 1; i <= g_.grupos; ++i) {
-            const double v = p.ValoresPunto(i, columna);
+            const double v = valores[size_t(i - 1) * ancho];
             if (!valor.empty() && v == valor.back()) {
                 fin.back() = i;
             } else {
+                if (envolvente && double(fin.size()) + 1 > columnas) {
+                    DibujaSerie(p, columna, g_.izq, g_.arr, der, g_.aba, g_.grupos, g_.holgura, max_, min_, color, 0,
+                                0, 1);
+                    return;
+                }
                 fin.push_back(i);
                 valor.push_back(v);
             }
-        }
-        draw::Target& t = Destino();
-        const double columnas = (der - g_.izq) * t.pixelWidth() / t.scaleWidth();
-        if (estilo == -1 && !t.isPaper() && double(fin.size()) > columnas) {
-            DibujaSerie(p, columna, g_.izq, g_.arr, der, g_.aba, g_.grupos, g_.holgura, max_, min_, color, 0, 0, 1);
-            return;
         }
         const double w = DivSegura(der - g_.izq, double(g_.grupos) + g_.holgura);
         const auto y = [this](double v) {

@@ -4,7 +4,9 @@
 #include "platform/vb/Convert.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace vt {
 
@@ -40,9 +42,18 @@ void DibujaRangosDensos(const PuntosEtapa& p, int columna1, int columna2, int iz
                      1);
         return;
     }
-    // One cell per device column of the points' share of the plot.
+    // One cell per device column of the points' share of the plot; kept
+    // with the points until they change, so that a repaint walks columns only.
     const qint32 columnas = qint32(std::floor(anchoPx * n / double(n + extra)));
-    const RangosPorColumna r = AgrupaRangos(p, columna1, columna2, n, extra, columnas);
+    TrazosPuntos::Rangos& guardados = (*p.trazos).rangos;
+    const std::array<qint64, 5> clave{columna1, columna2, n, extra, columnas};
+    const quint64 valores = p.ValoresPunto.Generacion();
+    if (!guardados.r || guardados.clave != clave || guardados.valores != valores) {
+        guardados.r = std::make_shared<const RangosPorColumna>(AgrupaRangos(p, columna1, columna2, n, extra, columnas));
+        guardados.clave = clave;
+        guardados.valores = valores;
+    }
+    const RangosPorColumna& r = *guardados.r;
     DibujaRangos(r.p, 1, 2, izq, arr, der, aba, r.n, r.extra, maximo, minimo, indiceColor, 0, 1);
 }
 

@@ -19,6 +19,19 @@ void RaiseSubscript()
     vb::Raise(vb::err::Subscript);
 }
 
+quint64 NuevaGeneracion()
+{
+    static quint64 ultima = 0;
+    return ++ultima;
+}
+
+TrazosPuntos& CacheTrazos::operator*() const
+{
+    if (!p_)
+        p_ = std::make_shared<TrazosPuntos>();
+    return *p_;
+}
+
 void PuntosEtapa::Dimensiona(int n, int k)
 {
     ValoresPunto.Dimensiona(n, k);
@@ -355,8 +368,13 @@ Sello SelloDe(const FormaPictograma& f, double x, double y, const GeometriaPicto
 // them one by one would leave them, laid on one transparent layer and put
 // on the picture at once: a column of thousands of alarmed points costs a
 // few pixel copies each instead of a polygon each.
-void CapaPictogramas(const std::vector<PictogramaPendiente>& pictogramas, double tamano)
+// `guarda` (may be null) keeps the layer put on the picture, for a repaint
+// to put it on again.
+void CapaPictogramas(const std::vector<PictogramaPendiente>& pictogramas, double tamano,
+                     TrazoSerie::Capa* guarda = nullptr)
 {
+    if (guarda)
+        *guarda = {};
     if (pictogramas.empty())
         return;
     draw::Target& t = Destino();
@@ -413,8 +431,11 @@ void CapaPictogramas(const std::vector<PictogramaPendiente>& pictogramas, double
     t.ForeColor = draw::Rgb(2, 1, 3);
     t.FillColor = ColorGrafica(6);
     t.FillStyle = draw::fill::Solid;
-    if (x1 <= x0 || y1 <= y0)
+    if (x1 <= x0 || y1 <= y0) {
+        if (guarda)
+            guarda->valida = true;
         return;
+    }
     QImage capa(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
     capa.fill(Qt::transparent);
     // Rows reached through the images' own memory, read once: tens of
@@ -445,6 +466,22 @@ void CapaPictogramas(const std::vector<PictogramaPendiente>& pictogramas, double
     }
     t.setPixelScale();
     t.PaintPicture(capa, x0, y0, capa.width(), capa.height());
+    t.setUserScale();
+    if (guarda)
+        *guarda = {true, std::move(capa), x0, y0};
+}
+
+// The layer CapaPictogramas kept, put on the picture as it did.
+void PonCapa(const TrazoSerie::Capa& capa)
+{
+    draw::Target& t = Destino();
+    t.ForeColor = draw::Rgb(2, 1, 3);
+    t.FillColor = ColorGrafica(6);
+    t.FillStyle = draw::fill::Solid;
+    if (capa.imagen.isNull())
+        return;
+    t.setPixelScale();
+    t.PaintPicture(capa.imagen, capa.x, capa.y, capa.imagen.width(), capa.imagen.height());
     t.setUserScale();
 }
 
@@ -610,14 +647,14 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
             if (ultimo[k])
                 anota({Orden::Pictograma, pictogramas[k].x, pictogramas[k].y, 0, 0, pictogramas[k].bit});
     }
-    CapaPictogramas(pictogramas, radio / 2800);
+    CapaPictogramas(pictogramas, radio / 2800, graba ? &graba->capa : nullptr);
     t.FillStyle = draw::fill::Transparent;
     t.CurrentX = cx;
     t.CurrentY = cy;
 }
 
 // The primitives SerieEnvolvente drew, in its order and scales.
-void RepiteTrazo(const TrazoSerie& trazo, double radio)
+void RepiteTrazo(TrazoSerie& trazo, double radio)
 {
     draw::Target& t = Destino();
     const double cx = t.CurrentX;
@@ -635,11 +672,17 @@ void RepiteTrazo(const TrazoSerie& trazo, double radio)
             break;
         case Orden::Caja: t.FilledBox(o.x1, o.y1, o.x2, o.y2, c11); break;
         case Orden::Circulo: t.Circle(o.x1, o.y1, radio, c11); break;
-        case Orden::Pictograma: pictogramas.push_back({o.x1, o.y1, o.bit}); break;
+        case Orden::Pictograma:
+            if (!trazo.capa.valida)
+                pictogramas.push_back({o.x1, o.y1, o.bit});
+            break;
         }
     }
     t.setUserScale();
-    CapaPictogramas(pictogramas, radio / 2800);
+    if (trazo.capa.valida)
+        PonCapa(trazo.capa);
+    else
+        CapaPictogramas(pictogramas, radio / 2800, &trazo.capa);
     t.FillStyle = draw::fill::Transparent;
     t.CurrentX = cx;
     t.CurrentY = cy;
@@ -675,19 +718,31 @@ void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, 
     const double radio = RadioMarcador(DivSegura(anchoPx, n));
 
     if (estilo == 0 && Graficas().seriesEnvelope && !t.isPaper() && n - primero + 1 > anchoPx) {
-        if (trazo) {
-            const TrazoSerie::Clave clave{&p,           n,      columna, izq, arr, der, aba, extra, primero,
-                                          maximo,       minimo, color,   ColorGrafica(11), marcas != 0, alarmas,
-                                          t.pixelWidth(), t.pixelHeight(), t.scaleLeft(), t.scaleTop(),
-                                          t.scaleWidth(), t.scaleHeight()};
-            if (trazo->valido && trazo->clave == clave) {
-                RepiteTrazo(*trazo, radio);
-                return;
-            }
-            trazo->ordenes.clear();
-            trazo->clave = clave;
-            trazo->valido = true;
+        // Without a line of its owner's, the points keep their own.
+        if (!trazo)
+            trazo = &(*p.trazos).lineas[{columna, primero}];
+        TrazoSerie::Clave clave;
+        clave.datos = &p;
+        clave.n = n;
+        clave.columna = columna, clave.izq = izq, clave.arr = arr, clave.der = der, clave.aba = aba;
+        clave.extra = extra, clave.primero = primero;
+        clave.maximo = maximo, clave.minimo = minimo;
+        clave.color = color, clave.marca = ColorGrafica(11), clave.relleno = ColorGrafica(6);
+        clave.marcas = marcas != 0, clave.alarmas = alarmas;
+        clave.anchoPx = t.pixelWidth(), clave.altoPx = t.pixelHeight();
+        clave.anchoLinea = t.DrawWidth, clave.estiloLinea = t.DrawStyle;
+        clave.izqEscala = t.scaleLeft(), clave.arrEscala = t.scaleTop();
+        clave.anchoEscala = t.scaleWidth(), clave.altoEscala = t.scaleHeight();
+        clave.valores = p.ValoresPunto.Generacion();
+        clave.alarmasPuntos = marcas ? p.AlarmasEtapa.Generacion() : 0;
+        if (trazo->valido && trazo->clave == clave) {
+            RepiteTrazo(*trazo, radio);
+            return;
         }
+        trazo->ordenes.clear();
+        trazo->capa = {};
+        trazo->clave = clave;
+        trazo->valido = true;
         SerieEnvolvente(p, columna, g, n, primero, color, marcas != 0, radio, alarmas, trazo);
         return;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,20 +26,46 @@ namespace vt {
 
 // A table indexed (point 0 to n, column 0 to k) like the original's arrays;
 // an index outside raises "Subscript out of range" (9).
+// A number no table's state had before: the states of all tables are told
+// apart by it, whatever their address.
+quint64 NuevaGeneracion();
+
 template <typename T>
 class Tabla {
 public:
     Tabla() = default;
     Tabla(int n, int k) { Dimensiona(n, k); }
+    Tabla(const Tabla&) = default;
+    Tabla& operator=(const Tabla&) = default;
+    // What is left behind holds nothing and is a state of its own.
+    Tabla(Tabla&& o) noexcept
+        : n_(o.n_), k_(o.k_), items_(std::move(o.items_)), tocada_(o.tocada_), generacion_(o.generacion_)
+    {
+        o.vacia();
+    }
+    Tabla& operator=(Tabla&& o) noexcept
+    {
+        if (this != &o) {
+            n_ = o.n_, k_ = o.k_, items_ = std::move(o.items_);
+            tocada_ = o.tocada_, generacion_ = o.generacion_;
+            o.vacia();
+        }
+        return *this;
+    }
     void Dimensiona(int n, int k)
     {
         n_ = n < 0 ? -1 : n;
         k_ = k < 0 ? -1 : k;
         items_.assign(static_cast<size_t>((n_ + 1) * (k_ + 1)), T{});
+        tocada_ = true;
     }
     int puntos() const { return n_; }
     int columnas() const { return k_; }
-    T& operator()(int i, int c) { return items_[offset(i, c)]; }
+    T& operator()(int i, int c)
+    {
+        tocada_ = true;
+        return items_[offset(i, c)];
+    }
     const T& operator()(int i, int c) const { return items_[offset(i, c)]; }
     void Borra() { Dimensiona(-1, -1); }
     // The same bounds, but the items a table of the same size held stay:
@@ -47,17 +76,42 @@ public:
         n_ = n < 0 ? -1 : n;
         k_ = k < 0 ? -1 : k;
         items_.resize(static_cast<size_t>((n_ + 1) * (k_ + 1)));
+        tocada_ = true;
     }
     // Row i's items, columns 0 to k, one after another (the next row
     // follows): the range is checked once for a whole pass.
-    T* fila(int i) { return items_.data() + offset(i, 0); }
+    T* fila(int i)
+    {
+        tocada_ = true;
+        return items_.data() + offset(i, 0);
+    }
     const T* fila(int i) const { return items_.data() + offset(i, 0); }
+    // The items' state: the same number while nothing could have written
+    // them (no writable access since it was last asked), so that what a
+    // drawing worked out from them can be kept until they change. A copy
+    // holds the same items and keeps the number.
+    quint64 Generacion() const
+    {
+        if (tocada_) {
+            tocada_ = false;
+            generacion_ = NuevaGeneracion();
+        }
+        return generacion_;
+    }
 
 private:
     size_t offset(int i, int c) const;
+    void vacia()
+    {
+        n_ = k_ = -1;
+        items_.clear();
+        tocada_ = true;
+    }
     int n_ = -1;
     int k_ = -1;
     std::vector<T> items_;
+    mutable bool tocada_ = true;
+    mutable quint64 generacion_ = 0;
 };
 
 template <typename T>
@@ -92,12 +146,41 @@ private:
     int k_ = -1;
 };
 
+// What the drawing worked out from one stage's points and keeps with them
+// (its long lines as drawn on a screen, its ranges by device column). A
+// copy of the points starts without it.
+struct TrazosPuntos;
+class CacheTrazos {
+public:
+    CacheTrazos() = default;
+    CacheTrazos(const CacheTrazos&) {}
+    CacheTrazos(CacheTrazos&&) noexcept {}
+    CacheTrazos& operator=(const CacheTrazos&)
+    {
+        p_.reset();
+        return *this;
+    }
+    CacheTrazos& operator=(CacheTrazos&&) noexcept
+    {
+        p_.reset();
+        return *this;
+    }
+    // Made on first use.
+    TrazosPuntos& operator*() const;
+
+private:
+    mutable std::shared_ptr<TrazosPuntos> p_;
+};
+
 // One stage's arrays: values, cell numbers and alarm words of points 1 to
 // n in columns 1 to k (row and column 0 unused).
 struct PuntosEtapa {
     Tabla<double> ValoresPunto;
     TablaPosiciones PosicionesPunto;
     Tabla<qint32> AlarmasEtapa;
+    // Dropped by itself when the values or alarm words change: see
+    // Tabla::Generacion.
+    CacheTrazos trazos;
 
     // Dimensions all three for n points and k columns, zeroed.
     void Dimensiona(int n, int k);
@@ -144,10 +227,12 @@ struct TrazoSerie {
         qint32 n = 0;
         int columna = 0, izq = 0, arr = 0, der = 0, aba = 0, extra = 0, primero = 0;
         double maximo = 0, minimo = 0;
-        qint32 color = 0, marca = 0;
+        qint32 color = 0, marca = 0, relleno = 0;
         bool marcas = false, alarmas = false;
-        int anchoPx = 0, altoPx = 0;
+        int anchoPx = 0, altoPx = 0, anchoLinea = 0, estiloLinea = 0;
         double izqEscala = 0, arrEscala = 0, anchoEscala = 0, altoEscala = 0;
+        // The states of the points' values and alarm words it was drawn from.
+        quint64 valores = 0, alarmasPuntos = 0;
         bool operator==(const Clave&) const = default;
     };
     struct Orden {
@@ -158,12 +243,31 @@ struct TrazoSerie {
     bool valido = false;
     Clave clave;
     std::vector<Orden> ordenes;
+    // The pictograms' layer as it was put on the picture (none when they
+    // were drawn one by one or there were none), at device pixel (x, y).
+    struct Capa {
+        bool valida = false;
+        QImage imagen;
+        int x = 0, y = 0;
+    } capa;
 };
 // The lines of one chart, by stage and column.
 struct TrazosSerie {
     std::map<std::pair<int, int>, TrazoSerie> lineas;
     TrazoSerie* de(int etapa, int columna) { return &lineas[{etapa, columna}]; }
     void clear() { lineas.clear(); }
+};
+// What the drawing keeps with one stage's points (CacheTrazos).
+struct RangosPorColumna;
+struct TrazosPuntos {
+    // DibujaSerie's long lines, by column and first point.
+    std::map<std::pair<int, int>, TrazoSerie> lineas;
+    // DibujaRangosDensos's ranges by device column and what they came from.
+    struct Rangos {
+        std::array<qint64, 5> clave{};
+        quint64 valores = 0;
+        std::shared_ptr<const RangosPorColumna> r;
+    } rangos;
 };
 // DibujaSerie through `trazo` (null: as DibujaSerie).
 void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,

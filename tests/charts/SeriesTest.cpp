@@ -1,9 +1,12 @@
 #include "ChartsFixture.h"
 
+#include "charts/RangosDensos.h"
+
 #include "platform/vb/Convert.h"
 #include "platform/vb/VbError.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace vt;
 using namespace vt::test;
@@ -245,4 +248,68 @@ TEST_F(Series, ADenseLinePutsItsPictogramsOnAsOneLayerWithTheSamePicture)
         EXPECT_EQ(of(Kind::Polygon).size(), k.puntos);
         EXPECT_TRUE(image->image() == dense);
     }
+}
+
+TEST_F(Series, ARepaintOfADenseLineDrawsWhatItKeptUntilItsPointsChange)
+{
+    // A dense line with circles, runs and pictograms, and dense ranges:
+    // repainted at the same size they draw the same picture and primitives
+    // as the first drawing; once a value or an alarm word is written, the
+    // next drawing shows the change, as a copy of the points (which keeps
+    // nothing) draws it.
+    QList<double> v;
+    QList<qint32> a;
+    for (int i = 0; i < 40000; ++i) {
+        v << 50 + 30 * std::sin(i * 0.013) + (i * 7919 % 101 - 50) * 0.1;
+        a << (i % 97 == 0 ? 0x20 : i % 89 == 0 ? BitEspSuperior : i % 83 == 0 ? 0x20000 : 0);
+    }
+    PuntosEtapa p;
+    p.Dimensiona(40000, 2);
+    for (int i = 1; i <= 40000; ++i) {
+        p.ValoresPunto(i, 1) = v[i - 1];
+        p.ValoresPunto(i, 2) = v[i - 1] - 5 - i % 7;
+        p.AlarmasEtapa(i, 1) = a[i - 1];
+    }
+    struct Dibujo {
+        QImage imagen;
+        QList<draw::Primitive> primitivas;
+    };
+    const auto dibuja = [&](const PuntosEtapa& q) {
+        picture(1280, 960);
+        DibujaRangosDensos(q, 1, 2, 60, 40, 600, 440, 40000, 3, 100, 0, 13, 0);
+        DibujaSerie(q, 1, 60, 40, 600, 440, 40000, 3, 100, 0, 12, 1, 0, 1);
+        DibujaSerie(q, 2, 60, 40, 600, 440, 40000, 3, 100, 0, 12, 0, 0, 1);
+        return Dibujo{image->image().copy(), image->recorded()};
+    };
+    const auto igual = [](const Dibujo& x, const Dibujo& y) {
+        if (x.imagen != y.imagen || x.primitivas.size() != y.primitivas.size())
+            return false;
+        for (qsizetype i = 0; i < x.primitivas.size(); ++i) {
+            const draw::Primitive &m = x.primitivas[i], &n = y.primitivas[i];
+            if (m.kind != n.kind || m.points != n.points || m.color != n.color || m.filled != n.filled)
+                return false;
+        }
+        return true;
+    };
+    const Dibujo primera = dibuja(p);
+    EXPECT_FALSE(of(Kind::Picture).isEmpty()) << "the pictograms' layer";
+    EXPECT_LT(image->recorded().size(), 40000 / 2) << "drawn by device column";
+    EXPECT_TRUE(igual(dibuja(p), primera));
+    EXPECT_TRUE(igual(dibuja(PuntosEtapa(p)), primera));
+
+    const auto cambia = [&](const char* que, const std::function<void()>& escribe) {
+        SCOPED_TRACE(que);
+        escribe();
+        const Dibujo despues = dibuja(p);
+        EXPECT_FALSE(igual(despues, primera));
+        EXPECT_TRUE(igual(despues, dibuja(PuntosEtapa(p))));
+    };
+    cambia("a value", [&] { p.ValoresPunto(20000, 1) = 99; });
+    cambia("a range's end", [&] { p.ValoresPunto(30000, 2) = 1; });
+    cambia("an alarm word", [&] { p.AlarmasEtapa(10001, 1) = 0x1; });
+    cambia("the whole table written again", [&] {
+        p.ValoresPunto.DimensionaSinBorrar(40000, 2);
+        for (int i = 1; i <= 40000; ++i)
+            p.ValoresPunto.fila(i)[1] = 100 - v[i - 1];
+    });
 }
