@@ -64,10 +64,76 @@ CartaArcoIris CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const
     return c;
 }
 
+namespace {
+
+// The values in row order, Nulls skipped; without Nulls in the rows the
+// test is left out of the loop altogether.
+template <bool ConNulos>
+struct Lector {
+    const double* valor;
+    const std::vector<bool>& nulo;
+    qsizetype i = 0;
+    double siguiente()
+    {
+        if constexpr (ConNulos)
+            while (nulo[size_t(i)])
+                ++i;
+        return valor[i++];
+    }
+};
+
+// The pairs: their readings, verdicts and codes, and the vertical range.
+template <bool ConNulos>
+void PasadaPares(const FilasCarta& f, CartaArcoIris& c)
+{
+    const ZonasArcoIris& z = c.zonas;
+    // The verdict of every pair of zones, worked out once.
+    AccionPar tabla[6][6];
+    for (int h = 0; h < 6; ++h)
+        for (int l = 0; l < 6; ++l)
+            tabla[h][l] = RainbowAction(h, l);
+    // With the lines in order a reading's zone is the number of lines it
+    // lies beyond, as ZonaLectura decides it; otherwise ZonaLectura itself.
+    const bool enOrden = z.L <= z.verdeInf && z.verdeInf <= z.centro && z.centro <= z.verdeSup && z.verdeSup <= z.U;
+    const auto zona = [&z, enOrden](double v) {
+        if (!enOrden)
+            return ZonaLectura(v, z);
+        return int(v > z.U) + int(v > z.verdeSup) + int(v > z.centro) + int(v >= z.verdeInf) + int(v >= z.L);
+    };
+    double* valoresPar = c.p.ValoresPunto.fila(0);  // (p, k) at [3 p + k]
+    qint32* codigos = c.p.AlarmasEtapa.fila(0);
+    AccionPar* acciones = c.acciones.data();
+    qsizetype* filas = c.filaEtiqueta.data();
+    Lector<ConNulos> lee{f.valor.data(), f.nulo};
+    double maximo = c.maximo, minimo = c.minimo;
+    for (qint32 par = 1; par <= c.pares; ++par) {
+        const double v1 = lee.siguiente(), v2 = lee.siguiente();
+        const double alta = std::max(std::max(-1E38, v1), v2), baja = std::min(std::min(1E38, v1), v2);
+        double* vp = valoresPar + 3 * size_t(par);
+        vp[0] = 0;
+        vp[1] = alta;
+        vp[2] = baja;
+        maximo = std::max(maximo, alta);
+        minimo = std::min(minimo, baja);
+        const AccionPar a = tabla[zona(alta)][zona(baja)];
+        acciones[par] = a;
+        qint32* cp = codigos + 3 * size_t(par);
+        cp[0] = 0;
+        cp[1] = a.codigo;
+        cp[2] = 0;
+        filas[par] = std::max<qsizetype>(0, lee.i - 2);
+    }
+    c.maximo = maximo;
+    c.minimo = minimo;
+}
+
+} // namespace
+
 void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString& columna, bool notas,
                      CartaArcoIris& c)
 {
-    // The arrays of the previous drawing keep their memory.
+    // The arrays of the previous drawing keep their memory, and the tables
+    // their items: every item of a complete pair is written again below.
     PuntosEtapa p = std::move(c.p);
     std::vector<AccionPar> acciones = std::move(c.acciones);
     std::vector<qsizetype> filas = std::move(c.filaEtiqueta);
@@ -77,64 +143,52 @@ void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString&
     c.acciones = std::move(acciones);
     c.filaEtiqueta = std::move(filas);
     c.RenglonesNota = std::move(renglones);
-    c.p.Dimensiona(-1, -1);
-    c.acciones.clear();
-    c.filaEtiqueta.clear();
-    c.RenglonesNota.clear();
     c.zonas = ZonasDe(lsl, usl);
     const qint64 valores = f.size() - f.nulos;
     c.paresIniciados = qint32((valores + 1) / 2);
     c.incompleto = valores % 2 == 1;
     c.pares = qint32(valores / 2);
-    if (valores == 0)
+    if (valores == 0) {
+        c.p.Dimensiona(-1, -1);
+        c.acciones.clear();
+        c.filaEtiqueta.clear();
+        c.RenglonesNota.clear();
         return;
-    // Every item of a complete pair is written below: the previous
-    // drawing's arrays are not cleared first.
+    }
     c.p.ValoresPunto.DimensionaSinBorrar(c.pares, 2);
     c.p.PosicionesPunto.Dimensiona(c.pares, 2);
     c.p.AlarmasEtapa.DimensionaSinBorrar(c.pares, 2);
     c.acciones.resize(size_t(c.pares) + 1);
     c.filaEtiqueta.resize(size_t(c.pares) + 1);
-    c.RenglonesNota.assign(size_t(valores) + 1, 0);
     c.acciones[0] = AccionPar{};
     c.filaEtiqueta[0] = -1;
     std::fill(c.p.ValoresPunto.fila(0), c.p.ValoresPunto.fila(0) + 3, 0.0);
     std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 3, 0);
-    double* valoresPar = c.p.ValoresPunto.fila(0);  // (p, k) at [3 p + k]
-    qint32* codigos = c.p.AlarmasEtapa.fila(0);
+    if (f.nulos > 0)
+        PasadaPares<true>(f, c);
+    else
+        PasadaPares<false>(f, c);
 
-    qint64 k = 0;
-    double alta = -1E38, baja = 1E38;
-    // Only the few rows with a log book are looked at for notes.
-    auto conNota = f.conBitacora.begin();
-    for (qsizetype i = 0; i < f.size(); ++i) {
-        if (f.nulos > 0 && f.nulo[size_t(i)])
-            continue;
-        const double v = f.valor[size_t(i)];
-        ++k;
-        while (conNota != f.conBitacora.end() && *conNota < i)
-            ++conNota;
-        if (notas && conNota != f.conBitacora.end() && *conNota == i
-            && !NotaBitacoraColumna(f.BITACORA[size_t(i)], columna).isEmpty())
-            c.RenglonesNota[size_t(k)] = f.N[size_t(i)];
-        alta = std::max(alta, v);
-        baja = std::min(baja, v);
-        if (k % 2 != 0)
-            continue;
-        const qint32 par = qint32(k / 2);
-        valoresPar[3 * size_t(par)] = 0;
-        valoresPar[3 * size_t(par) + 1] = alta;
-        valoresPar[3 * size_t(par) + 2] = baja;
-        c.maximo = std::max(c.maximo, alta);
-        c.minimo = std::min(c.minimo, baja);
-        const AccionPar a = RainbowAction(ZonaLectura(alta, c.zonas), ZonaLectura(baja, c.zonas));
-        c.acciones[size_t(par)] = a;
-        codigos[3 * size_t(par)] = 0;
-        codigos[3 * size_t(par) + 1] = a.codigo;
-        codigos[3 * size_t(par) + 2] = 0;
-        c.filaEtiqueta[size_t(par)] = std::max<qsizetype>(0, i - 1);
-        alta = -1E38;
-        baja = 1E38;
+    // Notes, per reading (k counts the readings from 1): only the few rows
+    // with a log book are looked at.
+    c.RenglonesNota.assign(size_t(valores) + 1, 0);
+    if (notas) {
+        qsizetype fila = 0;
+        qint64 k = 0;
+        for (qsizetype i : f.conBitacora) {
+            if (f.nulos > 0) {
+                if (f.nulo[size_t(i)])
+                    continue;
+                for (; fila < i; ++fila)
+                    k += f.nulo[size_t(fila)] ? 0 : 1;
+                ++k;
+                fila = i + 1;
+            } else {
+                k = i + 1;
+            }
+            if (!NotaBitacoraColumna(f.BITACORA[size_t(i)], columna).isEmpty())
+                c.RenglonesNota[size_t(k)] = f.N[size_t(i)];
+        }
     }
 
     if (c.pares > 4) {
