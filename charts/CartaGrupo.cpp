@@ -21,18 +21,23 @@ public:
             v.assign(size_t(o.n) + 1, 0);
     }
 
+    // Sizes the tables for at most `subgrupos` subgroups of `valores`
+    // values; termina() trims them to the subgroups built.
     void reserva(qint32 subgrupos, qint64 valores)
     {
-        // Every value of a subgroup's row is written by subgrupo(): the
-        // previous drawing's table is not cleared first.
+        // Every item of a subgroup's row, member and row position is
+        // written by subgrupo(): the previous drawing's tables are not
+        // cleared first. The chart judges no rule, so its alarm words are
+        // all 0 from the first drawing on and stay so.
         c_.p.ValoresPunto.DimensionaSinBorrar(subgrupos, 7);
-        if (subgrupos >= 0)
-            std::fill(c_.p.ValoresPunto.fila(0), c_.p.ValoresPunto.fila(0) + 8, 0.0);
-        c_.p.PosicionesPunto.Dimensiona(subgrupos, 7);
-        c_.p.AlarmasEtapa.Dimensiona(subgrupos, 7);
-        for (auto& m : c_.miembro)
-            m.assign(size_t(subgrupos) + 1, 0);
-        c_.filaSubgrupo.assign(size_t(subgrupos) + 1, -1);
+        std::fill(c_.p.ValoresPunto.fila(0), c_.p.ValoresPunto.fila(0) + 8, 0.0);
+        c_.p.AlarmasEtapa.DimensionaSinBorrar(subgrupos, 7);
+        for (auto& m : c_.miembro) {
+            m.resize(size_t(subgrupos) + 1);
+            m[0] = 0;
+        }
+        c_.filaSubgrupo.resize(size_t(subgrupos) + 1);
+        c_.filaSubgrupo[0] = -1;
         c_.RenglonesNota.assign(size_t(valores) + 1, 0);
     }
 
@@ -55,24 +60,23 @@ public:
             c_.RenglonesNota[size_t(k)] = f_.N[size_t(fila)];
     }
 
-    // Members 1 to n in `m` (index 0 unused); `fila` the row of the last value.
-    void subgrupo(const std::vector<double>& m, qsizetype fila)
+    // Members 1 to n at m[1] to m[n]; `fila` the row of the last value.
+    void subgrupo(const double* m, qsizetype fila)
     {
         const int n = o_.n;
         const qint32 j = ++c_.completos;
         double suma = 0, alto = -1E38, bajo = 1E38;
         int ma = 0, mb = 0;
+        // The ranking picks without branching: which member is highest
+        // cannot be foreseen.
         for (int i = 1; i <= n; ++i) {
-            const double v = m[size_t(i)];
+            const double v = m[i];
             suma += v;
-            if (v < bajo) {
-                bajo = v;
-                mb = i;
-            }
-            if (v > alto) {
-                alto = v;
-                ma = i;
-            }
+            const bool menor = v < bajo, mayor = v > alto;
+            bajo = menor ? v : bajo;
+            mb = menor ? i : mb;
+            alto = mayor ? v : alto;
+            ma = mayor ? i : ma;
         }
         // Row j's columns 0 to 7.
         double* vp = c_.p.ValoresPunto.fila(j);
@@ -95,16 +99,13 @@ public:
             double cmax = -1, cmin = 1E38, sumaC = 0;
             int mmax = 0, mmin = 0;
             for (int i = 1; i <= n; ++i) {
-                const double d = std::abs(m[size_t(i)] - previo_[size_t(i)]);
+                const double d = std::abs(m[i] - previo_[size_t(i)]);
                 sumaC += d;
-                if (d > cmax) {
-                    cmax = d;
-                    mmax = i;
-                }
-                if (d < cmin) {
-                    cmin = d;
-                    mmin = i;
-                }
+                const bool mayor = d > cmax, menor = d < cmin;
+                cmax = mayor ? d : cmax;
+                mmax = mayor ? i : mmax;
+                cmin = menor ? d : cmin;
+                mmin = menor ? i : mmin;
             }
             vp[4] = cmax;
             vp[5] = cmin;
@@ -114,14 +115,20 @@ public:
         }
         c_.cambioMax = std::max(c_.cambioMax, vp[4]);
         c_.cambioMin = std::min(c_.cambioMin, vp[5]);
-        std::copy(m.begin(), m.end(), previo_.begin());
+        std::copy(m + 1, m + n + 1, previo_.begin() + 1);
         c_.filaSubgrupo[size_t(j)] = fila;
     }
 
     void termina(qint64 valoresLeidos)
     {
-        c_.p.NumeraPosiciones();
         const qint32 k = c_.completos;
+        c_.p.ValoresPunto.DimensionaSinBorrar(k, 7);
+        c_.p.PosicionesPunto.Dimensiona(k, 7);
+        c_.p.AlarmasEtapa.DimensionaSinBorrar(k, 7);
+        for (auto& m : c_.miembro)
+            m.resize(size_t(k) + 1);
+        c_.filaSubgrupo.resize(size_t(k) + 1);
+        c_.RenglonesNota.resize(size_t(valoresLeidos) + 1);
         if (k > 0) {
             c_.mediaGeneral = sumaMedias_ / k;
             c_.cambioMedio = sumaCambios_ / k;
@@ -174,8 +181,10 @@ void Reinicia(CartaGrupo& c, int n)
     c.miembro = std::move(miembro);
     c.RenglonesNota = std::move(notas);
     c.filaSubgrupo = std::move(filas);
-    c.p.Dimensiona(-1, -1);
     c.n = n;
+    // Below two members nothing is built: no table.
+    if (n < 2)
+        c.p.Dimensiona(-1, -1);
 }
 
 } // namespace
@@ -192,28 +201,52 @@ void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrup
     Reinicia(c, o.n);
     if (o.n < 2)
         return;
+    const int n = o.n;
     const qint64 valores = f.size() - f.nulos;
-    c.iniciados = qint32((valores + o.n - 1) / o.n);
-    c.incompleto = valores % o.n != 0;
+    c.iniciados = qint32((valores + n - 1) / n);
+    c.incompleto = valores % n != 0;
     ConstructorGrupo b(c, f, o);
-    b.reserva(qint32(valores / o.n), valores);
-    std::vector<double> m(size_t(o.n) + 1, 0);
-    const bool notas = o.notas && !f.conBitacora.empty();
-    qint64 k = 0;
-    int lugar = 0;
-    for (qsizetype i = 0; i < f.size(); ++i) {
-        if (f.nulos > 0 && f.nulo[size_t(i)])
-            continue;
-        ++k;
-        if (notas)
-            b.nota(k, i);
-        m[size_t(++lugar)] = f.valor[size_t(i)];
-        if (lugar == o.n) {
-            b.subgrupo(m, i);
-            lugar = 0;
+    b.reserva(qint32(valores / n), valores);
+    const qint32 subgrupos = qint32(valores / n);
+    if (f.nulos == 0) {
+        // Every row a value: a subgroup is n consecutive rows, read in place.
+        for (qint32 j = 0; j < subgrupos; ++j) {
+            const qsizetype fin = qsizetype(j + 1) * n - 1;
+            b.subgrupo(f.valor.data() + fin - n, fin);
+        }
+    } else {
+        std::vector<double> m(size_t(n) + 1, 0);
+        int lugar = 0;
+        for (qsizetype i = 0; i < f.size(); ++i) {
+            if (f.nulo[size_t(i)])
+                continue;
+            m[size_t(++lugar)] = f.valor[size_t(i)];
+            if (lugar == n) {
+                b.subgrupo(m.data(), i);
+                lugar = 0;
+            }
         }
     }
-    b.termina(k);
+    // The notes of every value, the incomplete subgroup's too (k counts
+    // the values from 1): only the rows with a log book are looked at.
+    if (o.notas) {
+        qsizetype fila = 0;
+        qint64 k = 0;
+        for (qsizetype i : f.conBitacora) {
+            if (f.nulos > 0) {
+                if (f.nulo[size_t(i)])
+                    continue;
+                for (; fila < i; ++fila)
+                    k += f.nulo[size_t(fila)] ? 0 : 1;
+                ++k;
+                fila = i + 1;
+            } else {
+                k = i + 1;
+            }
+            b.nota(k, i);
+        }
+    }
+    b.termina(valores);
 }
 
 CartaGrupo CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const FilasCarta& f,
@@ -230,56 +263,37 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
     Reinicia(c, o.n);
     if (o.n < 2)
         return;
-    // A subgroup is a row with every place 1 to n holding a value.
-    qint64 valores = 0;
-    qint32 completos = 0;
-    {
-        std::vector<bool> tiene(size_t(o.n) + 1, false);
-        int presentes = 0;
-        for (size_t i = 0; i < lecturas.size(); ++i) {
-            const LecturaGrupo& l = lecturas[i];
-            if (i > 0 && l.N != lecturas[i - 1].N) {
-                presentes = 0;
-                std::fill(tiene.begin(), tiene.end(), false);
-            }
-            if (!l.valor || l.lugar < 1 || l.lugar > o.n)
-                continue;
-            ++valores;
-            if (!tiene[size_t(l.lugar)]) {
-                tiene[size_t(l.lugar)] = true;
-                if (++presentes == o.n)
-                    ++completos;
-            }
-        }
-    }
-    c.iniciados = completos;
+    const int n = o.n;
+    // A subgroup is a row with every place 1 to n holding a value. The
+    // tables are sized for the most the readings can make, then trimmed.
     ConstructorGrupo b(c, f, o);
-    b.reserva(completos, valores);
-    std::vector<double> m(size_t(o.n) + 1, 0);
-    std::vector<bool> tiene(size_t(o.n) + 1, false);
+    b.reserva(qint32(lecturas.size() / size_t(n)), qint64(lecturas.size()));
+    std::vector<double> m(size_t(n) + 1, 0);
+    // The row each place last had a value in: a place counts once a row.
+    std::vector<size_t> visto(size_t(n) + 1, 0);
+    size_t fila = 0;  // the current row's number, from 1
     int presentes = 0;
     qint64 k = 0;
-    qsizetype ultimaFila = -1;
     const bool notas = o.notas && !f.conBitacora.empty();
     for (size_t i = 0; i < lecturas.size(); ++i) {
         const LecturaGrupo& l = lecturas[i];
-        if (i > 0 && l.N != lecturas[i - 1].N) {
+        if (i == 0 || l.N != lecturas[i - 1].N) {
             presentes = 0;
-            std::fill(tiene.begin(), tiene.end(), false);
+            ++fila;
         }
-        if (!l.valor || l.lugar < 1 || l.lugar > o.n)
+        if (!l.valor || l.lugar < 1 || l.lugar > n)
             continue;
         ++k;
         if (notas)
             b.nota(k, l.fila);
         m[size_t(l.lugar)] = *l.valor;
-        ultimaFila = l.fila;
-        if (!tiene[size_t(l.lugar)]) {
-            tiene[size_t(l.lugar)] = true;
-            if (++presentes == o.n)
-                b.subgrupo(m, ultimaFila);
+        if (visto[size_t(l.lugar)] != fila) {
+            visto[size_t(l.lugar)] = fila;
+            if (++presentes == n)
+                b.subgrupo(m.data(), l.fila);
         }
     }
+    c.iniciados = c.completos;
     b.termina(k);
 }
 
