@@ -3,29 +3,94 @@
 // The program state a chart window test starts from: the dialogs' fixture
 // (language file, fresh state), a JET installation with its work database
 // and colour file, every right but the ones the test takes away, and the
-// scripted answerer installed. The windows left open are closed after.
+// scripted answerer installed. The windows left open are closed after, a
+// print job left open is ended. Beside it: a sheet of the reserved columns
+// and test columns written row by row, the chart heading templates, the
+// characteristics of the collective windows' tests, the statistical tables
+// and the helpers that open a window and read what it drew.
 
 #include "DialogsTestSupport.h"
+#include "charts/CartaColectiva.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/ChartWindow.h"
 #include "charts/forms/RegistroVentanas.h"
+#include "common/TestSupport.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
 #include "core/ParamGrafica.h"
+#include "core/SeleccionDatos.h"
 #include "core/Seguridad.h"
+#include "core/TablasEstadisticas.h"
+#include "platform/db/Conexion.h"
+#include "platform/draw/PrintJob.h"
 #include "platform/draw/Target.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vt::test {
+
+// One row of a test sheet: its shift, operator, log book and the values of
+// its test columns in order (a null value: Null).
+struct FilaPrueba {
+    QVariant turno;
+    QVariant operador;
+    QVariant bitacora;
+    QVariantList valores;
+};
+
+// A sheet "Datos" with the reserved columns (N, FECHA, TURNO integer,
+// OPERADOR, BITACORA, FLAGS) and the DOUBLE columns `columnas`: `filas` rows,
+// row i (from 1) dated `paso` x i seconds after 1-12-2026 00:00 and
+// filled by fila(i).
+inline void EscribeHojaPrueba(const QString& ruta, const QStringList& columnas, int filas, int paso,
+                              const std::function<FilaPrueba(int)>& fila)
+{
+    QFile::remove(ruta);
+    db::Conexion::CreateJetDatabase(ruta);
+    db::Conexion con;
+    con.Open(ConnStr(ruta));
+    QString definicion, nombres;
+    for (const QString& c : columnas) {
+        definicion += QStringLiteral(", ") + c + QStringLiteral(" DOUBLE");
+        nombres += QStringLiteral(", ") + c;
+    }
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
+                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER")
+                + definicion + QLatin1Char(')'));
+    const QString insercion = QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, BITACORA") + nombres
+                              + QStringLiteral(") VALUES (?, ?, ?, ?") + QStringLiteral(", ?").repeated(columnas.size())
+                              + QLatin1Char(')');
+    con.BeginTrans();
+    for (int i = 1; i <= filas; ++i) {
+        const FilaPrueba f = fila(i);
+        QVariantList v{QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i) * paso), f.turno, f.operador,
+                       f.bitacora};
+        v << f.valores;
+        con.Execute(insercion, v);
+    }
+    con.CommitTrans();
+}
+
+// The test columns C1, C2, ...
+inline QString Columna(int c)
+{
+    return QStringLiteral("C") + QString::number(c);
+}
+
+// The operators of the collective windows' sheets, one with an apostrophe.
+inline const QStringList kOperadores = {QStringLiteral("ana"), QStringLiteral("D'Angelo"), QStringLiteral("luis"),
+                                        QStringLiteral("marta"), QStringLiteral("pere")};
 
 class VentanaFixture : public DialogsFixture {
 protected:
@@ -57,8 +122,10 @@ protected:
         for (VentanaGrafica* v : VentanaGrafica::Abiertas())
             delete v;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        draw::PrintJob::Current().End();
         BorraRegistroVentanas();
         Globales().ConConfig.Close();
+        OlvidaTablasEstadisticas();
         Ventanas().reset();
         Graficas().reset();
         Seleccion().reset();
@@ -70,6 +137,54 @@ protected:
         DerechosUsuarioT& d = Globales().DerechosUsuario;
         for (int i = 1; i <= 14; ++i)
             d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
+    }
+    // The statistical tables the capability indices read, as the build wrote them.
+    void tablasEstadisticas()
+    {
+        for (const char* t : {"VTacnt.OMX", "vttstudent.omx", "vttab1A.omx", "vttab1B.omx", "vttab2.omx"})
+            ASSERT_TRUE(QFile::copy(buildPath(QStringLiteral("OMx/") + QLatin1String(t)), conf + QLatin1String(t)))
+                << t;
+        OlvidaTablasEstadisticas();
+    }
+    // The sheet "hoja.mdb" of the test directory as the main window's data.
+    void hojaDatos()
+    {
+        EstadoGlobal& g = Globales();
+        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
+        g.CadenaDatos = ConnStr(hoja);
+        g.TablaDatos = QStringLiteral("Datos");
+    }
+    // `cuantas` characteristics C1, C2, ... of kind V with two decimals,
+    // both limits, subgroups of `tamSG`, historical stages and minimum Cp
+    // `cpMinimo`, described "Carac c", tolerance limits c + 5, c + 10 and
+    // c + 15 (in the record and dated) and dated control limits c + 8 to
+    // c + 12; all selected.
+    static void caracteristicasColectivas(int cuantas, int tamSG, double cpMinimo = 0)
+    {
+        EstadoGlobal& g = Globales();
+        g.Caracteristicas = ArregloCaracteristicas(cuantas + 1);
+        HistEspecificacionesT& h = g.HistEspecificaciones;
+        h.reset(cuantas);
+        for (int c = 1; c <= cuantas; ++c) {
+            RegCaracteristica& r = g.Caracteristicas[c];
+            r.ClaveCar = Columna(c);
+            r.Indice = qint16(c);
+            r.TipoAnalisis = QStringLiteral("V");
+            r.TamSubgrupo = qint16(tamSG);
+            r.Etapa = QStringLiteral("H");
+            r.Decimales = 2;
+            r.LadosLimite = QStringLiteral("B");
+            r.CpMinimo = cpMinimo;
+            r.EspInf = c + 5, r.EspNom = c + 10, r.EspSup = c + 15;
+            for (int i = 1; i <= 7; ++i)
+                r.Descripciones[size_t(i)] = QStringLiteral("Carac ") + QString::number(c);
+            RegEspecificacion e;
+            e.FechaVigor = 1;
+            e.InfE = c + 5, e.MedE = c + 10, e.SupE = c + 15;
+            e.InfN = c + 8, e.MedN = c + 10, e.SupN = c + 12;
+            h.agrega(c, e);
+        }
+        Seleccion().CaractSelec = CamposSeleccion(g.Caracteristicas, QString());
     }
     // A window of that kind shown and active, its drawings recorded.
     template <class W>
@@ -85,6 +200,30 @@ protected:
         v->Imagen()->setRecording(true);
         return v;
     }
+    // A window of kind `tipo` for column `colAbs` with subtype `tipGra`, as
+    // the dispatch opens it, 900 x 640, shown and active.
+    template <typename W>
+    W* abreVentana(int tipo, int colAbs, const QString& tipGra)
+    {
+        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
+        auto* v = dynamic_cast<W*>(CreaVentana(tipo));
+        EXPECT_NE(v, nullptr);
+        v->ColAbs = qint16(colAbs);
+        v->TipGra = tipGra;
+        v->resize(900, 640);
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+        QApplication::processEvents();
+        return v;
+    }
+    // Draws the window again for `m` with the primitives recorded.
+    static void registra(ChartWindow* v, Motivo m = Motivo::Foco)
+    {
+        v->Imagen()->setRecording(true);
+        v->Imagen()->clearRecord();
+        v->Dibuja(m);
+    }
     // The texts of the window's last drawing, in order.
     static QStringList textos(const ChartWindow* v)
     {
@@ -94,15 +233,37 @@ protected:
                 out << p.text;
         return out;
     }
-    // A chart heading template with these fields on one line.
-    void plantilla(const char* campos)
+    // How many texts of the last drawing contain `t`.
+    static int cuentaTexto(const ChartWindow* v, const QString& t)
+    {
+        int k = 0;
+        for (const draw::Primitive& p : v->Imagen()->recorded())
+            if (p.kind == draw::Kind::Text && p.text.contains(t))
+                ++k;
+        return k;
+    }
+    // The page point at the centre of a panel's rectangle.
+    static QPointF centro(const RectPanel& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
+    // A chart heading template of these RTF paragraphs.
+    void plantillaRtf(const QByteArray& parrafos)
     {
         QFile f(conf + QStringLiteral("VLTRHEAD.RTF"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n\\pard\\plain\\f0\\fs16 ") + campos +
-                "\\par\r\n}\r\n");
+        f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n" + parrafos + "}\r\n");
+    }
+    // A chart heading template with these fields on one line.
+    void plantilla(const char* campos)
+    {
+        plantillaRtf(QByteArray("\\pard\\plain\\f0\\fs16 ") + campos + "\\par\r\n");
+    }
+    // The title in bold on a line of its own, the characteristic and the filter under it.
+    void plantillaTituloYFiltro()
+    {
+        plantillaRtf("\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n"
+                     "\\pard\\plain\\f0\\fs16 @CARAC  @FILTR\\par\r\n");
     }
     ui::ScriptedUi answers;
+    QString hoja;
 };
 
 } // namespace vt::test

@@ -2,111 +2,49 @@
 // work database, offscreen, their dialogs answered: panels, strata bound
 // into their queries, the drill-downs and what the windows drew.
 
-#include "DialogsTestSupport.h"
+#include "charts/VentanaFixture.h"
 #include "common/Modal.h"
 
-#include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/GrVarCol.h"
-#include "charts/forms/RegistroVentanas.h"
-#include "core/Colores.h"
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
-#include "core/Globales.h"
-#include "core/ModelosMDB.h"
-#include "core/ParamGrafica.h"
 #include "core/ParamImpresion.h"
-#include "core/SeleccionDatos.h"
-#include "core/Seguridad.h"
-#include "platform/draw/PrintJob.h"
-#include "platform/ui/ScriptedUi.h"
 #include "platform/vb/Dates.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QFile>
-#include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 namespace vt::test {
 namespace {
 
 constexpr int kCaracteristicas = 7;
-const QStringList kOperadores = {QStringLiteral("ana"), QStringLiteral("D'Angelo"), QStringLiteral("luis"),
-                                 QStringLiteral("marta"), QStringLiteral("pere")};
-
-QString Columna(int c)
-{
-    return QStringLiteral("C") + QString::number(c);
-}
 
 // 200 rows a minute apart from 1-12-2026: three shifts, five operators (one
 // with an apostrophe), seven characteristics around 10 + c; a stage mark
 // on C1 at row 101; `enorme` puts 1e308 in column C4.
 void EscribeHoja(const QString& ruta, bool enorme = false)
 {
-    QFile::remove(ruta);
-    db::Conexion::CreateJetDatabase(ruta);
-    db::Conexion con;
-    con.Open(ConnStr(ruta));
-    QString columnas;
+    QStringList columnas;
     for (int c = 1; c <= kCaracteristicas; ++c)
-        columnas += QStringLiteral(", ") + Columna(c) + QStringLiteral(" DOUBLE");
-    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
-                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER")
-                + columnas + QLatin1Char(')'));
-    con.BeginTrans();
-    QString marcas;
-    for (int c = 1; c <= kCaracteristicas; ++c)
-        marcas += QStringLiteral(", ") + Columna(c);
-    for (int i = 1; i <= 200; ++i) {
-        QVariantList v{QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i) * 60), 1 + (i / 20) % 3,
-                       kOperadores[(i / 8) % kOperadores.size()],
-                       i == 101 ? QVariant(QStringLiteral("*C1")) : QVariant()};
+        columnas << Columna(c);
+    EscribeHojaPrueba(ruta, columnas, 200, 60, [enorme](int i) {
+        FilaPrueba f{1 + (i / 20) % 3, kOperadores[(i / 8) % kOperadores.size()],
+                     i == 101 ? QVariant(QStringLiteral("*C1")) : QVariant(), {}};
         for (int c = 1; c <= kCaracteristicas; ++c)
-            v << (enorme && c == 4 ? 1e308 : 10 + c + ((i * 7 + c) % 5 - 2) * 0.2 + (i > 100 && c == 1 ? 0.5 : 0));
-        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, BITACORA") + marcas
-                        + QStringLiteral(") VALUES (?, ?, ?, ?") + QStringLiteral(", ?").repeated(kCaracteristicas)
-                        + QLatin1Char(')'),
-                    v);
-    }
-    con.CommitTrans();
+            f.valores << (enorme && c == 4 ? 1e308 : 10 + c + ((i * 7 + c) % 5 - 2) * 0.2 + (i > 100 && c == 1 ? 0.5 : 0));
+        return f;
+    });
 }
 
-class VentanasTest : public DialogsFixture {
+class VentanasTest : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
-        EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.IdiomaActual = 2;
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
-        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
-        g.CadenaDatos = ConnStr(hoja);
-        g.TablaDatos = QStringLiteral("Datos");
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
+        VentanaFixture::SetUp();
+        hojaDatos();
         derechos(QStringLiteral("11111111011111"));
-        QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
-        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
-        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                        "\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n"
-                        "\\pard\\plain\\f0\\fs16 @CARAC  @FILTR\\par\r\n}\r\n");
-        plantilla.close();
+        plantillaTituloYFiltro();
         ParamGraficaT& p = Parametros().ParamGrafica;
         p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
         p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
@@ -120,85 +58,19 @@ protected:
         p.NGruHasta = 16;
         caracteristicas(4);
         EscribeHoja(hoja);
-        ui::install(&answers);
         RegistraGrVar();
         RegistraGrVarCol();
         RegistraGr3D();
     }
-    void TearDown() override
-    {
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        draw::PrintJob::Current().End();
-        BorraRegistroVentanas();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
-    }
-    static void derechos(const QString& posiciones)
-    {
-        DerechosUsuarioT& d = Globales().DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
-    }
-    static void caracteristicas(int n)
-    {
-        EstadoGlobal& g = Globales();
-        g.Caracteristicas = ArregloCaracteristicas(kCaracteristicas + 1);
-        HistEspecificacionesT& h = g.HistEspecificaciones;
-        h.reset(kCaracteristicas);
-        for (int c = 1; c <= kCaracteristicas; ++c) {
-            RegCaracteristica& r = g.Caracteristicas[c];
-            r.ClaveCar = Columna(c);
-            r.Indice = qint16(c);
-            r.TipoAnalisis = QStringLiteral("V");
-            r.TamSubgrupo = qint16(n);
-            r.Etapa = QStringLiteral("H");
-            r.Decimales = 2;
-            r.LadosLimite = QStringLiteral("B");
-            r.CpMinimo = 1.33;
-            for (int i = 1; i <= 7; ++i)
-                r.Descripciones[size_t(i)] = QStringLiteral("Carac ") + QString::number(c);
-            RegEspecificacion e;
-            e.FechaVigor = 1;
-            e.InfE = c + 5, e.MedE = c + 10, e.SupE = c + 15;
-            e.InfN = c + 8, e.MedN = c + 10, e.SupN = c + 12;
-            h.agrega(c, e);
-        }
-        Seleccion().CaractSelec = CamposSeleccion(g.Caracteristicas, QString());
-    }
+    // The seven characteristics with subgroups of n.
+    static void caracteristicas(int n) { caracteristicasColectivas(kCaracteristicas, n, 1.33); }
     template <typename W>
     W* abre(int tipo, int colAbs = 1)
     {
-        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
-        auto* v = dynamic_cast<W*>(CreaVentana(tipo));
-        EXPECT_NE(v, nullptr);
-        v->ColAbs = qint16(colAbs);
-        v->TipGra = tipo == TipoGrVarCol ? QStringLiteral("XRCOL") : tipo == TipoGrVarEstratos ? QStringLiteral("XREST")
-                                                                                             : QString();
-        v->resize(900, 640);
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
-        QApplication::processEvents();
-        return v;
-    }
-    static void registra(ChartWindow* v, Motivo m = Motivo::Foco)
-    {
-        v->Imagen()->setRecording(true);
-        v->Imagen()->clearRecord();
-        v->Dibuja(m);
-    }
-    static int cuentaTexto(ChartWindow* v, const QString& t)
-    {
-        int k = 0;
-        for (const draw::Primitive& p : v->Imagen()->recorded())
-            if (p.kind == draw::Kind::Text && p.text.contains(t))
-                ++k;
-        return k;
+        return abreVentana<W>(tipo, colAbs,
+                              tipo == TipoGrVarCol         ? QStringLiteral("XRCOL")
+                              : tipo == TipoGrVarEstratos ? QStringLiteral("XREST")
+                                                           : QString());
     }
     // The page x of point p in stage s of a three-way chart.
     static double xEnEtapa(const Gr3D* v, int s, int p)
@@ -208,11 +80,6 @@ protected:
         const double paso = double(t.XFinEtapa[size_t(s)] - t.XIniEtapa[size_t(s)]) / (np + t.HolguraEtapa[size_t(s)]);
         return t.XIniEtapa[size_t(s)] + paso * (p - t.PuntoIniEtapa[size_t(s)] + 0.5);
     }
-    // The page point at the centre of a panel's rectangle.
-    static QPointF centro(const RectPanel& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
-
-    ui::ScriptedUi answers;
-    QString hoja;
 };
 
 } // namespace

@@ -1,36 +1,19 @@
 // The variables chart window over a real sheet and work database,
 // offscreen, its dialogs answered.
 
-#include "DialogsTestSupport.h"
+#include "charts/VentanaFixture.h"
 
-#include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "charts/forms/GrVar.h"
-#include "charts/forms/RegistroVentanas.h"
-#include "core/Colores.h"
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
-#include "core/Globales.h"
-#include "core/ModelosMDB.h"
 #include "core/ParamImpresion.h"
-#include "core/ParamGrafica.h"
 #include "core/RutaConf.h"
-#include "core/Seguridad.h"
 #include "platform/db/Sentencias.h"
-#include "platform/draw/PrintJob.h"
-#include "platform/ui/ScriptedUi.h"
 #include "platform/vb/Dates.h"
 
 #include "common/Modal.h"
-#include "common/TestSupport.h"
 
-#include <QApplication>
 #include <QDialog>
-#include <QFile>
-#include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 namespace vt::test {
 namespace {
@@ -43,52 +26,24 @@ struct Fila {
 // A sheet with the reserved columns and DIAM, one row a minute from 1-12-2026.
 void EscribeHoja(const QString& ruta, const QList<Fila>& filas)
 {
-    QFile::remove(ruta);
-    db::Conexion::CreateJetDatabase(ruta);
-    db::Conexion con;
-    con.Open(ConnStr(ruta));
-    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
-                               "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER, DIAM DOUBLE)"));
-    con.BeginTrans();
-    for (qsizetype i = 0; i < filas.size(); ++i)
-        con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, BITACORA, DIAM) VALUES (?, 1, 'ana', ?, ?)"),
-                    {QDateTime(QDate(2026, 12, 1), QTime(0, 0)).addSecs(qint64(i + 1) * 60),
-                     filas[i].bitacora.isEmpty() ? QVariant() : QVariant(filas[i].bitacora), filas[i].valor});
-    con.CommitTrans();
+    EscribeHojaPrueba(ruta, {QStringLiteral("DIAM")}, int(filas.size()), 60, [&filas](int i) {
+        const Fila& f = filas[i - 1];
+        return FilaPrueba{1, QStringLiteral("ana"), f.bitacora.isEmpty() ? QVariant() : QVariant(f.bitacora),
+                          {f.valor}};
+    });
 }
 
-class GrVarTest : public DialogsFixture {
+class GrVarTest : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
-        EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.IdiomaActual = 2;
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
-        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
-        g.CadenaDatos = ConnStr(hoja);
-        g.TablaDatos = QStringLiteral("Datos");
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
+        VentanaFixture::SetUp();
+        hojaDatos();
         derechos(QStringLiteral("11111111011111"));
-        QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
-        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
-        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                        "{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
-                        "\\pard\\plain\\f0\\fs22\\b\\cf1 @TITUL\\par\r\n"
-                        "\\pard\\plain\\f0\\fs16\\cf1 @CARAC  @RUTA\\par\r\n"
-                        "\\pard\\plain\\f0\\fs16\\cf1 @FEINI  @FEFIN\\par\r\n}\r\n");
-        plantilla.close();
+        plantillaRtf("{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
+                     "\\pard\\plain\\f0\\fs22\\b\\cf1 @TITUL\\par\r\n"
+                     "\\pard\\plain\\f0\\fs16\\cf1 @CARAC  @RUTA\\par\r\n"
+                     "\\pard\\plain\\f0\\fs16\\cf1 @FEINI  @FEFIN\\par\r\n");
         ParamGraficaT& p = Parametros().ParamGrafica;
         p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
         p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
@@ -96,25 +51,6 @@ protected:
         p.PxGr = 0;
         p.Alrm = QStringLiteral("S");
         caracteristica(4, QStringLiteral("H"));
-        ui::install(&answers);
-    }
-    void TearDown() override
-    {
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        draw::PrintJob::Current().End();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
-    }
-    static void derechos(const QString& posiciones)
-    {
-        DerechosUsuarioT& d = Globales().DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
     }
     static void caracteristica(int n, const QString& etapa, const QString& tipo = QStringLiteral("V"))
     {
@@ -152,18 +88,10 @@ protected:
     // Draws again with the primitives recorded.
     void registra(GrVar* v)
     {
-        v->Imagen()->setRecording(true);
-        v->Imagen()->clearRecord();
-        v->Dibuja(Motivo::Foco);
+        VentanaFixture::registra(v);
         ASSERT_TRUE(v->Imagen()->recording());
     }
-    static bool hayTexto(GrVar* v, const QString& t)
-    {
-        for (const draw::Primitive& p : v->Imagen()->recorded())
-            if (p.kind == draw::Kind::Text && p.text.contains(t))
-                return true;
-        return false;
-    }
+    static bool hayTexto(GrVar* v, const QString& t) { return cuentaTexto(v, t) > 0; }
     // 40 values in subgroups of 4 around 10; an operator's stage mark on
     // subgroup 6 lifts the level.
     static QList<Fila> dosEtapas()
@@ -174,8 +102,6 @@ protected:
                       i == 21 ? QStringLiteral("*DIAM") : i == 30 ? QStringLiteral("@DIAM (ajuste)") : QString()});
         return f;
     }
-    ui::ScriptedUi answers;
-    QString hoja;
 };
 
 } // namespace

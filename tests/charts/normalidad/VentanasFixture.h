@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         VentanaFixture::SetUp();
-        for (const char* name : {"VTacnt.OMX", "vttstudent.omx", "vttab1A.omx", "vttab1B.omx", "vttab2.omx"})
-            ASSERT_TRUE(QFile::copy(buildPath(QStringLiteral("OMx/") + QLatin1String(name)), conf + QLatin1String(name)))
-                << name;
-        OlvidaTablasEstadisticas();
+        tablasEstadisticas();
         // The full layout unless a test takes the monitor right.
         derechos(QStringLiteral("11111111011111"));
         ParamGraficaT& p = Parametros().ParamGrafica;
@@ -37,11 +34,6 @@ protected:
         p.EscalaHisto = QStringLiteral("S");
         p.Norm = QStringLiteral("S");
         plantilla("@TITUL  @CARAC");
-    }
-    void TearDown() override
-    {
-        OlvidaTablasEstadisticas();
-        VentanaFixture::TearDown();
     }
     // The sheet with `values` in DIAM (row order) and the record of DIAM.
     RegCaracteristica& hoja(const std::vector<double>& values, int n = 1, const QString& kind = QStringLiteral("V"))
