@@ -40,7 +40,21 @@ CriterioAceptacionT CriterioAceptacion(qint64 n)
     return {10, 2.61, 0};
 }
 
-AcumuladorNeto::AcumuladorNeto(bool superior, double qn, double tne) : superior_(superior), qn_(qn), tne_(tne)
+namespace {
+
+// Qn, Qn ± TNE and Qn ± 2 TNE on the side of the limit.
+std::vector<double> LineasNeto(bool superior, double qn, double tne)
+{
+    const double signo = superior ? 1 : -1;
+    return {qn, qn + signo * tne, qn + signo * 2 * tne};
+}
+
+} // namespace
+
+AcumuladorNeto::AcumuladorNeto(bool superior, double qn, double tne)
+    : superior_(superior), qn_(qn), tne_(tne),
+      sumas_(2, false, superior ? LineasNeto(true, qn, tne) : std::vector<double>{},
+             superior ? std::vector<double>{} : LineasNeto(false, qn, tne))
 {
 }
 
@@ -51,58 +65,16 @@ void AcumuladorNeto::add(double x)
 
 void AcumuladorNeto::add(const double* values, size_t count)
 {
-    if (count == 0) return;
-    if (n_ == 0) shift_ = values[0];
-    if (superior_)
-        suma<true>(values, count);
-    else
-        suma<false>(values, count);
-    n_ += qint64(count);
-}
-
-template <bool superior>
-void AcumuladorNeto::suma(const double* values, size_t count)
-{
-    const double l0 = qn_, l1 = superior ? qn_ + tne_ : qn_ - tne_, l2 = superior ? qn_ + 2 * tne_ : qn_ - 2 * tne_;
-    const auto mas = [](double x, double l) { return superior ? x > l : x < l; };
-    double s1 = s1_, s2 = s2_;
-    const double shift = shift_;
-    qint64 c0 = 0, c1 = 0, c2 = 0;
     // The class counts of each stretch while it is still in the cache.
     const size_t m = counts_.size();
     std::vector<qint64> tally(4 * m, 0);
     const ClaseRapida clase(classes_);
     constexpr size_t kTramo = 4096;
     for (size_t desde = 0; desde < count; desde += kTramo) {
-        const size_t hasta = std::min(count, desde + kTramo);
-        // Two sums each, of the even and the odd values, so that an
-        // addition need not wait on the one before it.
-        double t1 = 0, t2 = 0, u1 = 0, u2 = 0;
-        size_t i = desde;
-        for (; i + 2 <= hasta; i += 2) {
-            const double x = values[i], y = values[i + 1], d = x - shift, e = y - shift;
-            c0 += mas(x, l0) + mas(y, l0);
-            c1 += mas(x, l1) + mas(y, l1);
-            c2 += mas(x, l2) + mas(y, l2);
-            t1 += d;
-            t2 += d * d;
-            u1 += e;
-            u2 += e * e;
-        }
-        for (; i < hasta; ++i) {
-            const double x = values[i], d = x - shift;
-            c0 += mas(x, l0);
-            c1 += mas(x, l1);
-            c2 += mas(x, l2);
-            t1 += d;
-            t2 += d * d;
-        }
-        s1 += t1 + u1;
-        s2 += t2 + u2;
-        SumaClases(clase, values + desde, hasta - desde, m, tally.data());
+        const size_t tramo = std::min(count - desde, kTramo);
+        sumas_.add(values + desde, tramo);
+        SumaClases(clase, values + desde, tramo, m, tally.data());
     }
-    s1_ = s1, s2_ = s2;
-    c0_ += c0, c1_ += c1, c2_ += c2;
     for (size_t j = 0; j < m; ++j)
         counts_[j] += double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
 }
@@ -115,13 +87,13 @@ void AcumuladorNeto::countClasses(const ClasesHisto& classes)
 
 double AcumuladorNeto::mean() const
 {
-    return n_ == 0 ? 0 : shift_ + s1_ / double(n_);
+    return n() == 0 ? 0 : sumas_.shift() + sumas_.suma(1) / double(n());
 }
 
 double AcumuladorNeto::sd() const
 {
-    const double n = double(n_);
-    const double q = DivSegura(s2_ - DivSegura(s1_ * s1_, n), n - 1);
+    const double n = double(this->n()), s1 = sumas_.suma(1);
+    const double q = DivSegura(sumas_.suma(2) - DivSegura(s1 * s1, n), n - 1);
     return q > 0 ? std::sqrt(q) : 0;
 }
 

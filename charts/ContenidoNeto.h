@@ -48,25 +48,23 @@ public:
     bool superior() const { return superior_; }
     double qn() const { return qn_; }
     double tne() const { return tne_; }
-    qint64 n() const { return n_; }
+    qint64 n() const { return sumas_.count(); }
     // Beyond Qn, Qn ± TNE and Qn ± 2 TNE on the side of the limit.
-    qint64 c0() const { return c0_; }
-    qint64 c1() const { return c1_; }
-    qint64 c2() const { return c2_; }
+    qint64 c0() const { return beyond(0); }
+    qint64 c1() const { return beyond(1); }
+    qint64 c2() const { return beyond(2); }
     double mean() const;
     double sd() const;   // 0 when the spread is not positive
 
 private:
     bool superior_;
     double qn_, tne_;
-    qint64 n_ = 0, c0_ = 0, c1_ = 0, c2_ = 0;
-    // Sums about the first value, so that 500 g with a spread of 0.1 g keep
-    // the digits of the spread.
-    double shift_ = 0, s1_ = 0, s2_ = 0;
+    // The sums are taken about the first value, so that 500 g with a
+    // spread of 0.1 g keep the digits of the spread.
+    SumasCarriles sumas_;
     ClasesHisto classes_;
     std::vector<double> counts_;
-    template <bool superior>
-    void suma(const double* values, size_t count);
+    qint64 beyond(int k) const { return superior_ ? sumas_.mayores(k) : sumas_.menores(k); }
 };
 
 struct EstudioNeto {

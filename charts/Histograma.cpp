@@ -6,7 +6,9 @@
 #include "platform/vb/Format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace vt {
 
@@ -23,30 +25,253 @@ double DesviacionDesplazada(double n, double s1, double s2)
 // A block of the vector class pass.
 constexpr size_t kBloqueClases = 256;
 
-// The cost model GCC uses at -O2 leaves this loop scalar; AVX2, where the
-// processor has it, classes four values at a time.
+// Four doubles, four 32-bit integers, or four 64-bit truth values (all
+// bits set for true), written as vectors: AVX2, where the processor has it,
+// works each in one instruction, the default build in two halves.
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long V4i __attribute__((vector_size(32)));
+typedef int V4e __attribute__((vector_size(16)));
 #if defined(__clang__)
 #define VT_CLASES_VECTORIALES
 #else
-#define VT_CLASES_VECTORIALES                                                                      \
-    __attribute__((optimize("vect-cost-model=dynamic"), target_clones("avx2", "default")))
+#define VT_CLASES_VECTORIALES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// One full block; true when a value lies near halfway.
+// One full block; true when a value lies near halfway. Each value as
+// ClaseRapida classes it by the product; |u - r| is at most 1/2, so being
+// near halfway is being near 1/2 from its class centre.
 VT_CLASES_VECTORIALES bool BloqueClases(double centre, double inversa, double g, const double* x, unsigned* out)
 {
-    constexpr double kRedondeo = ClaseRapida::kRedondeo;
-    int cerca = 0;
-    for (size_t i = 0; i < kBloqueClases; ++i) {
-        const double u = std::min(std::max((x[i] - centre) * inversa, -g), g) + g;
-        const double r = (u + kRedondeo) - kRedondeo;
-        cerca |= std::fabs(std::fabs(u - r) - 0.5) < 1E-6;
-        out[i] = static_cast<unsigned>(static_cast<int>(r));
+    const V4 centro = V4{} + centre, inverso = V4{} + inversa, extremo = V4{} + g, menosExtremo = V4{} - g;
+    const V4 redondeo = V4{} + ClaseRapida::kRedondeo, casiMedio = V4{} + (0.5 - 1E-6);
+    const V4i sinSigno = V4i{} + 0x7fffffffffffffffLL;
+    V4i cerca{};
+    for (size_t i = 0; i < kBloqueClases; i += 4) {
+        V4 v;
+        std::memcpy(&v, x + i, sizeof v);
+        V4 t = (v - centro) * inverso;
+        t = t < menosExtremo ? menosExtremo : t;   // std::max(t, -g)
+        t = extremo < t ? extremo : t;             // std::min(t, g)
+        const V4 u = t + extremo;
+        const V4 r = (u + redondeo) - redondeo;
+        cerca |= (V4)((V4i)(u - r) & sinSigno) > casiMedio;
+        const V4e clase = __builtin_convertvector(r, V4e);
+        std::memcpy(out + i, &clase, sizeof clase);
     }
-    return cerca != 0;
+    return (cerca[0] | cerca[1] | cerca[2] | cerca[3]) != 0;
+}
+
+static_assert(SumasCarriles::kCarriles == 4, "one vector holds one value of each lane");
+
+// The lanes of values[0..count) (count a multiple of 4; with `Moviles`,
+// values[-1] is the value before), each lane as SumasCarriles::paso sums
+// it.
+template <int Orden, bool Moviles, int Mayores, int Menores>
+[[gnu::always_inline]] inline void CuerpoCarriles(const double* values, size_t count, double shift,
+                                                  const double* mayor, const double* menor,
+                                                  double (&s)[4][4], double (&rangos)[4], qint64* mayores,
+                                                  qint64* menores)
+{
+    V4 suma[Orden], rango;
+    for (int k = 0; k < Orden; ++k) std::memcpy(&suma[k], s[k], sizeof(V4));
+    std::memcpy(&rango, rangos, sizeof(V4));
+    // The counts in registers of their own: an array of them would live in
+    // memory.
+    const auto umbral = [](const double* u, int k, int hay) { return k < hay ? u[k] : 0.0; };
+    const V4 mayor0 = V4{} + umbral(mayor, 0, Mayores), mayor1 = V4{} + umbral(mayor, 1, Mayores),
+             mayor2 = V4{} + umbral(mayor, 2, Mayores);
+    const V4 menor0 = V4{} + umbral(menor, 0, Menores), menor1 = V4{} + umbral(menor, 1, Menores),
+             menor2 = V4{} + umbral(menor, 2, Menores);
+    V4i masA{}, masB{}, masC{}, menosA{}, menosB{}, menosC{};
+    const V4 desplazamiento = V4{} + shift;
+    const V4i sinSigno = V4i{} + 0x7fffffffffffffffLL;
+    for (size_t i = 0; i < count; i += 4) {
+        V4 x;
+        std::memcpy(&x, values + i, sizeof x);
+        const V4 d = x - desplazamiento, d2 = d * d;
+        suma[0] += d;
+        suma[1] += d2;
+        if constexpr (Orden == 4) {
+            suma[2] += d2 * d;
+            suma[3] += d2 * d2;
+        }
+        if constexpr (Moviles) {
+            V4 antes;
+            std::memcpy(&antes, values + i - 1, sizeof antes);
+            rango += (V4)((V4i)(antes - x) & sinSigno);
+        }
+        if constexpr (Mayores > 0) masA -= x > mayor0;
+        if constexpr (Mayores > 1) masB -= x > mayor1;
+        if constexpr (Mayores > 2) masC -= x > mayor2;
+        if constexpr (Menores > 0) menosA -= x < menor0;
+        if constexpr (Menores > 1) menosB -= x < menor1;
+        if constexpr (Menores > 2) menosC -= x < menor2;
+    }
+    for (int k = 0; k < Orden; ++k) std::memcpy(s[k], &suma[k], sizeof(V4));
+    std::memcpy(rangos, &rango, sizeof(V4));
+    const V4i mas[3] = {masA, masB, masC}, menos[3] = {menosA, menosB, menosC};
+    for (int k = 0; k < Mayores; ++k) mayores[k] += mas[k][0] + mas[k][1] + mas[k][2] + mas[k][3];
+    for (int k = 0; k < Menores; ++k) menores[k] += menos[k][0] + menos[k][1] + menos[k][2] + menos[k][3];
+}
+
+// The kinds of pass there are: the histogram's (four powers, one limit
+// each side, moving ranges or not) and the net content's (two powers,
+// three lines on one side). False for any other.
+VT_CLASES_VECTORIALES bool BloqueCarriles(int orden, bool moviles, int mayores, int menores, const double* values,
+                                          size_t count, double shift, const double* mayor, const double* menor,
+                                          double (&s)[4][4], double (&rangos)[4], qint64* cuentaMayor,
+                                          qint64* cuentaMenor)
+{
+    if (orden == 4 && mayores == 1 && menores == 1) {
+        if (moviles)
+            CuerpoCarriles<4, true, 1, 1>(values, count, shift, mayor, menor, s, rangos, cuentaMayor, cuentaMenor);
+        else
+            CuerpoCarriles<4, false, 1, 1>(values, count, shift, mayor, menor, s, rangos, cuentaMayor, cuentaMenor);
+    } else if (orden == 2 && !moviles && mayores == 3 && menores == 0) {
+        CuerpoCarriles<2, false, 3, 0>(values, count, shift, mayor, menor, s, rangos, cuentaMayor, cuentaMenor);
+    } else if (orden == 2 && !moviles && mayores == 0 && menores == 3) {
+        CuerpoCarriles<2, false, 0, 3>(values, count, shift, mayor, menor, s, rangos, cuentaMayor, cuentaMenor);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The ranges of the whole subgroups of n values in values[0..count),
+// added to `ranges` in order; N = n unrolls the loop over a subgroup.
+template <int N>
+void RangosDe(const double* values, size_t count, int n, double& ranges)
+{
+    const size_t tam = N > 0 ? size_t(N) : size_t(n);
+    double suma = ranges;
+    for (size_t i = 0; i < count; i += tam) {
+        double lo = 1E38, hi = -1E38;
+        for (size_t k = 0; k < tam; ++k) {
+            lo = std::min(lo, values[i + k]);
+            hi = std::max(hi, values[i + k]);
+        }
+        suma += hi - lo;
+    }
+    ranges = suma;
+}
+
+void RangosEnteros(int n, const double* values, size_t count, double& ranges)
+{
+    switch (n) {
+    case 2: return RangosDe<2>(values, count, n, ranges);
+    case 3: return RangosDe<3>(values, count, n, ranges);
+    case 4: return RangosDe<4>(values, count, n, ranges);
+    case 5: return RangosDe<5>(values, count, n, ranges);
+    case 6: return RangosDe<6>(values, count, n, ranges);
+    case 7: return RangosDe<7>(values, count, n, ranges);
+    case 8: return RangosDe<8>(values, count, n, ranges);
+    case 9: return RangosDe<9>(values, count, n, ranges);
+    case 10: return RangosDe<10>(values, count, n, ranges);
+    default: return RangosDe<0>(values, count, n, ranges);
+    }
+}
+
+// Sorts values[1..count] ascending. From a few thousand values on, by
+// their bits, eleven at a time from the lowest (a double's bits, with the
+// sign bit turned over for positive values and every bit for negative ones,
+// order as the values do), skipping the digits every value shares; fewer
+// values by comparison.
+void OrdenaGuardados(std::vector<double>& values, qint64 count)
+{
+    if (count < 1024) {
+        if (count > 0) OrdenaRapido(values, 1, count);
+        return;
+    }
+    constexpr int kBitsDigito = 11, kDigitos = 6;
+    constexpr size_t kCubos = size_t(1) << kBitsDigito;
+    constexpr quint64 kSigno = quint64(1) << 63;
+    const size_t n = size_t(count);
+    std::vector<quint64> claves(n), otras(n);
+    std::vector<quint32> cuentas(kDigitos * kCubos, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const quint64 bits = std::bit_cast<quint64>(values[i + 1]);
+        const quint64 clave = bits & kSigno ? ~bits : bits | kSigno;
+        claves[i] = clave;
+        for (int d = 0; d < kDigitos; ++d) ++cuentas[size_t(d) * kCubos + ((clave >> (d * kBitsDigito)) & (kCubos - 1))];
+    }
+    for (int d = 0; d < kDigitos; ++d) {
+        quint32* cuenta = cuentas.data() + size_t(d) * kCubos;
+        const quint64 primero = (claves[0] >> (d * kBitsDigito)) & (kCubos - 1);
+        if (cuenta[primero] == n) continue;
+        quint32 desde = 0;
+        for (size_t c = 0; c < kCubos; ++c) {
+            const quint32 k = cuenta[c];
+            cuenta[c] = desde;
+            desde += k;
+        }
+        for (size_t i = 0; i < n; ++i) otras[cuenta[(claves[i] >> (d * kBitsDigito)) & (kCubos - 1)]++] = claves[i];
+        claves.swap(otras);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const quint64 clave = claves[i];
+        values[i + 1] = std::bit_cast<double>(clave & kSigno ? clave & ~kSigno : ~clave);
+    }
+}
+
+// Adds the lanes up, the same way whatever the values.
+double SumaLanes(const double (&lane)[4])
+{
+    return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
 
 } // namespace
+
+SumasCarriles::SumasCarriles(int orden, bool moviles, std::vector<double> mayores, std::vector<double> menores)
+    : orden_(orden == 2 ? 2 : 4), moviles_(moviles), umbralMayor_(std::move(mayores)), umbralMenor_(std::move(menores))
+{
+    umbralMayor_.resize(std::min<size_t>(umbralMayor_.size(), 3));
+    umbralMenor_.resize(std::min<size_t>(umbralMenor_.size(), 3));
+}
+
+void SumasCarriles::paso(double x)
+{
+    if (count_ == 0) shift_ = x;
+    const int lane = int(count_ % kCarriles);
+    const double d = x - shift_, d2 = d * d;
+    s_[0][lane] += d;
+    s_[1][lane] += d2;
+    if (orden_ == 4) {
+        s_[2][lane] += d2 * d;
+        s_[3][lane] += d2 * d2;
+    }
+    if (moviles_ && count_ > 0) rangos_[lane] += std::fabs(previo_ - x);
+    previo_ = x;
+    for (size_t k = 0; k < umbralMayor_.size(); ++k) mayores_[k] += x > umbralMayor_[k];
+    for (size_t k = 0; k < umbralMenor_.size(); ++k) menores_[k] += x < umbralMenor_[k];
+    ++count_;
+}
+
+void SumasCarriles::add(const double* values, size_t count)
+{
+    size_t i = 0;
+    // One value at a time up to the start of a lane row; the moving ranges
+    // also need the value before the block among `values`.
+    for (; i < count && (count_ == 0 || count_ % kCarriles != 0 || (moviles_ && i == 0)); ++i) paso(values[i]);
+    const size_t cuerpo = (count - i) / kCarriles * kCarriles;
+    if (cuerpo > 0 && BloqueCarriles(orden_, moviles_, int(umbralMayor_.size()), int(umbralMenor_.size()), values + i,
+                                     cuerpo, shift_, umbralMayor_.data(), umbralMenor_.data(), s_, rangos_, mayores_,
+                                     menores_)) {
+        count_ += qint64(cuerpo);
+        i += cuerpo;
+        previo_ = values[i - 1];
+    }
+    for (; i < count; ++i) paso(values[i]);
+}
+
+double SumasCarriles::suma(int potencia) const
+{
+    return potencia >= 1 && potencia <= orden_ ? SumaLanes(s_[potencia - 1]) : 0;
+}
+
+double SumasCarriles::rangos() const
+{
+    return SumaLanes(rangos_);
+}
 
 void IndicesClase(const ClaseRapida& clase, const double* values, size_t count, unsigned* out)
 {
@@ -78,93 +303,97 @@ void SumaClases(const ClaseRapida& clase, const double* values, size_t count, si
 }
 
 AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
-    : n_(std::max(n, 1)), lower_(lower), upper_(upper)
+    : n_(std::max(n, 1)), lower_(lower), upper_(upper), sumas_(4, n_ == 1, {upper}, {lower})
 {
 }
 
 void AcumuladorHistograma::add(double x)
 {
-    groupMin_ = std::min(groupMin_, x);
-    groupMax_ = std::max(groupMax_, x);
     ++count_;
-    if (++inGroup_ == n_) {
-        inGroup_ = 0;
+    if (n_ == 1) {
         ++subgroups_;
-        if (n_ == 1) {
-            if (subgroups_ > 1) ranges_ += std::fabs(previous_ - x);
-            previous_ = x;
-        } else {
+    } else {
+        groupMin_ = std::min(groupMin_, x);
+        groupMax_ = std::max(groupMax_, x);
+        if (++inGroup_ == n_) {
+            inGroup_ = 0;
+            ++subgroups_;
             ranges_ += groupMax_ - groupMin_;
             groupMin_ = 1E38;
             groupMax_ = -1E38;
         }
     }
-    moments_.add(x);
+    sumas_.add(&x, 1);
     if (count_ <= kValoresHisto) held_.push_back(x);
-    if (x > upper_) ++above_;
-    if (x < lower_) ++below_;
     if (counting_)
-        counts_[ClaseRapida(classes_)(x)] += 1;
+        counts_[std::min<size_t>(ClaseRapida(classes_)(x), counts_.size() - 1)] += 1;
     if (count_ == kValoresHisto) {
-        mean8003_ = moments_.shift + moments_.s1 / double(kValoresHisto);
-        sd8003_ = DesviacionDesplazada(double(kValoresHisto), moments_.s1, moments_.s2);
+        mean8003_ = sumas_.shift() + sumas_.suma(1) / double(kValoresHisto);
+        sd8003_ = DesviacionDesplazada(double(kValoresHisto), sumas_.suma(1), sumas_.suma(2));
     }
+}
+
+void AcumuladorHistograma::rangosSubgrupos(const double* values, size_t count)
+{
+    // The subgroup left open, then whole subgroups, then the start of the
+    // next: the same minima and maxima as value by value, without a count
+    // per value.
+    double gmin = groupMin_, gmax = groupMax_, ranges = ranges_;
+    qint64 subgroups = subgroups_;
+    int inGroup = inGroup_;
+    const int n = n_;
+    size_t i = 0;
+    const auto cierra = [&] {
+        ranges += gmax - gmin;
+        ++subgroups;
+        gmin = 1E38;
+        gmax = -1E38;
+        inGroup = 0;
+    };
+    for (; i < count && inGroup != 0; ++i) {
+        gmin = std::min(gmin, values[i]);
+        gmax = std::max(gmax, values[i]);
+        if (++inGroup == n) cierra();
+    }
+    const size_t enteros = (count - i) / size_t(n) * size_t(n);
+    RangosEnteros(n, values + i, enteros, ranges);
+    subgroups += qint64(enteros / size_t(n));
+    i += enteros;
+    for (; i < count; ++i) {
+        gmin = std::min(gmin, values[i]);
+        gmax = std::max(gmax, values[i]);
+        ++inGroup;
+    }
+    groupMin_ = gmin, groupMax_ = gmax, ranges_ = ranges;
+    subgroups_ = subgroups;
+    inGroup_ = inGroup;
 }
 
 void AcumuladorHistograma::add(const double* values, size_t count)
 {
     size_t i = 0;
-    // The held values and the moment's shift come from the one-value path.
-    for (; i < count && (count_ < kValoresHisto || moments_.n == 0); ++i)
+    // The held values come from the one-value path.
+    for (; i < count && count_ < kValoresHisto; ++i)
         add(values[i]);
     if (i == count)
         return;
-    // The rest in locals, so the sums stay in registers.
-    double gmin = groupMin_, gmax = groupMax_, previous = previous_, ranges = ranges_;
-    const double shift = moments_.shift;
-    double s1 = moments_.s1, s2 = moments_.s2, s3 = moments_.s3, s4 = moments_.s4;
-    qint64 subgroups = subgroups_, above = above_, below = below_;
-    int inGroup = inGroup_;
-    const int n = n_;
-    const double lower = lower_, upper = upper_;
-    const size_t desde = i;
-    // The class counts in the same loop when asked: four partial tallies,
-    // so values of one class in a row do not wait on each other's increment.
+    // The rest a cached stretch at a time: the sums, the subgroup ranges
+    // and the class counts of each while it is still in the cache.
     const size_t m = counting_ ? counts_.size() : 0;
     std::vector<qint64> tally(4 * m, 0);
     const ClaseRapida clase(classes_);
-    for (; i < count; ++i) {
-        const double x = values[i];
-        if (m)
-            ++tally[(i & 3) * m + clase(x)];
-        gmin = std::min(gmin, x);
-        gmax = std::max(gmax, x);
-        if (++inGroup == n) {
-            inGroup = 0;
-            ++subgroups;
-            if (n == 1) {
-                if (subgroups > 1) ranges += std::fabs(previous - x);
-                previous = x;
-            } else {
-                ranges += gmax - gmin;
-                gmin = 1E38;
-                gmax = -1E38;
-            }
-        }
-        const double d = x - shift, d2 = d * d;
-        s1 += d;
-        s2 += d2;
-        s3 += d2 * d;
-        s4 += d2 * d2;
-        above += x > upper;
-        below += x < lower;
+    constexpr size_t kTramo = 4096;
+    while (i < count) {
+        const size_t tramo = std::min(kTramo, count - i);
+        sumas_.add(values + i, tramo);
+        if (n_ == 1)
+            subgroups_ += qint64(tramo);
+        else
+            rangosSubgrupos(values + i, tramo);
+        if (m) SumaClases(clase, values + i, tramo, m, tally.data());
+        count_ += qint64(tramo);
+        i += tramo;
     }
-    count_ += qint64(count - desde);
-    moments_.n += double(count - desde);
-    groupMin_ = gmin, groupMax_ = gmax, previous_ = previous, ranges_ = ranges;
-    moments_.s1 = s1, moments_.s2 = s2, moments_.s3 = s3, moments_.s4 = s4;
-    subgroups_ = subgroups, above_ = above, below_ = below;
-    inGroup_ = inGroup;
     for (size_t j = 0; j < m; ++j)
         counts_[j] += double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
 }
@@ -181,19 +410,31 @@ const std::vector<double>* AcumuladorHistograma::classCounts(const ClasesHisto& 
     return counting_ && classes == classes_ ? &counts_ : nullptr;
 }
 
+SumasMomentos AcumuladorHistograma::moments() const
+{
+    SumasMomentos m;
+    m.n = double(count_);
+    m.shift = sumas_.shift();
+    m.s1 = sumas_.suma(1);
+    m.s2 = sumas_.suma(2);
+    m.s3 = sumas_.suma(3);
+    m.s4 = sumas_.suma(4);
+    return m;
+}
+
 double AcumuladorHistograma::mean() const
 {
-    return count_ == 0 ? 0 : moments_.shift + moments_.s1 / double(count_);
+    return count_ == 0 ? 0 : sumas_.shift() + sumas_.suma(1) / double(count_);
 }
 
 double AcumuladorHistograma::sdOverall() const
 {
-    return DesviacionDesplazada(double(count_), moments_.s1, moments_.s2);
+    return DesviacionDesplazada(double(count_), sumas_.suma(1), sumas_.suma(2));
 }
 
 double AcumuladorHistograma::meanRange() const
 {
-    return n_ == 1 ? DivSegura(ranges_, double(subgroups_ - 1)) : DivSegura(ranges_, double(subgroups_));
+    return n_ == 1 ? DivSegura(sumas_.rangos(), double(subgroups_ - 1)) : DivSegura(ranges_, double(subgroups_));
 }
 
 bool CapacidadConocida(const QString& kind)
@@ -277,7 +518,7 @@ CapacidadHisto CalculaCapacidad(const AcumuladorHistograma& data, const QString&
 
     const qint64 heldCount = static_cast<qint64>(data.held().size()) - 1;
     std::vector<double> sorted = data.held();
-    if (heldCount > 0) OrdenaRapido(sorted, 1, heldCount);
+    OrdenaGuardados(sorted, heldCount);
     if (data.count() >= kValoresHisto)
         PruebaAndersonDarling(int(heldCount), sorted, data.mean8003(), data.sd8003(), c.andersonDarling);
     else

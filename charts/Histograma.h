@@ -72,6 +72,40 @@ void IndicesClase(const ClaseRapida& clase, const double* values, size_t count, 
 // wait on each other's increment.
 void SumaClases(const ClaseRapida& clase, const double* values, size_t count, size_t m, qint64* tally);
 
+// Running sums of one pass kept in kCarriles lanes: value number c (from 0)
+// adds to lane c mod kCarriles, whether it comes alone or in a block that
+// is summed a vector at a time, so that the sums do not hang on how the
+// values are handed over. The lanes are added up in one fixed order when
+// read. Sums are taken about the first value, so that values far from 0
+// with a small spread keep the digits of that spread.
+class SumasCarriles {
+public:
+    static constexpr int kCarriles = 4;
+    // Powers 1 to `orden` (2 or 4) of each value's distance to the first;
+    // with `moviles`, the moving ranges |x(c - 1) - x(c)|; the counts of
+    // values above each of `mayores` and below each of `menores` (up to
+    // three each).
+    SumasCarriles(int orden, bool moviles, std::vector<double> mayores, std::vector<double> menores);
+    void add(const double* values, size_t count);
+    qint64 count() const { return count_; }
+    double shift() const { return shift_; }
+    double suma(int potencia) const;   // the lanes of one power, added up
+    double rangos() const;             // the moving ranges, added up
+    qint64 mayores(int k) const { return mayores_[k]; }
+    qint64 menores(int k) const { return menores_[k]; }
+
+private:
+    void paso(double x);
+    int orden_;
+    bool moviles_;
+    std::vector<double> umbralMayor_, umbralMenor_;
+    qint64 count_ = 0;
+    double shift_ = 0, previo_ = 0;
+    double s_[4][kCarriles] = {};
+    double rangos_[kCarriles] = {};
+    qint64 mayores_[3] = {}, menores_[3] = {};
+};
+
 // One pass over the non-null values of a column, in row order.
 class AcumuladorHistograma {
 public:
@@ -89,12 +123,12 @@ public:
     int n() const { return n_; }
     qint64 count() const { return count_; }        // N
     qint64 subgroups() const { return subgroups_; } // i, complete subgroups
-    qint64 above() const { return above_; }         // A, values > upper limit
-    qint64 below() const { return below_; }         // B, values < lower limit
+    qint64 above() const { return sumas_.mayores(0); } // A, values > upper limit
+    qint64 below() const { return sumas_.menores(0); } // B, values < lower limit
     double mean() const;                            // x̄ over every value
     double sdOverall() const;                       // s over every value
     double meanRange() const;                       // R̄ (moving range when n = 1)
-    const SumasMomentos& moments() const { return moments_; }
+    SumasMomentos moments() const;
     // The first kValoresHisto values, 1-based (element 0 unused).
     const std::vector<double>& held() const { return held_; }
     double mean8003() const { return mean8003_; }
@@ -103,11 +137,13 @@ public:
 private:
     int n_;
     double lower_, upper_;
-    qint64 count_ = 0, subgroups_ = 0, above_ = 0, below_ = 0;
+    qint64 count_ = 0, subgroups_ = 0;
     int inGroup_ = 0;  // values of the current subgroup (count_ mod n)
-    double groupMin_ = 1E38, groupMax_ = -1E38, previous_ = 0, ranges_ = 0;
+    double groupMin_ = 1E38, groupMax_ = -1E38, ranges_ = 0;
     double mean8003_ = 0, sd8003_ = 0;
-    SumasMomentos moments_;
+    // Moments, counts beyond the limits and, for n = 1, the moving ranges.
+    SumasCarriles sumas_;
+    void rangosSubgrupos(const double* values, size_t count);
     std::vector<double> held_{0.0};
     bool counting_ = false;
     ClasesHisto classes_;

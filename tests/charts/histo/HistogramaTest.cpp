@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
+#include <random>
 
 namespace vt::test {
 namespace {
@@ -334,6 +336,75 @@ TEST(HistogramaPasada, TheBulkPassAndClassCountsAgreeWithTheOneValueForms)
     std::vector<double> want(size_t(c.classes()), 0);
     for (double x : v) want[size_t(c.classOf(x))] += 1;
     EXPECT_EQ(CuentaClases(c, v), want);
+}
+
+TEST(HistogramaPasada, HowTheValuesAreHandedOverChangesNoBitOfThePass)
+{
+    // The same values one at a time, in one call, and in pieces of 1 to 37
+    // that start anywhere in a subgroup and in a lane of the vector sums:
+    // every sum, count and class count bit for bit the same. Subgroup sizes
+    // with and without an unrolled loop, moving ranges, values beyond both
+    // limits and on class boundaries.
+    std::vector<double> v;
+    for (int i = 0; i < 30011; ++i)
+        v.push_back(i % 11 == 0 ? 9.125 + 0.25 * (i % 9) : 1E6 + 8 + 0.0003 * ((i * 7919) % 13331) - 1E6);
+    double lo = 9, hi = 11;
+    const ClasesHisto clases = ClasesYEscala(10, true, 9.0, 11.0, 2, lo, hi);
+    for (int n : {1, 2, 5, 12}) {
+        SCOPED_TRACE(n);
+        AcumuladorHistograma uno(n, 9, 11), todos(n, 9, 11), trozos(n, 9, 11);
+        for (AcumuladorHistograma* a : {&uno, &todos, &trozos}) a->countClasses(clases);
+        for (double x : v) uno.add(x);
+        todos.add(v.data(), v.size());
+        for (size_t i = 0, k = 1; i < v.size(); i += k, k = k % 37 + 1)
+            trozos.add(v.data() + i, std::min(k, v.size() - i));
+        for (const AcumuladorHistograma* a : {&todos, &trozos}) {
+            EXPECT_EQ(a->count(), uno.count());
+            EXPECT_EQ(a->subgroups(), uno.subgroups());
+            EXPECT_EQ(a->above(), uno.above());
+            EXPECT_EQ(a->below(), uno.below());
+            EXPECT_EQ(a->meanRange(), uno.meanRange());
+            EXPECT_EQ(a->mean(), uno.mean());
+            EXPECT_EQ(a->sdOverall(), uno.sdOverall());
+            EXPECT_EQ(a->moments().s3, uno.moments().s3);
+            EXPECT_EQ(a->moments().s4, uno.moments().s4);
+            ASSERT_NE(a->classCounts(clases), nullptr);
+            EXPECT_EQ(*a->classCounts(clases), *uno.classCounts(clases));
+        }
+    }
+}
+
+TEST_F(Histograma, TheHeldValuesComeBackSortedWhateverTheirSigns)
+{
+    // Samples past the held 8003 and below them: negative and positive
+    // values, repeats, zeros of both signs, a wide range of magnitudes.
+    std::mt19937 gen(11);
+    std::normal_distribution<double> normal(0, 1);
+    struct Case {
+        const char* what;
+        int count;
+        std::function<double(int)> value;
+    };
+    const Case cases[] = {
+        {"normal about 10", 9000, [&](int) { return 10 + 0.3 * normal(gen); }},
+        {"both signs and repeats", 8003, [&](int i) { return i % 5 == 0 ? -2.5 : normal(gen) * 1E3; }},
+        {"zeros and magnitudes", 8500,
+         [&](int i) { return i % 7 == 0 ? (i % 2 ? -0.0 : 0.0) : std::ldexp(normal(gen), i % 200 - 100); }},
+        {"a few values", 600, [&](int i) { return std::sin(i * 0.37) * 4; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<double> values;
+        for (int i = 0; i < k.count; ++i) values.push_back(k.value(i));
+        AcumuladorHistograma acc(1, -1E300, 1E300);
+        acc.add(values.data(), values.size());
+        std::vector<double> sorted;
+        CalculaCapacidad(acc, QStringLiteral("PP"), 3, 1, 0, -1, false, &sorted);
+        std::vector<double> want(acc.held().begin() + 1, acc.held().end());
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(sorted.size(), want.size() + 1);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), sorted.begin() + 1));
+    }
 }
 
 TEST_F(Histograma, ThePassCountsTheForeseenClassesAndOnlyThose)

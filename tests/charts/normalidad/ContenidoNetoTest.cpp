@@ -95,14 +95,21 @@ TEST_F(ContenidoNeto, ThePassCountsTheClassesOfTheScale)
         for (int i = 0; i < 3000; ++i)
             v.push_back(i % 13 == 0 ? c.centreOf(i % c.classes()) + c.width / 2
                                     : 500 + 40 * std::sin(i * 0.731));
-        AcumuladorNeto acc(superior, 500, e.tne);
+        AcumuladorNeto acc(superior, 500, e.tne), uno(superior, 500, e.tne);
         acc.countClasses(c);
-        acc.add(v.data(), 700);
-        acc.add(v.data() + 700, v.size() - 700);
+        acc.add(v.data(), 701);
+        acc.add(v.data() + 701, v.size() - 701);
         std::vector<double> want(size_t(c.classes()), 0);
         for (double x : v) want[size_t(c.classOf(x))] += 1;
         EXPECT_EQ(acc.classCounts(), want);
         EXPECT_EQ(acc.n(), 3000);
+        // The counts and sums bit for bit as one value at a time.
+        for (double x : v) uno.add(x);
+        EXPECT_EQ(acc.c0(), uno.c0());
+        EXPECT_EQ(acc.c1(), uno.c1());
+        EXPECT_EQ(acc.c2(), uno.c2());
+        EXPECT_EQ(acc.mean(), uno.mean());
+        EXPECT_EQ(acc.sd(), uno.sd());
     }
 }
 
