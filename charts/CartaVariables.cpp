@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/NotasBitacora.h"
 #include "charts/Reglas.h"
+#include "charts/ReglasPunto.h"
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"
 #include "core/TextoBitacora.h"
@@ -294,33 +295,44 @@ qint32 PuntosDeTramo(const FilasCarta& f, TramoEtapa tramo, int n)
     return qint32(valores / std::max(n, 1));
 }
 
+// What a walk does with each point once its row is written: nothing.
+struct SinJuicio {
+    void operator()(qint32, qsizetype, double*, qint32*) {}
+};
+
 // Writes point j's row: the values, then 0 in the columns filled later
-// (specification limits; an alarm word the rules add bits to).
-inline void FilaIndividuo(PuntosCarta& r, qint32 j, qsizetype i, double x, double rm)
+// (specification limits; an alarm word the rules add bits to); then the
+// judge sees it while it is at hand.
+template <class Juez>
+[[gnu::always_inline]] inline void FilaIndividuo(PuntosCarta& r, qint32 j, qsizetype i, double x, double rm, Juez& juez)
 {
     double* v = &r.p.ValoresPunto(0, 0) + size_t(j) * 5;
     v[0] = 0, v[1] = x, v[2] = rm, v[3] = 0, v[4] = 0;
     qint32* a = &r.p.AlarmasEtapa(0, 0) + size_t(j) * 5;
     a[0] = a[1] = a[2] = a[3] = a[4] = 0;
     r.filaPunto[size_t(j)] = i;
+    juez(j, i, v, a);
 }
 
-inline void FilaSubgrupo(PuntosCarta& r, qint32 j, qsizetype i, double media, double disp, double mx, double mn)
+template <class Juez>
+[[gnu::always_inline]] inline void FilaSubgrupo(PuntosCarta& r, qint32 j, qsizetype i, double media, double disp, double mx, double mn,
+                         Juez& juez)
 {
     double* v = &r.p.ValoresPunto(0, 0) + size_t(j) * 7;
     v[0] = 0, v[1] = media, v[2] = disp, v[3] = 0, v[4] = 0, v[5] = mx, v[6] = mn;
     qint32* a = &r.p.AlarmasEtapa(0, 0) + size_t(j) * 7;
     a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = 0;
     r.filaPunto[size_t(j)] = i;
+    juez(j, i, v, a);
 }
 
 // One walk over an individuals stage: the statistics and, into `r` when
 // given (sized for every point), each point's value and moving range (the
-// first point's is written 0). The sums run in locals: fields written in
+// first point's is `primerRango`), shown to `juez`. The sums run in locals: fields written in
 // the loop could alias the values read, and would be kept in memory.
-template <bool ConNulos>
+template <bool ConNulos, class Juez>
 void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, EstadEtapa& e, SumasEtapa& s,
-                       PuntosCarta* r)
+                       PuntosCarta* r, double primerRango, Juez& juez)
 {
     const double* val = f.valor.data();
     double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38, sumaRm = 0, previo = 0;
@@ -335,7 +347,7 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
         suma2 += x * x;
         vmin = std::min(vmin, x);
         vmax = std::max(vmax, x);
-        double rm = 0;
+        double rm = primerRango;
         if (m > 1) {
             rm = std::abs(x - previo);
             sumaRm += rm;
@@ -343,7 +355,7 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
             dmax = std::max(dmax, rm);
         }
         if (r)
-            FilaIndividuo(*r, m, i, x, rm);
+            FilaIndividuo(*r, m, i, x, rm, juez);
         previo = x;
         ultima = i;
     }
@@ -361,9 +373,9 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
 
 // The same for a stage of subgroups of n: each complete subgroup's mean,
 // range (`rangos`) or s, maximum and minimum.
-template <bool ConNulos>
+template <bool ConNulos, class Juez>
 void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, bool rangos, int n, EstadEtapa& e,
-                      SumasEtapa& s, PuntosCarta* r)
+                      SumasEtapa& s, PuntosCarta* r, Juez& juez)
 {
     const double* val = f.valor.data();
     double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38;
@@ -385,7 +397,7 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
         vmin = std::min(vmin, gmin);
         vmax = std::max(vmax, gmax);
         if (r)
-            FilaSubgrupo(*r, m, i, media, disp, gmax, gmin);
+            FilaSubgrupo(*r, m, i, media, disp, gmax, gmin, juez);
         sg = sg2 = 0;
         gmin = 1E38;
         gmax = -1E38;
@@ -444,14 +456,16 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
 
 // The walk over a stage's rows: statistics, and with `r` the points
 // (subgroups of n, n at least 1). False when the stage has too few points for its means.
-bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, EstadEtapa& e, PuntosCarta* r)
+template <class Juez = SinJuicio>
+bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, EstadEtapa& e, PuntosCarta* r,
+                  double primerRango = 0, Juez&& juez = Juez())
 {
     const qsizetype hasta = std::min(tramo.hasta, f.size() - 1);
     const bool conNulos = f.nulos > 0;
     SumasEtapa s;
     if (tipo == TipoCarta::IRm) {
-        conNulos ? RecorreIndividuos<true>(f, tramo.desde, hasta, e, s, r)
-                 : RecorreIndividuos<false>(f, tramo.desde, hasta, e, s, r);
+        conNulos ? RecorreIndividuos<true>(f, tramo.desde, hasta, e, s, r, primerRango, juez)
+                 : RecorreIndividuos<false>(f, tramo.desde, hasta, e, s, r, primerRango, juez);
         if (e.m < 2) {
             e.MediaEtapa = e.suma;
             e.RangoMedio = s.disp;
@@ -462,8 +476,8 @@ bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, 
         return true;
     }
     const bool rangos = tipo == TipoCarta::XR;
-    conNulos ? RecorreSubgrupos<true>(f, tramo.desde, hasta, rangos, n, e, s, r)
-             : RecorreSubgrupos<false>(f, tramo.desde, hasta, rangos, n, e, s, r);
+    conNulos ? RecorreSubgrupos<true>(f, tramo.desde, hasta, rangos, n, e, s, r, juez)
+             : RecorreSubgrupos<false>(f, tramo.desde, hasta, rangos, n, e, s, r, juez);
     if (e.m < 1)
         return false;
     e.MediaEtapa = s.medias / e.m;
@@ -653,25 +667,93 @@ PuntosCarta ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tip
 
 namespace {
 
-// What the points need besides their values, once the stage's limits are
-// known: the first moving range's placeholder, notes, specification
-// limits, counts beyond the limits, labels and the annotation room.
-void CompletaPuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
-                    const OpcionesPuntos& op, PuntosCarta& r)
+// Judges each point as the walk writes its row: the specification limits
+// at its closing row, the counts beyond the limits (measured from the
+// trend line) and, when the run rules are on, the alarm words of both
+// panels, copied to the chart's words from point `base` + 1 on.
+class JuicioPuntos {
+public:
+    JuicioPuntos(const FilasCarta& f, TipoCarta tipo, const LimitesEtapa& l, const OpcionesPuntos& op,
+                 const ParamGraficaT& param, const QString& lados, Tabla<qint32>* grafica, qint32 base)
+        : f_(f), l_(l), op_(op), indi_(tipo == TipoCarta::IRm), dSup_(l.LimSup - l.LimCentro),
+          dInf_(l.LimCentro - l.LimInf), grafica_(grafica), base_(base),
+          rx_(param, l.LimInf, l.LimCentro, l.LimSup, l.ordenada, l.pendiente,
+              indi_ ? GrupoReglas::Individuales : GrupoReglas::Medias, lados),
+          rr_(param, l.LimInfR, l.LimCentroR, l.LimSupR, l.LimCentroR, 0,
+              indi_ ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos, QString())
+    {
+    }
+
+    [[gnu::always_inline]] void operator()(qint32 k, qsizetype i, double* fila, qint32* alarmas)
+    {
+        if (op_.especEn) {
+            const std::array<double, 2> esp = op_.especEn(f_.FECHA[size_t(i)]);
+            fila[3] = esp[0];
+            fila[4] = esp[1];
+        }
+        cuenta(k, fila, 1);
+        if (!grafica_)
+            return;
+        alarmas[1] = rx_.evalua(k, fila[1], fila[3], fila[4], 0);
+        alarmas[2] = rr_.evalua(k, fila[2], fila[3], fila[4], 0);
+        const qint32 punto = base_ + k;
+        if (punto > grafica_->puntos())
+            return;
+        qint32* g = grafica_->fila(punto);
+        g[0] = 0;
+        g[1] = alarmas[1];
+        // The placeholder moving range of an individuals stage's first point signals nothing.
+        g[2] = indi_ && k == 1 ? 0 : alarmas[2];
+    }
+
+    // Adds (or with -1 takes back) point k's counts.
+    void cuenta(qint32 k, const double* fila, int signo)
+    {
+        const double c1 = fila[1], c2 = fila[2];
+        const double centro = l_.ordenada + k * l_.pendiente;
+        fueraSupX += signo * (c1 > centro + dSup_);
+        fueraInfX += signo * (c1 < centro - dInf_);
+        // The moving range of an individuals stage's first point is only a placeholder.
+        if (!(indi_ && k == 1)) {
+            fueraSupR += signo * (c2 > l_.LimSupR);
+            fueraInfR += signo * (c2 < l_.LimInfR);
+        }
+    }
+
+    qint32 fueraSupX = 0, fueraInfX = 0, fueraSupR = 0, fueraInfR = 0;
+
+private:
+    const FilasCarta& f_;
+    const LimitesEtapa& l_;
+    const OpcionesPuntos& op_;
+    bool indi_;
+    double dSup_, dInf_;
+    Tabla<qint32>* grafica_;
+    qint32 base_;
+    reglas::ReglasVariables rx_, rr_;
+};
+
+// Fills a stage's points and judges them: with `grafica` the run rules
+// too, their words copied to it from point `base` + 1 on. Then the notes
+// (a point whose closing row is noted "CAP" is drawn and judged but not
+// counted), the last point's label and the annotation room.
+void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
+                   const OpcionesPuntos& op, const ParamGraficaT& param, const QString& lados,
+                   Tabla<qint32>* grafica, qint32 base, PuntosCarta& r)
 {
     const bool indi = tipo == TipoCarta::IRm;
     n = indi ? 1 : std::max(n, 1);
+    DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
+    JuicioPuntos juez(f, tipo, l, op, param, lados, grafica, base);
+    EstadEtapa e;
+    RecorreEtapa(f, tramo, tipo, n, e, &r, l.LimCentroR, juez);
+
     const bool conNulos = f.nulos > 0;
     const qint32 j = r.p.ValoresPunto.puntos();
     const size_t ancho = size_t(r.p.ValoresPunto.columnas()) + 1;
-    double* vp = &r.p.ValoresPunto(0, 0);
-    if (indi && j >= 1)
-        vp[ancho + 2] = l.LimCentroR;
-
+    const double* vp = &r.p.ValoresPunto(0, 0);
     // The chart notes of the rows that have one, up to the last point's
-    // closing row; a point whose closing row is noted "CAP" is drawn and
-    // judged but not counted.
-    std::vector<qint32> sinCuenta;
+    // closing row.
     if (op.notas && j > 0) {
         const qsizetype ultimaFila = r.filaPunto[size_t(j)];
         qsizetype desde = tramo.desde;
@@ -694,40 +776,15 @@ void CompletaPuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
                 continue;
             if (size_t(valor) < r.RenglonesNota.size())
                 r.RenglonesNota[size_t(valor)] = f.N[rr];
-            if (valor % n == 0 && vb::UCase(vb::Trim(nota)) == QLatin1String("CAP"))
-                sinCuenta.push_back(qint32(valor / n));
-        }
-    }
-
-    // Then per point the specification limits at its closing row and the
-    // counts beyond the limits, measured from the trend line.
-    {
-        auto cap = sinCuenta.begin();
-        qint32 fueraSupX = 0, fueraInfX = 0, fueraSupR = 0, fueraInfR = 0;
-        const double dSup = l.LimSup - l.LimCentro, dInf = l.LimCentro - l.LimInf;
-        for (qint32 k = 1; k <= j; ++k) {
-            double* fila = vp + size_t(k) * ancho;
-            if (op.especEn) {
-                const std::array<double, 2> esp = op.especEn(f.FECHA[size_t(r.filaPunto[size_t(k)])]);
-                fila[3] = esp[0];
-                fila[4] = esp[1];
-            }
-            if (cap != sinCuenta.end() && *cap == k) {
-                ++cap;
-                continue;
-            }
-            const double c1 = fila[1], c2 = fila[2];
-            const double centro = l.ordenada + k * l.pendiente;
-            fueraSupX += c1 > centro + dSup;
-            fueraInfX += c1 < centro - dInf;
-            // The moving range of an individuals stage's first point is only a placeholder.
-            if (!(indi && k == 1)) {
-                fueraSupR += c2 > l.LimSupR;
-                fueraInfR += c2 < l.LimInfR;
+            if (valor % n == 0 && vb::UCase(vb::Trim(nota)) == QLatin1String("CAP")) {
+                const qint64 k = valor / n;
+                if (k >= 1 && k <= j)
+                    juez.cuenta(qint32(k), vp + size_t(k) * ancho, -1);
             }
         }
-        r.FueraSupX = fueraSupX, r.FueraInfX = fueraInfX, r.FueraSupR = fueraSupR, r.FueraInfR = fueraInfR;
     }
+    r.FueraSupX = juez.fueraSupX, r.FueraInfX = juez.fueraInfX;
+    r.FueraSupR = juez.fueraSupR, r.FueraInfR = juez.fueraInfR;
     r.k = j;
     if (op.etiqueta && r.k > 0)
         r.EtiquetasX.insert(r.k, op.etiqueta(r.filaPunto[size_t(r.k)], r.k));
@@ -751,11 +808,7 @@ void CompletaPuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
 void ConstruyePuntos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
                      const OpcionesPuntos& op, PuntosCarta& r)
 {
-    n = tipo == TipoCarta::IRm ? 1 : std::max(n, 1);
-    DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
-    EstadEtapa e;
-    RecorreEtapa(f, tramo, tipo, n, e, &r);
-    CompletaPuntos(f, tramo, tipo, n, l, op, r);
+    PuntosDeEtapa(f, tramo, tipo, n, l, op, ParamGraficaT(), QString(), nullptr, 0, r);
 }
 
 void MinMax(EscalasCarta& e, const EstadEtapa& est, const LimitesEtapa& l, double especSup, double especInf)
@@ -844,7 +897,6 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
     r.P = PriPasoAgru(f, n, pc.columna, pc.etapas, pc.ultimoRenglon, r.etapas);
     r.PxGrLocal = PxGrAjustado(pc.pxGr, r.P);
     r.escalas = EscalasCarta();
-    r.AlarmasGrafica.Dimensiona(r.P, 2);
     r.etapa.resize(size_t(r.etapas.NumEtapas) + 1);
     for (EtapaCarta& ec : r.etapa) {
         ec.est = EstadEtapa();
@@ -869,10 +921,8 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
         EtapaCarta& ec = r.etapa[size_t(e)];
         const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, e);
-        // The one walk over the stage's rows also writes its points.
-        DimensionaPuntos(ec.puntos, tipo, n, PuntosDeTramo(f, tramo, n));
         ec.est.SigmaCapacidad = sigmaPrevia;
-        if (RecorreEtapa(f, tramo, tipo, n, ec.est, &ec.puntos))
+        if (RecorreEtapa(f, tramo, tipo, n, ec.est, nullptr))
             SigmaCapacidad(ec.est, tipo, n, pc.param.CCpk, pc.nominalEsp);
         sigmaPrevia = ec.est.SigmaCapacidad;
         ec.dibujable = ec.est.m >= minimo;
@@ -896,11 +946,15 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
         }
     }
 
-    // Drawing pass: points, counts and run rules of each stage.
+    // Drawing pass: points, counts and run rules of each stage, in one
+    // walk over its rows. The chart's words are written point by point
+    // from 1 on (the tables are not cleared first): what no stage wrote
+    // is cleared after.
     const bool reglas = vb::UCase(vb::Trim(pc.param.Alrm)) == QLatin1String("S");
     OpcionesPuntos op = pc.puntos;
     op.columna = pc.columna;
     op.notas = vb::UCase(vb::Trim(pc.param.Bita)) == QLatin1String("S");
+    r.AlarmasGrafica.DimensionaSinBorrar(r.P, 2);
     qint32 total = 0;
     int ultimaDibujada = 0;
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
@@ -911,28 +965,17 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
             r.escalas.RMin = std::min(r.escalas.RMin, ec.lim.LimInfR);
             r.escalas.RMax = std::max(r.escalas.RMax, ec.lim.LimSupR);
         }
-        CompletaPuntos(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op, ec.puntos);
+        PuntosDeEtapa(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op, pc.param, pc.lados,
+                      reglas ? &r.AlarmasGrafica : nullptr, total, ec.puntos);
         r.etapas.HolguraEtapa[size_t(e)] = ec.puntos.Holgura;
-        const qint32 k = ec.puntos.k;
-        total += k;
-        if (k >= 1 && reglas) {
-            const int gx = tipo == TipoCarta::IRm ? GrupoReglas::Individuales : GrupoReglas::Medias;
-            const int gr = tipo == TipoCarta::IRm ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos;
-            EvaluaReglas(ec.puntos.p, pc.param, QStringLiteral("VAR"), ec.lim.LimInf, ec.lim.LimCentro,
-                         ec.lim.LimSup, ec.lim.ordenada, ec.lim.pendiente, 1, gx, pc.lados);
-            EvaluaReglas(ec.puntos.p, pc.param, QStringLiteral("VAR"), ec.lim.LimInfR, ec.lim.LimCentroR,
-                         ec.lim.LimSupR, ec.lim.LimCentroR, 0, 2, gr, QString());
-            for (qint32 j = 1; j <= k; ++j) {
-                const qint32 punto = total - k + j;
-                if (punto < 0 || punto > r.P)
-                    continue;
-                r.AlarmasGrafica(punto, 1) = ec.puntos.p.AlarmasEtapa(j, 1);
-                // The placeholder moving range of an individuals stage's first point signals nothing.
-                if (!(tipo == TipoCarta::IRm && j == 1))
-                    r.AlarmasGrafica(punto, 2) = ec.puntos.p.AlarmasEtapa(j, 2);
-            }
-        }
+        total += ec.puntos.k;
         ultimaDibujada = e;
+    }
+    {
+        const qint32 escritos = reglas ? std::min(total, r.P) : 0;
+        std::fill_n(r.AlarmasGrafica.fila(0), 3, 0);
+        if (escritos < r.P)
+            std::fill(r.AlarmasGrafica.fila(escritos + 1), r.AlarmasGrafica.fila(r.P) + 3, 0);
     }
 
     if (ultimaDibujada > 0) {

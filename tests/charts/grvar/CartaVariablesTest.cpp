@@ -508,3 +508,72 @@ TEST(CartaVariables, NotesAfterNullValuesNameTheirValueAndACapPointIsNotCounted)
     op.notas = false;
     EXPECT_EQ(ConstruyePuntos(f, TramoEtapa{0, f.size() - 1}, TipoCarta::XR, 2, l, op).FueraSupX, 1);
 }
+
+TEST(CartaVariables, TheRulesJudgedWhileThePointsAreBuiltGiveTheWordsOfTheRuleEvaluator)
+{
+    // The chart judges each point as its walk writes it; the words must be
+    // those the rule evaluator gives on the finished point table, for any
+    // mix of rules, window sizes, restarts, trend and specification bits.
+    std::vector<double> v;
+    for (int i = 0; i < 400; ++i)
+        v.push_back(10 + std::sin(i * 0.37) * 2.5 + (i % 41 == 0 ? 6 : 0) + (i > 250 ? 0.02 * (i - 250) : 0));
+    const FilasCarta f = Filas(v, {{201, QStringLiteral("*DIAM")}, {55, QStringLiteral("@DIAM (CAP)")}});
+    struct Caso {
+        TipoCarta tipo;
+        int n;
+        bool todas, reinicia, ajuste;
+        int ventana;
+    } casos[] = {{TipoCarta::IRm, 1, true, false, false, 7},  {TipoCarta::IRm, 1, true, true, true, 9},
+                 {TipoCarta::XR, 5, true, false, true, 3},    {TipoCarta::XS, 4, true, true, false, 5},
+                 {TipoCarta::XR, 2, false, false, false, 7}};
+    for (const Caso& c : casos) {
+        ParametrosCarta pc = Parametros(c.tipo, c.n, f);
+        pc.param.Alrm = QStringLiteral("S");
+        pc.param.Bita = QStringLiteral("S");
+        pc.param.Limi = QStringLiteral("SE");
+        pc.param.AjuL = c.ajuste;
+        pc.param.AlarmaReinicia = c.reinicia ? 1 : 0;
+        for (int g = 1; g <= 4; ++g)
+            for (int regla = 1; regla <= 12; ++regla) {
+                const int k = GrupoReglas::Indice(g, regla);
+                pc.param.ReglasActivas[k] = c.todas || regla == 1 || regla == 8 ? 1 : 0;
+                pc.param.ReglasN[k] = qint16(c.ventana - 1);
+                pc.param.ReglasM[k] = qint16(c.ventana + regla % 3);
+            }
+        pc.puntos.especEn = [](double fecha) {
+            return fecha < 46023 + 150 ? std::array<double, 2>{12.2, 7.9} : std::array<double, 2>{12.6, 8.3};
+        };
+        const ResultadoCarta r = CalculaCarta(f, pc);
+        ASSERT_EQ(r.etapas.NumEtapas, 2);
+        qint32 antes = 0;
+        qint32 marcadas = 0;
+        for (int e = 1; e <= 2; ++e) {
+            const EtapaCarta& ec = r.etapa[size_t(e)];
+            OpcionesPuntos op = pc.puntos;
+            op.columna = kCol;
+            PuntosCarta p = ConstruyePuntos(f, TramoDeEtapa(f, r.etapas, e), c.tipo, c.n, ec.lim, op);
+            const bool indi = c.tipo == TipoCarta::IRm;
+            EvaluaReglas(p.p, pc.param, QStringLiteral("VAR"), ec.lim.LimInf, ec.lim.LimCentro, ec.lim.LimSup,
+                         ec.lim.ordenada, ec.lim.pendiente, 1, indi ? GrupoReglas::Individuales : GrupoReglas::Medias,
+                         pc.lados);
+            EvaluaReglas(p.p, pc.param, QStringLiteral("VAR"), ec.lim.LimInfR, ec.lim.LimCentroR, ec.lim.LimSupR,
+                         ec.lim.LimCentroR, 0, 2, indi ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos, QString());
+            ASSERT_EQ(p.k, ec.puntos.k);
+            EXPECT_EQ(p.FueraSupX, ec.puntos.FueraSupX);
+            for (qint32 j = 1; j <= p.k; ++j)
+                for (int col = 0; col <= p.p.AlarmasEtapa.columnas(); ++col) {
+                    ASSERT_EQ(ec.puntos.p.AlarmasEtapa(j, col), p.p.AlarmasEtapa(j, col)) << e << " " << j;
+                    ASSERT_EQ(ec.puntos.p.ValoresPunto(j, col), p.p.ValoresPunto(j, col)) << e << " " << j;
+                }
+            for (qint32 j = 1; j <= p.k; ++j) {
+                EXPECT_EQ(r.AlarmasGrafica(antes + j, 1), p.p.AlarmasEtapa(j, 1));
+                marcadas += p.p.AlarmasEtapa(j, 1) != 0;
+            }
+            antes += p.k;
+        }
+        EXPECT_GT(marcadas, 0) << "the case judges nothing";
+        // The slots after the last point built hold no word.
+        for (qint32 j = antes + 1; j <= r.P; ++j)
+            EXPECT_EQ(r.AlarmasGrafica(j, 1), 0);
+    }
+}
