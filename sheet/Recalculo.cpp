@@ -134,10 +134,30 @@ qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tab
     const int campo = CampoCaracteristica(i);
     qint64 filas = 0;
     int porClave = -1; // decided on the first block
+    bool enUnPaso = true;
     std::vector<qint64> claves;
     QVariantList valores;
     for (qint64 a = desde; a <= hasta; a += Bloque) {
         const qint64 b = std::min<qint64>(hasta, a + Bloque - 1);
+        if (enUnPaso) {
+            // Each row read and written by one statement: the engine hands
+            // the row over and takes its value back, so the block is not
+            // read a second time to be written.
+            db::Recordset fila;
+            ctx.Datos = fila;
+            const qint64 vistas = con.UpdateColumnInPass(tabla, QStringLiteral("N"), campo, a, b, &fila, [&](QVariant* v) {
+                QVariant valor;
+                if (!NuevoValor(ctx, c, i, &valor))
+                    return false;
+                *v = fila.field(campo).Converted(valor);
+                return true;
+            });
+            if (vistas >= 0) {
+                filas += vistas;
+                continue;
+            }
+            enUnPaso = false;
+        }
         db::Recordset rs;
         if (porClave != 0) {
             // One pass over the block computes every row's value; the

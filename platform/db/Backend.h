@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,27 @@ public:
         return written;
     }
 
+    // One statement that reads and writes: each row of `table` whose key
+    // `keyColumn` (its integer primary key) lies in [lo, hi] is put, in key
+    // order, into `row` as its only row (the fields "Select * from table"
+    // gives), and `value` gives what field `field` of the row gets (false:
+    // the row is not written; the value already of the column's kind).
+    // Returns the rows seen, or -1 when the engine cannot run such a pass
+    // over this table (nothing read or written: the caller reads and writes
+    // apart, the default). What `value` raises ends the statement, its
+    // writes undone, and is raised again.
+    virtual qint64 updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
+                                      const std::shared_ptr<RowStore>& row, const std::function<bool(QVariant*)>& value)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(keyColumn);
+        Q_UNUSED(field);
+        Q_UNUSED(lo);
+        Q_UNUSED(hi);
+        Q_UNUSED(row);
+        Q_UNUSED(value);
+        return -1;
+    }
     virtual QString quote(const QString& name) const = 0;
     // "schema"."table" (or the table alone when schema is empty or main).
     virtual QString qualified(const QString& schema, const QString& table) const = 0;

@@ -184,6 +184,26 @@ qint64 Conexion::UpdateColumnByKey(const QString& table, const QString& keyColum
     return d_->backend->updateColumnByKey(table, keyColumn, column, keys, values);
 }
 
+qint64 Conexion::UpdateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
+                                     Recordset* row, const std::function<bool(QVariant*)>& value)
+{
+    if (!isOpen())
+        closedError();
+    if (lo > hi)
+        return 0;
+    auto store = std::make_shared<RowStore>();
+    row->openOver(store, d_);
+    struct CloseOnExit {
+        Recordset* rs;
+        ~CloseOnExit()
+        {
+            if (rs->isOpen())
+                rs->Close();
+        }
+    } close{row};
+    return d_->backend->updateColumnInPass(table, keyColumn, field, lo, hi, store, value);
+}
+
 Recordset Conexion::OpenRecordset(const QString& sql, CursorType cursor, LockType lock, const QVariantList& params)
 {
     Recordset rs;

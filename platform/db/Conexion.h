@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,18 @@ public:
     // named keep what they hold; returns the rows written.
     qint64 UpdateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
                              const std::vector<qint64>& keys, const QVariantList& values);
+    // Reads and writes a range of rows in one pass (one statement on the
+    // JET kind): for each row of `table` whose integer primary key
+    // `keyColumn` lies in [lo, hi], in key order, `row` stands on that row
+    // alone (read-only, the fields of "Select * from table"), and `value`
+    // gives what field `field` gets, converted to the column's kind
+    // (Field::Converted); false leaves the row as it is. Triggers see only
+    // the rows written. Returns the rows seen, or -1 when the engine cannot
+    // run such a pass over the table (nothing read or written: read and
+    // write apart then). What `value` raises ends the pass with its writes
+    // undone and reaches the caller.
+    qint64 UpdateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
+                              Recordset* row, const std::function<bool(QVariant* value)>& value);
     // Runs a query into a recordset on this connection.
     Recordset OpenRecordset(const QString& sql, CursorType cursor = CursorType::Static,
                             LockType lock = LockType::Optimistic, const QVariantList& params = {});

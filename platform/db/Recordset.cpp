@@ -1183,6 +1183,23 @@ void Recordset::OpenFabricated()
     c_->cur = kEof;
 }
 
+void Recordset::openOver(std::shared_ptr<RowStore> store, std::shared_ptr<ConnImpl> conn)
+{
+    if (c_->open)
+        Close();
+    c_->store = std::move(store);
+    c_->conn = std::move(conn);
+    c_->source.clear();
+    c_->params.clear();
+    c_->cursorType = CursorType::ForwardOnly;
+    c_->lockType = LockType::ReadOnly;
+    c_->open = true;
+    c_->mode = EditMode::None;
+    c_->viewVersion = ~quint64(0);
+    // Each row the pass hands over is the current one.
+    c_->cur = 0;
+}
+
 void Recordset::Close()
 {
     c_->checkOpen();

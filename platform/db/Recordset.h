@@ -22,6 +22,7 @@
 namespace vt::db {
 
 struct Cursor;
+struct RowStore;
 
 enum class SearchDirection { Forward = 1, Backward = -1 };
 enum class EditMode { None = 0, InProgress = 1, Add = 2 };
@@ -156,6 +157,11 @@ public:
     std::size_t memoryUse() const;
 
 private:
+    friend class Conexion;
+    // A read-only view of the row the connection puts into `store` (a
+    // pass that reads and writes in one statement).
+    void openOver(std::shared_ptr<RowStore> store, std::shared_ptr<ConnImpl> conn);
+
     std::shared_ptr<Cursor> c_;
 };
 

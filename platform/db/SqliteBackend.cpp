@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <tuple>
 
 namespace vt::db {
 
@@ -601,6 +604,18 @@ qint64 SqliteBackend::executeNative(const QString& sql, const QVariantList& para
 struct SqliteBackend::KeyedValues {
     const std::vector<qint64>* keys = nullptr;
     const QVariantList* values = nullptr;
+    // The pass of updateColumnInPass running: the row handed to `value`,
+    // and the values it gave, keyed, for the statement's SET to read.
+    struct Pass {
+        RowStore* row = nullptr;
+        const std::function<bool(QVariant*)>* value = nullptr;
+        int keyArg = 0;
+        qint64 seen = 0;
+        std::vector<qint64> keys;
+        QVariantList values;
+        std::exception_ptr error;
+    };
+    Pass* pass = nullptr;
     // Where the last lookup ended: the statement visits the rows in key
     // order, so the next key is nearly always the next entry.
     std::size_t next = 0;
@@ -679,25 +694,162 @@ void keyedValue(sqlite3_context* c, int, sqlite3_value** a)
     resultVariant(c, kv->values->at(k));
 }
 
+// The row of a pass, as appendCurrentRow stores a row of a query: the
+// arguments are the row's columns as the table holds them.
+void appendArguments(sqlite3_value** a, int n, RowStore* out)
+{
+    for (int i = 0; i < n; ++i) {
+        ColumnData& c = out->columns[std::size_t(i)];
+        switch (sqlite3_value_type(a[i])) {
+        case SQLITE_NULL: c.appendNull(); break;
+        case SQLITE_INTEGER: c.appendInt(sqlite3_value_int64(a[i])); break;
+        case SQLITE_FLOAT: c.appendDouble(sqlite3_value_double(a[i])); break;
+        case SQLITE_TEXT:
+            c.appendText(reinterpret_cast<const char*>(sqlite3_value_text(a[i])), sqlite3_value_bytes(a[i]));
+            break;
+        default: {
+            const void* b = sqlite3_value_blob(a[i]);
+            c.append(QByteArray(static_cast<const char*>(b), sqlite3_value_bytes(a[i])));
+        }
+        }
+    }
+}
+
+// The WHERE of a pass: hands the row over and keeps the value it is to get.
+void passRow(sqlite3_context* c, int n, sqlite3_value** a)
+{
+    auto* kv = static_cast<SqliteBackend::KeyedValues*>(sqlite3_user_data(c));
+    SqliteBackend::KeyedValues::Pass* p = kv->pass;
+    if (!p || p->error || n != int(p->row->columns.size()))
+        return sqlite3_result_error(c, "no pass is running", -1);
+    try {
+        p->row->clearRows();
+        appendArguments(a, n, p->row);
+        p->row->finishLoad(1);
+        ++p->seen;
+        QVariant v;
+        if (!(*p->value)(&v))
+            return sqlite3_result_int(c, 0);
+        p->keys.push_back(sqlite3_value_int64(a[p->keyArg]));
+        p->values << std::move(v);
+        sqlite3_result_int(c, 1);
+    } catch (...) {
+        // Raised again once the statement has ended and undone its writes.
+        p->error = std::current_exception();
+        sqlite3_result_error(c, "the pass was stopped", -1);
+    }
+}
+
 } // namespace
+
+void SqliteBackend::registerKeyed()
+{
+    if (!keyed_)
+        keyed_ = std::make_unique<KeyedValues>();
+    if (keyed_->registered)
+        return;
+    // Direct-only: the schema's triggers and views cannot call them.
+    const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+    using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const std::tuple<const char*, int, Fn> fns[] = {
+        {"__vt_keyed_has", 1, keyedHas}, {"__vt_keyed_value", 1, keyedValue}, {"__vt_pass_row", -1, passRow}};
+    for (const auto& [name, args, fn] : fns) {
+        const int rc = sqlite3_create_function_v2(db_, name, args, flags, keyed_.get(), fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(db_, rc);
+    }
+    keyed_->registered = true;
+}
+
+qint64 SqliteBackend::updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo,
+                                         qint64 hi, const std::shared_ptr<RowStore>& row,
+                                         const std::function<bool(QVariant*)>& value)
+{
+    // The fields a recordset over the same rows gets: the query the
+    // system would run, described and not read.
+    const auto jetName = [](const QString& n) { return u'[' + QString(n).replace(u']', QLatin1String("]]")) + u']'; };
+    const QString select = QLatin1String("Select * from ") + jetName(table) + QLatin1String(" where ")
+        + jetName(keyColumn) + QLatin1String(" between ? and ? order by ") + jetName(keyColumn);
+    {
+        std::unique_ptr<jet::Statement> st;
+        if (DbError e = jet::prepare(db_, select, {qint64(1), qint64(0)}, &st))
+            raise(e);
+        if (!st->stmt())
+            return -1;
+        const std::vector<bool> infer = describe(db_, st->stmt(), row.get(), st->columnTypes());
+        while (sqlite3_step(st->stmt()) == SQLITE_ROW) {
+        }
+        if (std::find(infer.begin(), infer.end(), true) != infer.end())
+            return -1;
+    }
+    // Every field a column of the table itself, the key its rowid (so the
+    // statement visits the rows in key order), all of them one call's
+    // arguments.
+    const std::vector<FieldInfo>& fields = row->fields;
+    const int n = int(fields.size());
+    if (field < 0 || field >= n || n > sqlite3_limit(db_, SQLITE_LIMIT_FUNCTION_ARG, -1))
+        return -1;
+    int keyArg = -1;
+    for (int i = 0; i < n; ++i) {
+        const FieldInfo& f = fields[std::size_t(i)];
+        if (f.baseTable.compare(table, Qt::CaseInsensitive) != 0 || f.baseColumn.isEmpty())
+            return -1;
+        if (f.baseColumn.compare(keyColumn, Qt::CaseInsensitive) == 0)
+            keyArg = i;
+    }
+    if (keyArg < 0)
+        return -1;
+    const QStringList key = primaryKey(QString(), table);
+    const QByteArray t = fields[std::size_t(keyArg)].baseTable.toUtf8(), k = fields[std::size_t(keyArg)].baseColumn.toUtf8();
+    const char* declared = nullptr;
+    int pk = 0;
+    if (key.size() != 1 || key.front().compare(keyColumn, Qt::CaseInsensitive) != 0
+        || sqlite3_table_column_metadata(db_, "main", t.constData(), k.constData(), &declared, nullptr, nullptr, &pk,
+                                         nullptr)
+            != SQLITE_OK
+        || !pk || !declared || QByteArray(declared).compare("INTEGER", Qt::CaseInsensitive) != 0)
+        return -1;
+
+    registerKeyed();
+    QString args;
+    for (int i = 0; i < n; ++i)
+        args += (i ? QLatin1String(", ") : QLatin1String("")) + quote(fields[std::size_t(i)].baseColumn);
+    const QString kq = quote(keyColumn);
+    const QString sql = QLatin1String("UPDATE ") + quote(table) + QLatin1String(" SET ")
+        + quote(fields[std::size_t(field)].baseColumn) + QLatin1String(" = __vt_keyed_value(") + kq
+        + QLatin1String(") WHERE ") + kq + QLatin1String(" BETWEEN ? AND ? AND __vt_pass_row(") + args + u')';
+    KeyedValues::Pass pass;
+    pass.row = row.get();
+    pass.value = &value;
+    pass.keyArg = keyArg;
+    struct Handover {
+        KeyedValues* kv;
+        ~Handover()
+        {
+            kv->pass = nullptr;
+            kv->keys = nullptr;
+            kv->values = nullptr;
+        }
+    } handover{keyed_.get()};
+    keyed_->pass = &pass;
+    keyed_->keys = &pass.keys;
+    keyed_->values = &pass.values;
+    keyed_->next = 0;
+    const QVariant a(lo), b(hi);
+    try {
+        executeNativeRefs(sql, {&a, &b});
+    } catch (...) {
+        if (pass.error)
+            std::rethrow_exception(pass.error);
+        throw;
+    }
+    return pass.seen;
+}
 
 qint64 SqliteBackend::updateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
                                         const std::vector<qint64>& keys, const QVariantList& values)
 {
-    if (!keyed_)
-        keyed_ = std::make_unique<KeyedValues>();
-    if (!keyed_->registered) {
-        // Direct-only: the schema's triggers and views cannot call them.
-        const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
-        using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
-        const std::pair<const char*, Fn> fns[] = {{"__vt_keyed_has", keyedHas}, {"__vt_keyed_value", keyedValue}};
-        for (const auto& [name, fn] : fns) {
-            const int rc = sqlite3_create_function_v2(db_, name, 1, flags, keyed_.get(), fn, nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
-                fail(db_, rc);
-        }
-        keyed_->registered = true;
-    }
+    registerKeyed();
     const QString k = quote(keyColumn);
     const QString sql = QLatin1String("UPDATE ") + quote(table) + QLatin1String(" SET ") + quote(column)
         + QLatin1String(" = __vt_keyed_value(") + k + QLatin1String(") WHERE ") + k

@@ -37,6 +37,10 @@ public:
     // value from the values handed over, through a function of the layer.
     qint64 updateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
                              const std::vector<qint64>& keys, const QVariantList& values) override;
+    // The rows' reads and the writes in one UPDATE: its WHERE hands each
+    // row to `value` through a function of the layer.
+    qint64 updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
+                              const std::shared_ptr<RowStore>& row, const std::function<bool(QVariant*)>& value) override;
     struct KeyedValues;
     QString quote(const QString& name) const override;
     QString qualified(const QString& schema, const QString& table) const override;
@@ -86,6 +90,7 @@ private:
     // The values of the updateColumnByKey running, read by the layer's
     // functions in its statement (registered on first use).
     std::unique_ptr<KeyedValues> keyed_;
+    void registerKeyed();
     // Passes whose statement is still open.
     std::vector<SqliteStream*> streams_;
     void endStreams();

@@ -1,6 +1,7 @@
 // The recalculation of a plain formula over a range of a sheet's rows: the
-// rows written by key in one statement per block store exactly what the
-// row-by-row write through the recordset stores.
+// rows read and written in one statement per block store exactly what the
+// row-by-row write through the recordset stores, and the table's triggers
+// see the same writes.
 
 #include "../platform/db/DbTestSupport.h"
 
@@ -24,7 +25,8 @@ namespace {
 // 45,000 rows (N 30 to 32 missing), so that the range spans three blocks:
 // blank references, results beyond the capture bounds, results that the
 // column's format rounds, and a computed column partly filled already.
-void EscribeHoja(const QString& path)
+// With `disparador`, a trigger notes every row written.
+void EscribeHoja(const QString& path, bool disparador)
 {
     QStringList s{QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO TEXT, OPERADOR TEXT, "
                                  "BITACORA TEXT, FLAGS INTEGER, C1 DOUBLE, C2 DOUBLE, C3 DOUBLE)"),
@@ -38,26 +40,34 @@ void EscribeHoja(const QString& path)
                  .arg(n)
                  .arg(c1, n % 7 == 0 ? QStringLiteral("NULL") : QString::number((n % 11) * 0.5), c3);
     }
-    s << QStringLiteral("COMMIT") << QStringLiteral("CREATE VIEW VDatos AS SELECT * FROM Datos");
+    s << QStringLiteral("COMMIT") << QStringLiteral("CREATE VIEW VDatos AS SELECT * FROM Datos")
+      << QStringLiteral("CREATE TABLE Escritas (N INTEGER, C3 DOUBLE)");
+    if (disparador)
+        s << QStringLiteral("CREATE TRIGGER anota AFTER UPDATE OF C3 ON Datos BEGIN INSERT INTO Escritas VALUES "
+                            "(NEW.N, NEW.C3); END");
     dbtest::sqliteExec(path, s);
 }
 
-QList<QVariantList> Filas(const QString& path)
+QList<QVariantList> Filas(const QString& path, const QString& tabla = QStringLiteral("Datos"))
 {
     db::Conexion con;
     con.Open(dbtest::jetConnectionString(path));
     QList<QVariantList> out;
-    db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT N, C3 FROM Datos ORDER BY N"), db::CursorType::Static);
+    db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT N, C3 FROM ") + tabla + QStringLiteral(" ORDER BY N"),
+                                         db::CursorType::Static);
     for (; !rs.Eof(); rs.MoveNext())
         out << QVariantList{rs.value(0), rs.value(1)};
     return out;
 }
 
-TEST(RecalculoRango, RowsWrittenByKeyStoreWhatTheRowByRowWriteStores)
+class RecalculoRango : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RecalculoRango, RowsWrittenInOnePassStoreWhatTheRowByRowWriteStores)
 {
+    const bool disparador = GetParam();
     QTemporaryDir dir;
     const QString porClave = dir.filePath(QStringLiteral("A.mdb")), porFila = dir.filePath(QStringLiteral("B.mdb"));
-    EscribeHoja(porClave);
+    EscribeHoja(porClave, disparador);
     ASSERT_TRUE(QFile::copy(porClave, porFila));
     const QList<QVariantList> antes = Filas(porClave);
 
@@ -93,7 +103,7 @@ TEST(RecalculoRango, RowsWrittenByKeyStoreWhatTheRowByRowWriteStores)
     quint64 sentenciasClave = 0, sentenciasFila = 0;
     EXPECT_EQ(recalcula(porClave, QStringLiteral("Datos"), &sentenciasClave), 44990 - 3 + 1 - 3);
     EXPECT_EQ(recalcula(porFila, QStringLiteral("VDatos"), &sentenciasFila), 44990 - 3 + 1 - 3);
-    EXPECT_LT(sentenciasClave, 20u) << "a read and a write per block";
+    EXPECT_LT(sentenciasClave, 20u) << "one statement per block";
     EXPECT_GT(sentenciasFila, 40000u);
 
     const QList<QVariantList> clave = Filas(porClave), fila = Filas(porFila);
@@ -114,6 +124,17 @@ TEST(RecalculoRango, RowsWrittenByKeyStoreWhatTheRowByRowWriteStores)
     }
     EXPECT_GT(nulos, 10000) << "blank references and results beyond the bounds";
     EXPECT_GT(escritas, 20000);
+    // The trigger saw each written row once, with the value stored, in
+    // both ways alike.
+    const QList<QVariantList> anotadas = Filas(porClave, QStringLiteral("Escritas"));
+    EXPECT_EQ(anotadas, Filas(porFila, QStringLiteral("Escritas")));
+    if (disparador)
+        EXPECT_GT(anotadas.size(), 30000);
+    else
+        EXPECT_TRUE(anotadas.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ConYSinDisparador, RecalculoRango, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithTrigger" : "WithoutTrigger"; });
 
 } // namespace

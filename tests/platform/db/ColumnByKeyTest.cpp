@@ -1,5 +1,6 @@
 // Writing one column of many rows found by their key, on the JET kind (one
-// statement reading the values handed over) and on ODBC (one UPDATE a row).
+// statement reading the values handed over) and on ODBC (one UPDATE a row),
+// and reading and writing them in one pass.
 
 #include "DbTestSupport.h"
 
@@ -106,6 +107,91 @@ TEST_P(ColumnByKey, ARefusedRowFailsTheCallAndTheTransactionTakesEveryRowBack)
                   conn.OpenRecordset(QStringLiteral("SELECT * FROM w"));
               }),
               0);
+}
+
+// One statement reading and writing each row: the row handed over is the
+// row a forward pass over the same query reads, field for field and type
+// for type; only the rows given a value are written, and triggers fire for
+// those alone; what the callback raises reaches the caller with the
+// statement's writes undone.
+TEST_P(ColumnByKey, APassHandsEachRowOverAsReadAndWritesOnlyTheRowsGivenAValue)
+{
+    if (GetParam() != Kind::Jet) {
+        Recordset row;
+        const QVariantList before = column(4);
+        EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 2, 19, &row,
+                                          [](QVariant*) -> bool { ADD_FAILURE() << "no pass on ODBC"; return true; }),
+                  -1);
+        EXPECT_EQ(column(4), before);
+        return;
+    }
+    vt::dbtest::sqliteExec(path, {QStringLiteral("CREATE TABLE Escritas (N INTEGER, VIEJO DOUBLE, NUEVO DOUBLE)"),
+                                  QStringLiteral("CREATE TRIGGER anota AFTER UPDATE OF VALOR ON Datos BEGIN INSERT INTO "
+                                                 "Escritas VALUES (NEW.N, OLD.VALOR, NEW.VALOR); END")});
+    QList<QVariantList> read;
+    Recordset fwd = conn.OpenRecordset(QStringLiteral("Select * from Datos where N between ? and ? order by N"),
+                                       CursorType::ForwardOnly, LockType::ReadOnly, {2, 19});
+    for (; !fwd.Eof(); fwd.MoveNext()) {
+        QVariantList r;
+        for (int f = 0; f < fwd.FieldCount(); ++f)
+            r << fwd.value(f);
+        read << r;
+    }
+    fwd.Close();
+    const QVariantList before = column(4);
+
+    Recordset row;
+    QList<QVariantList> seen;
+    const qint64 n = conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 2, 19, &row, [&](QVariant* v) {
+        QVariantList r;
+        for (int f = 0; f < row.FieldCount(); ++f)
+            r << row.value(f);
+        seen << r;
+        if (row.value(0).toInt() % 3 != 0)
+            return false;
+        *v = row.field(4).Converted(row.value(0).toInt() == 9 ? QVariant() : QVariant(QStringLiteral("%1.25").arg(row.value(0).toInt())));
+        return true;
+    });
+    EXPECT_EQ(n, 18);
+    ASSERT_EQ(seen.size(), read.size());
+    for (qsizetype k = 0; k < read.size(); ++k)
+        for (qsizetype f = 0; f < read[k].size(); ++f) {
+            EXPECT_EQ(seen[k][f], read[k][f]) << "row " << k << " field " << f;
+            EXPECT_EQ(seen[k][f].typeId(), read[k][f].typeId()) << "row " << k << " field " << f;
+        }
+    EXPECT_FALSE(row.isOpen()) << "the row is let go with the pass";
+    const QVariantList after = column(4);
+    for (int k = 0; k < 20; ++k) {
+        const int key = k + 1;
+        if (key >= 2 && key <= 19 && key % 3 == 0)
+            EXPECT_EQ(after[k], key == 9 ? QVariant() : QVariant(key + 0.25)) << key;
+        else
+            EXPECT_EQ(after[k], before[k]) << key;
+    }
+    Recordset fired = conn.OpenRecordset(QStringLiteral("SELECT N FROM Escritas ORDER BY N"), CursorType::Static);
+    QList<int> keys;
+    for (; !fired.Eof(); fired.MoveNext())
+        keys << fired.value(0).toInt();
+    EXPECT_EQ(keys, (QList<int>{3, 6, 9, 12, 15, 18}));
+
+    // Raised at N 10, after rows 3, 6 and 9 were given values: nothing of
+    // the pass stays, and the error is the callback's own.
+    struct Parada {};
+    const QVariantList held = column(4);
+    EXPECT_THROW(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 1, 20, &row,
+                                         [&](QVariant* v) {
+                                             if (row.value(0).toInt() == 10)
+                                                 throw Parada{};
+                                             *v = 1.0;
+                                             return true;
+                                         }),
+                 Parada);
+    EXPECT_EQ(column(4), held);
+    // A view is no table to write in one pass: the caller reads and writes apart.
+    conn.Execute(QStringLiteral("CREATE VIEW VDatos AS SELECT * FROM Datos"));
+    EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("VDatos"), QStringLiteral("N"), 4, 1, 20, &row,
+                                      [](QVariant*) -> bool { ADD_FAILURE() << "no pass over a view"; return true; }),
+              -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ColumnByKey, ::testing::Values(Kind::Jet, Kind::Odbc),
