@@ -1,29 +1,15 @@
 #include "charts/forms/ArcoIris.h"
 
 #include "charts/Dibujo.h"
-#include "charts/Escalas.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "platform/LayerError.h"
 #include "platform/ui/Ui.h"
-#include "platform/vb/Dates.h"
-#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
-
 namespace vt {
-
-namespace {
-
-QString Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-} // namespace
 
 ArcoIris::ArcoIris(QWidget* parent) : VentanaControl(QStringLiteral("ArcoIris"), parent) {}
 
@@ -49,12 +35,6 @@ MensajeAlarma ArcoIris::ComponeMensaje(int punto) const
     return ComponeAlarma(e);
 }
 
-bool ArcoIris::LeeFilas(bool abiertas)
-{
-    etiquetas_.clear();
-    return VentanaControl::LeeFilas(abiertas);
-}
-
 bool ArcoIris::Opciones()
 {
     // The pre-control chart always draws its tolerance with historical limits.
@@ -69,23 +49,19 @@ void ArcoIris::ArcoIrisProc(bool leer)
 {
     EstadoGlobal& g = Globales();
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    draw::Target& t = Destino();
     try {
         if (!CargaCaracteristica(leer))
             return;
         const QString columna = CaracGrafica.ClaveCar;
         if (vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) != QLatin1String("V")) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 24, 12));
+            AvisoCaracteristica(24, 12);
             return;
         }
         if (vb::UCase(vb::Trim(CaracGrafica.LadosLimite)) != QLatin1String("B")) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 1, 52));
+            AvisoCaracteristica(1, 52);
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        CursorEspera cursor;
         SufijoTitulo = Texto(pg.NIdi, 0, 52);
         const HistEspecificacionesT& hist = Contexto.EspecVentana;
         const int idx = ColAbs;
@@ -109,35 +85,13 @@ void ArcoIris::ArcoIrisProc(bool leer)
         od.compacta = compacta_;
         od.decimales = CaracGrafica.Decimales;
         od.texto = [&pg](int item) { return Texto(pg.NIdi, item, 52); };
-        const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
-        od.formato = [mascara](double v) { return vb::Format(v, mascara); };
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        od.etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
-            fe.Turno = filas_.TURNO[size_t(i)];
-            fe.N = filas_.N[size_t(i)];
-            fe.Columna = filas_.escala[size_t(i)];
-            return EtiquetaEjeX(tEsc, pEsc, fe, j);
-        };
-        od.encabezado = [this, idx] {
-            DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, filas_.N.front(), filas_.N.back(),
-                                    filas_.FECHA.front(), filas_.FECHA.back());
-        };
-        od.notas = [this, columna](const CartaArcoIris& c, int izq, int arr, int der, int aba, int extra, double max,
-                                   double min) {
-            BitacorasPorFila bitacoras;
-            QList<qint64> filas;
-            for (qint32 nf : c.RenglonesNota) {
-                filas << nf;
-                const qsizetype i = nf > 0 ? filas_.posicion(nf) : -1;
-                if (i >= 0)
-                    bitacoras.insert(nf, filas_.BITACORA[size_t(i)]);
-            }
-            NotasBitacoraPuntos(c.p, 1, izq, arr, der, aba, c.pares, extra, max, min, bitacoras, columna, filas, 2);
+        DatosDeVentana(od);
+        od.notas = [this](const CartaArcoIris& c, int izq, int arr, int der, int aba, int extra, double max,
+                          double min) {
+            NotasPuntos(c.p, c.RenglonesNota, c.pares, izq, arr, der, aba, extra, max, min, 2);
         };
         if (compacta_)
-            setWindowTitle(Texto(g.IdiomaActual, 0, 52) + QStringLiteral(" (") + columna + QLatin1Char(')'));
+            TituloMonitor(52);
         DibujaArcoIris(Carta, od, etiquetas_);
 
         // The last pair's message, on screen only: a printed chart opens nothing.

@@ -20,7 +20,6 @@ public:
     explicit ArcoIris(QWidget* parent = nullptr);
 
     CartaArcoIris Carta;
-    QString SufijoTitulo;
 
     MensajeAlarma ComponeMensaje(int punto) const override;
     RanurasGrafica Ranuras() const override;
@@ -31,10 +30,8 @@ public:
 protected:
     void ProcPrincipal(bool leer) override { ArcoIrisProc(leer); }
     bool Opciones() override;
-    bool LeeFilas(bool abiertas) override;
 
 private:
-    QHash<qint32, QString> etiquetas_;
     bool compacta_ = false;
 };
 

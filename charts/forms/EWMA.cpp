@@ -1,7 +1,6 @@
 #include "charts/forms/EWMA.h"
 
 #include "charts/Dibujo.h"
-#include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/RegistroVentanas.h"
@@ -11,20 +10,11 @@
 #include "platform/LayerError.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
-#include "platform/vb/Dates.h"
-#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
-
-#include <QApplication>
 
 namespace vt {
 
 namespace {
-
-QString Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
 
 bool Opcion(const QString& v)
 {
@@ -37,13 +27,7 @@ EWMA::EWMA(QWidget* parent) : VentanaControl(QStringLiteral("EWMA"), parent) {}
 
 RanurasGrafica EWMA::Ranuras() const
 {
-    RanurasGrafica r;
-    r.puntosPorGrafica = std::abs(PxGrLocal);
-    r.extra = Carta.Holgura;
-    r.izquierda = r.desde = 60;
-    r.derecha = r.hasta = 502;
-    r.ultimoPunto = AlarmasGrafica.puntos();
-    return r;
+    return RanurasCeldas(Carta.Holgura, AlarmasGrafica.puntos());
 }
 
 MensajeAlarma EWMA::ComponeMensaje(int punto) const
@@ -52,12 +36,6 @@ MensajeAlarma EWMA::ComponeMensaje(int punto) const
     if (punto >= 1 && punto <= AlarmasGrafica.puntos() && AlarmasGrafica.columnas() >= 2)
         e.palabras = {AlarmasGrafica(punto, 1), AlarmasGrafica(punto, 2), 0};
     return ComponeAlarma(e);
-}
-
-bool EWMA::LeeFilas(bool abiertas)
-{
-    etiquetas_.clear();
-    return VentanaControl::LeeFilas(abiertas);
 }
 
 bool EWMA::Opciones()
@@ -80,13 +58,10 @@ void EWMA::GVarProc(bool leer)
             return;
         const QString columna = CaracGrafica.ClaveCar;
         if (vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) != QLatin1String("V")) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 24, 12));
+            AvisoCaracteristica(24, 12);
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        CursorEspera cursor;
         const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
         const bool nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
         SufijoTitulo = Texto(pg.NIdi, 0, 57) + QStringLiteral(" (") + vb::CStr(1 - pg.Lambda) + QStringLiteral(").")
@@ -136,35 +111,13 @@ void EWMA::GVarProc(bool leer)
         od.tituloR = TituloR;
         od.capacidad = CapacidadGrafica;
         od.texto = [&pg](int item) { return Texto(pg.NIdi, item, 57); };
-        const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
-        od.formato = [mascara](double v) { return vb::Format(v, mascara); };
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        od.etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
-            fe.Turno = filas_.TURNO[size_t(i)];
-            fe.N = filas_.N[size_t(i)];
-            fe.Columna = filas_.escala[size_t(i)];
-            return EtiquetaEjeX(tEsc, pEsc, fe, j);
-        };
-        od.encabezado = [this, idx] {
-            DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, filas_.N.front(), filas_.N.back(),
-                                    filas_.FECHA.front(), filas_.FECHA.back());
-        };
-        od.notas = [this, columna, n](const CartaEWMA& c, int izq, int arr, int der, int aba, int extra, double max,
-                                      double min) {
-            BitacorasPorFila bitacoras;
-            QList<qint64> filas;
-            for (qint32 nf : c.RenglonesNota) {
-                filas << nf;
-                const qsizetype i = nf > 0 ? filas_.posicion(nf) : -1;
-                if (i >= 0)
-                    bitacoras.insert(nf, filas_.BITACORA[size_t(i)]);
-            }
-            NotasBitacoraPuntos(c.p, 1, izq, arr, der, aba, c.np, extra, max, min, bitacoras, columna, filas, n);
+        DatosDeVentana(od);
+        od.notas = [this, n](const CartaEWMA& c, int izq, int arr, int der, int aba, int extra, double max,
+                             double min) {
+            NotasPuntos(c.p, c.RenglonesNota, c.np, izq, arr, der, aba, extra, max, min, n);
         };
         if (od.mini)
-            setWindowTitle(Texto(g.IdiomaActual, 0, 57) + QStringLiteral(" (") + columna + QLatin1Char(')'));
+            TituloMonitor(57);
         DibujaEWMA(Carta, od, etiquetas_);
 
         if (!imprimiendo) {

@@ -22,7 +22,6 @@ public:
     CartaEWMA Carta;
     Tabla<qint32> AlarmasGrafica;  // (N, 2): points 1 to N, EWMA and range panel
     Capacidad CapacidadGrafica;
-    QString SufijoTitulo;
     QString TituloX, TituloR;
 
     MensajeAlarma ComponeMensaje(int punto) const override;
@@ -34,10 +33,6 @@ public:
 protected:
     void ProcPrincipal(bool leer) override { GVarProc(leer); }
     bool Opciones() override;
-    bool LeeFilas(bool abiertas) override;
-
-private:
-    QHash<qint32, QString> etiquetas_;
 };
 
 // Registers EWMA for chart kind 6.

@@ -1,7 +1,6 @@
 #include "charts/forms/Group.h"
 
 #include "charts/Dibujo.h"
-#include "charts/Escalas.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
@@ -10,34 +9,15 @@
 #include "core/SeleccionDatos.h"
 #include "platform/LayerError.h"
 #include "platform/ui/Ui.h"
-#include "platform/vb/Dates.h"
-#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
-
 namespace vt {
-
-namespace {
-
-QString Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-} // namespace
 
 Group::Group(QWidget* parent) : VentanaControl(QStringLiteral("Group"), parent) {}
 
 RanurasGrafica Group::Ranuras() const
 {
-    RanurasGrafica r;
-    r.puntosPorGrafica = std::abs(PxGrLocal);
-    r.extra = Carta.Holgura;
-    r.izquierda = r.desde = 60;
-    r.derecha = r.hasta = 502;
-    r.ultimoPunto = AlarmasGrafica.puntos();
-    return r;
+    return RanurasCeldas(Carta.Holgura, AlarmasGrafica.puntos());
 }
 
 MensajeAlarma Group::ComponeMensaje(int punto) const
@@ -105,18 +85,15 @@ void Group::GroupProc(bool leer)
         const QString columna = CaracGrafica.ClaveCar;
         const QString tipo = vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis));
         if (tipo != QLatin1String("V") && tipo != QLatin1String("A")) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 24, 12));
+            AvisoCaracteristica(24, 12);
             return;
         }
         const int n = CaracGrafica.TamSubgrupo;
         if (n <= 1) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 1, 60));
+            AvisoCaracteristica(1, 60);
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        CursorEspera cursor;
         SufijoTitulo = Texto(pg.NIdi, 0, 60) + QStringLiteral(". ");
         // A change of the Horizontal option reads the rows in its own way.
         if (leer || !hayFilas_ || horizontal_ != pg.SubgrupoHorizontal) {
@@ -159,36 +136,13 @@ void Group::GroupProc(bool leer)
             od.especInf = LInfEMin(hist, idx, pg.FechaDesde, pg.FechaHasta);
         }
         od.texto = [&pg](int item, int seccion) { return Texto(pg.NIdi, item, seccion); };
-        const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
-        od.formato = [mascara](double v) { return vb::Format(v, mascara); };
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        od.etiqueta = [this, tEsc, pEsc](qsizetype i, qint32 j) {
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(filas_.FECHA[size_t(i)]);
-            fe.Turno = filas_.TURNO[size_t(i)];
-            fe.N = filas_.N[size_t(i)];
-            fe.Columna = filas_.escala[size_t(i)];
-            return EtiquetaEjeX(tEsc, pEsc, fe, j);
-        };
-        od.encabezado = [this, idx] {
-            DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, filas_.N.front(), filas_.N.back(),
-                                    filas_.FECHA.front(), filas_.FECHA.back());
-        };
-        od.notas = [this, columna, n](const CartaGrupo& c, int izq, int arr, int der, int aba, int extra, double max,
-                                      double min) {
-            BitacorasPorFila bitacoras;
-            QList<qint64> filas;
-            for (qint32 nf : c.RenglonesNota) {
-                filas << nf;
-                const qsizetype i = nf > 0 ? filas_.posicion(nf) : -1;
-                if (i >= 0)
-                    bitacoras.insert(nf, filas_.BITACORA[size_t(i)]);
-            }
-            NotasBitacoraPuntos(c.p, 1, izq, arr, der, aba, c.completos, extra, max, min, bitacoras, columna, filas,
-                                n);
+        DatosDeVentana(od);
+        od.notas = [this, n](const CartaGrupo& c, int izq, int arr, int der, int aba, int extra, double max,
+                             double min) {
+            NotasPuntos(c.p, c.RenglonesNota, c.completos, izq, arr, der, aba, extra, max, min, n);
         };
         if (od.compacta)
-            setWindowTitle(Texto(g.IdiomaActual, 0, 60) + QStringLiteral(" (") + columna + QLatin1Char(')'));
+            TituloMonitor(60);
         DibujaGrupo(Carta, od, etiquetas_);
         DibujoTerminado();
     } catch (const LayerError& e) {

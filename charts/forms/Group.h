@@ -24,7 +24,6 @@ public:
 
     CartaGrupo Carta;
     Tabla<qint32> AlarmasGrafica;  // the begun subgroups, left at 0
-    QString SufijoTitulo;
 
     MensajeAlarma ComponeMensaje(int punto) const override;
     RanurasGrafica Ranuras() const override;
@@ -42,7 +41,6 @@ private:
     bool leeHorizontal(bool abiertas);
     bool horizontal_ = false;  // how the rows kept were read
     std::vector<LecturaGrupo> lecturas_;
-    QHash<qint32, QString> etiquetas_;
 };
 
 // Registers Group for chart kind 7.

@@ -1,10 +1,15 @@
 #include "charts/forms/VentanaControl.h"
 
+#include "charts/Dibujo.h"
+#include "charts/Escalas.h"
+#include "charts/NotasBitacora.h"
 #include "charts/forms/MensajeAlarma.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -73,6 +78,7 @@ void VentanaControl::SacaAlarma(int punto, bool clic)
 
 bool VentanaControl::LeeFilas(bool abiertas)
 {
+    etiquetas_.clear();
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     QString colEscala;
     if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
@@ -110,6 +116,73 @@ void VentanaControl::PideAlarma(qint32 punto)
         if (self)
             self->CierraFilas();
     });
+}
+
+QString VentanaControl::Texto(int idioma, int item, int seccion)
+{
+    return Globales().TablaIdioma.text(idioma, item, seccion);
+}
+
+void VentanaControl::AvisoCaracteristica(int item, int seccion) const
+{
+    Destino().Print(CaracGrafica.ClaveCar + QStringLiteral(": ") + Texto(Globales().IdiomaActual, item, seccion));
+}
+
+void VentanaControl::TituloMonitor(int seccion)
+{
+    setWindowTitle(Texto(Globales().IdiomaActual, 0, seccion) + QStringLiteral(" (") + CaracGrafica.ClaveCar
+                   + QLatin1Char(')'));
+}
+
+RanurasGrafica VentanaControl::RanurasCeldas(qint32 holgura, qint32 ultimoPunto) const
+{
+    RanurasGrafica r;
+    r.puntosPorGrafica = std::abs(PxGrLocal);
+    r.extra = holgura;
+    r.izquierda = r.desde = 60;
+    r.derecha = r.hasta = 502;
+    r.ultimoPunto = ultimoPunto;
+    return r;
+}
+
+std::function<QString(double)> VentanaControl::FormatoValor() const
+{
+    const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
+    return [mascara](double v) { return vb::Format(v, mascara); };
+}
+
+std::function<void()> VentanaControl::Encabezado()
+{
+    const int idx = ColAbs;
+    return [this, idx] {
+        DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, filas_.N.front(), filas_.N.back(),
+                                filas_.FECHA.front(), filas_.FECHA.back());
+    };
+}
+
+void VentanaControl::NotasPuntos(const PuntosEtapa& p, const std::vector<qint32>& renglones, qint32 puntos, int izq,
+                                 int arr, int der, int aba, int extra, double max, double min, int n) const
+{
+    BitacorasPorFila bitacoras;
+    QList<qint64> filas;
+    for (qint32 nf : renglones) {
+        filas << nf;
+        const qsizetype i = nf > 0 ? filas_.posicion(nf) : -1;
+        if (i >= 0)
+            bitacoras.insert(nf, filas_.BITACORA[size_t(i)]);
+    }
+    NotasBitacoraPuntos(p, 1, izq, arr, der, aba, puntos, extra, max, min, bitacoras, CaracGrafica.ClaveCar, filas,
+                        n);
+}
+
+VentanaControl::CursorEspera::CursorEspera()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+VentanaControl::CursorEspera::~CursorEspera()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 void VentanaControl::ClicPunto(Qt::MouseButton boton, double x, double)

@@ -3,15 +3,22 @@
 #include "charts/AlarmaGrafica.h"
 #include "charts/CartaVariables.h"
 #include "charts/HerramientasPunto.h"
+#include "charts/Series.h"
 #include "charts/forms/ChartWindow.h"
+#include "core/ParamGrafica.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 // What the control-chart windows laid out in equal slots (EWMA, group,
 // pre-control) share: the charted characteristic of the main window's
-// context, the rows kept between drawings, a click on a slot, and the
-// alarm message of a point, opened once a drawing is on screen.
+// context, the rows kept between drawings, what their layouts ask of the
+// window (number format, x labels, heading, notes), a click on a slot,
+// and the alarm message of a point, opened once a drawing is on screen.
 namespace vt {
 
 class VentanaControl : public ChartWindow {
@@ -19,6 +26,7 @@ class VentanaControl : public ChartWindow {
 public:
     RegCaracteristica CaracGrafica;
     qint32 PxGrLocal = 0;  // ParamGrafica.PxGr after the drawing's AjustaPxGr
+    QString SufijoTitulo;  // the chart's name in the heading
     // The last-point alarm messages the drawings asked for (their points).
     QList<qint32> alarmasPedidas;
 
@@ -40,8 +48,8 @@ protected:
     // The main window's context read again when `leer` (or nothing read
     // yet), and CaracGrafica set; false without a characteristic at ColAbs.
     bool CargaCaracteristica(bool leer);
-    // Reads the chart's rows; `abiertas` keeps the recordset open for the
-    // log window.
+    // Reads the chart's rows (the x labels of the last rows go with them);
+    // `abiertas` keeps the recordset open for the log window.
     virtual bool LeeFilas(bool abiertas);
     void CierraFilas();
     // Asks for the message of `punto` once the drawing is on screen; a
@@ -49,8 +57,43 @@ protected:
     void PideAlarma(qint32 punto);
     void ClicPunto(Qt::MouseButton boton, double x, double y) override;
 
+    // A text of the language table.
+    static QString Texto(int idioma, int item, int seccion);
+    // "column: text" in place of a chart the characteristic cannot have.
+    void AvisoCaracteristica(int item, int seccion) const;
+    // The monitor layout's caption: the chart's name (item 0 of its
+    // section) and the column.
+    void TituloMonitor(int seccion);
+    // Slots of the EWMA and group charts: PxGrLocal cells across the plot.
+    RanurasGrafica RanurasCeldas(qint32 holgura, qint32 ultimoPunto) const;
+    // What every layout asks of the window: the characteristic's number
+    // format, the x label of a row and the heading of the full layout over
+    // the rows read.
+    template <typename OpcionesDibujo>
+    void DatosDeVentana(OpcionesDibujo& od)
+    {
+        od.formato = FormatoValor();
+        od.etiqueta = EtiquetasDeFilas(filas_);
+        od.encabezado = Encabezado();
+    }
+    std::function<QString(double)> FormatoValor() const;
+    std::function<void()> Encabezado();
+    // The notes beside `puntos` points of column 1 of `p`, from the rows
+    // `renglones` names (0 for a value without one), `n` values a point.
+    void NotasPuntos(const PuntosEtapa& p, const std::vector<qint32>& renglones, qint32 puntos, int izq, int arr,
+                     int der, int aba, int extra, double max, double min, int n) const;
+
+    // The wait cursor while a drawing reads and computes.
+    struct CursorEspera {
+        CursorEspera();
+        ~CursorEspera();
+        CursorEspera(const CursorEspera&) = delete;
+        CursorEspera& operator=(const CursorEspera&) = delete;
+    };
+
     FilasCarta filas_;
     bool hayFilas_ = false;
+    QHash<qint32, QString> etiquetas_;  // x labels by point, built as drawn
 
 private:
     bool alarmaPendiente_ = false;
