@@ -4,6 +4,7 @@
 #include "charts/Escalas.h"
 #include "charts/NotasBitacora.h"
 #include "charts/Reglas.h"
+#include "charts/ReglasPunto.h"
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"
 #include "platform/vb/Convert.h"
@@ -27,41 +28,61 @@ bool Opcion(const QString& v)
     return vb::UCase(vb::Trim(v)) == QLatin1String("S");
 }
 
+// The extremes of a stage's ranges and of its moving ranges of the means
+// (from point 2), for the panels' scales.
+struct ExtremosRangos {
+    double rmMin = 1E38, rmMax = -1E38, rMin = 1E38, rMax = -1E38;
+};
+
 // Moves the variables chart's subgroup points (mean, range, limits,
 // maximum, minimum) into the three-way layout and adds the moving range of
 // the means; gives the stage's sums and the extremes of the values of its
-// complete subgroups.
-void Reordena(const PuntosCarta& pc, EtapaTresVias& et)
+// complete subgroups. Every cell of every point is written (the moving
+// range of point 1 and the alarm words 0): the tables are not cleared first.
+ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
 {
     const qint32 np = pc.k;
     et.np = np;
-    et.p.Dimensiona(np, 7);
-    double sumaX = 0, sumaR = 0, sumaRM = 0;
-    for (qint32 j = 1; j <= np; ++j) {
-        const double x = pc.p.ValoresPunto(j, 1);
-        et.p.ValoresPunto(j, 1) = x;
-        et.p.ValoresPunto(j, 2) = pc.p.ValoresPunto(j, 2);
-        et.p.ValoresPunto(j, 3) = pc.p.ValoresPunto(j, 3);
-        et.p.ValoresPunto(j, 4) = pc.p.ValoresPunto(j, 4);
-        et.p.ValoresPunto(j, 6) = pc.p.ValoresPunto(j, 5);
-        et.p.ValoresPunto(j, 7) = pc.p.ValoresPunto(j, 6);
-        if (j > 1) {
-            const double rm = std::abs(x - pc.p.ValoresPunto(j - 1, 1));
-            et.p.ValoresPunto(j, 5) = rm;
-            sumaRM += rm;
-        }
-        sumaX += x;
-        sumaR += pc.p.ValoresPunto(j, 2);
-        et.valorMax = std::max(et.valorMax, pc.p.ValoresPunto(j, 5));
-        et.valorMin = std::min(et.valorMin, pc.p.ValoresPunto(j, 6));
-    }
-    et.p.NumeraPosiciones();
+    et.p.ValoresPunto.DimensionaSinBorrar(np, 7);
+    et.p.PosicionesPunto.Dimensiona(np, 7);
+    et.p.AlarmasEtapa.DimensionaSinBorrar(np, 7);
+    std::fill_n(&et.p.ValoresPunto(0, 0), 8, 0.0);
+    std::fill_n(&et.p.AlarmasEtapa(0, 0), 8, 0);
+    ExtremosRangos x;
     if (np < 1)
-        return;
+        return x;
+    // Rows of both tables, ranges checked once.
+    (void)pc.p.ValoresPunto(np, 6);
+    const double* origen = &pc.p.ValoresPunto(0, 0);
+    double* destino = &et.p.ValoresPunto(0, 0);
+    double sumaX = 0, sumaR = 0, sumaRM = 0, previo = 0, vmax = et.valorMax, vmin = et.valorMin;
+    for (qint32 j = 1; j <= np; ++j) {
+        const double* o = origen + size_t(j) * 7;
+        double* d = destino + size_t(j) * 8;
+        const double media = o[1], rango = o[2];
+        d[0] = 0, d[1] = media, d[2] = rango, d[3] = o[3], d[4] = o[4], d[5] = 0, d[6] = o[5], d[7] = o[6];
+        if (j > 1) {
+            const double rm = std::abs(media - previo);
+            d[5] = rm;
+            sumaRM += rm;
+            x.rmMin = std::min(x.rmMin, rm);
+            x.rmMax = std::max(x.rmMax, rm);
+        }
+        previo = media;
+        sumaX += media;
+        sumaR += rango;
+        x.rMin = std::min(x.rMin, rango);
+        x.rMax = std::max(x.rMax, rango);
+        vmax = std::max(vmax, o[5]);
+        vmin = std::min(vmin, o[6]);
+    }
+    et.valorMax = vmax;
+    et.valorMin = vmin;
     et.media = sumaX / np;
     et.rangoMedio = sumaR / np;
     et.rmMedio = np > 1 ? sumaRM / (np - 1) : 0;
     et.sigma = et.rmMedio / Stat_d2f(1);
+    return x;
 }
 
 // The values after the stage's last complete subgroup join its extremes.
@@ -123,7 +144,8 @@ void Limites(const FilasCarta& f, const ResultadoTresVias& r, int s, TramoEtapa 
     et.RM.UCL = Stat_dd4(1) * et.rmMedio;
 }
 
-void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, double especSup, double especInf)
+void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, const ExtremosRangos& x, double especSup,
+             double especInf)
 {
     r.XMin = std::min({r.XMin, et.valorMin, et.X.LCLIni, et.X.LCLFin});
     r.XMax = std::max({r.XMax, et.valorMax, et.X.UCLIni, et.X.UCLFin});
@@ -135,18 +157,18 @@ void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, double especSup, dou
     r.RMMax = std::max(r.RMMax, et.RM.UCL);
     r.RMin = std::min(r.RMin, et.R.LCL);
     r.RMax = std::max(r.RMax, et.R.UCL);
-    for (qint32 j = 1; j <= et.np; ++j) {
-        const double rm = et.p.ValoresPunto(j, 5), rg = et.p.ValoresPunto(j, 2);
-        if (j > 1) {
-            r.RMMin = std::min(r.RMMin, rm);
-            r.RMMax = std::max(r.RMMax, rm);
-        }
-        r.RMin = std::min(r.RMin, rg);
-        r.RMax = std::max(r.RMax, rg);
-    }
+    r.RMMin = std::min(r.RMMin, x.rmMin);
+    r.RMMax = std::max(r.RMMax, x.rmMax);
+    r.RMin = std::min(r.RMin, x.rMin);
+    r.RMax = std::max(r.RMax, x.rMax);
 }
 
-void Cuenta(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias& r, EtapaTresVias& et)
+// The counts beyond the limits and, with `reglas`, the run rules of the
+// three panels, in one loop over the stage's points; each stage's words go
+// to its own point numbers, so that a skipped stage leaves its slots empty
+// instead of shifting later alarms left.
+void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas, int s, ResultadoTresVias& r,
+                  EtapaTresVias& et)
 {
     // The points whose closing row is noted "CAP", found among the few
     // rows with a log text.
@@ -163,21 +185,53 @@ void Cuenta(const FilasCarta& f, const ParametrosTresVias& pt, ResultadoTresVias
                 sinCuenta.push_back(p);
         }
     }
+    if (et.np < 1)
+        return;
+    reglas::ReglasVariables rx(pt.param, et.X.LCL, et.X.CL, et.X.UCL, et.ordenada, et.pendiente,
+                               GrupoReglas::Medias, pt.lados);
+    reglas::ReglasVariables rr(pt.param, et.R.LCL, et.R.CL, et.R.UCL, et.R.CL, 0, GrupoReglas::Rangos, QString());
+    reglas::ReglasVariables rm(pt.param, et.RM.LCL, et.RM.CL, et.RM.UCL, et.RM.CL, 0, GrupoReglas::RangosMoviles,
+                               QString());
+    (void)et.p.ValoresPunto(et.np, 7);
+    const double* valores = &et.p.ValoresPunto(0, 0);
+    qint32* alarmas = &et.p.AlarmasEtapa(0, 0);
+    const qint32 base = r.etapas.PuntoIniEtapa[size_t(s)] - 1;
+    const double dSup = et.X.UCL - et.X.CL, dInf = et.X.CL - et.X.LCL;
+    qint32 supX = 0, infX = 0, supR = 0, infR = 0, supRM = 0, infRM = 0;
     auto cap = sinCuenta.begin();
     for (qint32 p = 1; p <= et.np; ++p) {
+        const double* v = valores + size_t(p) * 8;
+        qint32* a = alarmas + size_t(p) * 8;
+        const double x = v[1], rg = v[2], mr = v[5];
+        a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = a[7] = 0;
+        if (reglas) {
+            a[1] = rx.evalua(p, x, v[3], v[4], 0);
+            a[2] = rr.evalua(p, rg, v[3], v[4], 0);
+            a[5] = rm.evalua(p, mr, v[3], v[4], 0);
+            const qint32 punto = base + p;
+            if (punto >= 1 && punto <= r.J) {
+                qint32* g = r.AlarmasGrafica.fila(punto);
+                g[1] = a[1];
+                g[2] = a[2];
+                // The placeholder moving range of a stage's first point signals nothing.
+                if (p > 1)
+                    g[3] = a[5];
+            }
+        }
         if (cap != sinCuenta.end() && *cap == p) {
             ++cap;
             continue;
         }
-        const double x = et.p.ValoresPunto(p, 1), rg = et.p.ValoresPunto(p, 2), rm = et.p.ValoresPunto(p, 5);
         const double centro = et.ordenada + et.pendiente * p;
-        et.FueraSupX += x > centro + (et.X.UCL - et.X.CL) ? 1 : 0;
-        et.FueraInfX += x < centro - (et.X.CL - et.X.LCL) ? 1 : 0;
-        et.FueraSupR += rg > et.R.UCL ? 1 : 0;
-        et.FueraInfR += rg < et.R.LCL ? 1 : 0;
-        r.FueraSupRM += rm > et.RM.UCL ? 1 : 0;
-        r.FueraInfRM += rm < et.RM.LCL ? 1 : 0;
+        supX += x > centro + dSup ? 1 : 0;
+        infX += x < centro - dInf ? 1 : 0;
+        supR += rg > et.R.UCL ? 1 : 0;
+        infR += rg < et.R.LCL ? 1 : 0;
+        supRM += mr > et.RM.UCL ? 1 : 0;
+        infRM += mr < et.RM.LCL ? 1 : 0;
     }
+    et.FueraSupX += supX, et.FueraInfX += infX, et.FueraSupR += supR, et.FueraInfR += infR;
+    r.FueraSupRM += supRM, r.FueraInfRM += infRM;
 }
 
 } // namespace
@@ -250,7 +304,7 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
         et.zro = pc.k <= 1;
         if (et.zro)
             continue;
-        Reordena(pc, et);
+        const ExtremosRangos extremos = Reordena(pc, et);
         // Swapped, so that the next stage's points reuse the arrays.
         std::swap(et.filaPunto, pc.filaPunto);
         std::swap(et.RenglonesNota, pc.RenglonesNota);
@@ -260,7 +314,7 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
         Limites(f, r, s, tramo, pt, et);
         // A stage's first moving range only holds the panel's centre line.
         et.p.ValoresPunto(1, 5) = et.RM.CL;
-        Escalas(r, et, especSup, especInf);
+        Escalas(r, et, extremos, especSup, especInf);
         if (r.primeraDibujada == 0)
             r.primeraDibujada = s;
     }
@@ -270,28 +324,7 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
         EtapaTresVias& et = r.etapa[size_t(s)];
         if (et.zro)
             continue;
-        Cuenta(f, pt, r, et);
-        if (!reglas)
-            continue;
-        EvaluaReglas(et.p, pt.param, QStringLiteral("VAR"), et.X.LCL, et.X.CL, et.X.UCL, et.ordenada, et.pendiente,
-                     1, GrupoReglas::Medias, pt.lados);
-        EvaluaReglas(et.p, pt.param, QStringLiteral("VAR"), et.R.LCL, et.R.CL, et.R.UCL, et.R.CL, 0, 2,
-                     GrupoReglas::Rangos, QString());
-        EvaluaReglas(et.p, pt.param, QStringLiteral("VAR"), et.RM.LCL, et.RM.CL, et.RM.UCL, et.RM.CL, 0, 5,
-                     GrupoReglas::RangosMoviles, QString());
-        // Each stage's words at its own points, so that a skipped stage
-        // leaves its slots empty instead of shifting later alarms left.
-        const qint32 base = r.etapas.PuntoIniEtapa[size_t(s)] - 1;
-        for (qint32 p = 1; p <= et.np; ++p) {
-            const qint32 punto = base + p;
-            if (punto < 1 || punto > r.J)
-                continue;
-            r.AlarmasGrafica(punto, 1) = et.p.AlarmasEtapa(p, 1);
-            r.AlarmasGrafica(punto, 2) = et.p.AlarmasEtapa(p, 2);
-            // The placeholder moving range of a stage's first point signals nothing.
-            if (p > 1)
-                r.AlarmasGrafica(punto, 3) = et.p.AlarmasEtapa(p, 5);
-        }
+        CuentaYJuzga(f, pt, reglas, s, r, et);
     }
 
     const int ultima = r.etapas.NumEtapas;
