@@ -66,23 +66,26 @@ void AcumuladorNeto::add(double x)
 void AcumuladorNeto::add(const double* values, size_t count)
 {
     // The class counts of each stretch while it is still in the cache.
-    const size_t m = counts_.size();
-    std::vector<qint64> tally(4 * m, 0);
-    const ClaseRapida clase(classes_);
     constexpr size_t kTramo = 4096;
     for (size_t desde = 0; desde < count; desde += kTramo) {
         const size_t tramo = std::min(count - desde, kTramo);
         sumas_.add(values + desde, tramo);
-        SumaClases(clase, values + desde, tramo, m, tally.data());
+        contador_.add(values + desde, tramo);
     }
-    for (size_t j = 0; j < m; ++j)
-        counts_[j] += double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
+    contados_ = false;
 }
 
 void AcumuladorNeto::countClasses(const ClasesHisto& classes)
 {
-    classes_ = classes;
-    counts_.assign(size_t(std::max(classes.classes(), 0)), 0.0);
+    contador_ = ContadorClases(classes);
+    contados_ = false;
+}
+
+const std::vector<double>& AcumuladorNeto::classCounts() const
+{
+    if (!contados_) counts_ = contador_.counts();
+    contados_ = true;
+    return counts_;
 }
 
 double AcumuladorNeto::mean() const

@@ -44,7 +44,7 @@ public:
     // the pass.
     void countClasses(const ClasesHisto& classes);
     // The counts in those classes (empty when none were asked).
-    const std::vector<double>& classCounts() const { return counts_; }
+    const std::vector<double>& classCounts() const;
     bool superior() const { return superior_; }
     double qn() const { return qn_; }
     double tne() const { return tne_; }
@@ -62,8 +62,10 @@ private:
     // The sums are taken about the first value, so that 500 g with a
     // spread of 0.1 g keep the digits of the spread.
     SumasCarriles sumas_;
-    ClasesHisto classes_;
-    std::vector<double> counts_;
+    ContadorClases contador_;
+    // contador_'s counts, taken when asked for after values were added.
+    mutable std::vector<double> counts_;
+    mutable bool contados_ = false;
     qint64 beyond(int k) const { return superior_ ? sumas_.mayores(k) : sumas_.menores(k); }
 };
 

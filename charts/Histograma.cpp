@@ -37,26 +37,35 @@ typedef int V4e __attribute__((vector_size(16)));
 #define VT_CLASES_VECTORIALES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// One full block; true when a value lies near halfway. Each value as
-// ClaseRapida classes it by the product; |u - r| is at most 1/2, so being
-// near halfway is being near 1/2 from its class centre.
-VT_CLASES_VECTORIALES bool BloqueClases(double centre, double inversa, double g, const double* x, unsigned* out)
+// One full block classed in pairs: out[k] is the cell of values 2k and
+// 2k + 1 of the block, ordered (value i, value i + 4) within each eight,
+// which counts the same. Each value as ClaseRapida classes it by the
+// product; true when one lies near halfway (|u - r| is at most 1/2, so
+// being near halfway is being near 1/2 from its class centre).
+VT_CLASES_VECTORIALES bool BloquePares(double centre, double inversa, double g, double m, const double* x,
+                                       unsigned* out)
 {
     const V4 centro = V4{} + centre, inverso = V4{} + inversa, extremo = V4{} + g, menosExtremo = V4{} - g;
-    const V4 redondeo = V4{} + ClaseRapida::kRedondeo, casiMedio = V4{} + (0.5 - 1E-6);
+    const V4 redondeo = V4{} + ClaseRapida::kRedondeo, casiMedio = V4{} + (0.5 - 1E-6), clases = V4{} + m;
     const V4i sinSigno = V4i{} + 0x7fffffffffffffffLL;
     V4i cerca{};
-    for (size_t i = 0; i < kBloqueClases; i += 4) {
+    // The class of four values as a number, as ClaseRapida::acota bounds it.
+    const auto clase = [&](const double* p, V4& r) {
         V4 v;
-        std::memcpy(&v, x + i, sizeof v);
+        std::memcpy(&v, p, sizeof v);
         V4 t = (v - centro) * inverso;
-        t = t < menosExtremo ? menosExtremo : t;   // std::max(t, -g)
-        t = extremo < t ? extremo : t;             // std::min(t, g)
+        t = t <= extremo ? t : extremo;
+        t = t < menosExtremo ? menosExtremo : t;
         const V4 u = t + extremo;
-        const V4 r = (u + redondeo) - redondeo;
+        r = (u + redondeo) - redondeo;
         cerca |= (V4)((V4i)(u - r) & sinSigno) > casiMedio;
-        const V4e clase = __builtin_convertvector(r, V4e);
-        std::memcpy(out + i, &clase, sizeof clase);
+    };
+    for (size_t i = 0; i < kBloqueClases; i += 8) {
+        V4 primera, segunda;
+        clase(x + i, primera);
+        clase(x + i + 4, segunda);
+        const V4e celda = __builtin_convertvector(primera * clases + segunda, V4e);
+        std::memcpy(out + i / 2, &celda, sizeof celda);
     }
     return (cerca[0] | cerca[1] | cerca[2] | cerca[3]) != 0;
 }
@@ -146,6 +155,7 @@ void RangosDe(const double* values, size_t count, int n, double& ranges)
     double suma = ranges;
     for (size_t i = 0; i < count; i += tam) {
         double lo = 1E38, hi = -1E38;
+#pragma GCC unroll 10
         for (size_t k = 0; k < tam; ++k) {
             lo = std::min(lo, values[i + k]);
             hi = std::max(hi, values[i + k]);
@@ -273,37 +283,53 @@ double SumasCarriles::rangos() const
     return SumaLanes(rangos_);
 }
 
-void IndicesClase(const ClaseRapida& clase, const double* values, size_t count, unsigned* out)
+ContadorClases::ContadorClases(const ClasesHisto& classes)
+    : clase_(classes), m_(size_t(std::max(classes.classes(), 0))), contados_(m_, 0)
 {
-    size_t i = 0;
-    for (; i + kBloqueClases <= count; i += kBloqueClases)
-        if (BloqueClases(clase.centre, clase.inversa, clase.g, values + i, out + i))
-            for (size_t j = i; j < i + kBloqueClases; ++j) out[j] = unsigned(clase(values[j]));
-    for (; i < count; ++i) out[i] = unsigned(clase(values[i]));
+    if (m_ <= 64) pares_.assign(m_ * m_, 0);
 }
 
-void SumaClases(const ClaseRapida& clase, const double* values, size_t count, size_t m, qint64* tally)
+void ContadorClases::add(const double* values, size_t count)
 {
-    if (m == 0) return;
-    unsigned indices[kBloqueClases];
-    // A class beyond the last (a value that is not a number) counts in it.
-    const unsigned ultima = unsigned(m - 1);
-    for (size_t i = 0; i < count; i += kBloqueClases) {
-        const size_t n = std::min(kBloqueClases, count - i);
-        IndicesClase(clase, values + i, n, indices);
-        size_t j = 0;
-        for (; j + 4 <= n; j += 4) {
-            ++tally[std::min(indices[j], ultima)];
-            ++tally[m + std::min(indices[j + 1], ultima)];
-            ++tally[2 * m + std::min(indices[j + 2], ultima)];
-            ++tally[3 * m + std::min(indices[j + 3], ultima)];
+    if (m_ == 0) return;
+    size_t i = 0;
+    if (!pares_.empty()) {
+        unsigned celdas[kBloqueClases / 2];
+        const double m = double(m_);
+        for (; i + kBloqueClases <= count; i += kBloqueClases) {
+            if (BloquePares(clase_.centre, clase_.inversa, clase_.g, m, values + i, celdas)) {
+                for (size_t j = i; j < i + kBloqueClases; ++j) ++contados_[std::min(clase_(values[j]), m_ - 1)];
+                continue;
+            }
+            for (unsigned c : celdas) ++pares_[c];
+            // The cells are 32 bits wide.
+            if ((sinVaciar_ += kBloqueClases) >= (quint64(1) << 31)) vacia();
         }
-        for (; j < n; ++j) ++tally[std::min(indices[j], ultima)];
     }
+    for (; i < count; ++i) ++contados_[std::min(clase_(values[i]), m_ - 1)];
+}
+
+void ContadorClases::vacia()
+{
+    for (size_t a = 0; a < m_; ++a)
+        for (size_t b = 0; b < m_; ++b) {
+            const qint64 k = pares_[a * m_ + b];
+            contados_[a] += k;
+            contados_[b] += k;
+        }
+    std::fill(pares_.begin(), pares_.end(), 0);
+    sinVaciar_ = 0;
+}
+
+std::vector<double> ContadorClases::counts() const
+{
+    ContadorClases todo = *this;
+    if (!todo.pares_.empty()) todo.vacia();
+    return std::vector<double>(todo.contados_.begin(), todo.contados_.end());
 }
 
 AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
-    : n_(std::max(n, 1)), lower_(lower), upper_(upper), sumas_(4, n_ == 1, {upper}, {lower})
+    : n_(std::max(n, 1)), sumas_(4, n_ == 1, {upper}, {lower})
 {
 }
 
@@ -325,8 +351,10 @@ void AcumuladorHistograma::add(double x)
     }
     sumas_.add(&x, 1);
     if (count_ <= kValoresHisto) held_.push_back(x);
-    if (counting_)
-        counts_[std::min<size_t>(ClaseRapida(classes_)(x), counts_.size() - 1)] += 1;
+    if (counting_) {
+        contador_.add(&x, 1);
+        contados_ = false;
+    }
     if (count_ == kValoresHisto) {
         mean8003_ = sumas_.shift() + sumas_.suma(1) / double(kValoresHisto);
         sd8003_ = DesviacionDesplazada(double(kValoresHisto), sumas_.suma(1), sumas_.suma(2));
@@ -379,9 +407,6 @@ void AcumuladorHistograma::add(const double* values, size_t count)
         return;
     // The rest a cached stretch at a time: the sums, the subgroup ranges
     // and the class counts of each while it is still in the cache.
-    const size_t m = counting_ ? counts_.size() : 0;
-    std::vector<qint64> tally(4 * m, 0);
-    const ClaseRapida clase(classes_);
     constexpr size_t kTramo = 4096;
     while (i < count) {
         const size_t tramo = std::min(kTramo, count - i);
@@ -390,24 +415,27 @@ void AcumuladorHistograma::add(const double* values, size_t count)
             subgroups_ += qint64(tramo);
         else
             rangosSubgrupos(values + i, tramo);
-        if (m) SumaClases(clase, values + i, tramo, m, tally.data());
+        if (counting_) contador_.add(values + i, tramo);
         count_ += qint64(tramo);
         i += tramo;
     }
-    for (size_t j = 0; j < m; ++j)
-        counts_[j] += double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
+    contados_ = false;
 }
 
 void AcumuladorHistograma::countClasses(const ClasesHisto& classes)
 {
     counting_ = classes.classes() > 0;
     classes_ = classes;
-    counts_.assign(size_t(std::max(classes.classes(), 0)), 0.0);
+    contador_ = ContadorClases(classes);
+    contados_ = false;
 }
 
 const std::vector<double>* AcumuladorHistograma::classCounts(const ClasesHisto& classes) const
 {
-    return counting_ && classes == classes_ ? &counts_ : nullptr;
+    if (!counting_ || !(classes == classes_)) return nullptr;
+    if (!contados_) counts_ = contador_.counts();
+    contados_ = true;
+    return &counts_;
 }
 
 SumasMomentos AcumuladorHistograma::moments() const
@@ -576,13 +604,9 @@ void ExtremosAutomaticos(const CapacidadHisto& c, double& lo, double& hi)
 
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values)
 {
-    const size_t m = static_cast<size_t>(classes.classes());
-    std::vector<qint64> tally(4 * m, 0);
-    SumaClases(ClaseRapida(classes), values.data(), values.size(), m, tally.data());
-    std::vector<double> counts(m, 0.0);
-    for (size_t j = 0; j < m; ++j)
-        counts[j] = double(tally[j] + tally[m + j] + tally[2 * m + j] + tally[3 * m + j]);
-    return counts;
+    ContadorClases contador(classes);
+    contador.add(values.data(), values.size());
+    return contador.counts();
 }
 
 std::vector<double> CuentaClases(const ClasesHisto& classes, const std::vector<double>& values,

@@ -39,22 +39,30 @@ struct ClasesHisto {
 // (half to even) of a value in 0 to 2g by adding and taking away 2^52, as
 // nearbyint does in the default rounding mode. Where product and quotient
 // could round to different classes (within a millionth of a class of
-// halfway) the quotient decides.
+// halfway) the quotient decides. A value that is not a number counts in
+// the last class.
 struct ClaseRapida {
-    double centre, width, g, inversa;
+    double centre = 0, width = 0, g = 0, inversa = 0;
     static constexpr double kRedondeo = 4503599627370496.0;  // 2^52
+    ClaseRapida() = default;
     explicit ClaseRapida(const ClasesHisto& c)
         : centre(c.centre), width(c.width), g(c.g), inversa(c.width == 0 ? 0 : 1 / c.width)
     {
     }
+    // t within -g to g, g when t is not a number.
+    double acota(double t) const
+    {
+        t = t <= g ? t : g;
+        return t < -g ? -g : t;
+    }
     size_t exacta(double x) const
     {
-        const double e = std::clamp((x - centre) / width, -g, g) + g;
+        const double e = acota((x - centre) / width) + g;
         return static_cast<unsigned>((e + kRedondeo) - kRedondeo);
     }
     size_t operator()(double x) const
     {
-        const double u = std::min(std::max((x - centre) * inversa, -g), g) + g;
+        const double u = acota((x - centre) * inversa) + g;
         const double r = (u + kRedondeo) - kRedondeo;
         if (std::fabs(std::fabs(u - r) - 0.5) < 1E-6 && width != 0)
             return exacta(x);
@@ -62,15 +70,27 @@ struct ClaseRapida {
     }
 };
 
-// The classes of values[0..count) as ClaseRapida gives them, written to
-// `out`: blocks of values are classed a vector at a time, and a block with
-// a value near halfway between two centres is classed again one by one.
-void IndicesClase(const ClaseRapida& clase, const double* values, size_t count, unsigned* out);
+// Counts values in the classes of a histogram, handed over in any pieces.
+// Blocks of values are classed a vector at a time, two values together as
+// one cell of an m x m table (the first's class times m plus the
+// second's), so that one increment counts two values; a block with a value
+// near halfway between two centres is classed one value at a time.
+class ContadorClases {
+public:
+    ContadorClases() = default;
+    explicit ContadorClases(const ClasesHisto& classes);
+    void add(const double* values, size_t count);
+    size_t classes() const { return m_; }
+    std::vector<double> counts() const;
 
-// Adds the classes of values[0..count) to four partial tallies of m
-// classes each (tally[k m + j]), so values of one class in a row do not
-// wait on each other's increment.
-void SumaClases(const ClaseRapida& clase, const double* values, size_t count, size_t m, qint64* tally);
+private:
+    void vacia();
+    ClaseRapida clase_;
+    size_t m_ = 0;
+    std::vector<quint32> pares_;     // m x m cells, or none for many classes
+    std::vector<qint64> contados_;   // m classes counted value by value
+    quint64 sinVaciar_ = 0;          // values in pares_
+};
 
 // Running sums of one pass kept in kCarriles lanes: value number c (from 0)
 // adds to lane c mod kCarriles, whether it comes alone or in a block that
@@ -136,7 +156,6 @@ public:
 
 private:
     int n_;
-    double lower_, upper_;
     qint64 count_ = 0, subgroups_ = 0;
     int inGroup_ = 0;  // values of the current subgroup (count_ mod n)
     double groupMin_ = 1E38, groupMax_ = -1E38, ranges_ = 0;
@@ -147,7 +166,10 @@ private:
     std::vector<double> held_{0.0};
     bool counting_ = false;
     ClasesHisto classes_;
-    std::vector<double> counts_;
+    ContadorClases contador_;
+    // contador_'s counts, taken when asked for after values were added.
+    mutable std::vector<double> counts_;
+    mutable bool contados_ = false;
 };
 
 // The capability kinds: "CP", "1/CP", "PP", "1/PP", "CM", "CPM"; any other

@@ -347,7 +347,8 @@ TEST(HistogramaPasada, HowTheValuesAreHandedOverChangesNoBitOfThePass)
     // limits and on class boundaries.
     std::vector<double> v;
     for (int i = 0; i < 30011; ++i)
-        v.push_back(i % 11 == 0 ? 9.125 + 0.25 * (i % 9) : 1E6 + 8 + 0.0003 * ((i * 7919) % 13331) - 1E6);
+        v.push_back(i % 11 == 0 && i % 3000 < 700 ? 9.125 + 0.25 * (i % 9)
+                                                  : 1E6 + 8 + 0.0003 * ((i * 7919) % 13331) - 1E6);
     double lo = 9, hi = 11;
     const ClasesHisto clases = ClasesYEscala(10, true, 9.0, 11.0, 2, lo, hi);
     for (int n : {1, 2, 5, 12}) {
@@ -372,6 +373,46 @@ TEST(HistogramaPasada, HowTheValuesAreHandedOverChangesNoBitOfThePass)
             EXPECT_EQ(*a->classCounts(clases), *uno.classCounts(clases));
         }
     }
+}
+
+TEST(HistogramaClases, CountsEqualOneClassAtATime)
+{
+    // Stretches with and without values halfway between two centres (those
+    // are classed one by one), values beyond both ends, far from 0, and odd
+    // lengths; the study's fewest and most classes.
+    std::mt19937 gen(3);
+    std::normal_distribution<double> normal(0, 1);
+    struct Case {
+        const char* what;
+        int inte;
+        double centre, spread;
+        size_t count;
+        int halfway;   // every so many values in the first stretch, 0: none
+    };
+    for (const Case k : {Case{"random", 10, 10, 0.4, 50001, 0}, Case{"halfway in one stretch", 10, 10, 0.4, 9000, 7},
+                         Case{"beyond both ends", 5, 10, 3, 20003, 0}, Case{"far from 0", 30, 1E6, 0.01, 30000, 0},
+                         Case{"a few", 12, 10, 0.3, 37, 0}}) {
+        SCOPED_TRACE(k.what);
+        double lo = 0, hi = 0;
+        const double ancho = k.spread * 2;
+        const ClasesHisto c = ClasesYEscala(k.inte, true, k.centre - ancho, k.centre + ancho, 4, lo, hi);
+        std::vector<double> v;
+        for (size_t i = 0; i < k.count; ++i)
+            v.push_back(k.halfway && i < 256 && i % size_t(k.halfway) == 0
+                            ? c.centreOf(int(i) % c.classes()) + c.width / 2
+                            : k.centre + k.spread * normal(gen));
+        std::vector<double> want(size_t(c.classes()), 0);
+        for (double x : v) want[size_t(c.classOf(x))] += 1;
+        EXPECT_EQ(CuentaClases(c, v), want);
+    }
+    // A value that is not a number counts in the last class.
+    double lo = 0, hi = 0;
+    const ClasesHisto c = ClasesYEscala(10, true, 9, 11, 2, lo, hi);
+    std::vector<double> v(600, 10.0);
+    v[3] = v[500] = std::nan("");
+    const std::vector<double> f = CuentaClases(c, v);
+    EXPECT_EQ(f.back(), 2);
+    EXPECT_EQ(f[size_t(c.classOf(10))], 598);
 }
 
 TEST_F(Histograma, TheHeldValuesComeBackSortedWhateverTheirSigns)
