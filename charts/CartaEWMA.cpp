@@ -106,7 +106,7 @@ qsizetype PasadaEWMA(const FilasCarta& f, qsizetype desde, const PasoEWMA& e, Ca
     const double rlo = c.rango[0], rhi = c.rango[2], r1 = c.rango[1];
     double* puntos = c.p.ValoresPunto.fila(0);  // (t, c) at [3 t + c]
     qint32* palabras = c.p.AlarmasEtapa.fila(0);
-    qsizetype* filas = c.filaPunto.data();
+    qsizetype* filas = ConNulos ? c.filaPunto.data() : nullptr;
     LectorValores<ConNulos> lee{f.valor.data(), f.nulo, desde};
     double z = e.centro, previo = 0;
     double zmin = 1E38, zmax = -1E38, rmin = 1E38, rmax = -1E38;
@@ -134,7 +134,8 @@ qsizetype PasadaEWMA(const FilasCarta& f, qsizetype desde, const PasoEWMA& e, Ca
         pt[0] = 0;
         pt[1] = z;
         pt[2] = r;
-        filas[t] = lee.ultima();
+        if constexpr (ConNulos)
+            filas[t] = lee.ultima();
         zmin = std::min(zmin, z);
         zmax = std::max(zmax, z);
         // The first moving range is only the centre line: neither scaled,
@@ -253,12 +254,18 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     c.p.ValoresPunto.DimensionaSinBorrar(c.np, 2);
     c.p.PosicionesPunto.Dimensiona(c.np, 2);
     c.p.AlarmasEtapa.DimensionaSinBorrar(c.np, 2);
-    c.filaPunto.resize(size_t(c.np) + 1);
-    c.filaPunto[0] = -1;
+    // Without Nulls point t closes at row t x n - 1 from the first.
+    const bool conNulos = f.nulos > 0;
+    c.primeraFila = tramo.desde;
+    if (conNulos) {
+        c.filaPunto.resize(size_t(c.np) + 1);
+        c.filaPunto[0] = -1;
+    } else {
+        c.filaPunto.clear();
+    }
     LimitesPropios(e, c);
     std::fill(c.p.ValoresPunto.fila(0), c.p.ValoresPunto.fila(0) + 3, 0.0);
     std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 3, 0);
-    const bool conNulos = f.nulos > 0;
     const qsizetype ultima = indi ? (conNulos ? PasadaEWMA<true, true>(f, tramo.desde, e, c)
                                               : PasadaEWMA<false, true>(f, tramo.desde, e, c))
                                   : (conNulos ? PasadaEWMA<true, false>(f, tramo.desde, e, c)

@@ -52,11 +52,19 @@ struct CartaEWMA {
     std::vector<double> lciPunto, lcsPunto;
     PuntosEtapa p;           // column 1 z, column 2 the (moving) range
     std::vector<qint32> RenglonesNota;   // per value: N of a row with a note for the column
-    std::vector<qsizetype> filaPunto;    // row position of each point's closing row
+    // Row position of each point's closing row, kept only when a Null
+    // value takes no place; read it through filaEn.
+    std::vector<qsizetype> filaPunto;
+    qsizetype primeraFila = 0;           // the stage's first row
     qint32 FueraSupX = 0, FueraInfX = 0, FueraSupR = 0, FueraInfR = 0;
     double ZMin = 1E38, ZMax = -1E38, RMin = 1E38, RMax = -1E38;
     int Holgura = 0;
 
+    // Row position of point t's closing row (0 <= t <= np; -1 for 0).
+    qsizetype filaEn(qint32 t) const
+    {
+        return filaPunto.empty() ? primeraFila + qsizetype(t) * n - 1 : filaPunto[size_t(t)];
+    }
     // Point t's own lower and upper limit (1 <= t <= np).
     double lciEn(qint32 t) const { return size_t(t) < lciPunto.size() ? lciPunto[size_t(t)] : ewma[0]; }
     double lcsEn(qint32 t) const { return size_t(t) < lcsPunto.size() ? lcsPunto[size_t(t)] : ewma[2]; }

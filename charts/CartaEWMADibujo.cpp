@@ -260,7 +260,7 @@ void DibujaEWMA(const CartaEWMA& c, const OpcionesDibujoEWMA& od, QHash<qint32, 
 
     const auto etiqueta = [&](qint32 p) -> QString {
         if (!etiquetas.contains(p) && od.etiqueta)
-            etiquetas.insert(p, od.etiqueta(c.filaPunto[size_t(p)], p));
+            etiquetas.insert(p, od.etiqueta(c.filaEn(p), p));
         return etiquetas.value(p);
     };
     if (od.tics) {

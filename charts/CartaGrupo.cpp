@@ -65,10 +65,14 @@ public:
     {
         const int n = o_.n;
         const qint32 j = ++c_.completos;
+        // The ranking picks without branching (which member is highest
+        // cannot be foreseen), and the members' values and changes go in
+        // one loop. The first subgroup's changes are worked out against
+        // nothing and left out.
         double suma = 0, alto = -1E38, bajo = 1E38;
-        int ma = 0, mb = 0;
-        // The ranking picks without branching: which member is highest
-        // cannot be foreseen.
+        double sumaC = 0, cmax = -1, cmin = 1E38;
+        int ma = 0, mb = 0, mmax = 0, mmin = 0;
+        const double* antes = previo_.data();
         for (int i = 1; i <= n; ++i) {
             const double v = m[i];
             suma += v;
@@ -77,6 +81,13 @@ public:
             mb = menor ? i : mb;
             alto = mayor ? v : alto;
             ma = mayor ? i : ma;
+            const double d = std::abs(v - antes[i]);
+            sumaC += d;
+            const bool cMayor = d > cmax, cMenor = d < cmin;
+            cmax = cMayor ? d : cmax;
+            mmax = cMayor ? i : mmax;
+            cmin = cMenor ? d : cmin;
+            mmin = cMenor ? i : mmin;
         }
         // Row j's columns 0 to 7.
         double* vp = c_.p.ValoresPunto.fila(j);
@@ -96,17 +107,6 @@ public:
         marca(RolAlto, j, ma);
         marca(RolBajo, j, mb);
         if (j > 1) {
-            double cmax = -1, cmin = 1E38, sumaC = 0;
-            int mmax = 0, mmin = 0;
-            for (int i = 1; i <= n; ++i) {
-                const double d = std::abs(m[i] - previo_[size_t(i)]);
-                sumaC += d;
-                const bool mayor = d > cmax, menor = d < cmin;
-                cmax = mayor ? d : cmax;
-                mmax = mayor ? i : mmax;
-                cmin = menor ? d : cmin;
-                mmin = menor ? i : mmin;
-            }
             vp[4] = cmax;
             vp[5] = cmin;
             marca(RolCambioMax, j, mmax);

@@ -272,7 +272,7 @@ TEST(CartaEWMA, NulosSeSaltan)
     ASSERT_EQ(c.np, 3);
     EXPECT_EQ(c.N, 3);
     EXPECT_NEAR(c.p.ValoresPunto(2, 2), 2, 1e-12);
-    EXPECT_EQ(c.filaPunto[2], 2);
+    EXPECT_EQ(c.filaEn(2), 2);
 }
 
 TEST(CartaEWMA, CalculoSobreElResultadoAnteriorNoArrastraNada)
@@ -294,4 +294,30 @@ TEST(CartaEWMA, CalculoSobreElResultadoAnteriorNoArrastraNada)
     EXPECT_EQ(c.ZMax, nuevo.ZMax);
     for (int t = 1; t <= nuevo.np; ++t)
         EXPECT_EQ(c.p.ValoresPunto(t, 1), nuevo.p.ValoresPunto(t, 1));
+}
+
+TEST(CartaEWMA, LosLimitesPropiosLleganALaAsintotaYSeQuedan)
+{
+    // 400 points: at lambda 0.2 the limits reach the asymptote within a
+    // hundred points, at 0.05 only after about four hundred; every point's
+    // limits follow the exact formula, and once at the asymptote stay on
+    // the band's lines to the last digit.
+    std::vector<double> x;
+    for (int i = 0; i < 400; ++i)
+        x.push_back(10 + (i % 7) * 0.5);
+    for (double lambda : {0.2, 0.05}) {
+        const CartaEWMA c = CalculaEWMA(Filas(x), Opciones(1, lambda));
+        ASSERT_EQ(c.np, 400);
+        const double ancho = c.L * c.sigma;
+        for (qint32 t = 1; t <= c.np; ++t) {
+            EXPECT_NEAR(c.lcsEn(t), c.ewma[1] + ancho * FactorAnchoEWMA(lambda, t), 1e-12) << lambda << " t " << t;
+            EXPECT_NEAR(c.lciEn(t), c.ewma[1] - ancho * FactorAnchoEWMA(lambda, t), 1e-12) << lambda << " t " << t;
+        }
+        if (lambda == 0.2) {
+            EXPECT_LT(c.lcsPunto.size(), 120u);
+            for (qint32 t = 120; t <= c.np; ++t)
+                EXPECT_EQ(c.lcsEn(t), c.ewma[2]) << t;
+        }
+        EXPECT_DOUBLE_EQ(c.escalaMaxX(), std::max(c.ZMax, c.ewma[2]));
+    }
 }
