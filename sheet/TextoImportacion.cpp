@@ -35,8 +35,11 @@ std::vector<LineaImportacion> LeeTextoImportacion(const QString& texto)
             contenido = true;
         } else if (c == u'\r') {
             celda(k);
+            const qsizetype celdas = linea.size();
             lineas.push_back(std::move(linea));
+            // The next line is most likely as wide.
             linea = LineaImportacion();
+            linea.reserve(celdas);
             contenido = false;
         } else if (c >= 32) {
             contenido = true;
@@ -74,8 +77,11 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
     const auto finRegistro = [&] {
         registro << campo;
         campo.clear();
+        const qsizetype campos = registro.size();
         registros.push_back(std::move(registro));
+        // The next record is most likely as wide.
         registro = QStringList();
+        registro.reserve(campos);
         estado = Estado::InicioCampo;
     };
     const qsizetype n = texto.size();
@@ -153,12 +159,25 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
 
 QString TextoDesdeCSV(const std::vector<QStringList>& registros)
 {
+    qsizetype largo = 0;
+    for (const QStringList& r : registros) {
+        for (const QString& c : r)
+            largo += c.size() + 1;
+        largo += 2;
+    }
     QString out;
+    out.reserve(largo);
     for (const QStringList& r : registros) {
         for (qsizetype i = 0; i < r.size(); ++i) {
             if (i > 0)
                 out += u'\t';
-            QString c = r[i];
+            const QString& celda = r[i];
+            // Most cells hold no break nor tab: copied as they are.
+            if (!celda.contains(u'\r') && !celda.contains(u'\t')) {
+                out += celda;
+                continue;
+            }
+            QString c = celda;
             c.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             c.replace(u'\r', u'\n');
             c.replace(u'\t', u' ');
