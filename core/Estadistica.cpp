@@ -137,6 +137,14 @@ void AcumuladorCapacidad::add(double v)
     }
 }
 
+void AcumuladorCapacidad::add(const double* values, const bool* present, std::size_t n)
+{
+    // In this file the one-value add is inlined into the loop, as it is
+    // for the arrays of IndicesCapacidad.
+    for (std::size_t i = 0; i < n; ++i)
+        if (present[i]) add(values[i]);
+}
+
 namespace {
 
 // The potential and centred index of one sigma, by sides.

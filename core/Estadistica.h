@@ -64,6 +64,8 @@ class AcumuladorCapacidad {
 public:
     explicit AcumuladorCapacidad(int n);
     void add(double v);
+    // add(values[i]) for each i < n where present[i] is true, in order.
+    void add(const double* values, const bool* present, std::size_t n);
     void finish(const QString& sides, double upper, double nominal, double lower,
                 IndicesCap& out) const;
 

@@ -1351,6 +1351,104 @@ QVariant Recordset::valueAt(qint64 position, int index) const
     return c_->cell(index, row);
 }
 
+namespace {
+
+// A cell as number() judges it.
+bool storedNumber(const ColumnData& c, std::size_t slot, double* out)
+{
+    if (c.isNull(slot))
+        return false;
+    switch (c.kind()) {
+    case ColumnData::Double: *out = c.doubleAt(slot); return true;
+    case ColumnData::Int: *out = double(c.intAt(slot)); return true;
+    default: return false;
+    }
+}
+
+const QString* storedText(const ColumnData& c, std::size_t slot)
+{
+    return c.kind() == ColumnData::Text && !c.isNull(slot) ? &c.textAt(slot) : nullptr;
+}
+
+// The rows of a block read in place: checks the field and the start,
+// and calls cell(i, column, slot) for each row kept (a keyset row deleted
+// since is skipped, and reads as Null through valueAt). Rows come from
+// one page of a keyset cursor at a time, so that what the cells point at
+// stays cached until the next call.
+template <class Cell, class Missing, class Run>
+std::size_t readBlock(Cursor& c, qint64 position, int index, std::size_t count, Cell cell, Missing missing, Run run)
+{
+    c.checkOpen();
+    c.whole();
+    if (index < 0 || index >= int(c.store->fields.size()))
+        fieldNotFound();
+    if (position < 1)
+        raise(3001, kSource, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in "
+                                            "conflict with one another."));
+    const std::size_t n = c.size();
+    const std::size_t first = std::size_t(position - 1);
+    if (first >= n)
+        return 0;
+    count = std::min(count, n - first);
+    const std::size_t col = std::size_t(index);
+    if (!c.keyset) {
+        const ColumnData& data = c.store->columns[col];
+        if (c.viewAll) {
+            run(data, first, count);
+            return count;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            cell(i, data, std::size_t(c.rowAt(first + i)));
+        return count;
+    }
+    const std::size_t pageRows = std::size_t(KeysetRows::pageRows());
+    const std::size_t page = std::size_t(c.rowAt(first)) / pageRows;
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const std::size_t row = std::size_t(c.rowAt(first + i));
+        if (row / pageRows != page)
+            break;
+        if (!c.keyset->exists(row)) {
+            missing(i);
+            continue;
+        }
+        std::size_t slot;
+        const RowStore& rows = c.keyset->rowAt(row, &slot);
+        cell(i, rows.columns[col], slot);
+    }
+    return i;
+}
+
+} // namespace
+
+std::size_t Recordset::numbersAt(qint64 position, int index, std::size_t count, double* numbers, bool* stored) const
+{
+    // A Yes/No field reads as a truth value, which is not its stored -1.
+    const bool truth = index >= 0 && index < int(c_->store->fields.size())
+        && c_->store->fields[std::size_t(index)].type == adtype::Boolean;
+    return readBlock(
+        *c_, position, index, count,
+        [&](std::size_t i, const ColumnData& data, std::size_t slot) {
+            stored[i] = !truth && storedNumber(data, slot, &numbers[i]);
+        },
+        [&](std::size_t i) { stored[i] = false; },
+        [&](const ColumnData& data, std::size_t first, std::size_t n) {
+            if (truth)
+                std::fill(stored, stored + n, false);
+            else
+                data.numbersIn(first, n, numbers, stored);
+        });
+}
+
+std::size_t Recordset::textsAt(qint64 position, int index, std::size_t count, const QString** texts) const
+{
+    return readBlock(
+        *c_, position, index, count,
+        [&](std::size_t i, const ColumnData& data, std::size_t slot) { texts[i] = storedText(data, slot); },
+        [&](std::size_t i) { texts[i] = nullptr; },
+        [&](const ColumnData& data, std::size_t first, std::size_t n) { data.textsIn(first, n, texts); });
+}
+
 bool Recordset::Eof() const
 {
     c_->checkOpen();

@@ -117,6 +117,20 @@ public:
     // row: a grid paints with it while formulas and events keep theirs.
     // Null for a row deleted meanwhile.
     QVariant valueAt(qint64 position, int index) const;
+    // Field `index` of up to `count` rows from 1-based `position` of the
+    // same rows, read as valueAt reads them and as number() judges a cell:
+    // numbers[i] holds the cell and stored[i] is true where it is a stored
+    // number; elsewhere valueAt(position + i, index) gives the cell. A pass
+    // over many rows reads one field at a time this way, from where its
+    // column keeps it, instead of every field of a row at once. Returns the
+    // rows read, 0 past the last row; fewer than `count` at the end, and on
+    // a keyset cursor at the end of the page of rows it reads by key.
+    std::size_t numbersAt(qint64 position, int index, std::size_t count, double* numbers, bool* stored) const;
+    // The same for texts: texts[i] points at the cell where it holds a
+    // stored text (as text() gives it), null elsewhere. The pointers hold
+    // while the recordset reads no rows but these (valueAt of them
+    // included) and is neither moved nor changed.
+    std::size_t textsAt(qint64 position, int index, std::size_t count, const QString** texts) const;
 
     bool Eof() const;
     bool Bof() const;

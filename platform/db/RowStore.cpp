@@ -1,5 +1,7 @@
 #include "platform/db/RowStore.h"
 
+#include <algorithm>
+
 namespace vt::db {
 
 int FieldInfo::attributes() const
@@ -149,6 +151,36 @@ void ColumnData::toVariant()
     interned_.clear();
     vars_ = std::move(v);
     kind_ = Var;
+}
+
+void ColumnData::numbersIn(std::size_t first, std::size_t count, double* numbers, bool* stored) const
+{
+    switch (kind_) {
+    case Double:
+        for (std::size_t i = 0; i < count; ++i) {
+            stored[i] = !nulls_[first + i];
+            numbers[i] = dbls_[first + i];
+        }
+        return;
+    case Int:
+        for (std::size_t i = 0; i < count; ++i) {
+            stored[i] = !nulls_[first + i];
+            numbers[i] = double(ints_[first + i]);
+        }
+        return;
+    default:
+        std::fill(stored, stored + count, false);
+    }
+}
+
+void ColumnData::textsIn(std::size_t first, std::size_t count, const QString** texts) const
+{
+    if (kind_ != Text) {
+        std::fill(texts, texts + count, nullptr);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        texts[i] = nulls_[first + i] ? nullptr : &texts_[first + i];
 }
 
 void ColumnData::appendNull()

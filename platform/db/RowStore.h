@@ -57,6 +57,11 @@ public:
     qint64 intAt(std::size_t i) const { return ints_[i]; }
     double doubleAt(std::size_t i) const { return kind_ == Double ? dbls_[i] : double(ints_[i]); }
     const QString& textAt(std::size_t i) const { return texts_[i]; }
+    // Cells [first, first + count) at once: stored[i] is true and
+    // numbers[i] the cell where it holds a number kept as one (Int or
+    // Double, not Null); texts[i] points at a kept text, null elsewhere.
+    void numbersIn(std::size_t first, std::size_t count, double* numbers, bool* stored) const;
+    void textsIn(std::size_t first, std::size_t count, const QString** texts) const;
 
     void reserve(std::size_t n);
     // Drops every row, keeping the storage and the shared texts for the

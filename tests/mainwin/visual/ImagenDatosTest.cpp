@@ -5,8 +5,10 @@
 #include "core/TablasEstadisticasFixture.h"
 #include "mainwin/ImagenDatos.h"
 #include "platform/db/Conexion.h"
+#include "platform/db/KeysetCursor.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace vt::mainwin {
 namespace {
@@ -73,6 +75,48 @@ TEST_F(ImagenDatos, OneWalkMatchesTheRoutinesColumnByColumn)
     EXPECT_EQ(a, 5);
     EXPECT_EQ(rej, 2);
     EXPECT_EQ(r[3].presentes, 0);  // other kinds are not summarised
+}
+
+// Several blocks of rows, on a keyset cursor whose pages are smaller than
+// a block, with cells that are no stored number (Null, texts that read as
+// a number and texts that do not) among them: the subgroup ranges depend on
+// the order of the values, so the walk must keep it.
+TEST_F(ImagenDatos, BlocksOverPagesKeepTheOrderOfTheValues)
+{
+    con.Execute(QStringLiteral("DELETE FROM Datos"));
+    con.BeginTrans();
+    for (int i = 1; i <= 1300; ++i) {
+        const QVariant v = i % 97 == 0 ? QVariant() : QVariant(10 + (i * 7919 % 101) / 25.0);
+        const QVariant d = i % 13 == 0 ? QVariant() : QVariant(i % 5 ? QStringLiteral("A") : QStringLiteral("R"));
+        con.Execute(QStringLiteral("INSERT INTO Datos (N, V, D) VALUES (?, ?, ?)"), {i, v, d});
+    }
+    con.CommitTrans();
+    // Texts in the number column, as a file written by another program may
+    // hold them (the layer itself refuses them).
+    ASSERT_EQ(sqlite3_exec(con.sqliteHandle(),
+                           "UPDATE Datos SET V = CASE WHEN N % 89 = 0 THEN '11.5' ELSE 'x' END "
+                           "WHERE N % 89 = 0 OR N % 83 = 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    db::KeysetRows::setPaging(7, 2);
+    const std::vector<ColumnaImagen> columnas = {{1, QStringLiteral("V"), QStringLiteral("B"), 16, 11, 6, 3},
+                                                 {3, QStringLiteral("D"), {}, 0, 0, 0, 1}};
+    for (const db::CursorType cursor : {db::CursorType::Keyset, db::CursorType::Static}) {
+        SCOPED_TRACE(int(cursor));
+        db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT * FROM Datos ORDER BY N"), cursor);
+        const auto r = EstadisticasImagen(rs, columnas);
+        IndicesCap v;
+        IndicesCapacidad(rs, QStringLiteral("V"), QStringLiteral("B"), 16, 11, 6, 3, v);
+        Iguales(r[0].cap, v);
+        EXPECT_EQ(v.count, 1300 - 13);  // Nulls left out; texts read as captured values
+        double n = 0, a = 0, rej = 0;
+        CuentaAtributos(rs, QStringLiteral("D"), n, a, rej);
+        EXPECT_EQ(r[1].presentes, n);
+        EXPECT_EQ(r[1].aceptados, a);
+        EXPECT_EQ(r[1].rechazados, rej);
+        EXPECT_EQ(n, 1300 - 100);
+    }
+    db::KeysetRows::setPaging(256, 8);
 }
 
 TEST_F(ImagenDatos, EmptySelectionGivesZeroCounts)

@@ -492,6 +492,55 @@ TEST_P(RecordsetSuite, DisconnectedRecordsetsKeepTheirRowsAndEdits)
     EXPECT_EQ(expectError([&] { attached.Update(); }), 3704);
 }
 
+TEST_P(RecordsetSuite, CellsOfOneFieldReadInBlocksAgreeWithValueAt)
+{
+    Recordset rs = open(QStringLiteral("SELECT N, FECHA, TURNO, OPERADOR, VALOR, BITACORA, REVI FROM Datos ORDER BY FECHA, N"));
+    // Every field, in blocks that do not meet the pages, over all rows and
+    // over a filter that leaves rows out between those it keeps.
+    for (const QString& filter : {QString(), QStringLiteral("TURNO <> 2")}) {
+        SCOPED_TRACE(filter.toStdString());
+        rs.setFilter(filter);
+        rs.Move(4);
+        const QVariant current = rs.value(0);
+        const qint64 rows = rs.RecordCount();
+        for (int f = 0; f < rs.FieldCount(); ++f) {
+            SCOPED_TRACE(f);
+            qint64 p = 1;
+            while (true) {
+                double numbers[4];
+                bool stored[4];
+                const std::size_t got = rs.numbersAt(p, f, 4, numbers, stored);
+                const QString* texts[4];
+                ASSERT_EQ(rs.textsAt(p, f, 4, texts), got);
+                // Text pointers are read before the next call.
+                for (std::size_t i = 0; i < got; ++i) {
+                    const QVariant v = rs.valueAt(p + qint64(i), f);
+                    if (stored[i]) {
+                        EXPECT_TRUE(isNumberVariant(v) && v.typeId() != QMetaType::Bool);
+                        EXPECT_EQ(numbers[i], v.toDouble());
+                    } else {
+                        EXPECT_TRUE(v.isNull() || !isNumberVariant(v) || v.typeId() == QMetaType::Bool);
+                    }
+                    if (texts[i])
+                        EXPECT_EQ(*texts[i], v.toString());
+                    else
+                        EXPECT_TRUE(v.isNull() || v.typeId() != QMetaType::QString);
+                }
+                if (got == 0)
+                    break;
+                p += qint64(got);
+            }
+            EXPECT_EQ(p, rows + 1);
+        }
+        EXPECT_EQ(rs.value(0), current) << "the current row stays";
+    }
+    double d;
+    bool stored;
+    EXPECT_EQ(rs.numbersAt(21, 0, 4, &d, &stored), 0u);
+    EXPECT_EQ(expectError([&] { rs.numbersAt(1, 7, 1, &d, &stored); }), err::FieldNotFound);
+    EXPECT_EQ(expectError([&] { rs.numbersAt(0, 0, 1, &d, &stored); }), 3001);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cursors, RecordsetSuite,
                          ::testing::Values(std::make_tuple(Kind::Jet, CursorType::Static, false),
                                            std::make_tuple(Kind::Jet, CursorType::Keyset, false),
