@@ -1,7 +1,6 @@
 #include "charts/CartaAtributos.h"
 
 #include "charts/Dibujo.h"
-#include "charts/NotasBitacora.h"
 #include "charts/Reglas.h"
 #include "core/Estadistica.h"
 #include "platform/vb/Strings.h"
@@ -105,92 +104,389 @@ bool Nominal(const OpcionesAtributos& o)
     return vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
 }
 
-void Limites(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fecha, bool nominal)
+// a / b, 0 when a or b is 0 (DivSegura), without a branch: a million
+// groups with counts of 0 here and there would mispredict it.
+inline double Cociente(double a, double b)
 {
-    const double d = c.d[size_t(k)], n = c.n[size_t(k)];
-    const double razon = DivSegura(d, n);
-    double valor = 0, sup = 0, inf = 0;
+    const double q = a / b;
+    return (a == 0) | (b == 0) ? 0.0 : q;
+}
+
+// A group's row: the plotted value, its control limits, its
+// specification lines and its ratio.
+struct FilaGrupo {
+    double valor = 0, sup = 0, inf = 0, es = 0, ei = 0, razon = 0;
+
+    void escribe(double* v) const
+    {
+        v[0] = 0;
+        v[1] = valor;
+        v[2] = sup;
+        v[3] = inf;
+        v[4] = es;
+        v[5] = ei;
+    }
+};
+
+// What every group's row shares, worked out once for a pass: the half
+// width of the band is a constant (np, c) or a constant over the root of
+// the group's sample total (p, u); the latter is worked out beforehand for
+// each whole sample total below kTamanos, so that a million groups of a
+// few sample sizes take no root each.
+template <TipoAtributo T>
+class Comunes {
+public:
+    Comunes(const CartaAtributos& c, const OpcionesAtributos& o)
+        : o_(o), nominal_(Nominal(o)), especificacion_(o.lineasEsp && o.especEn), centro_(c.centro)
+    {
+        if constexpr (T == TipoAtributo::P) {
+            const double cp = centro_ / 100;
+            raiz_ = Raiz(cp * (1 - cp));
+        } else if constexpr (T == TipoAtributo::U) {
+            raiz_ = Raiz(centro_);
+        } else if constexpr (T == TipoAtributo::NP) {
+            fija_ = 3 * Raiz(centro_ * (1 - c.pBarra));
+        } else {
+            fija_ = 3 * Raiz(centro_);
+        }
+        if (PorTamano && !nominal_)
+            for (int i = 0; i < kTamanos; ++i)
+                mitades_[size_t(i)] = mitadDe(i);
+    }
+
+    // Whether the rows are the data's own limits without specification
+    // lines: no date, no call per group.
+    bool sencilla() const { return !nominal_ && !especificacion_; }
+
+    // Group k's row from its count, sample total and date. Inlined into
+    // the pass: a row handed back through memory and read again as pairs
+    // stalls on every group.
+    template <bool Sencilla>
+    [[gnu::always_inline]] FilaGrupo fila(double d, double n, double fecha) const
+    {
+        const double razon = Cociente(d, n);
+        double valor = d;
+        if constexpr (T == TipoAtributo::P)
+            valor = 100 * razon;
+        else if constexpr (T == TipoAtributo::U)
+            valor = razon;
+        double sup = 0, inf = 0;
+        if (!Sencilla && nominal_) {
+            const LimitesControl l = o_.limites ? o_.limites(fecha) : LimitesControl{};
+            inf = l[0];
+            sup = l[2];
+        } else {
+            const double h = PorTamano ? mitad(n) : fija_;
+            sup = centro_ + h;
+            inf = centro_ - h;
+        }
+        if (inf < 0)
+            inf = 0;
+        double es = 0, ei = 0;
+        if (!Sencilla && especificacion_) {
+            const std::array<double, 2> e = Especificacion(o_.especEn(fecha));
+            es = e[0];
+            ei = e[1];
+        }
+        return {valor, sup, inf, es, ei, razon};
+    }
+
+private:
+    static constexpr bool PorTamano = T == TipoAtributo::P || T == TipoAtributo::U;
+    static constexpr int kTamanos = PorTamano ? 4096 : 1;
+
+    double mitadDe(double n) const
+    {
+        const double q = DivSegura(raiz_, std::sqrt(std::max(0.0, n)));
+        return T == TipoAtributo::P ? 100 * 3 * q : 3 * q;
+    }
+    double mitad(double n) const
+    {
+        if (n >= 0 && n < kTamanos) {
+            const int i = int(n);
+            if (double(i) == n)
+                return mitades_[size_t(i)];
+        }
+        return mitadDe(n);
+    }
+    // The upper and lower specification in the plotted unit: e holds the
+    // characteristic's upper and lower limit and the sample-size column's
+    // nominal.
+    std::array<double, 2> Especificacion(const std::array<double, 3>& e) const
+    {
+        const double S = e[0], I = e[1], M = e[2];
+        if (!o_.claseD && T == TipoAtributo::P)
+            return {100 * DivSegura(S, M), 100 * DivSegura(I, M)};
+        if (!o_.claseD && T == TipoAtributo::U)
+            return {DivSegura(S, M), DivSegura(I, M)};
+        if (o_.claseD && T == TipoAtributo::U)
+            return {DivSegura(S, 100), DivSegura(I, 100)};
+        return {S, I};
+    }
+
+    const OpcionesAtributos& o_;
+    bool nominal_, especificacion_;
+    double centro_, raiz_ = 0, fija_ = 0;
+    std::array<double, kTamanos> mitades_{};
+};
+
+// The mean limits' sums, the counts beyond the limits and the vertical
+// range, kept apart from the chart while a pass writes its tables.
+struct Acumulados {
+    double limSup = 0, limInf = 0, maximo = 0, minimo = 0, razonMin = 0, razonMax = 0;
+    qint32 fueraSup = 0, fueraInf = 0;
+
+    explicit Acumulados(const CartaAtributos& c)
+        : limSup(c.mediaLimSup), limInf(c.mediaLimInf), maximo(c.maximo), minimo(c.minimo), razonMin(c.razonMin),
+          razonMax(c.razonMax), fueraSup(c.fueraSup), fueraInf(c.fueraInf)
+    {
+    }
+    void agrega(const FilaGrupo& f)
+    {
+        limSup += f.sup;
+        limInf += f.inf;
+        fueraSup += f.valor > f.sup;
+        fueraInf += !(f.valor > f.sup) && f.valor < f.inf;
+        // The row's extremes first, in column order: the same values as
+        // taking the columns one by one, with one step per row on the
+        // running ones.
+        const double alto = std::max(std::max(std::max(f.valor, f.sup), std::max(f.inf, f.es)), f.ei);
+        const double bajo = std::min(std::min(std::min(f.valor, f.sup), std::min(f.inf, f.es)), f.ei);
+        maximo = std::max(maximo, alto);
+        minimo = std::min(minimo, bajo);
+        razon(f.razon);
+    }
+    void razon(double r)
+    {
+        razonMin = std::min(razonMin, r);
+        razonMax = std::max(razonMax, r);
+    }
+    void guarda(CartaAtributos& c) const
+    {
+        c.mediaLimSup = limSup;
+        c.mediaLimInf = limInf;
+        c.maximo = maximo;
+        c.minimo = minimo;
+        c.razonMin = razonMin;
+        c.razonMax = razonMax;
+        c.fueraSup = fueraSup;
+        c.fueraInf = fueraInf;
+    }
+};
+
+// The groups' counts and sample totals, their sums and extremes; whether
+// some row cannot make a chart. One row a group keeps no table: the rows
+// are read again by the second pass.
+template <bool UnaFila>
+bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c, double& sumaD, double& sumaN)
+{
+    const FilasCarta& f = fa.filas;
+    const qint32 g = c.grupos.size();
+    const bool conTamano = ConTamano(o.tipo, o.claseD);
+    const bool sinNulos = f.nulos == 0;
+    const bool tope = o.tipo == TipoAtributo::P || o.tipo == TipoAtributo::NP;
+    const double* valor = f.valor.data();
+    const double* tamano = conTamano ? fa.tamano.data() : nullptr;
+    bool mal = false;
+    const auto revisa = [&](double di, double ni) {
+        // A row that cannot make a chart (RevisaCuentas says which).
+        mal |= (di < 0) | (ni < 0) | ((di > 0) & (ni == 0)) | (tope & (di > ni));
+    };
+    if constexpr (UnaFila) {
+        c.d.clear();
+        c.n.clear();
+    } else {
+        c.d.assign(size_t(g) + 1, 0);
+        c.n.assign(size_t(g) + 1, 0);
+    }
+    double sd = 0, sn = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
+    for (qint32 k = 1; k <= g; ++k) {
+        double d = 0, n = 0;
+        if constexpr (UnaFila) {
+            const size_t i = size_t(k - 1);
+            const double di = valor[i];
+            const double ni = conTamano ? tamano[i] : 1;
+            revisa(di, ni);
+            d += di;
+            n += ni;
+        } else {
+            const size_t desde = size_t(c.grupos.primera(k)), hasta = size_t(c.grupos.ultima(k));
+            for (size_t i = desde; i <= hasta; ++i) {
+                if (!sinNulos && f.nulo[i])
+                    continue;
+                const double di = valor[i];
+                const double ni = conTamano ? tamano[i] : 1;
+                revisa(di, ni);
+                d += di;
+                n += ni;
+            }
+            c.d[size_t(k)] = d;
+            c.n[size_t(k)] = n;
+        }
+        sd += d;
+        sn += n;
+        minimo = std::min(minimo, d);
+        maximo = std::max(maximo, d);
+    }
+    sumaD += sd;
+    sumaN += sn;
+    c.cuentaMin = minimo;
+    c.cuentaMax = maximo;
+    return mal;
+}
+
+// Group k's count and sample total as the first pass summed them.
+template <bool UnaFila>
+inline void DeGrupo(const FilasAtributos& fa, const CartaAtributos& c, bool conTamano, qint32 k, double& d, double& n)
+{
+    if constexpr (UnaFila) {
+        const size_t i = size_t(k - 1);
+        // As the sums of the first pass begin: from 0.
+        d = 0.0 + fa.filas.valor[i];
+        n = 0.0 + (conTamano ? fa.tamano[i] : 1);
+    } else {
+        d = c.d[size_t(k)];
+        n = c.n[size_t(k)];
+    }
+}
+
+// The extremes of the groups' ratios.
+template <bool UnaFila>
+void ExtremosRazon(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c)
+{
+    const bool conTamano = ConTamano(o.tipo, o.claseD);
+    Acumulados a(c);
+    for (qint32 k = 1; k <= c.grupos.size(); ++k) {
+        double d = 0, n = 0;
+        DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
+        a.razon(DivSegura(d, n));
+    }
+    a.guarda(c);
+}
+
+// Each group's row at its own last row's date, and the ratios' extremes.
+template <bool UnaFila, TipoAtributo T, bool Sencilla>
+void Puntos(const FilasAtributos& fa, const OpcionesAtributos& o, const Comunes<T>& comunes, CartaAtributos& c)
+{
+    const FilasCarta& f = fa.filas;
+    const qint32 g = c.grupos.size();
+    const bool conTamano = ConTamano(o.tipo, o.claseD);
+    // Every item of the tables is written: the previous chart's are not
+    // cleared first. The alarm words have the one column the rules write.
+    c.p.ValoresPunto.DimensionaSinBorrar(g, 5);
+    c.p.PosicionesPunto.Dimensiona(g, 5);
+    c.p.AlarmasEtapa.DimensionaSinBorrar(g, 1);
+    double* v = c.p.ValoresPunto.fila(0);
+    std::fill(v, v + 6, 0.0);
+    std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 2 * (size_t(g) + 1), 0);
+    Acumulados a(c);
+    for (qint32 k = 1; k <= g; ++k) {
+        double d = 0, n = 0;
+        DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
+        const double fecha = Sencilla ? 0 : f.FECHA[size_t(c.grupos.ultima(k))];
+        const FilaGrupo fila = comunes.template fila<Sencilla>(d, n, fecha);
+        fila.escribe(v + 6 * size_t(k));
+        a.agrega(fila);
+    }
+    a.guarda(c);
+}
+
+template <bool UnaFila, TipoAtributo T>
+void Puntos(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c)
+{
+    const Comunes<T> comunes(c, o);
+    if (comunes.sencilla())
+        Puntos<UnaFila, T, true>(fa, o, comunes, c);
+    else
+        Puntos<UnaFila, T, false>(fa, o, comunes, c);
+}
+
+template <bool UnaFila>
+void Puntos(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c)
+{
     switch (o.tipo) {
     case TipoAtributo::P:
-        valor = 100 * razon;
-        break;
+        return Puntos<UnaFila, TipoAtributo::P>(fa, o, c);
     case TipoAtributo::NP:
+        return Puntos<UnaFila, TipoAtributo::NP>(fa, o, c);
     case TipoAtributo::C:
-        valor = d;
-        break;
+        return Puntos<UnaFila, TipoAtributo::C>(fa, o, c);
     case TipoAtributo::U:
-        valor = razon;
-        break;
+        return Puntos<UnaFila, TipoAtributo::U>(fa, o, c);
     }
+}
+
+template <bool UnaFila>
+void Calcula(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c)
+{
+    const qint32 g = c.grupos.size();
+    double sumaD = 0, sumaN = 0;
+    if (Totales<UnaFila>(fa, o, c, sumaD, sumaN) && !o.claseD) {
+        c.incorrecta = RevisaCuentas(fa, o.tipo, o.claseD);
+        if (c.incorrecta.cuantas > 0)
+            return;
+    }
+    c.sumaCuentas = sumaD;
+    c.cuentaMedia = sumaD / g;
+    c.razonMedia = DivSegura(sumaD, sumaN);
+    c.pBarra = c.razonMedia;
+
+    // Centre line.
+    const bool nominal = Nominal(o);
     if (nominal) {
-        const LimitesControl l = o.limites ? o.limites(fecha) : LimitesControl{};
-        inf = l[0];
-        sup = l[2];
-    } else {
-        const double centro = c.centro;
-        double h = 0;
-        switch (o.tipo) {
-        case TipoAtributo::P: {
-            const double cp = centro / 100;
-            h = 100 * 3 * DivSegura(Raiz(cp * (1 - cp)), std::sqrt(std::max(0.0, n)));
-            break;
+        c.centro = o.centroNominal;
+        if (o.tipo == TipoAtributo::P && c.centro > 100) {
+            c.centroExcesivo = true;
+            ExtremosRazon<UnaFila>(fa, o, c);
+            return;
         }
-        case TipoAtributo::NP:
-            h = 3 * Raiz(centro * (1 - c.pBarra));
-            break;
-        case TipoAtributo::C:
-            h = 3 * Raiz(centro);
+    } else {
+        switch (o.tipo) {
+        case TipoAtributo::P:
+            c.centro = 100 * c.razonMedia;
             break;
         case TipoAtributo::U:
-            h = 3 * DivSegura(Raiz(centro), std::sqrt(std::max(0.0, n)));
+            c.centro = c.razonMedia;
+            break;
+        case TipoAtributo::NP:
+        case TipoAtributo::C:
+            c.centro = c.cuentaMedia;
             break;
         }
-        sup = centro + h;
-        inf = centro - h;
     }
-    if (inf < 0)
-        inf = 0;
-    double es = 0, ei = 0;
-    if (o.lineasEsp && o.especEn) {
-        const std::array<double, 3> e = o.especEn(fecha);  // upper, lower, nominal sample size
-        const double S = e[0], I = e[1], M = e[2];
-        if (!o.claseD && o.tipo == TipoAtributo::P) {
-            es = 100 * DivSegura(S, M);
-            ei = 100 * DivSegura(I, M);
-        } else if (!o.claseD && o.tipo == TipoAtributo::U) {
-            es = DivSegura(S, M);
-            ei = DivSegura(I, M);
-        } else if (o.claseD && o.tipo == TipoAtributo::U) {
-            es = DivSegura(S, 100);
-            ei = DivSegura(I, 100);
-        } else {
-            es = S;
-            ei = I;
-        }
-    }
-    Tabla<double>& v = c.p.ValoresPunto;
-    v(k, 1) = valor;
-    v(k, 2) = sup;
-    v(k, 3) = inf;
-    v(k, 4) = es;
-    v(k, 5) = ei;
-    c.mediaLimSup += sup;
-    c.mediaLimInf += inf;
-    if (valor > sup)
-        ++c.fueraSup;
-    else if (valor < inf)
-        ++c.fueraInf;
-    for (int col = 1; col <= 5; ++col) {
-        c.maximo = std::max(c.maximo, v(k, col));
-        c.minimo = std::min(c.minimo, v(k, col));
-    }
+    Puntos<UnaFila>(fa, o, c);
 }
 
 } // namespace
 
-void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fecha)
+namespace {
+
+template <TipoAtributo T>
+void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double d, double n, double fecha)
 {
-    Limites(c, o, k, fecha, Nominal(o));
+    const Comunes<T> comunes(c, o);
+    (void)c.p.ValoresPunto(k, 5);
+    const FilaGrupo fila = comunes.template fila<false>(d, n, fecha);
+    fila.escribe(&c.p.ValoresPunto(k, 0));
+    Acumulados a(c);
+    a.agrega(fila);
+    a.guarda(c);
+}
+
+} // namespace
+
+void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double d, double n, double fecha)
+{
+    switch (o.tipo) {
+    case TipoAtributo::P:
+        return LimitesY<TipoAtributo::P>(c, o, k, d, n, fecha);
+    case TipoAtributo::NP:
+        return LimitesY<TipoAtributo::NP>(c, o, k, d, n, fecha);
+    case TipoAtributo::C:
+        return LimitesY<TipoAtributo::C>(c, o, k, d, n, fecha);
+    case TipoAtributo::U:
+        return LimitesY<TipoAtributo::U>(c, o, k, d, n, fecha);
+    }
 }
 
 int HolguraGrupos(const std::vector<QString>& notas, qint32 grupos)
@@ -216,106 +512,28 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
     c.maximo = 0, c.minimo = 1E38;
     c.Holgura = 0;
     c.centroExcesivo = false;
-    c.grupos.primera.clear();
-    c.grupos.ultima.clear();
-    c.p.Dimensiona(0, 5);
-
+    c.notas.clear();
     c.incorrecta = FilaIncorrecta();
-    ClavesPeriodo(f, o.periodo, c.claves);
-    FormaGrupos(f, c.claves, c.grupos);
+
+    FormaGrupos(f, o.periodo, c.grupos);
     const qint32 g = c.grupos.size();
-    if (g == 0)
+    if (g > 0) {
+        if (c.grupos.unaFilaPorGrupo())
+            Calcula<true>(fa, o, c);
+        else
+            Calcula<false>(fa, o, c);
+    }
+    if (c.incorrecta.cuantas > 0)
+        c.grupos.clear();
+    if (g == 0 || c.incorrecta.cuantas > 0 || c.centroExcesivo) {
+        // Nothing to draw. (Otherwise the tables keep their storage: a
+        // chart of as many groups writes over it without clearing it.)
+        c.p.Dimensiona(0, 5);
         return;
-
-    // First pass: each group's count and sample total.
-    const bool conTamano = ConTamano(o.tipo, o.claseD);
-    c.d.assign(size_t(g) + 1, 0);
-    c.n.assign(size_t(g) + 1, 0);
-    double sumaD = 0, sumaN = 0;
-    const bool sinNulos = f.nulos == 0;
-    const bool tope = o.tipo == TipoAtributo::P || o.tipo == TipoAtributo::NP;
-    bool mal = false;
-    for (qint32 k = 1; k <= g; ++k) {
-        double d = 0, n = 0;
-        const size_t desde = size_t(c.grupos.primera[size_t(k - 1)]), hasta = size_t(c.grupos.ultima[size_t(k - 1)]);
-        for (size_t i = desde; i <= hasta; ++i) {
-            if (!sinNulos && f.nulo[i])
-                continue;
-            const double di = f.valor[i];
-            const double ni = conTamano ? fa.tamano[i] : 1;
-            // A row that cannot make a chart (RevisaCuentas says which).
-            mal |= di < 0 || ni < 0 || (di > 0 && ni == 0) || (tope && di > ni);
-            d += di;
-            n += ni;
-        }
-        c.d[size_t(k)] = d;
-        c.n[size_t(k)] = n;
-        sumaD += d;
-        sumaN += n;
-        c.cuentaMin = std::min(c.cuentaMin, d);
-        c.cuentaMax = std::max(c.cuentaMax, d);
-        const double r = DivSegura(d, n);
-        c.razonMin = std::min(c.razonMin, r);
-        c.razonMax = std::max(c.razonMax, r);
-    }
-    if (mal && !o.claseD) {
-        c.incorrecta = RevisaCuentas(fa, o.tipo, o.claseD);
-        if (c.incorrecta.cuantas > 0) {
-            c.grupos.primera.clear();
-            c.grupos.ultima.clear();
-            return;
-        }
-    }
-    c.sumaCuentas = sumaD;
-    c.cuentaMedia = sumaD / g;
-    c.razonMedia = DivSegura(sumaD, sumaN);
-    c.pBarra = c.razonMedia;
-
-    // Centre line.
-    if (Nominal(o)) {
-        c.centro = o.centroNominal;
-        if (o.tipo == TipoAtributo::P && c.centro > 100) {
-            c.centroExcesivo = true;
-            return;
-        }
-    } else {
-        switch (o.tipo) {
-        case TipoAtributo::P:
-            c.centro = 100 * c.razonMedia;
-            break;
-        case TipoAtributo::U:
-            c.centro = c.razonMedia;
-            break;
-        case TipoAtributo::NP:
-        case TipoAtributo::C:
-            c.centro = c.cuentaMedia;
-            break;
-        }
     }
 
-    // Second pass: each group's limits and lines at its own last row.
-    c.p.Dimensiona(g, 5);
-    c.p.NumeraPosiciones();
-    const bool nominal = Nominal(o);
-    for (qint32 k = 1; k <= g; ++k)
-        Limites(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])], nominal);
-
-    // Notes of the charted column, per group.
-    c.notas.assign(size_t(g) + 1, QString());
-    if (o.notas) {
-        qint32 k = 1;
-        for (qsizetype i : f.conBitacora) {
-            if (f.nulo[size_t(i)] || i < c.grupos.primera[0])
-                continue;
-            while (k < g && i > c.grupos.ultima[size_t(k - 1)])
-                ++k;
-            if (i > c.grupos.ultima[size_t(k - 1)])
-                break;
-            const QString nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], o.columna);
-            if (!nota.isEmpty())
-                c.notas[size_t(k)] += nota + QLatin1Char('&');
-        }
-    }
+    if (o.notas)
+        NotasPorGrupo(f, c.grupos, o.columna, c.notas);
     c.Holgura = HolguraGrupos(c.notas, g);
 
     if (Opcion(o.param.Alrm)) {

@@ -82,12 +82,13 @@ struct FilaIncorrecta {
 struct CartaAtributos {
     TipoAtributo tipo = TipoAtributo::P;
     GruposPeriodoT grupos;
-    std::vector<qint64> claves;
-    // Per group (index 1 to groups): count d and sample total n.
+    // Per group (index 1 to groups): count d and sample total n. Empty
+    // when each group is one row (GruposPeriodoT::unaFilaPorGrupo): they
+    // are then the row's own count and sample size.
     std::vector<double> d, n;
     // Columns 1 value (p: percent), 2 and 3 the group's control limits
     // (never below 0), 4 and 5 its specification lines (0 when off);
-    // AlarmasEtapa column 1 the group's alarm word.
+    // AlarmasEtapa's one column, 1, the group's alarm word.
     PuntosEtapa p;
     double centro = 0;               // centre line, in the plotted unit
     double pBarra = 0;               // pooled proportion (np limits)
@@ -97,7 +98,7 @@ struct CartaAtributos {
     qint32 fueraSup = 0, fueraInf = 0;
     double maximo = 0, minimo = 1E38;   // vertical range
     int Holgura = 0;                    // label slots
-    std::vector<QString> notas;         // per group: notes joined by "&"
+    std::vector<QString> notas;         // per group to the last with a note (NotasPorGrupo)
     FilaIncorrecta incorrecta;          // cuantas > 0: nothing computed
     bool centroExcesivo = false;        // p, mode "C": a stored centre above 100 %
 
@@ -109,9 +110,10 @@ struct CartaAtributos {
 FilaIncorrecta RevisaCuentas(const FilasAtributos& f, TipoAtributo tipo, bool claseD);
 
 // Limits of one group (LimitesY): fills row k's columns 1 to 5 from its
-// count, sample total and date, counts it when beyond its limits and
-// widens the range by the row.
-void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double fecha);
+// count d, sample total n and the date of its last row, counts it when
+// beyond its limits and widens the range by the row. The centre (and for
+// np the pooled proportion) must be known.
+void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double d, double n, double fecha);
 
 // The whole computation: groups, centre, per group limits and lines, the
 // run rules (family "ATR"), the mean limits and the vertical range.

@@ -1,7 +1,6 @@
 #include "charts/CartaMinMax.h"
 
 #include "charts/CartaAtributos.h"
-#include "charts/NotasBitacora.h"
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"
 #include "platform/vb/Strings.h"
@@ -13,85 +12,235 @@ namespace vt {
 
 namespace {
 
-
-} // namespace
-
-double SigmaAgrupada(const CartaMinMax& c)
-{
-    const qint32 g = c.grupos.size();
-    double suma = 0;
-    qint32 grupos = 0;
-    for (qint32 k = 1; k <= g; ++k) {
-        const qint32 n = c.cuenta[size_t(k)];
-        if (n < 2)
-            continue;
-        suma += DivSegura(c.alto[size_t(k)] - c.bajo[size_t(k)], Stat_d2f(qint16(std::min<qint32>(n, 32767))));
-        ++grupos;
-    }
-    if (grupos > 0)
-        return suma / grupos;
-    if (g < 2)
-        return 0;
-    double rangos = 0;
-    for (qint32 k = 2; k <= g; ++k)
-        rangos += std::abs(DivSegura(c.suma[size_t(k)], c.cuenta[size_t(k)])
-                           - DivSegura(c.suma[size_t(k - 1)], c.cuenta[size_t(k - 1)]));
-    return rangos / (g - 1) / 1.128;
-}
-
-namespace {
-
 bool Nominal(const OpcionesMinMax& o)
 {
     return vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
 }
 
-void Limites(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha, bool nominal, bool ladoSup, bool ladoInf)
+// Group k's values: from the table, or from its one row.
+template <bool UnaFila>
+inline GrupoMinMax DeGrupo(const FilasCarta& f, const CartaMinMax& c, qint32 k)
 {
-    const qint32 n = c.cuenta[size_t(k)];
-    const double media = DivSegura(c.suma[size_t(k)], n);
-    Tabla<double>& v = c.p.ValoresPunto;
-    v(k, 1) = media;
-    v(k, 4) = c.alto[size_t(k)];
-    v(k, 5) = c.bajo[size_t(k)];
-    if (o.especEn) {
-        const std::array<double, 2> e = o.especEn(fecha);
-        v(k, 6) = e[0];
-        v(k, 7) = e[1];
-    }
-    double sup = 0, inf = 0;
-    if (nominal) {
-        const LimitesControl l = o.limites ? o.limites(fecha) : LimitesControl{};
-        inf = l[0];
-        sup = l[2];
+    if constexpr (UnaFila) {
+        const double v = f.valor[size_t(k - 1)];
+        // As a group's sums begin.
+        return {1, 0.0 + v, std::max(-1E300, v), std::min(1E300, v)};
     } else {
-        const double h = 3 * DivSegura(c.sigma, std::sqrt(double(n)));
-        sup = c.mediaGeneral + h;
-        inf = c.mediaGeneral - h;
+        return c.valores[size_t(k)];
     }
-    if (o.claseA && inf < 0)
-        inf = 0;
-    v(k, 2) = sup;
-    v(k, 3) = inf;
-    c.mediaLimSup += sup;
-    c.mediaLimInf += inf;
-    if (media > sup)
-        ++c.fueraSup;
-    else if (media < inf)
-        ++c.fueraInf;
-    for (int col = 1; col <= 5; ++col)
-        Abarcar(v(k, col), c.minimo, c.maximo);
-    if (ladoSup)
-        Abarcar(v(k, 6), c.minimo, c.maximo);
-    if (ladoInf)
-        Abarcar(v(k, 7), c.minimo, c.maximo);
+}
+
+inline double Media(const GrupoMinMax& g)
+{
+    return DivSegura(g.suma, g.cuenta);
+}
+
+// Each group's values (one row a group keeps no table), the means of the
+// means, highest and lowest values, and the extremes of each; returns the
+// sum of the moving ranges of the means, for a sigma of groups of one.
+template <bool UnaFila>
+double Totales(const FilasCarta& f, CartaMinMax& c)
+{
+    const qint32 g = c.grupos.size();
+    const bool sinNulos = f.nulos == 0;
+    if constexpr (UnaFila) {
+        c.valores.clear();
+    } else {
+        c.valores.assign(size_t(g) + 1, GrupoMinMax());
+        for (qint32 k = 1; k <= g; ++k) {
+            GrupoMinMax& v = c.valores[size_t(k)];
+            const size_t desde = size_t(c.grupos.primera(k)), hasta = size_t(c.grupos.ultima(k));
+            for (size_t i = desde; i <= hasta; ++i) {
+                if (!sinNulos && f.nulo[i])
+                    continue;
+                const double x = f.valor[i];
+                ++v.cuenta;
+                v.suma += x;
+                v.alto = std::max(v.alto, x);
+                v.bajo = std::min(v.bajo, x);
+            }
+        }
+    }
+    double sumaMedias = 0, sumaAltos = 0, sumaBajos = 0, rangos = 0, previa = 0;
+    for (qint32 k = 1; k <= g; ++k) {
+        const GrupoMinMax v = DeGrupo<UnaFila>(f, c, k);
+        const double media = Media(v);
+        sumaMedias += media;
+        sumaAltos += v.alto;
+        sumaBajos += v.bajo;
+        Abarcar(media, c.mediaMin, c.mediaMax);
+        Abarcar(v.alto, c.maximoMin, c.maximoMax);
+        Abarcar(v.bajo, c.minimoMin, c.minimoMax);
+        if (k >= 2)
+            rangos += std::abs(media - previa);
+        previa = media;
+    }
+    c.mediaGeneral = sumaMedias / g;
+    c.mediaMaximos = sumaAltos / g;
+    c.mediaMinimos = sumaBajos / g;
+    return rangos;
+}
+
+// The pooled sigma (see the header); 0 when nothing measures it.
+template <bool UnaFila>
+double SigmaAgrupada(const CartaMinMax& c, double rangos)
+{
+    const qint32 g = c.grupos.size();
+    if constexpr (!UnaFila) {
+        double suma = 0;
+        qint32 grupos = 0;
+        for (qint32 k = 1; k <= g; ++k) {
+            const GrupoMinMax& v = c.valores[size_t(k)];
+            if (v.cuenta < 2)
+                continue;
+            suma += DivSegura(v.alto - v.bajo, Stat_d2f(qint16(std::min<qint32>(v.cuenta, 32767))));
+            ++grupos;
+        }
+        if (grupos > 0)
+            return suma / grupos;
+    }
+    if (g < 2)
+        return 0;
+    return rangos / (g - 1) / 1.128;
+}
+
+// What every group's row shares, for a pass.
+struct Comunes {
+    Comunes(const CartaMinMax& c, const OpcionesMinMax& o)
+        : o(o), nominal(Nominal(o)), ladoSup(LadoSuperior(o.lados)), ladoInf(LadoInferior(o.lados)),
+          especificacion(bool(o.especEn)), media(c.mediaGeneral), sigma(c.sigma)
+    {
+    }
+
+    bool usaFecha() const { return nominal || especificacion; }
+
+    // Group k's row (columns 0 to 7), kept in registers until written.
+    struct Fila {
+        double v[8];
+    };
+    // Inlined into the pass: a row handed back through memory and read
+    // again as pairs stalls on every group.
+    [[gnu::always_inline]] Fila fila(const GrupoMinMax& g, double fecha) const
+    {
+        Fila r{};
+        r.v[1] = Media(g);
+        r.v[4] = g.alto;
+        r.v[5] = g.bajo;
+        if (especificacion) {
+            const std::array<double, 2> e = o.especEn(fecha);
+            r.v[6] = e[0];
+            r.v[7] = e[1];
+        }
+        double sup = 0, inf = 0;
+        if (nominal) {
+            const LimitesControl l = o.limites ? o.limites(fecha) : LimitesControl{};
+            inf = l[0];
+            sup = l[2];
+        } else {
+            const double h = 3 * DivSegura(sigma, std::sqrt(double(g.cuenta)));
+            sup = media + h;
+            inf = media - h;
+        }
+        if (o.claseA && inf < 0)
+            inf = 0;
+        r.v[2] = sup;
+        r.v[3] = inf;
+        return r;
+    }
+
+    // The mean limits' sums, the counts beyond the limits and the vertical
+    // range, kept apart from the chart while a pass writes its table.
+    struct Acumulados {
+        double mediaLimSup, mediaLimInf, maximo, minimo;
+        qint32 fueraSup, fueraInf;
+
+        explicit Acumulados(const CartaMinMax& c)
+            : mediaLimSup(c.mediaLimSup), mediaLimInf(c.mediaLimInf), maximo(c.maximo), minimo(c.minimo),
+              fueraSup(c.fueraSup), fueraInf(c.fueraInf)
+        {
+        }
+        void guarda(CartaMinMax& c) const
+        {
+            c.mediaLimSup = mediaLimSup, c.mediaLimInf = mediaLimInf;
+            c.maximo = maximo, c.minimo = minimo;
+            c.fueraSup = fueraSup, c.fueraInf = fueraInf;
+        }
+    };
+
+    // Adds a row to the mean limits, the counts beyond the limits and the
+    // vertical range (with the specification of the sides there are).
+    void acumula(Acumulados& c, const Fila& f) const
+    {
+        const double* v = f.v;
+        c.mediaLimSup += v[2];
+        c.mediaLimInf += v[3];
+        c.fueraSup += v[1] > v[2];
+        c.fueraInf += !(v[1] > v[2]) && v[1] < v[3];
+        // The row's extremes first, in column order: the same values as
+        // taking the columns one by one, with one step per row on the
+        // running ones.
+        double bajo = v[1], alto = v[1];
+        for (int col = 2; col <= 5; ++col)
+            Abarcar(v[col], bajo, alto);
+        if (ladoSup)
+            Abarcar(v[6], bajo, alto);
+        if (ladoInf)
+            Abarcar(v[7], bajo, alto);
+        Abarcar(bajo, c.minimo, c.maximo);
+        Abarcar(alto, c.minimo, c.maximo);
+    }
+
+    const OpcionesMinMax& o;
+    bool nominal, ladoSup, ladoInf, especificacion;
+    double media, sigma;
+};
+
+template <bool UnaFila>
+void Puntos(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
+{
+    const qint32 g = c.grupos.size();
+    const Comunes comunes(c, o);
+    const bool conFecha = comunes.usaFecha();
+    // Every item is written below: the previous chart's are not cleared first.
+    c.p.ValoresPunto.DimensionaSinBorrar(g, 7);
+    c.p.PosicionesPunto.Dimensiona(g, 7);
+    c.p.AlarmasEtapa.DimensionaSinBorrar(g, 1);
+    double* v = c.p.ValoresPunto.fila(0);
+    qint32* palabras = c.p.AlarmasEtapa.fila(0);
+    std::fill(v, v + 8, 0.0);
+    std::fill(palabras, palabras + 2 * (size_t(g) + 1), 0);
+    Comunes::Acumulados a(c);
+    for (qint32 k = 1; k <= g; ++k) {
+        const double fecha = conFecha ? f.FECHA[size_t(c.grupos.ultima(k))] : 0;
+        const Comunes::Fila fila = comunes.fila(DeGrupo<UnaFila>(f, c, k), fecha);
+        std::copy(fila.v, fila.v + 8, v + 8 * size_t(k));
+        comunes.acumula(a, fila);
+    }
+    a.guarda(c);
+}
+
+template <bool UnaFila>
+void Calcula(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
+{
+    const double rangos = Totales<UnaFila>(f, c);
+    const bool nominal = Nominal(o);
+    c.centro = nominal ? o.centroNominal : c.mediaGeneral;
+    if (!nominal)
+        c.sigma = SigmaAgrupada<UnaFila>(c, rangos);
+    Puntos<UnaFila>(f, o, c);
 }
 
 } // namespace
 
-void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha)
+void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, const GrupoMinMax& grupo, double fecha)
 {
-    Limites(c, o, k, fecha, Nominal(o), LadoSuperior(o.lados), LadoInferior(o.lados));
+    const Comunes comunes(c, o);
+    (void)c.p.ValoresPunto(k, 7);
+    const Comunes::Fila fila = comunes.fila(grupo, fecha);
+    std::copy(fila.v, fila.v + 8, &c.p.ValoresPunto(k, 0));
+    Comunes::Acumulados a(c);
+    comunes.acumula(a, fila);
+    a.guarda(c);
 }
 
 void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
@@ -103,73 +252,21 @@ void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
     c.fueraSup = c.fueraInf = 0;
     c.maximo = 1E-38, c.minimo = 1E38;
     c.Holgura = 0;
-    c.p.Dimensiona(0, 7);
-    ClavesPeriodo(f, o.periodo, c.claves);
-    FormaGrupos(f, c.claves, c.grupos);
+    c.notas.clear();
+    FormaGrupos(f, o.periodo, c.grupos);
     const qint32 g = c.grupos.size();
-    if (g == 0)
+    if (g == 0) {
+        c.valores.clear();
+        c.p.Dimensiona(0, 7);
         return;
-
-    c.cuenta.assign(size_t(g) + 1, 0);
-    c.suma.assign(size_t(g) + 1, 0);
-    c.alto.assign(size_t(g) + 1, 0);
-    c.bajo.assign(size_t(g) + 1, 0);
-    const bool sinNulos = f.nulos == 0;
-    double sumaMedias = 0, sumaAltos = 0, sumaBajos = 0;
-    for (qint32 k = 1; k <= g; ++k) {
-        qint32 n = 0;
-        double s = 0, alto = -1E300, bajo = 1E300;
-        const size_t desde = size_t(c.grupos.primera[size_t(k - 1)]), hasta = size_t(c.grupos.ultima[size_t(k - 1)]);
-        for (size_t i = desde; i <= hasta; ++i) {
-            if (!sinNulos && f.nulo[i])
-                continue;
-            const double v = f.valor[i];
-            ++n;
-            s += v;
-            alto = std::max(alto, v);
-            bajo = std::min(bajo, v);
-        }
-        c.cuenta[size_t(k)] = n;
-        c.suma[size_t(k)] = s;
-        c.alto[size_t(k)] = alto;
-        c.bajo[size_t(k)] = bajo;
-        const double media = DivSegura(s, n);
-        sumaMedias += media;
-        sumaAltos += alto;
-        sumaBajos += bajo;
-        Abarcar(media, c.mediaMin, c.mediaMax);
-        Abarcar(alto, c.maximoMin, c.maximoMax);
-        Abarcar(bajo, c.minimoMin, c.minimoMax);
     }
-    c.mediaGeneral = sumaMedias / g;
-    c.mediaMaximos = sumaAltos / g;
-    c.mediaMinimos = sumaBajos / g;
-    const bool nominal = vb::UCase(vb::Trim(o.modo)) == QLatin1String("C");
-    c.centro = nominal ? o.centroNominal : c.mediaGeneral;
-    if (!nominal)
-        c.sigma = SigmaAgrupada(c);
+    if (c.grupos.unaFilaPorGrupo())
+        Calcula<true>(f, o, c);
+    else
+        Calcula<false>(f, o, c);
 
-    c.p.Dimensiona(g, 7);
-    c.p.NumeraPosiciones();
-    const bool sup = LadoSuperior(o.lados), inf = LadoInferior(o.lados);
-    for (qint32 k = 1; k <= g; ++k)
-        Limites(c, o, k, f.FECHA[size_t(c.grupos.ultima[size_t(k - 1)])], nominal, sup, inf);
-
-    c.notas.assign(size_t(g) + 1, QString());
-    if (o.notas) {
-        qint32 k = 1;
-        for (qsizetype i : f.conBitacora) {
-            if (f.nulo[size_t(i)] || i < c.grupos.primera[0])
-                continue;
-            while (k < g && i > c.grupos.ultima[size_t(k - 1)])
-                ++k;
-            if (i > c.grupos.ultima[size_t(k - 1)])
-                break;
-            const QString nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], o.columna);
-            if (!nota.isEmpty())
-                c.notas[size_t(k)] += nota + QLatin1Char('&');
-        }
-    }
+    if (o.notas)
+        NotasPorGrupo(f, c.grupos, o.columna, c.notas);
     c.Holgura = HolguraGrupos(c.notas, g);
 
     c.mediaLimSup /= g;

@@ -40,14 +40,21 @@ struct OpcionesMinMax {
     bool notas = true;                   // Bita "S"
 };
 
+// One group's values: how many, their sum, the highest and the lowest.
+struct GrupoMinMax {
+    qint32 cuenta = 0;
+    double suma = 0, alto = -1E300, bajo = 1E300;
+};
+
 struct CartaMinMax {
     GruposPeriodoT grupos;
-    std::vector<qint64> claves;
-    // Per group (index 1 to groups): values, sum, highest, lowest.
-    std::vector<qint32> cuenta;
-    std::vector<double> suma, alto, bajo;
+    // Per group (index 1 to groups). Empty when each group is one row
+    // (GruposPeriodoT::unaFilaPorGrupo): the row's value is then the
+    // group's sum, highest and lowest.
+    std::vector<GrupoMinMax> valores;
     // Columns 1 mean, 2 and 3 control limits, 4 maximum, 5 minimum, 6 and
-    // 7 upper and lower specification.
+    // 7 upper and lower specification (0 without them); AlarmasEtapa's
+    // one column, 1, all 0 (the chart judges no rules).
     PuntosEtapa p;
     double mediaGeneral = 0, mediaMaximos = 0, mediaMinimos = 0;
     double mediaMin = 1E38, mediaMax = -1E38;
@@ -59,7 +66,7 @@ struct CartaMinMax {
     qint32 fueraSup = 0, fueraInf = 0;
     double maximo = 1E-38, minimo = 1E38;  // vertical range
     int Holgura = 0;
-    std::vector<QString> notas;          // per group: notes joined by "&"
+    std::vector<QString> notas;          // per group to the last with a note (NotasPorGrupo)
 };
 
 // Lowers `minimo` to v or raises `maximo` to it (Abarcar).
@@ -71,12 +78,10 @@ inline void Abarcar(double v, double& minimo, double& maximo)
         maximo = v;
 }
 
-// The pooled sigma of the groups (see above); 0 when nothing measures it.
-double SigmaAgrupada(const CartaMinMax& c);
-
-// Limits of group k (limites): fills its row at the date of its last row,
-// counts its mean when beyond its limits and widens the range.
-void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, double fecha);
+// Limits of group k (limites): fills its row from its values at the date
+// of its last row, counts its mean when beyond its limits and widens the
+// range. The grand mean and (mode "H") the pooled sigma must be known.
+void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, const GrupoMinMax& grupo, double fecha);
 
 void CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c);
 CartaMinMax CalculaMinMax(const FilasCarta& f, const OpcionesMinMax& o);

@@ -1,12 +1,14 @@
 #include "charts/GruposPeriodo.h"
 
+#include "charts/NotasBitacora.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 
-#include <QDate>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vt {
 
@@ -15,23 +17,98 @@ namespace {
 constexpr qint64 kDia = 86400;
 
 // Whole days and seconds of a serial, as the date functions split it
-// (the whole part truncated, the seconds rounded; a day of 86,400 seconds
-// moves on to the next).
-void Parte(double fecha, qint64& dias, qint64& segundos)
+// (the whole part truncated, the seconds rounded half away from 0; a day
+// of 86,400 seconds moves on to the next). Integer conversions instead of
+// trunc and llround: the same values without a library call per row.
+inline void Parte(double fecha, qint64& dias, qint64& segundos)
 {
-    if (!std::isfinite(fecha) || std::fabs(fecha) > 3.0e6) {
+    if (!(std::fabs(fecha) <= 3.0e6)) {  // also infinities and NaN
         dias = 0;
         segundos = 0;
         return;
     }
-    double entero = std::trunc(fecha);
-    qint64 s = std::llround(std::fabs(fecha - entero) * kDia);
+    qint64 d = qint64(fecha);
+    const double x = std::fabs(fecha - double(d)) * kDia;
+    const qint64 entero = qint64(x);
+    // x - entero is exact: a half or more rounds up.
+    qint64 s = entero + (x - double(entero) >= 0.5 ? 1 : 0);
     if (s >= kDia) {
         s -= kDia;
-        entero += fecha < 0 ? -1 : 1;
+        d += fecha < 0 ? -1 : 1;
     }
-    dias = qint64(entero);
+    dias = d;
     segundos = s;
+}
+
+// Calls usa(i, key) for every row i, in order: the one place the period
+// keys are made, for the table of keys and for the groups.
+template <typename Usa>
+void ConClaves(const FilasCarta& f, Periodo p, Usa&& usa)
+{
+    const size_t n = size_t(f.size());
+    switch (p) {
+    case Periodo::Ninguno:
+        for (size_t i = 0; i < n; ++i)
+            usa(i, 0);
+        return;
+    case Periodo::Renglon:
+        for (size_t i = 0; i < n; ++i)
+            usa(i, f.N[i]);
+        return;
+    case Periodo::Dia:
+    case Periodo::Hora: {
+        const bool hora = p == Periodo::Hora;
+        for (size_t i = 0; i < n; ++i) {
+            qint64 d = 0, s = 0;
+            Parte(f.FECHA[i], d, s);
+            usa(i, hora ? d * 24 + s / 3600 : d);
+        }
+        return;
+    }
+    case Periodo::Mes:
+    case Periodo::Semana: {
+        // The rows come in date order: the calendar of a day is worked out
+        // once for the run of rows of that day.
+        qint64 diaPrevio = std::numeric_limits<qint64>::min();
+        qint64 clave = 0;
+        for (size_t i = 0; i < n; ++i) {
+            qint64 d = 0, s = 0;
+            Parte(f.FECHA[i], d, s);
+            if (d != diaPrevio) {
+                diaPrevio = d;
+                const double serial = double(d);
+                clave = qint64(vb::Year(serial)) * 100
+                        + (p == Periodo::Mes ? vb::Month(serial) : vb::WeekOfYear(serial));
+            }
+            usa(i, clave);
+        }
+        return;
+    }
+    case Periodo::Turno: {
+        // The shift as the key text shows it (trimmed; Null none).
+        QHash<QString, qint64> turnos;
+        for (size_t i = 0; i < n; ++i) {
+            qint64 d = 0, s = 0;
+            Parte(f.FECHA[i], d, s);
+            const QVariant& t = f.TURNO[i];
+            const QString texto = t.isNull() ? QString() : vb::Trim(t.toString());
+            auto it = turnos.constFind(texto);
+            if (it == turnos.constEnd())
+                it = turnos.insert(texto, qint64(turnos.size()));
+            usa(i, d * (qint64(1) << 24) + it.value());
+        }
+        return;
+    }
+    }
+}
+
+// Whether no row repeats the number of the row before it.
+bool NumerosDistintos(const std::vector<qint32>& N)
+{
+    bool distintos = true;
+    for (size_t i = 1; i < N.size(); ++i)
+        distintos &= N[i] != N[i - 1];
+    return distintos;
 }
 
 } // namespace
@@ -56,81 +133,58 @@ Periodo PeriodoDeLetra(const QString& dspGr)
 
 void ClavesPeriodo(const FilasCarta& f, Periodo p, std::vector<qint64>& claves)
 {
-    const size_t n = size_t(f.size());
-    claves.resize(n);
-    if (p == Periodo::Ninguno) {
-        std::fill(claves.begin(), claves.end(), 0);
-        return;
-    }
-    if (p == Periodo::Renglon) {
-        for (size_t i = 0; i < n; ++i)
-            claves[i] = f.N[i];
-        return;
-    }
-    // The rows come in date order: the calendar of a day is worked out once
-    // for the run of rows of that day.
-    qint64 diaPrevio = std::numeric_limits<qint64>::min();
-    qint64 mes = 0, semana = 0;
-    QHash<QString, qint64> turnos;
-    for (size_t i = 0; i < n; ++i) {
-        qint64 d = 0, s = 0;
-        Parte(f.FECHA[i], d, s);
-        switch (p) {
-        case Periodo::Dia:
-            claves[i] = d;
-            break;
-        case Periodo::Hora:
-            claves[i] = d * 24 + s / 3600;
-            break;
-        case Periodo::Mes:
-        case Periodo::Semana:
-            if (d != diaPrevio) {
-                diaPrevio = d;
-                const double serial = double(d);
-                mes = qint64(vb::Year(serial)) * 100 + vb::Month(serial);
-                semana = qint64(vb::Year(serial)) * 100 + vb::WeekOfYear(serial);
-            }
-            claves[i] = p == Periodo::Mes ? mes : semana;
-            break;
-        case Periodo::Turno: {
-            // The shift as the key text shows it (trimmed; Null none).
-            const QVariant& t = f.TURNO[i];
-            const QString texto = t.isNull() ? QString() : vb::Trim(t.toString());
-            auto it = turnos.constFind(texto);
-            if (it == turnos.constEnd())
-                it = turnos.insert(texto, qint64(turnos.size()));
-            claves[i] = d * (qint64(1) << 24) + it.value();
-            break;
-        }
-        default:
-            claves[i] = 0;
-            break;
-        }
-    }
+    claves.resize(size_t(f.size()));
+    ConClaves(f, p, [&claves](size_t i, qint64 k) { claves[i] = k; });
 }
 
-void FormaGrupos(const FilasCarta& f, const std::vector<qint64>& claves, GruposPeriodoT& g)
+std::vector<QString> TextosClavePeriodo(const FilasCarta& f, Periodo p)
 {
-    g.primera.clear();
-    g.ultima.clear();
-    const size_t n = size_t(f.size());
-    // A group per row is the common large case: one allocation for it.
-    if (n > 0 && claves[0] != claves[n - 1] && claves.size() == n) {
-        g.primera.reserve(n);
-        g.ultima.reserve(n);
+    std::vector<QString> textos;
+    textos.reserve(size_t(f.size()));
+    ConClaves(f, p, [&textos](size_t, qint64 k) {
+        textos.push_back(QString::number(k));  // Qt form: a key compared, never shown
+    });
+    return textos;
+}
+
+qint32 GruposPeriodoT::grupoDeFila(qsizetype i) const
+{
+    if (filas_ >= 0)
+        return i >= 0 && i < filas_ ? qint32(i + 1) : 0;
+    if (primera_.empty() || i < primera_.front())
+        return 0;
+    const auto it = std::lower_bound(ultima_.begin(), ultima_.end(), i);
+    return it == ultima_.end() ? 0 : qint32(it - ultima_.begin()) + 1;
+}
+
+void GruposPeriodoT::clear()
+{
+    primera_.clear();
+    ultima_.clear();
+    filas_ = -1;
+}
+
+void FormaGrupos(const FilasCarta& f, Periodo p, GruposPeriodoT& g)
+{
+    g.clear();
+    g.periodo_ = p;
+    if (p == Periodo::Renglon && f.nulos == 0 && NumerosDistintos(f.N)) {
+        g.filas_ = qint32(f.size());
+        return;
     }
+    const bool conNulos = f.nulos > 0;
     qint64 actual = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (f.nulo[i])
-            continue;
-        if (g.primera.empty() || claves[i] != actual) {
-            actual = claves[i];
-            g.primera.push_back(qsizetype(i));
-            g.ultima.push_back(qsizetype(i));
+    ConClaves(f, p, [&](size_t i, qint64 k) {
+        if (conNulos && f.nulo[i])
+            return;
+        if (g.primera_.empty() || k != actual) {
+            actual = k;
+            g.primera_.push_back(qsizetype(i));
+            g.ultima_.push_back(qsizetype(i));
         } else {
-            g.ultima.back() = qsizetype(i);
+            g.ultima_.back() = qsizetype(i);
         }
-    }
+    });
 }
 
 std::vector<qsizetype> FilasDelGrupo(const FilasCarta& f, const GruposPeriodoT& g, qint32 k)
@@ -138,10 +192,29 @@ std::vector<qsizetype> FilasDelGrupo(const FilasCarta& f, const GruposPeriodoT& 
     std::vector<qsizetype> filas;
     if (k < 1 || k > g.size())
         return filas;
-    for (qsizetype i = g.primera[size_t(k - 1)]; i <= g.ultima[size_t(k - 1)]; ++i)
+    for (qsizetype i = g.primera(k); i <= g.ultima(k); ++i)
         if (!f.nulo[size_t(i)])
             filas.push_back(i);
     return filas;
+}
+
+void NotasPorGrupo(const FilasCarta& f, const GruposPeriodoT& g, const QString& columna, std::vector<QString>& notas)
+{
+    notas.clear();
+    // Only the few rows with a log book are looked at.
+    for (qsizetype i : f.conBitacora) {
+        if (f.nulo[size_t(i)])
+            continue;
+        const qint32 k = g.grupoDeFila(i);
+        if (k == 0)
+            continue;
+        const QString nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], columna);
+        if (nota.isEmpty())
+            continue;
+        if (notas.size() <= size_t(k))
+            notas.resize(size_t(k) + 1);
+        notas[size_t(k)] += nota + QLatin1Char('&');
+    }
 }
 
 int ItemNombrePeriodo(const QString& dspGr)

@@ -91,6 +91,9 @@ void EvaluaAtributos(PuntosEtapa& etapa, const ParamGraficaT& param, double base
     const bool espec = ConEspecificacion(param) && HayEspecificacion(tipoEsp);
     ReglasSecuencia secuencia(param, grupo, base, pendiente, false);
     const Columna<qint32> alarmas(etapa.AlarmasEtapa, col);
+    // With no rule on, no point gets a bit: a million groups are not visited.
+    if (!espec && !r1.activa && !secuencia.alguna())
+        return;
     int r = 1;
     for (int i = 1; i <= n; ++i) {
         const double x = v(i, col);

@@ -77,6 +77,9 @@ public:
         alguna_ = r3_.activa || r7_.activa || nActivas_ > 0;
     }
 
+    // Whether one of these rules is on.
+    bool alguna() const { return alguna_; }
+
     // Point i of value x, the windows starting no earlier than point r:
     // each point first adds what it tells of itself and of the step that
     // reaches it.

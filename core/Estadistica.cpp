@@ -15,12 +15,6 @@
 
 namespace vt {
 
-double DivSegura(double a, double b)
-{
-    if (a == 0 || b == 0) return 0;
-    return a / b;
-}
-
 qint32 EnteroLargo(double x)
 {
     const double f = std::floor(x);

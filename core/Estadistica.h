@@ -15,8 +15,11 @@
 // order, a Null field as an empty optional.
 namespace vt {
 
-// a / b, but 0 when a or b is 0.
-double DivSegura(double a, double b);
+// a / b, but 0 when a or b is 0 (inline: the chart passes call it per row).
+inline double DivSegura(double a, double b)
+{
+    return a == 0 || b == 0 ? 0 : a / b;
+}
 // The whole part of x toward minus infinity, saturated to 32 bits.
 qint32 EnteroLargo(double x);
 // -1 when b <= a <= c, else 0.

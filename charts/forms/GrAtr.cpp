@@ -88,9 +88,7 @@ MensajeAlarma GrAtr::ComponeMensaje(int punto) const
     e.reglasN = pg.ReglasN;
     e.reglasM = pg.ReglasM;
     // The groups as the chart formed them: the same keys, as texts.
-    e.periodos.reserve(Carta.claves.size());
-    for (qint64 k : Carta.claves)
-        e.periodos.push_back(QString::number(k));  // Qt form: a key compared, never shown
+    e.periodos = TextosClavePeriodo(f, Carta.grupos.periodo());
     e.clase = claseD() ? QStringLiteral("D") : QStringLiteral("A");
     e.tipGra = TipGra;
     e.crudos.reserve(size_t(f.size()));
@@ -377,7 +375,7 @@ void GrAtr::GAtrProc(bool leer)
         d.etiqueta = [this, tEsc, pEsc](qint32 k) {
             if (k < 1 || k > Carta.grupos.size())
                 return QString();
-            const size_t i = size_t(Carta.grupos.primera[size_t(k - 1)]);
+            const size_t i = size_t(Carta.grupos.primera(k));
             const FilasCarta& f = filas_.filas;
             FilaEtiqueta fe;
             fe.Fecha = vb::FromDate(f.FECHA[i]);

@@ -66,9 +66,7 @@ MensajeAlarma MinMax::ComponeMensaje(int punto) const
     const double fin = pg.FechaHasta;
     e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
     e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.periodos.reserve(Carta.claves.size());
-    for (qint64 k : Carta.claves)
-        e.periodos.push_back(QString::number(k));  // Qt form: a key compared, never shown
+    e.periodos = TextosClavePeriodo(filas_, Carta.grupos.periodo());
     e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
     return ComponeAlarma(e);
 }
@@ -209,7 +207,7 @@ void MinMax::MinMaxProc(bool leer)
         d.etiqueta = [this, tEsc, pEsc](qint32 k) {
             if (k < 1 || k > Carta.grupos.size())
                 return QString();
-            const size_t i = size_t(Carta.grupos.primera[size_t(k - 1)]);
+            const size_t i = size_t(Carta.grupos.primera(k));
             FilaEtiqueta fe;
             fe.Fecha = vb::FromDate(filas_.FECHA[i]);
             fe.Turno = filas_.TURNO[i];

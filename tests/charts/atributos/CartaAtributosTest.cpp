@@ -244,7 +244,7 @@ TEST(CartaAtributos, GroupingEdgeCases)
     o.periodo = Periodo::Dia;
     r = CalculaAtributos(f, o);
     ASSERT_EQ(r.grupos.size(), 3);
-    EXPECT_EQ(r.grupos.primera[0], 1);
+    EXPECT_EQ(r.grupos.primera(1), 1);
     EXPECT_DOUBLE_EQ(r.p.ValoresPunto(2, 1), 0);
     EXPECT_DOUBLE_EQ(r.p.ValoresPunto(2, 2), r.centro);
     EXPECT_DOUBLE_EQ(r.centro, 100 * 8.0 / 300);
@@ -450,11 +450,21 @@ TEST(GruposPeriodo, NumericKeysFormTheGroupsOfThePeriodTexts)
                 esperadas.push_back(i);
             actual = clave;
         }
-        std::vector<qint64> claves;
-        ClavesPeriodo(f, PeriodoDeLetra(QLatin1String(letra)), claves);
+        const Periodo p = PeriodoDeLetra(QLatin1String(letra));
         GruposPeriodoT g;
-        FormaGrupos(f, claves, g);
-        EXPECT_EQ(g.primera, esperadas) << letra;
+        FormaGrupos(f, p, g);
+        std::vector<qsizetype> primeras;
+        for (qint32 k = 1; k <= g.size(); ++k)
+            primeras.push_back(g.primera(k));
+        EXPECT_EQ(primeras, esperadas) << letra;
+        // The keys an alarm message compares open the same groups.
+        std::vector<qint64> claves;
+        ClavesPeriodo(f, p, claves);
+        std::vector<qsizetype> porClaves;
+        for (size_t i = 0; i < claves.size(); ++i)
+            if (!f.nulo[i] && (porClaves.empty() || claves[i] != claves[size_t(porClaves.back())]))
+                porClaves.push_back(qsizetype(i));
+        EXPECT_EQ(porClaves, esperadas) << letra;
     }
     rs.Close();
     con.Close();
