@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vt {
 
@@ -299,6 +300,11 @@ qint32 PuntosDeTramo(const FilasCarta& f, TramoEtapa tramo, int n)
 struct SinJuicio {
     void operator()(qint32, qsizetype, double*, qint32*) {}
 };
+// A walk either gives the stage's statistics (no judge: no points) or
+// writes and judges its points; the running sums of the whole stage are
+// one long chain of additions, added up only where they are wanted.
+template <class Juez>
+constexpr bool kEstadisticas = std::is_same_v<Juez, SinJuicio>;
 
 // Writes point j's row: the values, then 0 in the columns filled later
 // (specification limits; an alarm word the rules add bits to); then the
@@ -326,8 +332,8 @@ template <class Juez>
     juez(j, i, v, a);
 }
 
-// One walk over an individuals stage: the statistics and, into `r` when
-// given (sized for every point), each point's value and moving range (the
+// One walk over an individuals stage: the statistics or, into `r` (sized
+// for every point), each point's value and moving range (the
 // first point's is `primerRango`), shown to `juez`. The sums run in locals: fields written in
 // the loop could alias the values read, and would be kept in memory.
 template <bool ConNulos, class Juez>
@@ -343,18 +349,22 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
             continue;
         const double x = val[i];
         ++m;
-        suma += x;
-        suma2 += x * x;
-        vmin = std::min(vmin, x);
-        vmax = std::max(vmax, x);
+        if constexpr (kEstadisticas<Juez>) {
+            suma += x;
+            suma2 += x * x;
+            vmin = std::min(vmin, x);
+            vmax = std::max(vmax, x);
+        }
         double rm = primerRango;
         if (m > 1) {
             rm = std::abs(x - previo);
-            sumaRm += rm;
-            dmin = std::min(dmin, rm);
-            dmax = std::max(dmax, rm);
+            if constexpr (kEstadisticas<Juez>) {
+                sumaRm += rm;
+                dmin = std::min(dmin, rm);
+                dmax = std::max(dmax, rm);
+            }
         }
-        if (r)
+        if constexpr (!kEstadisticas<Juez>)
             FilaIndividuo(*r, m, i, x, rm, juez);
         previo = x;
         ultima = i;
@@ -384,27 +394,33 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
     qint64 k = 0;
     qint32 m = 0;
     qsizetype ultima = -1;
-    const auto cierra = [&](qsizetype i) {
+    // Both inlined: called from two loops, they would otherwise be calls
+    // that keep every running sum in memory.
+    const auto cierra = [&](qsizetype i) __attribute__((always_inline)) {
         const double media = sg / n;
         const double disp = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
         ++m;
-        sumaMedias += media;
-        sumaDisp += disp;
-        mmin = std::min(mmin, media);
-        mmax = std::max(mmax, media);
-        dmin = std::min(dmin, disp);
-        dmax = std::max(dmax, disp);
-        vmin = std::min(vmin, gmin);
-        vmax = std::max(vmax, gmax);
-        if (r)
+        if constexpr (kEstadisticas<Juez>) {
+            sumaMedias += media;
+            sumaDisp += disp;
+            mmin = std::min(mmin, media);
+            mmax = std::max(mmax, media);
+            dmin = std::min(dmin, disp);
+            dmax = std::max(dmax, disp);
+            vmin = std::min(vmin, gmin);
+            vmax = std::max(vmax, gmax);
+        } else {
             FilaSubgrupo(*r, m, i, media, disp, gmax, gmin, juez);
+        }
         sg = sg2 = 0;
         gmin = 1E38;
         gmax = -1E38;
     };
-    const auto suma1 = [&](double x) {
-        suma += x;
-        suma2 += x * x;
+    const auto suma1 = [&](double x) __attribute__((always_inline)) {
+        if constexpr (kEstadisticas<Juez>) {
+            suma += x;
+            suma2 += x * x;
+        }
         sg += x;
         sg2 += x * x;
         gmin = std::min(gmin, x);
@@ -418,8 +434,9 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
                 suma1(val[i + q]);
             cierra(i + n - 1);
         }
-        for (; i <= hasta; ++i)
-            suma1(val[i]);
+        if constexpr (kEstadisticas<Juez>)
+            for (; i <= hasta; ++i)
+                suma1(val[i]);
         k = std::max<qsizetype>(0, hasta - desde + 1);
         ultima = k > 0 ? hasta : -1;
     } else {
@@ -454,8 +471,8 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
     s.disp = sumaDisp;
 }
 
-// The walk over a stage's rows: statistics, and with `r` the points
-// (subgroups of n, n at least 1). False when the stage has too few points for its means.
+// The walk over a stage's rows: statistics, or with a judge the points
+// into `r` (subgroups of n, n at least 1). False when the stage has too few points for its means.
 template <class Juez = SinJuicio>
 bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, EstadEtapa& e, PuntosCarta* r,
                   double primerRango = 0, Juez&& juez = Juez())
@@ -675,7 +692,8 @@ class JuicioPuntos {
 public:
     JuicioPuntos(const FilasCarta& f, TipoCarta tipo, const LimitesEtapa& l, const OpcionesPuntos& op,
                  const ParamGraficaT& param, const QString& lados, Tabla<qint32>* grafica, qint32 base)
-        : f_(f), l_(l), op_(op), indi_(tipo == TipoCarta::IRm), dSup_(l.LimSup - l.LimCentro),
+        : f_(f), op_(op), indi_(tipo == TipoCarta::IRm), especEn_(bool(op.especEn)), ordenada_(l.ordenada),
+          pendiente_(l.pendiente), supR_(l.LimSupR), infR_(l.LimInfR), dSup_(l.LimSup - l.LimCentro),
           dInf_(l.LimCentro - l.LimInf), grafica_(grafica), base_(base),
           rx_(param, l.LimInf, l.LimCentro, l.LimSup, l.ordenada, l.pendiente,
               indi_ ? GrupoReglas::Individuales : GrupoReglas::Medias, lados),
@@ -686,7 +704,7 @@ public:
 
     [[gnu::always_inline]] void operator()(qint32 k, qsizetype i, double* fila, qint32* alarmas)
     {
-        if (op_.especEn) {
+        if (especEn_) {
             const std::array<double, 2> esp = op_.especEn(f_.FECHA[size_t(i)]);
             fila[3] = esp[0];
             fila[4] = esp[1];
@@ -710,24 +728,25 @@ public:
     void cuenta(qint32 k, const double* fila, int signo)
     {
         const double c1 = fila[1], c2 = fila[2];
-        const double centro = l_.ordenada + k * l_.pendiente;
+        const double centro = ordenada_ + k * pendiente_;
         fueraSupX += signo * (c1 > centro + dSup_);
         fueraInfX += signo * (c1 < centro - dInf_);
         // The moving range of an individuals stage's first point is only a placeholder.
         if (!(indi_ && k == 1)) {
-            fueraSupR += signo * (c2 > l_.LimSupR);
-            fueraInfR += signo * (c2 < l_.LimInfR);
+            fueraSupR += signo * (c2 > supR_);
+            fueraInfR += signo * (c2 < infR_);
         }
     }
 
     qint32 fueraSupX = 0, fueraInfX = 0, fueraSupR = 0, fueraInfR = 0;
 
 private:
+    // The limits are copied: the rows written could be the limits' memory
+    // as far as the compiler knows, and it would read them at every point.
     const FilasCarta& f_;
-    const LimitesEtapa& l_;
     const OpcionesPuntos& op_;
-    bool indi_;
-    double dSup_, dInf_;
+    bool indi_, especEn_;
+    double ordenada_, pendiente_, supR_, infR_, dSup_, dInf_;
     Tabla<qint32>* grafica_;
     qint32 base_;
     reglas::ReglasVariables rx_, rr_;
