@@ -256,7 +256,8 @@ void DibujaCeldaCaja(const CeldaCaja& c, const RectPanel& r, int filas, int inte
     t.Line(x[3], yc, x[4], yc, color);
     Caja(x[1], yc - medio, x[2], yc + medio);
     Caja(x[2], yc - medio, x[3], yc + medio);
-    const int pasos = filas <= 2 ? 6 : filas == 3 ? 4 : filas <= 5 ? 2 : 1;
+    const int pasos = PasosLegiblesH(c.lsl, c.usl, I(X(c.lsl)), I(X(c.usl)),
+                                     filas <= 2 ? 6 : filas == 3 ? 4 : filas <= 5 ? 2 : 1, decimales);
     t.ForeColor = ColorGrafica(15);
     Escala(QStringLiteral("H"), c.lsl, c.usl, I(X(c.lsl)), y2 + 4, I(X(c.usl)), y2 + 4, pasos, decimales);
     const int dy = bilateral ? 16 : 17;

@@ -177,21 +177,20 @@ void PanelNormal(const Dibujo& d)
     ImprimeDer(635, 259, Cuenta(c.np) + QStringLiteral(" x ") + Cuenta(c.n));
 
     // The capability lines, each marked when its panel has points beyond
-    // their limits.
+    // their limits; a long mark is written smaller rather than run into
+    // the value.
     const std::array<QString, 2> etiquetas = EtiquetasCapacidad(d.od.param.CCpk);
     const QString fuera = d.txt(33);
-    if (!etiquetas[0].isEmpty()) {
-        ImprimeIzq(519, 276, etiquetas[0] + (c.FueraSupR + c.FueraInfR > 0 ? fuera : QString()));
-        ImprimeIzq(519, 293, etiquetas[1] + (c.FueraSupX + c.FueraInfX > 0 ? fuera : QString()));
-    }
+    const bool conEtiquetas = !etiquetas[0].isEmpty();
     const Capacidad& cap = d.od.capacidad;
-    if (cap.sigmaNula) {
-        ImprimeDer(635, 276, QStringLiteral("-"));
-        ImprimeDer(635, 293, QStringLiteral("-"));
-        return;
-    }
-    ImprimeDer(635, 276, cap.conCp ? vb::Format(cap.Cp, QStringLiteral("##0.0##")) : QStringLiteral("-"));
-    ImprimeDer(635, 293, vb::Format(cap.Cpk, QStringLiteral("#0.000")));
+    const QString cp = cap.sigmaNula || !cap.conCp ? QStringLiteral("-") : vb::Format(cap.Cp, QStringLiteral("##0.0##"));
+    const QString cpk = cap.sigmaNula ? QStringLiteral("-") : vb::Format(cap.Cpk, QStringLiteral("#0.000"));
+    ImprimeEtiquetaValor(519, 635, 276,
+                         conEtiquetas ? etiquetas[0] + (c.FueraSupR + c.FueraInfR > 0 ? fuera : QString()) : QString(),
+                         cp);
+    ImprimeEtiquetaValor(519, 635, 293,
+                         conEtiquetas ? etiquetas[1] + (c.FueraSupX + c.FueraInfX > 0 ? fuera : QString()) : QString(),
+                         cpk);
 }
 
 void PanelMonitor(const Dibujo& d)

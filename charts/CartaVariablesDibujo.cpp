@@ -218,21 +218,29 @@ void Estadisticas(const Lienzo& lz, const EtapaCarta& ec)
     par(519, 634, 231, lz.txt(17), cuenta(p.FueraInfX));
     t.ForeColor = ColorGrafica(9);
     par(519, 634, 259, lz.txt(18), tam);
-    if (!etiquetas[0].isEmpty()) {
-        ImprimeIzq(519, 276, etiquetas[0] + (p.FueraSupR + p.FueraInfR >= 1 ? fuera : QString()));
-        ImprimeIzq(519, 293, etiquetas[1] + (p.FueraSupX + p.FueraInfX >= 1 ? fuera : QString()));
-    }
+    // The capability lines, each label marked when its panel has points
+    // beyond their limits; a long mark is written smaller rather than run into
+    // the value.
+    QString cp, cpk;
+    int xValor = 634;
     if (cap.sigmaNula) {
-        ImprimeDer(636, 276, QStringLiteral("-"));
-        ImprimeDer(636, 293, QStringLiteral("-"));
+        cp = cpk = QStringLiteral("-");
+        xValor = 636;
     } else {
         const QString lados = vb::UCase(vb::Trim(od.lados));
         if (cap.conCp)
-            ImprimeDer(634, 276, vb::Format(cap.Cp, QStringLiteral("##0.00")));
+            cp = vb::Format(cap.Cp, QStringLiteral("##0.00"));
         else if (lados == QLatin1String("I") || lados == QLatin1String("S"))
-            ImprimeDer(634, 276, QStringLiteral("-"));
-        ImprimeDer(634, 293, vb::Format(lz.r.CpkGrafica, QStringLiteral("#0.00")));
+            cp = QStringLiteral("-");
+        cpk = vb::Format(lz.r.CpkGrafica, QStringLiteral("#0.00"));
     }
+    const bool conEtiquetas = !etiquetas[0].isEmpty();
+    ImprimeEtiquetaValor(519, xValor, 276,
+                         conEtiquetas ? etiquetas[0] + (p.FueraSupR + p.FueraInfR >= 1 ? fuera : QString()) : QString(),
+                         cp);
+    ImprimeEtiquetaValor(519, xValor, 293,
+                         conEtiquetas ? etiquetas[1] + (p.FueraSupX + p.FueraInfX >= 1 ? fuera : QString()) : QString(),
+                         cpk);
     t.ForeColor = ColorGrafica(10);
     ImprimeCentro(575, 319, od.tituloR);
     par(519, 634, 338, lz.txt(10), lz.fmt(s.DispMax));

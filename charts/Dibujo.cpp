@@ -236,6 +236,39 @@ void ImprimeCentro(int x, int y, const QString& texto)
     Imprime(x - Destino().TextWidth(texto) / 2, y, texto);
 }
 
+void ImprimeIzqHasta(int x, int y, const QString& texto, double hasta)
+{
+    draw::Target& t = Destino();
+    const double sitio = hasta - x;
+    double ancho = texto.isEmpty() ? 0 : t.TextWidth(texto);
+    if (ancho <= sitio || sitio <= 0) {
+        ImprimeIzq(x, y, texto);
+        return;
+    }
+    const double tamano = t.fontSize();
+    // Widths do not scale exactly with the size (hinting): shrink until it fits.
+    double nuevo = tamano * sitio / ancho;
+    for (int k = 0; k < 20 && nuevo > 1; ++k) {
+        t.setFontSize(nuevo);
+        ancho = t.TextWidth(texto);
+        if (ancho <= sitio)
+            break;
+        nuevo *= 0.95;
+    }
+    ImprimeIzq(x, y, texto);
+    t.setFontSize(tamano);
+}
+
+void ImprimeEtiquetaValor(int xEtiqueta, int xValor, int y, const QString& etiqueta, const QString& valor)
+{
+    draw::Target& t = Destino();
+    const double inicioValor = valor.isEmpty() ? xValor : xValor - t.TextWidth(valor) - t.TextWidth(QStringLiteral(" "));
+    if (!etiqueta.isEmpty())
+        ImprimeIzqHasta(xEtiqueta, y, etiqueta, inicioValor);
+    if (!valor.isEmpty())
+        ImprimeDer(xValor, y, valor);
+}
+
 void FijaEstiloLinea(int estilo)
 {
     draw::Target& t = Destino();

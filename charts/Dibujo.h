@@ -75,6 +75,14 @@ void DibujaCirculo(double x, double y, double radio, qint32 color);
 void ImprimeIzq(int x, int y, const QString& texto);
 void ImprimeDer(int x, int y, const QString& texto);
 void ImprimeCentro(int x, int y, const QString& texto);
+// Text starting at x, top at y, that ends by x = `hasta`: a text wider than
+// the room is written in a font small enough to fit (the font comes back
+// afterwards).
+void ImprimeIzqHasta(int x, int y, const QString& texto, double hasta);
+// A label starting at `xEtiqueta` and its value ending at `xValor` on the
+// line y: a label that would run into the value (or, without one, past
+// `xValor`) is written smaller, to end a blank before it.
+void ImprimeEtiquetaValor(int xEtiqueta, int xValor, int y, const QString& etiqueta, const QString& valor);
 // The draw style of later lines; on paper also the width (the slot's
 // "Lineas" for solid lines, 1 for the others).
 void FijaEstiloLinea(int estilo);

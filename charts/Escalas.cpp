@@ -98,6 +98,29 @@ void Escala(const QString& orientacion, double minimo, double maximo, int izq, i
     }
 }
 
+int PasosLegiblesH(double minimo, double maximo, int izq, int der, int pasos, int decimales)
+{
+    if (pasos <= 1)
+        return pasos;
+    if (minimo == maximo)
+        maximo = minimo * 1.02;
+    if (minimo > maximo)
+        std::swap(minimo, maximo);
+    const draw::Target& t = Destino();
+    const double blanco = t.TextWidth(QStringLiteral(" "));
+    for (int d = pasos; d > 1; --d) {
+        if (pasos % d != 0)
+            continue;
+        const QString mascara = mascaraEscala(decimalesEscala(minimo, maximo, d, decimales));
+        double ancho = 0;
+        for (int i = 0; i <= d; ++i)
+            ancho = std::max(ancho, t.TextWidth(vb::Format(minimo + static_cast<double>(i) / d * (maximo - minimo), mascara)));
+        if (ancho + blanco <= static_cast<double>(der - izq) / d)
+            return d;
+    }
+    return 1;
+}
+
 void EscalaEntera(const QString& orientacion, double minimo, double maximo, int izq, int arr, int der, int aba,
                   int etiquetas)
 {

@@ -19,6 +19,11 @@ namespace vt {
 // Any error shows "Salida. Escala." and returns.
 void Escala(const QString& orientacion, double minimo, double maximo, int izq, int arr, int der, int aba,
             int pasos, int decimales);
+// The steps of an "H" scale from `minimo` to `maximo` between x = izq and
+// der whose labels keep a blank between neighbours: `pasos` or, when they
+// would run into each other, the largest divisor of it that does (every
+// second, third ... label of the full scale); 1 at the least.
+int PasosLegiblesH(double minimo, double maximo, int izq, int der, int pasos, int decimales);
 // Integer labels from the maximum down, at most about `etiquetas` of them.
 void EscalaEntera(const QString& orientacion, double minimo, double maximo, int izq, int arr, int der, int aba,
                   int etiquetas);

@@ -189,6 +189,7 @@ void DibujaCeldaHisto(const CeldaHisto& c, const RectPanel& r, int filas, const 
     else if (filas == 4) pasosH = 2, pasosV = 5;
     else if (filas == 5) pasosH = 2, pasosV = 4;
     t.ForeColor = ColorGrafica(15);
+    pasosH = PasosLegiblesH(c.lo, c.hi, I(X(c.lo)), I(X(c.hi)), pasosH, decimales);
     Escala(QStringLiteral("H"), c.lo, c.hi, I(X(c.lo)), y2 + 4, I(X(c.hi)), y2 + 4, pasosH, decimales);
     const double mayor =
         c.frecuencias.empty() ? 1 : std::max(1.0, *std::max_element(c.frecuencias.begin(), c.frecuencias.end()));

@@ -161,6 +161,14 @@ std::array<qint32, 21> ColoresGraficaIniciales()
             rgb(192, 192, 255)};
 }
 
+std::array<qint32, 21> ColoresGraficaIniciales(int registro)
+{
+    std::array<qint32, 21> c = ColoresGraficaIniciales();
+    if (registro == 5 || registro == 15)
+        c[10] = rgb(32, 32, 32);
+    return c;
+}
+
 int IndiceColor(qint32 color)
 {
     const auto& c = Parametros().ColoresGrafica;

@@ -526,7 +526,7 @@ bool EscribeArchivosIniciales(const QString& carpeta)
         // One record for every chart window, the capture grid's among them.
         QByteArray file;
         for (int r = 1; r <= 40; ++r) {
-            std::array<qint32, 21> colours = ColoresGraficaIniciales();
+            std::array<qint32, 21> colours = ColoresGraficaIniciales(r);
             if (r == RegistroCaptura) {
                 colours.fill(0);
                 const auto back = FondosCapturaIniciales();

@@ -357,14 +357,24 @@ void Regre::dibuja(const RegCaracteristica& x, const RegCaracteristica& y)
     t.ForeColor = ColorGrafica(10);
     ImprimeIzq(80, 406, TextoGrafica(1));
     ImprimeDer(220, 406, vb::Format(double(a.n), QStringLiteral("#####0")));
-    ImprimeIzq(300, 406, OrdenRegre == 1 ? TextoGrafica(2)
-                                         : TextoGrafica(1, SeccionDialogo) + QLatin1Char(' ') + vb::CStr(qint32(OrdenRegre)));
+    const QString orden = OrdenRegre == 1 ? TextoGrafica(2)
+                                          : TextoGrafica(1, SeccionDialogo) + QLatin1Char(' ') + vb::CStr(qint32(OrdenRegre));
+    ImprimeIzq(300, 406, orden);
     const QString ecuacion =
         OrdenRegre == 1 ? y.ClaveCar + QStringLiteral(" = ") + vb::Format(a.pendiente, f) + QLatin1Char(' ') + x.ClaveCar +
                               FixSign(a.ordenada, f)
                         : y.ClaveCar + QStringLiteral(" = ") + vb::Format(a.a2, f) + QLatin1Char(' ') + x.ClaveCar +
                               QStringLiteral("²") + FixSign(a.a1, f) + QLatin1Char(' ') + x.ClaveCar + FixSign(a.a0, f);
-    ImprimeIzq(400, 406, ecuacion);
+    // A long equation (order 2, long names) starts earlier, as far as the
+    // order's label lets it, and is written smaller if it still does not
+    // fit in the box.
+    const double blanco = t.TextWidth(QStringLiteral(" "));
+    const int finCaja = 629 - int(std::ceil(blanco));
+    int xEcuacion = 400;
+    if (xEcuacion + t.TextWidth(ecuacion) > finCaja)
+        xEcuacion = std::max(int(std::ceil(300 + t.TextWidth(orden) + 2 * blanco)),
+                             int(std::floor(finCaja - t.TextWidth(ecuacion))));
+    ImprimeIzqHasta(std::min(xEcuacion, 400), 406, ecuacion, finCaja);
     ImprimeIzq(80, 427, TextoGrafica(5) + QLatin1Char(' ') + x.ClaveCar);
     ImprimeDer(220, 427, vb::Format(a.xMedia, x.FormatoValor));
     ImprimeIzq(300, 427, TextoGrafica(3));

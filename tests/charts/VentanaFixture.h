@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace vt::test {
 
@@ -241,6 +242,45 @@ protected:
             if (p.kind == draw::Kind::Text && p.text.contains(t))
                 ++k;
         return k;
+    }
+    // The box a text of the window's last drawing covers on the page, at
+    // the font it was written in.
+    static QRectF cajaTexto(const ChartWindow* v, const draw::Primitive& p)
+    {
+        draw::Target& t = *v->Imagen();
+        const QString nombre = t.fontName();
+        const double tamano = t.fontSize();
+        const bool negrita = t.fontBold(), cursiva = t.fontItalic();
+        t.setFontName(p.fontName);
+        t.setFontSize(p.fontSize);
+        t.setFontBold(p.bold);
+        t.setFontItalic(p.italic);
+        const QRectF caja(p.points.value(0), QSizeF(t.TextWidth(p.text), t.TextHeight(p.text)));
+        t.setFontName(nombre);
+        t.setFontSize(tamano);
+        t.setFontBold(negrita);
+        t.setFontItalic(cursiva);
+        return caja;
+    }
+    // The texts of the last drawing that touch `zona` and run into another
+    // one there ("a / b; " for each pair), by their boxes less half a unit;
+    // empty when none do.
+    static std::string textosSolapados(const ChartWindow* v, const QRectF& zona)
+    {
+        QList<QPair<QRectF, QString>> cajas;
+        for (const draw::Primitive& p : v->Imagen()->recorded()) {
+            if (p.kind != draw::Kind::Text || p.text.trimmed().isEmpty())
+                continue;
+            const QRectF c = cajaTexto(v, p).adjusted(0.5, 0.5, -0.5, -0.5);
+            if (zona.intersects(c))
+                cajas.append({c, p.text});
+        }
+        QString out;
+        for (qsizetype i = 0; i < cajas.size(); ++i)
+            for (qsizetype j = i + 1; j < cajas.size(); ++j)
+                if (cajas[i].first.intersects(cajas[j].first))
+                    out += cajas[i].second + QStringLiteral(" / ") + cajas[j].second + QStringLiteral("; ");
+        return out.toStdString();
     }
     // The page point at the centre of a panel's rectangle.
     static QPointF centro(const RectPanel& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }

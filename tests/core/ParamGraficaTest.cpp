@@ -361,3 +361,21 @@ TEST_F(ParamGrafica, NewInstallationFilesStartTheProgramQuietly)
     for (qint32 c : s.ColoresGrafica)  // every colour of a window can be found by a click
         EXPECT_EQ(std::count(s.ColoresGrafica.begin(), s.ColoresGrafica.end(), c), 1);
 }
+
+TEST_F(ParamGrafica, TheWindowsWritingStatisticsOnThePageStartWithADarkStatisticsText)
+{
+    // The collective histogram (record 5) and box plots (15) write their
+    // titles and indices in colour 10 straight on the white page: the
+    // statistics-box cream (255, 255, 225) could not be read there.
+    ASSERT_TRUE(vt::EscribeArchivosIniciales(conf));
+    const vt::EstadoParametros& s = vt::Parametros();
+    for (int registro : {1, 2, 5, 15}) {
+        ASSERT_EQ(vt::ColorLee(registro).number, 0);
+        std::array<qint32, 21> esperados = vt::ColoresGraficaIniciales();
+        if (registro == 5 || registro == 15)
+            esperados[10] = 32 | (32 << 8) | (32 << 16);
+        EXPECT_EQ(s.ColoresGrafica, esperados) << registro;
+        for (qint32 c : s.ColoresGrafica)
+            EXPECT_EQ(std::count(s.ColoresGrafica.begin(), s.ColoresGrafica.end(), c), 1) << registro;
+    }
+}

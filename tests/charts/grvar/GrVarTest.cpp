@@ -4,6 +4,7 @@
 #include "charts/VentanaFixture.h"
 
 #include "charts/Reglas.h"
+#include "charts/forms/EWMA.h"
 #include "charts/forms/GrVar.h"
 #include "core/ParamImpresion.h"
 #include "core/RutaConf.h"
@@ -436,6 +437,45 @@ TEST_F(GrVarTest, ACertificatesChartReadsTheRowsItsLoadOpenedAndRunsNoQuery)
     EXPECT_EQ(v->Filas().size(), 0);
     EXPECT_EQ(answers.shown().size(), cajas);
     delete v;
+}
+
+TEST_F(GrVarTest, TheOutOfControlMarkAfterTheCapabilityLabelsLeavesTheirValuesClear)
+{
+    // Subgroup 9 spreads far (its range beyond the range's limit), subgroup
+    // 10 sits high (its mean beyond the means' limit): both capability lines
+    // carry the Spanish mark, the longest of the languages.
+    QList<Fila> f;
+    for (int i = 1; i <= 40; ++i)
+        f.append({i > 36 ? 12.0 : i == 33 ? 13.0 : i == 34 ? 7.0 : 10.0 + ((i * 7) % 5 - 2) * 0.2, QString()});
+    EscribeHoja(hoja, f);
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.NIdi = 1;
+    const QString marca = Globales().TablaIdioma.text(1, 33, 27);
+    ASSERT_TRUE(marca.contains(QStringLiteral("fuera de control")));
+    RegistraGrVar();
+    RegistraEWMA();
+    for (int tipo : {1, 6}) {
+        p.IndiceGrafica = qint16(tipo);
+        auto* v = dynamic_cast<ChartWindow*>(CreaVentana(tipo));
+        ASSERT_NE(v, nullptr);
+        v->ColAbs = 1;
+        v->resize(900, 640);
+        v->show();
+        v->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(v));
+        QApplication::processEvents();
+        VentanaFixture::registra(v);
+        EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cp: ") + marca), 1) << tipo;
+        EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cpk: ") + marca), 1) << tipo;
+        // The capability box of the side panel, 512 to 640 across, its two index lines.
+        EXPECT_EQ(textosSolapados(v, QRectF(512, 274, 128, 34)), "") << tipo;
+        for (const draw::Primitive& t : v->Imagen()->recorded()) {
+            if (t.kind == draw::Kind::Text && t.text.contains(marca)) {
+                EXPECT_LE(cajaTexto(v, t).right(), 636) << tipo << ": " << t.text.toStdString();
+            }
+        }
+        delete v;
+    }
 }
 
 } // namespace vt::test

@@ -246,5 +246,40 @@ TEST_F(HistoColTest, AUnionColumnOpensItsSubFormatsCells)
     EXPECT_NE(dynamic_cast<Histo*>(v->AbreCelda(c2.x(), c2.y())), nullptr);
 }
 
+TEST_F(HistoColTest, ACellsValueLabelsAtThreeDecimalsAreThinnedToStayApart)
+{
+    // Three characteristics in a 2 x 2 grid take seven labels a cell at
+    // three decimals: too many for the cell's width.
+    RegistraWBoxCol();
+    caracteristicas(3);
+    for (int c = 1; c <= 3; ++c)
+        Globales().Caracteristicas[c].Decimales = 3;
+    const struct {
+        int tipo;
+        const char* tipGra;
+        int izquierda, recorte;
+    } ventanas[] = {{15, "HCOL", 33, 47}, {17, "WBCOL", 25, 49}};
+    for (const auto& w : ventanas) {
+        ChartWindow* v = w.tipo == 15 ? static_cast<ChartWindow*>(abre<HistoCol>(w.tipo, QString::fromLatin1(w.tipGra)))
+                                      : abre<WBoxCol>(w.tipo, QString::fromLatin1(w.tipGra));
+        registra(v);
+        for (int k = 1; k <= 3; ++k) {
+            const RectPanel r = CeldaColectiva(k, Grilla{2, 2}, 77, false, w.izquierda, w.recorte, 81);
+            // The strip of the value labels under the cell, above its title and index line.
+            const QRectF etiquetas(r.x1 - 40, r.y2 + 4, r.x2 - r.x1 + 80, 4);
+            EXPECT_EQ(textosSolapados(v, etiquetas), "") << w.tipGra << " cell " << k;
+            // Both ends of the specification scale keep their labels.
+            QStringList escala;
+            for (const draw::Primitive& p : v->Imagen()->recorded())
+                if (p.kind == draw::Kind::Text && etiquetas.intersects(cajaTexto(v, p)))
+                    escala << p.text;
+            EXPECT_TRUE(escala.contains(QString::number(k + 5) + QStringLiteral(".000"))) << escala.join(u' ').toStdString();
+            EXPECT_TRUE(escala.contains(QString::number(k + 15) + QStringLiteral(".000"))) << escala.join(u' ').toStdString();
+            EXPECT_LT(escala.size(), 7) << w.tipGra << " cell " << k;
+        }
+        delete v;
+    }
+}
+
 } // namespace
 } // namespace vt::test

@@ -195,6 +195,34 @@ TEST_F(RegreVentana, EachWindowKeepsItsOwnXLagAndOrder)
     EXPECT_EQ(Parametros().ParamGrafica.OrdenRegre, 2);
 }
 
+TEST_F(RegreVentana, AParabolasEquationStaysInsideTheStatisticsBox)
+{
+    // Lengths a thousand times longer and three decimals make the
+    // parabola's equation longer than the room after x = 400.
+    {
+        db::Conexion con;
+        con.Open(Globales().CadenaDatos);
+        con.Execute(QStringLiteral("UPDATE Datos SET LONG = LONG * 1000"));
+    }
+    for (int c : {1, 2})
+        Globales().Caracteristicas[c].FormatoValor = QStringLiteral("0.000");
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.ColX = 1;
+    p.OrdenRegre = 2;
+    Regre* v = abre(2);
+    ASSERT_EQ(v->Ajuste().orden, 2);
+    const draw::Primitive* ecuacion = nullptr;
+    for (const draw::Primitive& t : v->Imagen()->recorded())
+        if (t.kind == draw::Kind::Text && t.text.startsWith(QStringLiteral("LONG = ")))
+            ecuacion = &t;
+    ASSERT_NE(ecuacion, nullptr) << texto(v).toStdString();
+    EXPECT_TRUE(ecuacion->text.contains(QStringLiteral("DIAM² - 2000.000 DIAM + 12000.000")))
+        << ecuacion->text.toStdString();
+    // Its box ends inside the statistics box (66 to 629) and leaves the order's label clear.
+    EXPECT_LE(cajaTexto(v, *ecuacion).right(), 629) << ecuacion->points[0].x();
+    EXPECT_EQ(textosSolapados(v, QRectF(66, 404, 563, 14)), "");
+}
+
 TEST_F(RegreVentana, TheDialogRefusesALagThatIsNoWholeNumberAndSavesTheNewX)
 {
     DialRegr d;
