@@ -15,7 +15,7 @@ namespace {
 class ConstructorGrupo {
 public:
     ConstructorGrupo(CartaGrupo& c, const FilasCarta& f, const OpcionesGrupo& o)
-        : c_(c), f_(f), o_(o), previo_(size_t(o.n) + 1, 0), cuentas_{}, conNota_(f.conBitacora.begin())
+        : c_(c), f_(f), o_(o), ceros_(size_t(o.n) + 1, 0), previo_(ceros_.data()), cuentas_{}, conNota_(f.conBitacora.begin())
     {
         for (auto& v : cuentas_)
             v.assign(size_t(o.n) + 1, 0);
@@ -60,7 +60,9 @@ public:
             c_.RenglonesNota[size_t(k)] = f_.N[size_t(fila)];
     }
 
-    // Members 1 to n at m[1] to m[n]; `fila` the row of the last value.
+    // Members 1 to n at m[1] to m[n], left as they are until the next
+    // subgroup has been taken (the changes are measured against them);
+    // `fila` the row of the last value.
     void subgrupo(const double* m, qsizetype fila)
     {
         const int n = o_.n;
@@ -72,7 +74,7 @@ public:
         double suma = 0, alto = -1E38, bajo = 1E38;
         double sumaC = 0, cmax = -1, cmin = 1E38;
         int ma = 0, mb = 0, mmax = 0, mmin = 0;
-        const double* antes = previo_.data();
+        const double* antes = previo_;
         for (int i = 1; i <= n; ++i) {
             const double v = m[i];
             suma += v;
@@ -115,7 +117,7 @@ public:
         }
         c_.cambioMax = std::max(c_.cambioMax, vp[4]);
         c_.cambioMin = std::min(c_.cambioMin, vp[5]);
-        std::copy(m + 1, m + n + 1, previo_.begin() + 1);
+        previo_ = m;
         c_.filaSubgrupo[size_t(j)] = fila;
     }
 
@@ -162,11 +164,22 @@ private:
     CartaGrupo& c_;
     const FilasCarta& f_;
     const OpcionesGrupo& o_;
-    std::vector<double> previo_;
+    std::vector<double> ceros_;
+    const double* previo_;  // the last subgroup's members
     std::array<std::vector<qint32>, 4> cuentas_;
     double sumaMedias_ = 0, sumaCambios_ = 0;
     std::vector<qsizetype>::const_iterator conNota_;
     qsizetype filaNota_ = -1;
+};
+
+// Two member arrays taken in turn: one is filled while the other holds the
+// last subgroup's members, which its changes are measured against. A
+// subgroup writes every place before it is taken.
+struct MiembrosAlternos {
+    explicit MiembrosAlternos(int n) : a(size_t(n) + 1, 0), b(size_t(n) + 1, 0), actual(a.data()) {}
+    void alterna() { actual = actual == a.data() ? b.data() : a.data(); }
+    std::vector<double> a, b;
+    double* actual;
 };
 
 // Clears `c` for a new drawing; its arrays keep their memory.
@@ -215,14 +228,15 @@ void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrup
             b.subgrupo(f.valor.data() + fin - n, fin);
         }
     } else {
-        std::vector<double> m(size_t(n) + 1, 0);
+        MiembrosAlternos m(n);
         int lugar = 0;
         for (qsizetype i = 0; i < f.size(); ++i) {
             if (f.nulo[size_t(i)])
                 continue;
-            m[size_t(++lugar)] = f.valor[size_t(i)];
+            m.actual[++lugar] = f.valor[size_t(i)];
             if (lugar == n) {
-                b.subgrupo(m.data(), i);
+                b.subgrupo(m.actual, i);
+                m.alterna();
                 lugar = 0;
             }
         }
@@ -268,7 +282,7 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
     // tables are sized for the most the readings can make, then trimmed.
     ConstructorGrupo b(c, f, o);
     b.reserva(qint32(lecturas.size() / size_t(n)), qint64(lecturas.size()));
-    std::vector<double> m(size_t(n) + 1, 0);
+    MiembrosAlternos m(n);
     // The row each place last had a value in: a place counts once a row.
     std::vector<size_t> visto(size_t(n) + 1, 0);
     size_t fila = 0;  // the current row's number, from 1
@@ -286,11 +300,13 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
         ++k;
         if (notas)
             b.nota(k, l.fila);
-        m[size_t(l.lugar)] = *l.valor;
+        m.actual[l.lugar] = *l.valor;
         if (visto[size_t(l.lugar)] != fila) {
             visto[size_t(l.lugar)] = fila;
-            if (++presentes == n)
-                b.subgrupo(m.data(), l.fila);
+            if (++presentes == n) {
+                b.subgrupo(m.actual, l.fila);
+                m.alterna();
+            }
         }
     }
     c.iniciados = c.completos;
