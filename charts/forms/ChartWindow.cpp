@@ -623,6 +623,7 @@ void ChartWindow::Form_Resize()
     if (ColocaMarco() && !Ventanas().MosaicoEnCurso && !Seleccion().RefrescandoMonitor && isVisible()) {
         Dibuja(Motivo::Redimension);
         Seleccion().SaltaRedibujo = true;
+        saltaFoco_ = true;
     }
 }
 
@@ -641,9 +642,18 @@ void ChartWindow::G1_GotFocus()
         return;
     }
     EstadoSeleccion& s = Seleccion();
+    // The focus that follows this window's own resize drawing would draw
+    // the same again. Another window's resize, a window that never showed
+    // its rows, or rows stored since, spare nothing: a new window that a
+    // window manager laid out before giving it the focus, or never gave it,
+    // would otherwise stay as that drawing left it, and so would the next
+    // window clicked.
+    const bool propio = saltaFoco_;
+    saltaFoco_ = false;
     if (s.SaltaRedibujo) {
         s.SaltaRedibujo = false;
-        return;
+        if (propio && leido_ && !porLeer_ && s.CambiosHoja == cambiosLeidos_)
+            return;
     }
     Dibuja(Motivo::Foco);
 }
@@ -1108,6 +1118,7 @@ void ChartWindow::Dibuja(Motivo motivo)
 {
     EstadoGraficas& gr = Graficas();
     motivo_ = motivo;
+    saltaFoco_ = false;
     if (MotivoLee(motivo))
         porLeer_ = true;
     const quint64 cambios = Seleccion().CambiosHoja;

@@ -413,6 +413,8 @@ private:
     bool fuenteGuardable_ = true;
     Motivo motivo_ = Motivo::Redimension;
     bool alarmaPendiente_ = false;
+    // The last drawing was this window's resize drawing (see G1_GotFocus).
+    bool saltaFoco_ = false;
 };
 
 } // namespace vt

@@ -214,6 +214,51 @@ TEST_F(Marco, EachTriggerDrawsOnceAndOnlyTheReadingOnesRunAStatement)
     EXPECT_EQ(v->BImpr->pos(), boton);
 }
 
+// A window manager may lay a new window out again before it gives it the
+// focus, or never give it: the window draws its rows as soon as it is
+// shown, and its resize drawing spares only its own next focus, never
+// another window's nor one after rows were stored.
+TEST_F(Marco, ANewWindowDrawsWhenShownWithoutTheFocusAndItsResizeSparesNoOtherDrawing)
+{
+    VentanaPrueba* a = abre();
+    auto* b = new VentanaPrueba(hoja);
+    b->setAttribute(Qt::WA_ShowWithoutActivating);
+    b->show();
+    QApplication::processEvents();
+    EXPECT_EQ(b->lecturasHechas, 1);
+    EXPECT_EQ(b->valores.size(), 50);
+    // The heading band is on the picture, not the blank page.
+    const QPointF banda = b->Imagen()->toDevice(320, 40);
+    EXPECT_EQ(QColor(b->Picture().pixel(banda.toPoint())).rgb() & 0xFFFFFF, quint32(ColorGrafica(1)) & 0xFFFFFF)
+        << "drawn without a click";
+    const int dibujosB = b->llamadas;
+    b->resize(b->width() + 40, b->height() + 30);
+    QApplication::processEvents();
+    EXPECT_EQ(b->llamadas, dibujosB + 1);
+    EXPECT_TRUE(Seleccion().SaltaRedibujo);
+
+    // The first window clicked after a row was stored reads it.
+    Seleccion().CambiosHoja++;
+    const int dibujosA = a->llamadas, lecturasA = a->lecturasHechas;
+    a->G1_GotFocus();
+    EXPECT_EQ(a->llamadas, dibujosA + 1) << "another window's resize spares nothing";
+    EXPECT_EQ(a->lecturasHechas, lecturasA + 1);
+
+    // The new window's own focus after its resize: spared while nothing
+    // changed, drawn with the new rows once one was stored.
+    b->resize(b->width() + 20, b->height());
+    const int trasRedimension = b->llamadas;
+    b->G1_GotFocus();
+    EXPECT_EQ(b->llamadas, trasRedimension) << "the same drawing again";
+    b->resize(b->width() + 20, b->height());
+    const int lecturasB = b->lecturasHechas;
+    Seleccion().CambiosHoja++;
+    b->G1_GotFocus();
+    EXPECT_EQ(b->llamadas, trasRedimension + 2);
+    EXPECT_EQ(b->lecturasHechas, lecturasB + 1);
+    EXPECT_FALSE(Seleccion().SaltaRedibujo);
+}
+
 TEST_F(Marco, RightsEnableTheButtonsAtLoadAndAtEachDrawing)
 {
     // The main procedure may end before drawing anything: the rights are
