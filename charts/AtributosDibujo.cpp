@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace vt {
 
@@ -137,25 +138,40 @@ public:
         // Steps of more runs than columns are known as such once the runs
         // outnumber the columns: the rest of the groups is not read.
         const bool envolvente = estilo == -1 && !t.isPaper();
-        std::vector<qint32> fin;
-        std::vector<double> valor;
-        (void)p.ValoresPunto(1, columna), (void)p.ValoresPunto(g_.grupos, columna);
-        const double* valores = &p.ValoresPunto(1, columna);
-        const size_t ancho = size_t(p.ValoresPunto.columnas()) + 1;
-        for (qint32 i = 1; i <= g_.grupos; ++i) {
-            const double v = valores[size_t(i - 1) * ancho];
-            if (!valor.empty() && v == valor.back()) {
-                fin.back() = i;
-            } else {
-                if (envolvente && double(fin.size()) + 1 > columnas) {
-                    DibujaSerie(p, columna, g_.izq, g_.arr, der, g_.aba, g_.grupos, g_.holgura, max_, min_, color, 0,
-                                0, 1);
-                    return;
+        // The runs are kept with the points until they change: a repaint
+        // does not read the groups again.
+        TrazosPuntos::Escalones& e = (*p.trazos).escalones[columna];
+        const quint64 generacion = p.ValoresPunto.Generacion();
+        const double tope = envolvente ? columnas : std::numeric_limits<double>::infinity();
+        if (e.valores != generacion || e.grupos != g_.grupos || (e.mas && !(tope <= e.tope))) {
+            e.valores = generacion;
+            e.grupos = g_.grupos;
+            e.tope = tope;
+            e.mas = false;
+            e.fin.clear();
+            e.valor.clear();
+            (void)p.ValoresPunto(1, columna), (void)p.ValoresPunto(g_.grupos, columna);
+            const double* valores = &p.ValoresPunto(1, columna);
+            const size_t ancho = size_t(p.ValoresPunto.columnas()) + 1;
+            for (qint32 i = 1; i <= g_.grupos; ++i) {
+                const double v = valores[size_t(i - 1) * ancho];
+                if (!e.valor.empty() && v == e.valor.back()) {
+                    e.fin.back() = i;
+                } else if (double(e.fin.size()) + 1 > tope) {
+                    e.mas = true;
+                    break;
+                } else {
+                    e.fin.push_back(i);
+                    e.valor.push_back(v);
                 }
-                fin.push_back(i);
-                valor.push_back(v);
             }
         }
+        if (envolvente && (e.mas || double(e.fin.size()) > columnas)) {
+            DibujaSerie(p, columna, g_.izq, g_.arr, der, g_.aba, g_.grupos, g_.holgura, max_, min_, color, 0, 0, 1);
+            return;
+        }
+        const std::vector<qint32>& fin = e.fin;
+        const std::vector<double>& valor = e.valor;
         const double w = DivSegura(der - g_.izq, double(g_.grupos) + g_.holgura);
         const auto y = [this](double v) {
             const double rango = max_ - min_;

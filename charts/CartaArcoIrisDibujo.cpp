@@ -86,7 +86,10 @@ void DibujaArcoIris(const CartaArcoIris& c, const OpcionesDibujoArcoIris& od, QH
     // texts on top of one another could not be read.
     const double ancho = t.TextWidth(numero(c.maximo)) * 1.1;
     const qint32 lecturas = s >= ancho ? 1 : tics * qint32(std::ceil(ancho / (s * tics)));
-    for (qint32 p = 1; p <= c.pares; ++p) {
+    // Every pair that gets a text is a multiple of the label step (or of
+    // one, when every pair gets its readings): only those are visited.
+    const qint32 paso = lecturas == 1 ? 1 : tics;
+    for (qint32 p = paso; p <= c.pares; p += paso) {
         const bool marcado = p % tics == 0;
         if (!marcado && p % lecturas != 0)
             continue;

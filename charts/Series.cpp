@@ -485,6 +485,113 @@ void PonCapa(const TrazoSerie::Capa& capa)
     t.setUserScale();
 }
 
+// One marker circle as Target::Circle draws it at a whole device pixel,
+// found by drawing it on a scratch picture over white and over black: the
+// target draws without smoothing, so every circle of the same radius, pen
+// and colours covers these pixels moved to its own pixel. Kept as the
+// boxes of whole pixels that cover them (runs of a row, rows of the same
+// runs joined), relative to the centre pixel.
+struct SelloCirculo {
+    bool valido = false;
+    std::vector<QRect> cajas;
+};
+
+SelloCirculo SelloDeCirculo(const draw::Target& real, double radio, qint32 color)
+{
+    constexpr int lado = 64, centro = lado / 2;
+    SelloCirculo s;
+    QImage fondos[2];
+    for (int k = 0; k < 2; ++k) {
+        draw::ImageTarget b(lado, lado);
+        b.DrawWidth = real.DrawWidth;
+        b.DrawStyle = real.DrawStyle;
+        b.BackColor = k == 0 ? draw::Rgb(255, 255, 255) : draw::Rgb(0, 0, 0);
+        b.Cls();
+        b.setPixelScale();
+        b.FillStyle = draw::fill::Solid;
+        b.FillColor = color;
+        b.Circle(centro, centro, radio, color);
+        fondos[k] = b.image().copy();
+    }
+    // Each row's runs, then rows of the same runs as one box.
+    std::vector<std::pair<int, std::vector<std::pair<int, int>>>> filas;
+    for (int yy = 0; yy < lado; ++yy) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(fondos[0].constScanLine(yy));
+        const QRgb* b = reinterpret_cast<const QRgb*>(fondos[1].constScanLine(yy));
+        std::vector<std::pair<int, int>> tramos;
+        for (int xx = 0; xx < lado; ++xx) {
+            if (a[xx] != b[xx])
+                continue;
+            // One that reaches the scratch picture's edge may be cut: drawn as circles.
+            if (xx == 0 || yy == 0 || xx == lado - 1 || yy == lado - 1)
+                return s;
+            if (!tramos.empty() && tramos.back().second == xx - centro - 1)
+                tramos.back().second = xx - centro;
+            else
+                tramos.push_back({xx - centro, xx - centro});
+        }
+        if (!tramos.empty())
+            filas.push_back({yy - centro, std::move(tramos)});
+    }
+    for (size_t i = 0; i < filas.size();) {
+        size_t j = i + 1;
+        while (j < filas.size() && filas[j].first == filas[j - 1].first + 1 && filas[j].second == filas[i].second)
+            ++j;
+        for (const auto& [desde, hasta] : filas[i].second)
+            s.cajas.push_back(QRect(QPoint(desde, filas[i].first), QPoint(hasta, filas[j - 1].first)));
+        i = j;
+    }
+    s.valido = true;
+    return s;
+}
+
+// The lone marker circles of one device column (at whole pixels), on the
+// target at pixel scale: a column of several puts each on as the boxes of
+// its pixels, a few rectangle fills instead of a circle's outline; the
+// same pixels, as they share one colour.
+class CirculosColumna {
+public:
+    CirculosColumna(draw::Target& t, double radio, qint32 color) : t_(t), radio_(radio), color_(color) {}
+    void agrega(int x, int y)
+    {
+        if (!filas_.empty() && x != x_)
+            pon();
+        x_ = x;
+        filas_.push_back(y);
+    }
+    void pon()
+    {
+        if (filas_.empty())
+            return;
+        if (filas_.size() == 1 || !sello()) {
+            for (int y : filas_)
+                t_.Circle(x_, y, radio_, color_);
+        } else {
+            for (int y : filas_)
+                for (const QRect& c : sello_.cajas)
+                    t_.FilledBox(x_ + c.left(), y + c.top(), x_ + c.right(), y + c.bottom(), color_);
+        }
+        filas_.clear();
+    }
+
+private:
+    bool sello()
+    {
+        if (!hecho_) {
+            hecho_ = true;
+            sello_ = SelloDeCirculo(t_, radio_, color_);
+        }
+        return sello_.valido;
+    }
+    draw::Target& t_;
+    double radio_;
+    qint32 color_;
+    int x_ = 0;
+    std::vector<int> filas_;
+    bool hecho_ = false;
+    SelloCirculo sello_;
+};
+
 struct Columna {
     int x = 0;
     double yMin = 0;
@@ -533,6 +640,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     Columna col;
     col.marcas.assign(static_cast<size_t>(t.pixelHeight()), 0);
     const int rr = std::max(0, static_cast<int>(std::floor(radio)));
+    CirculosColumna circulos(t, radio, c11);
     using Orden = TrazoSerie::Orden;
     const auto anota = [graba](Orden o) {
         if (graba)
@@ -569,7 +677,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
                 t.FilledBox(col.x - rr, a - rr, col.x + rr, b + rr, c11);
                 anota({Orden::Caja, double(col.x - rr), double(a - rr), double(col.x + rr), double(b + rr)});
             } else {
-                t.Circle(col.x, a, radio, c11);
+                circulos.agrega(col.x, a);
                 anota({Orden::Circulo, double(col.x), double(a)});
             }
             std::fill(col.marcas.begin() + a, col.marcas.begin() + b + 1, 0);
@@ -577,6 +685,7 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
             while (a <= col.hasta && !col.marcas[static_cast<size_t>(a)])
                 ++a;
         }
+        circulos.pon();
         col.desde = 0;
         col.hasta = -1;
     };
@@ -653,6 +762,18 @@ void SerieEnvolvente(const PuntosEtapa& p, int columna, const Geometria& g, qint
     t.CurrentY = cy;
 }
 
+} // namespace
+
+void CirculosEnColumna(int x, const std::vector<int>& filas, double radio, qint32 color)
+{
+    CirculosColumna c(Destino(), radio, color);
+    for (int y : filas)
+        c.agrega(x, y);
+    c.pon();
+}
+
+namespace {
+
 // The primitives SerieEnvolvente drew, in its order and scales.
 void RepiteTrazo(TrazoSerie& trazo, double radio)
 {
@@ -663,21 +784,28 @@ void RepiteTrazo(TrazoSerie& trazo, double radio)
     using Orden = TrazoSerie::Orden;
     t.setPixelScale();
     std::vector<PictogramaPendiente> pictogramas;
+    // A column's circles go on before the next column's lines, as they were drawn.
+    CirculosColumna circulos(t, radio, c11);
     for (const Orden& o : trazo.ordenes) {
         switch (o.tipo) {
-        case Orden::Linea: t.Line(o.x1, o.y1, o.x2, o.y2, color); break;
+        case Orden::Linea:
+            circulos.pon();
+            t.Line(o.x1, o.y1, o.x2, o.y2, color);
+            break;
         case Orden::Relleno:
+            circulos.pon();
             t.FillStyle = draw::fill::Solid;
             t.FillColor = c11;
             break;
         case Orden::Caja: t.FilledBox(o.x1, o.y1, o.x2, o.y2, c11); break;
-        case Orden::Circulo: t.Circle(o.x1, o.y1, radio, c11); break;
+        case Orden::Circulo: circulos.agrega(int(o.x1), int(o.y1)); break;
         case Orden::Pictograma:
             if (!trazo.capa.valida)
                 pictogramas.push_back({o.x1, o.y1, o.bit});
             break;
         }
     }
+    circulos.pon();
     t.setUserScale();
     if (trazo.capa.valida)
         PonCapa(trazo.capa);

@@ -268,11 +268,26 @@ struct TrazosPuntos {
         quint64 valores = 0;
         std::shared_ptr<const RangosPorColumna> r;
     } rangos;
+    // The runs of equal values of a column (the attribute charts' limit
+    // steps), counted up to `tope` runs when `mas` says there are more.
+    struct Escalones {
+        quint64 valores = 0;
+        qint32 grupos = -1;
+        double tope = 0;
+        bool mas = false;
+        std::vector<qint32> fin;
+        std::vector<double> valor;
+    };
+    std::map<int, Escalones> escalones;
 };
 // DibujaSerie through `trazo` (null: as DibujaSerie).
 void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,
                  qint32 n, int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
                  int primero);
+// Marker circles of radius `radio` device pixels centred on whole device
+// pixels of one column x, at rows `filas`, on the current target at pixel
+// scale with its fill colour `color`: the same pixels as one Circle each.
+void CirculosEnColumna(int x, const std::vector<int>& filas, double radio, qint32 color);
 // Where a series puts point i of a column (the cell centre and the height).
 QPointF PosicionPunto(const PuntosEtapa& p, int i, int columna, int izq, int arr, int der, int aba,
                       qint32 n, int extra, double maximo, double minimo);

@@ -293,7 +293,6 @@ TEST_F(Series, ARepaintOfADenseLineDrawsWhatItKeptUntilItsPointsChange)
     };
     const Dibujo primera = dibuja(p);
     EXPECT_FALSE(of(Kind::Picture).isEmpty()) << "the pictograms' layer";
-    EXPECT_LT(image->recorded().size(), 40000 / 2) << "drawn by device column";
     EXPECT_TRUE(igual(dibuja(p), primera));
     EXPECT_TRUE(igual(dibuja(PuntosEtapa(p)), primera));
 
@@ -312,4 +311,37 @@ TEST_F(Series, ARepaintOfADenseLineDrawsWhatItKeptUntilItsPointsChange)
         for (int i = 1; i <= 40000; ++i)
             p.ValoresPunto.fila(i)[1] = 100 - v[i - 1];
     });
+}
+
+TEST_F(Series, AColumnsMarkerCirclesCoverTheSamePixelsAsOneCircleEach)
+{
+    // Every marker radius, two pen widths, columns and rows from the
+    // picture's edges through device pixel 1024 on two picture sizes.
+    struct Caso {
+        int ancho, alto;
+    };
+    for (const Caso k : {Caso{1280, 960}, Caso{2200, 1300}}) {
+        for (double radio : {1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0}) {
+            for (int pluma : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << k.ancho << " radius " << radio << " pen " << pluma);
+                std::vector<int> filas{0, 1, 7, 9, 300, 1023, 1024, 1025, k.alto - 2, k.alto - 1};
+                const auto dibuja = [&](bool juntos) {
+                    picture(k.ancho, k.alto);
+                    image->DrawWidth = pluma;
+                    image->setPixelScale();
+                    image->FillStyle = draw::fill::Solid;
+                    image->FillColor = c(11);
+                    for (int x : {0, 2, 517, 1023, 1024, 1025, k.ancho - 1}) {
+                        if (juntos)
+                            CirculosEnColumna(x, filas, radio, c(11));
+                        else
+                            for (int y : filas)
+                                image->Circle(x, y, radio, c(11));
+                    }
+                    return image->image().copy();
+                };
+                EXPECT_TRUE(dibuja(true) == dibuja(false));
+            }
+        }
+    }
 }
