@@ -78,13 +78,26 @@ void InteriorX(const Dibujo& d)
         int ys, yi;
     };
     std::vector<Tramo> tramos;
+    // A point whose limits equal the previous point's lands on its pixels,
+    // and past the kept limits every point has the asymptote's: only a
+    // change of limits is worked out. A box ends where the next one starts.
+    const qint32 guardados = qint32(std::max(c.lcsPunto.size(), c.lciPunto.size()));
+    double sup = 0, inf = 0;
     for (qint32 t = 1; t <= c.np; ++t) {
-        const int ys = y(c.lcsEn(t)), yi = y(c.lciEn(t));
-        const double x1 = t == 1 ? d.xa : d.xCelda(t - 1);
+        const double s = c.lcsEn(t), i = c.lciEn(t);
+        if (t > 1 && s == sup && i == inf) {
+            if (t >= guardados)
+                break;
+            continue;
+        }
+        sup = s, inf = i;
+        const int ys = y(s), yi = y(i);
         if (!tramos.empty() && tramos.back().ys == ys && tramos.back().yi == yi)
-            tramos.back().x2 = d.xCelda(t);
-        else
-            tramos.push_back({x1, d.xCelda(t), ys, yi});
+            continue;
+        const double x1 = t == 1 ? d.xa : d.xCelda(t - 1);
+        if (!tramos.empty())
+            tramos.back().x2 = x1;
+        tramos.push_back({x1, d.xCelda(t), ys, yi});
     }
     if (tramos.empty())
         return;

@@ -60,9 +60,7 @@ void Rejilla(const Lienzo& lz, const PuntosCarta& p, int xa, int xb, int arr, in
         return;
     const qint16 tics = std::max<qint16>(1, lz.od.tics ? *lz.od.tics : lz.od.param.Tics);
     const double w = DivSegura(xb - xa, p.k + holgura);
-    for (qint32 i = 1; i <= p.k; ++i) {
-        if (i % tics != 0)
-            continue;
+    for (qint32 i = tics; i <= p.k; i += tics) {
         const int x = vb::CInt(xa + w * (p.p.PosicionesPunto(i, 1) - 0.5));
         Lineas(x, x, arr - g, aba + g, draw::style::Dot, ColorGrafica(11));
     }

@@ -548,7 +548,8 @@ SelloCirculo SelloDeCirculo(const draw::Target& real, double radio, qint32 color
 // The lone marker circles of one device column (at whole pixels), on the
 // target at pixel scale: a column of several puts each on as the boxes of
 // its pixels, a few rectangle fills instead of a circle's outline; the
-// same pixels, as they share one colour.
+// same pixels, as they share one colour. A target that keeps a record of
+// what is drawn records each as its circle.
 class CirculosColumna {
 public:
     CirculosColumna(draw::Target& t, double radio, qint32 color) : t_(t), radio_(radio), color_(color) {}
@@ -563,7 +564,7 @@ public:
     {
         if (filas_.empty())
             return;
-        if (filas_.size() == 1 || !sello()) {
+        if (filas_.size() == 1 || t_.recording() || !sello()) {
             for (int y : filas_)
                 t_.Circle(x_, y, radio_, color_);
         } else {
@@ -588,6 +589,50 @@ private:
     qint32 color_;
     int x_ = 0;
     std::vector<int> filas_;
+    bool hecho_ = false;
+    SelloCirculo sello_;
+};
+
+// Marker circles at whole device pixels anywhere (DibujaCirculo's), put on
+// as CirculosColumna does, from the target's user scale; the current
+// position is left as DibujaCirculo leaves it.
+class CirculosEnPuntos {
+public:
+    CirculosEnPuntos(draw::Target& t, double radio, qint32 color) : t_(t), radio_(radio), color_(color) {}
+    void agrega(double px, double py) { puntos_.push_back({int(px), int(py)}); }
+    void pon()
+    {
+        if (puntos_.empty())
+            return;
+        const double cx = t_.CurrentX, cy = t_.CurrentY;
+        t_.setPixelScale();
+        if (puntos_.size() == 1 || t_.recording() || !sello()) {
+            for (const QPoint& q : puntos_)
+                t_.Circle(q.x(), q.y(), radio_, color_);
+        } else {
+            for (const QPoint& q : puntos_)
+                for (const QRect& c : sello_.cajas)
+                    t_.FilledBox(q.x() + c.left(), q.y() + c.top(), q.x() + c.right(), q.y() + c.bottom(), color_);
+        }
+        t_.setUserScale();
+        t_.CurrentX = cx;
+        t_.CurrentY = cy;
+        puntos_.clear();
+    }
+
+private:
+    bool sello()
+    {
+        if (!hecho_) {
+            hecho_ = true;
+            sello_ = SelloDeCirculo(t_, radio_, color_);
+        }
+        return sello_.valido;
+    }
+    draw::Target& t_;
+    double radio_;
+    qint32 color_;
+    std::vector<QPoint> puntos_;
     bool hecho_ = false;
     SelloCirculo sello_;
 };
@@ -904,21 +949,37 @@ void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, 
         return;
     t.FillStyle = draw::fill::Solid;
     const qint32 c11 = ColorGrafica(11);
+    // On a screen the circles of one colour go on together as the boxes of
+    // their pixels (CirculosEnPuntos), each run of them before the next
+    // pictogram, as drawing them one by one would leave them.
+    CirculosEnPuntos circulos(t, radio, c11);
+    const bool juntos = !t.isPaper();
     for (qint32 i = primero; i <= n; ++i) {
         const QPointF q = PosicionPunto(p, i, columna, izq, arr, der, aba, n, extra, maximo, minimo);
         qint32 bit = 0;
         switch (MarcaDe(p.AlarmasEtapa(i, columna), alarmas, bit)) {
         case Marca::Circulo:
             t.FillColor = c11;
+            if (juntos) {
+                const double px = RedondeaPar(q.x() * t.pixelWidth() / t.scaleWidth());
+                const double py = RedondeaPar(q.y() * t.pixelHeight() / t.scaleHeight());
+                if (std::abs(px) < 1e6 && std::abs(py) < 1e6) {
+                    circulos.agrega(px, py);
+                    break;
+                }
+                circulos.pon();
+            }
             DibujaCirculo(q.x(), q.y(), radio, c11);
             break;
         case Marca::Pictograma:
+            circulos.pon();
             DibujaPictograma(q.x(), q.y(), bit, radio / 2800);
             break;
         case Marca::Ninguna:
             break;
         }
     }
+    circulos.pon();
     t.FillStyle = draw::fill::Transparent;
 }
 

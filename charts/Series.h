@@ -286,7 +286,8 @@ void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, 
                  int primero);
 // Marker circles of radius `radio` device pixels centred on whole device
 // pixels of one column x, at rows `filas`, on the current target at pixel
-// scale with its fill colour `color`: the same pixels as one Circle each.
+// scale with its fill colour `color`: the same pixels as one Circle each
+// (recorded as such while the target keeps a record).
 void CirculosEnColumna(int x, const std::vector<int>& filas, double radio, qint32 color);
 // Where a series puts point i of a column (the cell centre and the height).
 QPointF PosicionPunto(const PuntosEtapa& p, int i, int columna, int izq, int arr, int der, int aba,

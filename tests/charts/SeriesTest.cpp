@@ -327,6 +327,7 @@ TEST_F(Series, AColumnsMarkerCirclesCoverTheSamePixelsAsOneCircleEach)
                 std::vector<int> filas{0, 1, 7, 9, 300, 1023, 1024, 1025, k.alto - 2, k.alto - 1};
                 const auto dibuja = [&](bool juntos) {
                     picture(k.ancho, k.alto);
+                    image->setRecording(!juntos);
                     image->DrawWidth = pluma;
                     image->setPixelScale();
                     image->FillStyle = draw::fill::Solid;
@@ -343,5 +344,46 @@ TEST_F(Series, AColumnsMarkerCirclesCoverTheSamePixelsAsOneCircleEach)
                 EXPECT_TRUE(dibuja(true) == dibuja(false));
             }
         }
+    }
+}
+
+TEST_F(Series, ALinesMarkersAreItsCirclesAndPictogramsOneByOne)
+{
+    // A line of fewer points than pixel columns: its markers, circles of
+    // one colour between pictograms, leave the picture that drawing each
+    // marker in point order over the line leaves.
+    struct Caso {
+        int ancho, alto, puntos;
+    };
+    for (const Caso k : {Caso{1280, 960, 400}, Caso{1000, 700, 150}, Caso{2200, 1300, 900}}) {
+        SCOPED_TRACE(k.ancho);
+        QList<double> v;
+        QList<qint32> a;
+        for (int i = 0; i < k.puntos; ++i) {
+            v << 50 + 45 * std::sin(i * 0.21) + (i * 31 % 7);
+            a << (i % 11 == 0 ? 0x20 : i % 13 == 0 ? 0x1 : i % 17 == 0 ? 0x4000 : 0);
+        }
+        const PuntosEtapa p = Etapa(v, a);
+        picture(k.ancho, k.alto);
+        // As on a window's picture, which keeps no record.
+        image->setRecording(false);
+        DibujaSerie(p, 1, 60, 40, 600, 440, k.puntos, 2, 100, 0, 12, 1, 0, 1);
+        const QImage juntos = image->image().copy();
+
+        picture(k.ancho, k.alto);
+        DibujaSerie(p, 1, 60, 40, 600, 440, k.puntos, 2, 100, 0, 12, 0, 0, 1);
+        const double radio = RadioMarcador((600 - 60) * image->pixelWidth() / image->scaleWidth() / k.puntos);
+        image->FillStyle = draw::fill::Solid;
+        for (int i = 1; i <= k.puntos; ++i) {
+            const QPointF q = PosicionPunto(p, i, 1, 60, 40, 600, 440, k.puntos, 2, 100, 0);
+            const qint32 w = p.AlarmasEtapa(i, 1);
+            if (w == 0) {
+                image->FillColor = c(11);
+                DibujaCirculo(q.x(), q.y(), radio, c(11));
+            } else if (w != 0x4000) {
+                DibujaPictograma(q.x(), q.y(), w, radio / 2800);
+            }
+        }
+        EXPECT_TRUE(image->image() == juntos);
     }
 }
