@@ -54,7 +54,7 @@ VT_CLASES_VECTORIALES bool BloquePares(double centre, double inversa, double g, 
         V4 v;
         std::memcpy(&v, p, sizeof v);
         V4 t = (v - centro) * inverso;
-        t = t <= extremo ? t : extremo;
+        t = t < extremo ? t : extremo;
         t = t < menosExtremo ? menosExtremo : t;
         const V4 u = t + extremo;
         r = (u + redondeo) - redondeo;
@@ -146,38 +146,41 @@ VT_CLASES_VECTORIALES bool BloqueCarriles(int orden, bool moviles, int mayores, 
     return true;
 }
 
-// The ranges of the whole subgroups of n values in values[0..count),
-// added to `ranges` in order; N = n unrolls the loop over a subgroup.
+// The ranges of the subgroups of N values in values[0..count) (count a
+// multiple of 4 N), four subgroups side by side, subgroup k of each four
+// to lane k, each range as the one-value path takes it.
 template <int N>
-void RangosDe(const double* values, size_t count, int n, double& ranges)
+[[gnu::always_inline]] inline void CuatroSubgrupos(const double* values, size_t count, double (&rangos)[4])
 {
-    const size_t tam = N > 0 ? size_t(N) : size_t(n);
-    double suma = ranges;
-    for (size_t i = 0; i < count; i += tam) {
-        double lo = 1E38, hi = -1E38;
-#pragma GCC unroll 10
-        for (size_t k = 0; k < tam; ++k) {
-            lo = std::min(lo, values[i + k]);
-            hi = std::max(hi, values[i + k]);
+    V4 suma;
+    std::memcpy(&suma, rangos, sizeof suma);
+    for (size_t i = 0; i < count; i += 4 * N) {
+        V4 lo = V4{} + 1E38, hi = V4{} - 1E38;
+        for (int k = 0; k < N; ++k) {
+            const double* p = values + i + k;
+            const V4 x = {p[0], p[N], p[2 * N], p[3 * N]};
+            lo = x < lo ? x : lo;   // std::min(lo, x)
+            hi = hi < x ? x : hi;   // std::max(hi, x)
         }
         suma += hi - lo;
     }
-    ranges = suma;
+    std::memcpy(rangos, &suma, sizeof suma);
 }
 
-void RangosEnteros(int n, const double* values, size_t count, double& ranges)
+// The same for the usual subgroup sizes; false for others.
+VT_CLASES_VECTORIALES bool RangosCuatro(int n, const double* values, size_t count, double (&rangos)[4])
 {
     switch (n) {
-    case 2: return RangosDe<2>(values, count, n, ranges);
-    case 3: return RangosDe<3>(values, count, n, ranges);
-    case 4: return RangosDe<4>(values, count, n, ranges);
-    case 5: return RangosDe<5>(values, count, n, ranges);
-    case 6: return RangosDe<6>(values, count, n, ranges);
-    case 7: return RangosDe<7>(values, count, n, ranges);
-    case 8: return RangosDe<8>(values, count, n, ranges);
-    case 9: return RangosDe<9>(values, count, n, ranges);
-    case 10: return RangosDe<10>(values, count, n, ranges);
-    default: return RangosDe<0>(values, count, n, ranges);
+    case 2: CuatroSubgrupos<2>(values, count, rangos); return true;
+    case 3: CuatroSubgrupos<3>(values, count, rangos); return true;
+    case 4: CuatroSubgrupos<4>(values, count, rangos); return true;
+    case 5: CuatroSubgrupos<5>(values, count, rangos); return true;
+    case 6: CuatroSubgrupos<6>(values, count, rangos); return true;
+    case 7: CuatroSubgrupos<7>(values, count, rangos); return true;
+    case 8: CuatroSubgrupos<8>(values, count, rangos); return true;
+    case 9: CuatroSubgrupos<9>(values, count, rangos); return true;
+    case 10: CuatroSubgrupos<10>(values, count, rangos); return true;
+    default: return false;
     }
 }
 
@@ -224,7 +227,7 @@ void OrdenaGuardados(std::vector<double>& values, qint64 count)
 }
 
 // Adds the lanes up, the same way whatever the values.
-double SumaLanes(const double (&lane)[4])
+double JuntaCarriles(const double (&lane)[4])
 {
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
@@ -275,18 +278,18 @@ void SumasCarriles::add(const double* values, size_t count)
 
 double SumasCarriles::suma(int potencia) const
 {
-    return potencia >= 1 && potencia <= orden_ ? SumaLanes(s_[potencia - 1]) : 0;
+    return potencia >= 1 && potencia <= orden_ ? JuntaCarriles(s_[potencia - 1]) : 0;
 }
 
 double SumasCarriles::rangos() const
 {
-    return SumaLanes(rangos_);
+    return JuntaCarriles(rangos_);
 }
 
 ContadorClases::ContadorClases(const ClasesHisto& classes)
     : clase_(classes), m_(size_t(std::max(classes.classes(), 0))), contados_(m_, 0)
 {
-    if (m_ <= 64) pares_.assign(m_ * m_, 0);
+    if (m_ <= 32) pares_.assign(4 * m_ * m_, 0);
 }
 
 void ContadorClases::add(const double* values, size_t count)
@@ -301,7 +304,16 @@ void ContadorClases::add(const double* values, size_t count)
                 for (size_t j = i; j < i + kBloqueClases; ++j) ++contados_[std::min(clase_(values[j]), m_ - 1)];
                 continue;
             }
-            for (unsigned c : celdas) ++pares_[c];
+            // Four tables in turn, so that an increment of a cell seldom
+            // waits on the one before.
+            const size_t mm = m_ * m_;
+            quint32* tabla = pares_.data();
+            for (size_t k = 0; k < kBloqueClases / 2; k += 4) {
+                ++tabla[celdas[k]];
+                ++tabla[mm + celdas[k + 1]];
+                ++tabla[2 * mm + celdas[k + 2]];
+                ++tabla[3 * mm + celdas[k + 3]];
+            }
             // The cells are 32 bits wide.
             if ((sinVaciar_ += kBloqueClases) >= (quint64(1) << 31)) vacia();
         }
@@ -313,7 +325,8 @@ void ContadorClases::vacia()
 {
     for (size_t a = 0; a < m_; ++a)
         for (size_t b = 0; b < m_; ++b) {
-            const qint64 k = pares_[a * m_ + b];
+            const size_t mm = m_ * m_, celda = a * m_ + b;
+            const qint64 k = qint64(pares_[celda]) + pares_[mm + celda] + pares_[2 * mm + celda] + pares_[3 * mm + celda];
             contados_[a] += k;
             contados_[b] += k;
         }
@@ -336,19 +349,10 @@ AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
 void AcumuladorHistograma::add(double x)
 {
     ++count_;
-    if (n_ == 1) {
+    if (n_ == 1)
         ++subgroups_;
-    } else {
-        groupMin_ = std::min(groupMin_, x);
-        groupMax_ = std::max(groupMax_, x);
-        if (++inGroup_ == n_) {
-            inGroup_ = 0;
-            ++subgroups_;
-            ranges_ += groupMax_ - groupMin_;
-            groupMin_ = 1E38;
-            groupMax_ = -1E38;
-        }
-    }
+    else
+        add1Rango(x);
     sumas_.add(&x, 1);
     if (count_ <= kValoresHisto) held_.push_back(x);
     if (counting_) {
@@ -363,38 +367,34 @@ void AcumuladorHistograma::add(double x)
 
 void AcumuladorHistograma::rangosSubgrupos(const double* values, size_t count)
 {
-    // The subgroup left open, then whole subgroups, then the start of the
-    // next: the same minima and maxima as value by value, without a count
-    // per value.
-    double gmin = groupMin_, gmax = groupMax_, ranges = ranges_;
-    qint64 subgroups = subgroups_;
-    int inGroup = inGroup_;
-    const int n = n_;
+    // The subgroup left open; whole subgroups, four side by side from a
+    // subgroup number that is a multiple of four on; the start of the next.
+    // Each subgroup's range goes to lane (its number mod 4), as value by
+    // value.
+    const size_t n = size_t(n_);
     size_t i = 0;
-    const auto cierra = [&] {
-        ranges += gmax - gmin;
-        ++subgroups;
-        gmin = 1E38;
-        gmax = -1E38;
-        inGroup = 0;
-    };
-    for (; i < count && inGroup != 0; ++i) {
-        gmin = std::min(gmin, values[i]);
-        gmax = std::max(gmax, values[i]);
-        if (++inGroup == n) cierra();
+    for (; i < count && inGroup_ != 0; ++i) add1Rango(values[i]);
+    while (i + n <= count && subgroups_ % 4 != 0)
+        for (size_t k = 0; k < n; ++k) add1Rango(values[i++]);
+    const size_t cuatro = (count - i) / (4 * n) * (4 * n);
+    if (cuatro > 0 && RangosCuatro(n_, values + i, cuatro, ranges_)) {
+        subgroups_ += qint64(cuatro / n);
+        i += cuatro;
     }
-    const size_t enteros = (count - i) / size_t(n) * size_t(n);
-    RangosEnteros(n, values + i, enteros, ranges);
-    subgroups += qint64(enteros / size_t(n));
-    i += enteros;
-    for (; i < count; ++i) {
-        gmin = std::min(gmin, values[i]);
-        gmax = std::max(gmax, values[i]);
-        ++inGroup;
+    for (; i < count; ++i) add1Rango(values[i]);
+}
+
+void AcumuladorHistograma::add1Rango(double x)
+{
+    groupMin_ = std::min(groupMin_, x);
+    groupMax_ = std::max(groupMax_, x);
+    if (++inGroup_ == n_) {
+        inGroup_ = 0;
+        ranges_[subgroups_ % 4] += groupMax_ - groupMin_;
+        ++subgroups_;
+        groupMin_ = 1E38;
+        groupMax_ = -1E38;
     }
-    groupMin_ = gmin, groupMax_ = gmax, ranges_ = ranges;
-    subgroups_ = subgroups;
-    inGroup_ = inGroup;
 }
 
 void AcumuladorHistograma::add(const double* values, size_t count)
@@ -462,7 +462,8 @@ double AcumuladorHistograma::sdOverall() const
 
 double AcumuladorHistograma::meanRange() const
 {
-    return n_ == 1 ? DivSegura(sumas_.rangos(), double(subgroups_ - 1)) : DivSegura(ranges_, double(subgroups_));
+    return n_ == 1 ? DivSegura(sumas_.rangos(), double(subgroups_ - 1))
+                   : DivSegura(JuntaCarriles(ranges_), double(subgroups_));
 }
 
 bool CapacidadConocida(const QString& kind)

@@ -52,7 +52,7 @@ struct ClaseRapida {
     // t within -g to g, g when t is not a number.
     double acota(double t) const
     {
-        t = t <= g ? t : g;
+        t = t < g ? t : g;
         return t < -g ? -g : t;
     }
     size_t exacta(double x) const
@@ -87,7 +87,7 @@ private:
     void vacia();
     ClaseRapida clase_;
     size_t m_ = 0;
-    std::vector<quint32> pares_;     // m x m cells, or none for many classes
+    std::vector<quint32> pares_;     // four tables of m x m cells, or none for many classes
     std::vector<qint64> contados_;   // m classes counted value by value
     quint64 sinVaciar_ = 0;          // values in pares_
 };
@@ -158,11 +158,15 @@ private:
     int n_;
     qint64 count_ = 0, subgroups_ = 0;
     int inGroup_ = 0;  // values of the current subgroup (count_ mod n)
-    double groupMin_ = 1E38, groupMax_ = -1E38, ranges_ = 0;
+    double groupMin_ = 1E38, groupMax_ = -1E38;
+    // The ranges of subgroups 0, 4, 8, ... in lane 0, 1, 5, 9, ... in lane
+    // 1, and so on, so that four subgroups can be taken side by side.
+    double ranges_[4] = {};
     double mean8003_ = 0, sd8003_ = 0;
     // Moments, counts beyond the limits and, for n = 1, the moving ranges.
     SumasCarriles sumas_;
     void rangosSubgrupos(const double* values, size_t count);
+    void add1Rango(double x);
     std::vector<double> held_{0.0};
     bool counting_ = false;
     ClasesHisto classes_;
