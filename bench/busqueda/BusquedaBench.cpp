@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -44,67 +45,100 @@ const QList<vt::ColumnaHoja> kCols = {{QStringLiteral("DIAM"), QStringLiteral("V
 const char* kDesde = "2025-01-03 12:00:00";
 const char* kHasta = "2025-01-10 12:00:00";
 
-void BM_BareSqlite(benchmark::State& state)
+// One pass of the bare loop: the seconds it took, the rows it read.
+double BarePass(qint64* filas)
 {
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        qint64 filas = 0;
-        double suma = 0;
-        for (const QString& f : gArchivos) {
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(f).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT * FROM Datos WHERE (Fecha>=?) AND (Fecha<=?)", -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, kDesde, -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, kHasta, -1, SQLITE_STATIC);
-            const int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++filas;
-                for (int i = 0; i < n; ++i) {
-                    switch (sqlite3_column_type(st, i)) {
-                    case SQLITE_INTEGER: suma += double(sqlite3_column_int64(st, i)); break;
-                    case SQLITE_FLOAT: suma += sqlite3_column_double(st, i); break;
-                    case SQLITE_TEXT: suma += sqlite3_column_bytes(st, i); break;
-                    default: break;
-                    }
+    QElapsedTimer t;
+    t.start();
+    *filas = 0;
+    double suma = 0;
+    for (const QString& f : gArchivos) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(f).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM Datos WHERE (Fecha>=?) AND (Fecha<=?)", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, kDesde, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, kHasta, -1, SQLITE_STATIC);
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++*filas;
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: suma += double(sqlite3_column_int64(st, i)); break;
+                case SQLITE_FLOAT: suma += sqlite3_column_double(st, i); break;
+                case SQLITE_TEXT: suma += sqlite3_column_bytes(st, i); break;
+                default: break;
                 }
             }
-            sqlite3_finalize(st);
-            sqlite3_close(db);
         }
-        benchmark::DoNotOptimize(suma);
-        state.counters["rows"] = double(filas);
-        const double s = t.nsecsElapsed() / 1e9;
-        // The best of the runs: the machine is shared, and a slow run says
-        // more of the other work on it than of the loop.
-        gBare = gBare > 0 ? std::min(gBare, s) : s;
-        state.SetIterationTime(s);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    benchmark::DoNotOptimize(suma);
+    const double s = t.nsecsElapsed() / 1e9;
+    // A read-only connection cannot remove the write-ahead log and shared
+    // index a WAL file's reader makes, and the next pass would find them
+    // made: the sheets go back to how a closed sheet lies on disk, as the
+    // search's own connections leave them, so that both sides open the
+    // same files in the same state.
+    for (const QString& f : gArchivos) {
+        QFile::remove(f + QStringLiteral("-wal"));
+        QFile::remove(f + QStringLiteral("-shm"));
+    }
+    return s;
+}
+
+double SearchPass(vt::BusquedaGeneral* out)
+{
+    QElapsedTimer t;
+    t.start();
+    vt::db::Conexion config;
+    config.Open(vt::ConnStr(gCatalogo));
+    vt::BusquedaGeneral b;
+    b.clave = QStringLiteral("DIAM");
+    b.formatos = {QStringLiteral("DIMEN")};
+    for (int m = 0; m < gHojas / 4; ++m)
+        b.maquinas << QStringLiteral("M%1").arg(m, 3, 10, QLatin1Char('0'));
+    b.productos = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")};
+    b.desde = vt::vb::DateSerial(2025, 1, 3) + vt::vb::TimeSerial(12, 0, 0);
+    b.hasta = vt::vb::DateSerial(2025, 1, 10) + vt::vb::TimeSerial(12, 0, 0);
+    b.busca(config, nullptr);
+    const double s = t.nsecsElapsed() / 1e9;
+    *out = std::move(b);
+    return s;
+}
+
+std::vector<double> gBares, gSearches;
+
+// The two sides alternate, each iteration one bare pass then one search,
+// so that both meet the same load of the shared machine; the figure is the
+// median of the iterations' ratios (the best of each side, taken at
+// different moments, is printed too).
+void BM_Alternadas(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qint64 filas = 0;
+        const double bare = BarePass(&filas);
+        vt::BusquedaGeneral b;
+        const double search = SearchPass(&b);
+        gBares.push_back(bare);
+        gSearches.push_back(search);
+        gBare = gBare > 0 ? std::min(gBare, bare) : bare;
+        gSearch = gSearch > 0 ? std::min(gSearch, search) : search;
+        state.SetIterationTime(search);
+        state.counters["rows"] = double(b.Valores.filas());
+        state.counters["bare rows"] = double(filas);
+        state.counters["bare ms"] = bare * 1e3;
+        gUltima = std::move(b);
     }
 }
 
-void BM_Busqueda(benchmark::State& state)
+double Mediana(std::vector<double> v)
 {
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        vt::db::Conexion config;
-        config.Open(vt::ConnStr(gCatalogo));
-        vt::BusquedaGeneral b;
-        b.clave = QStringLiteral("DIAM");
-        b.formatos = {QStringLiteral("DIMEN")};
-        for (int m = 0; m < gHojas / 4; ++m)
-            b.maquinas << QStringLiteral("M%1").arg(m, 3, 10, QLatin1Char('0'));
-        b.productos = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")};
-        b.desde = vt::vb::DateSerial(2025, 1, 3) + vt::vb::TimeSerial(12, 0, 0);
-        b.hasta = vt::vb::DateSerial(2025, 1, 10) + vt::vb::TimeSerial(12, 0, 0);
-        b.busca(config, nullptr);
-        const double s = t.nsecsElapsed() / 1e9;
-        gSearch = gSearch > 0 ? std::min(gSearch, s) : s;
-        state.SetIterationTime(s);
-        state.counters["rows"] = double(b.Valores.filas());
-        gUltima = std::move(b);
-    }
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 } // namespace
@@ -195,8 +229,10 @@ int main(int argc, char** argv)
     }
     std::printf("%lld sheets of %d rows\n", static_cast<long long>(gArchivos.size()), gFilas);
 
-    benchmark::RegisterBenchmark("bare SQLite loop", BM_BareSqlite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BusquedaGeneral::busca", BM_Busqueda)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BusquedaGeneral::busca alternated with the bare SQLite loop", BM_Alternadas)
+        ->UseManualTime()
+        ->Iterations(7)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -208,9 +244,15 @@ int main(int argc, char** argv)
         if (b.Valores.clase(c) != vt::ValoresBusqueda::Clase::Texto)
             ++numericas;
     const double celdas = double(b.Valores.filas()) * numericas * 8;
-    std::printf("best search %.0f ms, best bare loop %.0f ms\n", gSearch * 1e3, gBare * 1e3);
-    std::printf("search over %d sheets / bare SQLite loop over the same rows: %.2f (target <= 2)\n", int(hojas),
+    std::vector<double> razones;
+    for (std::size_t i = 0; i < gBares.size(); ++i)
+        if (gBares[i] > 0)
+            razones.push_back(gSearches[i] / gBares[i]);
+    std::printf("search: best %.0f ms, median %.0f ms; bare loop: best %.0f ms, median %.0f ms; best / best %.2f\n",
+                gSearch * 1e3, Mediana(gSearches) * 1e3, gBare * 1e3, Mediana(gBares) * 1e3,
                 gBare > 0 ? gSearch / gBare : 0);
+    std::printf("search over %d sheets / bare SQLite loop over the same rows, median of %d alternated runs: %.2f (target <= 2)\n",
+                int(hojas), int(razones.size()), Mediana(razones));
     std::printf("statements on the sheets per sheet: %.2f (target <= 2)\n", hojas > 0 ? b.sentenciasHojas / hojas : 0);
     std::printf("statements on the catalog beyond one per sheet: %.0f (target <= 10)\n",
                 std::max(0.0, b.sentenciasCatalogo - hojas));
