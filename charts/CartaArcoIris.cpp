@@ -1,5 +1,6 @@
 #include "charts/CartaArcoIris.h"
 
+#include "charts/FilasConNota.h"
 #include "charts/NotasBitacora.h"
 #include "platform/vb/Convert.h"
 
@@ -172,24 +173,11 @@ void CalculaArcoIris(const FilasCarta& f, double lsl, double usl, const QString&
     // Notes, per reading (k counts the readings from 1): only the few rows
     // with a log book are looked at.
     c.RenglonesNota.assign(size_t(valores) + 1, 0);
-    if (notas) {
-        qsizetype fila = 0;
-        qint64 k = 0;
-        for (qsizetype i : f.conBitacora) {
-            if (f.nulos > 0) {
-                if (f.nulo[size_t(i)])
-                    continue;
-                for (; fila < i; ++fila)
-                    k += f.nulo[size_t(fila)] ? 0 : 1;
-                ++k;
-                fila = i + 1;
-            } else {
-                k = i + 1;
-            }
+    if (notas)
+        FilasConNota(f, 0, f.size() - 1, [&](qsizetype i, qint64 k) {
             if (!NotaBitacoraColumna(f.BITACORA[size_t(i)], columna).isEmpty())
                 c.RenglonesNota[size_t(k)] = f.N[size_t(i)];
-        }
-    }
+        });
 
     if (c.pares > 4) {
         for (qint64 s = std::max<qint64>(1, valores - 9); s <= valores; ++s)

@@ -1,5 +1,6 @@
 #include "charts/CartaEWMA.h"
 
+#include "charts/FilasConNota.h"
 #include "charts/NotasBitacora.h"
 #include "charts/Reglas.h"
 #include "core/ConstantesCartas.h"
@@ -279,31 +280,14 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     c.RenglonesNota.assign(indi ? size_t(c.np) + 1 : size_t(c.np + 1) * size_t(n) + 1, 0);
     if (o.notas) {
         const double* puntos = c.p.ValoresPunto.fila(0);
-        qsizetype fila = tramo.desde;
-        qint64 j = 0;
-        for (qsizetype i : f.conBitacora) {
-            if (i < tramo.desde)
-                continue;
-            if (i > ultima)
-                break;
-            if (conNulos && f.nulo[size_t(i)])
-                continue;
-            // j of row i: the non-null rows from the stage's first to it.
-            if (conNulos) {
-                for (; fila < i; ++fila)
-                    j += f.nulo[size_t(fila)] ? 0 : 1;
-                ++j;
-                fila = i + 1;
-            } else {
-                j = i - tramo.desde + 1;
-            }
+        FilasConNota(f, tramo.desde, ultima, [&](qsizetype i, qint64 j) {
             const QString nota = NotaBitacoraColumna(f.BITACORA[size_t(i)], o.columna);
             if (nota.isEmpty())
-                continue;
+                return;
             if (size_t(j) < c.RenglonesNota.size())
                 c.RenglonesNota[size_t(j)] = f.N[size_t(i)];
             if (!EsCap(nota) || j % n != 0 || j / n > c.np)
-                continue;
+                return;
             const qint32 t = qint32(j / n);
             const double z = puntos[3 * size_t(t) + 1], r = puntos[3 * size_t(t) + 2];
             c.FueraSupX -= z > c.lcsEn(t);
@@ -312,7 +296,7 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
                 c.FueraSupR -= r > c.rango[2];
                 c.FueraInfR -= r < c.rango[0];
             }
-        }
+        });
     }
 
     if (indi) {

@@ -1,5 +1,6 @@
 #include "charts/CartaGrupo.h"
 
+#include "charts/FilasConNota.h"
 #include "charts/NotasBitacora.h"
 #include "core/Estadistica.h"
 #include "platform/vb/Convert.h"
@@ -243,23 +244,8 @@ void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrup
     }
     // The notes of every value, the incomplete subgroup's too (k counts
     // the values from 1): only the rows with a log book are looked at.
-    if (o.notas) {
-        qsizetype fila = 0;
-        qint64 k = 0;
-        for (qsizetype i : f.conBitacora) {
-            if (f.nulos > 0) {
-                if (f.nulo[size_t(i)])
-                    continue;
-                for (; fila < i; ++fila)
-                    k += f.nulo[size_t(fila)] ? 0 : 1;
-                ++k;
-                fila = i + 1;
-            } else {
-                k = i + 1;
-            }
-            b.nota(k, i);
-        }
-    }
+    if (o.notas)
+        FilasConNota(f, 0, f.size() - 1, [&b](qsizetype i, qint64 k) { b.nota(k, i); });
     b.termina(valores);
 }
 
