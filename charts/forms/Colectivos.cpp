@@ -14,8 +14,6 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
-
 namespace vt {
 
 namespace {
@@ -159,16 +157,6 @@ ChartWindow* VentanaColectiva::AbreCaracteristica(int tipo, int idx, const QStri
     w->Filtro = Filtro;
     w->Muestra();
     return w;
-}
-
-CursorEspera::CursorEspera()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-CursorEspera::~CursorEspera()
-{
-    QApplication::restoreOverrideCursor();
 }
 
 QList<EstratoVentana> LeeEstratosVentana(ContextoVentana& c, int colAbs, const QString& filtro,

@@ -9,6 +9,7 @@
 
 #include "charts/CartaColectiva.h"
 #include "charts/forms/ChartWindow.h"
+#include "charts/forms/CursorEspera.h"
 
 #include <QList>
 #include <QString>
@@ -76,14 +77,6 @@ protected:
 
 private:
     QString tipGraEstratos_;
-};
-
-// Shows the wait cursor while it lives.
-struct CursorEspera {
-    CursorEspera();
-    ~CursorEspera();
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
 };
 
 // One group of the strata query.

@@ -175,16 +175,6 @@ void VentanaControl::NotasPuntos(const PuntosEtapa& p, const std::vector<qint32>
                         n);
 }
 
-VentanaControl::CursorEspera::CursorEspera()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-VentanaControl::CursorEspera::~CursorEspera()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 void VentanaControl::ClicPunto(Qt::MouseButton boton, double x, double)
 {
     if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())

@@ -5,6 +5,7 @@
 #include "charts/HerramientasPunto.h"
 #include "charts/Series.h"
 #include "charts/forms/ChartWindow.h"
+#include "charts/forms/CursorEspera.h"
 #include "core/ParamGrafica.h"
 
 #include <QHash>
@@ -82,14 +83,6 @@ protected:
     // `renglones` names (0 for a value without one), `n` values a point.
     void NotasPuntos(const PuntosEtapa& p, const std::vector<qint32>& renglones, qint32 puntos, int izq, int arr,
                      int der, int aba, int extra, double max, double min, int n) const;
-
-    // The wait cursor while a drawing reads and computes.
-    struct CursorEspera {
-        CursorEspera();
-        ~CursorEspera();
-        CursorEspera(const CursorEspera&) = delete;
-        CursorEspera& operator=(const CursorEspera&) = delete;
-    };
 
     FilasCarta filas_;
     bool hayFilas_ = false;
