@@ -197,7 +197,9 @@ bool QtDialogs::progress(const Progress& box)
     progress_->setMaximum(std::max(1, box.steps));
     progress_->setValue(std::clamp(box.step, 0, std::max(1, box.steps)));
     QCoreApplication::processEvents();
-    return !progress_->wasCanceled();
+    // The events may have closed the window the box belongs to, and the box
+    // with it: that is no Cancel, and the next step shows a new box.
+    return !progress_ || !progress_->wasCanceled();
 }
 
 void QtDialogs::endProgress()

@@ -172,6 +172,24 @@ TEST(QtDialogs, PasswordInputHidesTextAndCancelGivesNothing)
     EXPECT_FALSE(gui.input({"Code", "", "A1", QChar()}).has_value());
 }
 
+TEST(QtDialogs, AProgressBoxWhoseWindowClosesWhileItShowsIsNoCancel)
+{
+    // The box belongs to the active window; a window the same events close
+    // (a chart that monitor mode unloads) takes its box with it.
+    QtDialogs gui;
+    auto* ventana = new QWidget;
+    ventana->show();
+    ventana->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != ventana; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), ventana);
+    EXPECT_TRUE(gui.progress({"Summary", "Sheet 1 of 2", 1, 2}));
+    QTimer::singleShot(0, [ventana] { delete ventana; });
+    EXPECT_TRUE(gui.progress({"Summary", "Sheet 2 of 2", 2, 2}));
+    EXPECT_TRUE(gui.progress({"Summary", "Sheet 2 of 2", 2, 2}));
+    gui.endProgress();
+}
+
 TEST(QtDialogs, AProgressBoxLeavesTheScreenWhenItEndsInsideANestedLoop)
 {
     QtDialogs gui;
