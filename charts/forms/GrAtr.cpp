@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
+#include "charts/forms/Colectivos.h"
 #include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
@@ -15,23 +16,12 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace vt {
 
 namespace {
-
-QString Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-bool EsNominal(const RegCaracteristica& c)
-{
-    return vb::UCase(vb::Trim(c.Etapa)) == QLatin1String("C");
-}
 
 // The characteristic's value format with one digit more.
 QString MascaraAtributos(int decimales)
@@ -42,19 +32,11 @@ QString MascaraAtributos(int decimales)
 
 } // namespace
 
-GrAtr::GrAtr(QWidget* parent) : ChartWindow(QStringLiteral("GrAtr"), parent) {}
+GrAtr::GrAtr(QWidget* parent) : VentanaPeriodos(QStringLiteral("GrAtr"), parent) {}
 
 bool GrAtr::claseD() const
 {
     return vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) == QLatin1String("D");
-}
-
-QString GrAtr::ModoEtapa() const
-{
-    const ArregloCaracteristicas& c = Globales().Caracteristicas;
-    if (ColAbs < 1 || ColAbs >= c.size())
-        return QString();
-    return EsNominal(c[ColAbs]) ? QStringLiteral("C") : QStringLiteral("H");
 }
 
 bool GrAtr::FiltroPermitido() const
@@ -69,26 +51,12 @@ bool GrAtr::FiltroPermitido() const
 
 MensajeAlarma GrAtr::ComponeMensaje(int punto) const
 {
-    EstadoGlobal& g = Globales();
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     const FilasCarta& f = filas_.filas;
-    EntradaAlarma e;
-    e.ventana = VentanaAlarma::GrAtr;
-    e.filas = &f;
-    e.punto = punto;
-    e.columna = CaracGrafica.ClaveCar;
-    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
-    e.nominal = EsNominal(CaracGrafica);
+    EntradaAlarma e = EntradaMensaje(VentanaAlarma::GrAtr, f, Carta.grupos, punto);
     if (punto >= 1 && punto <= Carta.p.AlarmasEtapa.puntos())
         e.palabras = {Carta.p.AlarmasEtapa(punto, 1), 0, 0};
-    e.cpMinimo = CaracGrafica.CpMinimo;
     const double fin = pg.FechaHasta;
-    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.reglasN = pg.ReglasN;
-    e.reglasM = pg.ReglasM;
-    // The groups as the chart formed them: the same keys, as texts.
-    e.periodos = TextosClavePeriodo(f, Carta.grupos.periodo());
     e.clase = claseD() ? QStringLiteral("D") : QStringLiteral("A");
     e.tipGra = TipGra;
     e.crudos.reserve(size_t(f.size()));
@@ -105,19 +73,13 @@ MensajeAlarma GrAtr::ComponeMensaje(int punto) const
             e.tamanos.push_back(QVariant(t));
         e.tamanoNominal = LMedEspEnFecha(Contexto.EspecVentana, ColTamano, fin);
     }
-    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
     return ComponeAlarma(e);
 }
 
 void GrAtr::SacaAlarma(int punto, bool clic)
 {
     const ParamGraficaT& pg = Parametros().ParamGrafica;
-    PeticionMensaje p;
-    p.ventana = QStringLiteral("GrAtr");
-    p.mensaje = ComponeMensaje(punto);
-    p.ColAbs = qint16(ColAbs);
-    p.datos = Contexto.RsVentana;
-    p.caracteristica = CaracGrafica;
+    PeticionMensaje p = Peticion(QStringLiteral("GrAtr"), ComponeMensaje(punto));
     if (clic) {
         // A look-up; but a note for an alarm the plant wants signed is signed.
         p.FirmaAlEscribir = p.mensaje.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
@@ -128,15 +90,9 @@ void GrAtr::SacaAlarma(int punto, bool clic)
     MuestraAlarma(this, p);
 }
 
-bool GrAtr::leeFilas(bool abiertas)
+bool GrAtr::LeeFilas(bool abiertas)
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    QString colEscala;
-    if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
-        const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
-        if (c < Contexto.CaracVentana.size())
-            colEscala = Contexto.CaracVentana[c].ClaveCar;
-    }
+    const QString colEscala = ColumnaEscala();
     filas_.clear();
     hayFilas_ = false;
     if (!AbreRsVentana(Contexto, Filtro, &Estrato))
@@ -168,19 +124,12 @@ bool GrAtr::leeFilas(bool abiertas)
                  colEscala.isEmpty() ? QVariant() : rs.value(colEscala));
     }
     if (!abiertas)
-        cierraFilas();
+        CierraFilas();
     hayFilas_ = f.size() > 0;
     return hayFilas_;
 }
 
-void GrAtr::cierraFilas()
-{
-    if (Contexto.RsVentana.isOpen())
-        Contexto.RsVentana.Close();
-    Contexto.ConVentana.Close();
-}
-
-void GrAtr::calcula()
+void GrAtr::Calcula()
 {
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     const HistEspecificacionesT& hist = Contexto.EspecVentana;
@@ -210,17 +159,6 @@ void GrAtr::calcula()
     o.notas = vb::UCase(vb::Trim(pg.Bita)) == QLatin1String("S");
     o.param = pg;
     CalculaAtributos(filas_, o, Carta);
-}
-
-void GrAtr::ClicPunto(Qt::MouseButton boton, double x, double)
-{
-    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return;
-    const qint32 punto = PuntoEnRanuras(Geometria.ranuras(), x);
-    if (punto < 1 || !leeFilas(true))
-        return;
-    SacaAlarma(punto, true);
-    cierraFilas();
 }
 
 void GrAtr::SueltaHerramienta(Herramienta herramienta, double x, double)
@@ -266,32 +204,19 @@ void GrAtr::FijaLimites()
     AplicaDerechos();
 }
 
-bool GrAtr::Opciones()
-{
-    ArregloCaracteristicas& c = Globales().Caracteristicas;
-    if (ColAbs < 1 || ColAbs >= c.size())
-        return false;
-    return OpcionesControl(TipGra, c[ColAbs], &c);
-}
-
 void GrAtr::GAtrProc(bool leer)
 {
     EstadoGlobal& g = Globales();
     ParamGraficaT& pg = Parametros().ParamGrafica;
     draw::Target& t = Destino();
     try {
-        if (leer || !hayFilas_)
-            CargaContextoVentana(Contexto, QString());
+        if (!CargaCaracteristica(leer))
+            return;
         const ArregloCaracteristicas& cv = Contexto.CaracVentana;
-        if (ColAbs < 1 || ColAbs >= cv.size())
-            return;
-        CaracGrafica = cv[ColAbs];
         const QString columna = CaracGrafica.ClaveCar;
-        const QString clase = vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis));
-        if (clase != QLatin1String("A") && clase != QLatin1String("D")) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 25, 12));
+        if (!ClaseAdmitida({QStringLiteral("A"), QStringLiteral("D")}, 25))
             return;
-        }
+        const QString clase = vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis));
         // The sample-size column: the one ClTM names, else column 1 (kept).
         ColTamano = 0;
         for (qsizetype i = 1; i < cv.size() && ColTamano == 0; ++i)
@@ -309,20 +234,12 @@ void GrAtr::GAtrProc(bool leer)
                 return;
             }
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        const CursorEspera cursor;
         SufijoTitulo = Texto(pg.NIdi, 0, 40);
-        if (leer || !hayFilas_) {
-            calculada_ = false;
-            if (!leeFilas(false))
-                return;
-        }
-        // A redraw that only shows the chart again maps the chart last computed.
-        if (!calculada_) {
-            calcula();
-            calculada_ = true;
+        bool nueva = false;
+        if (!LeeYCalcula(leer, nueva))
+            return;
+        if (nueva) {
             if (Carta.incorrecta.cuantas > 0) {
                 const FilaIncorrecta& m = Carta.incorrecta;
                 ui::MsgBox(Texto(g.IdiomaActual, 25, 40) + QLatin1Char(' ') + vb::CStr(m.N) + QStringLiteral(", ")
@@ -344,46 +261,14 @@ void GrAtr::GAtrProc(bool leer)
         Titulo = Texto(pg.NIdi, itemTitulo, 40) + QLatin1Char(' ') + Texto(pg.NIdi, nominal ? 7 : 6, 40);
 
         const qint32 grupos = Carta.grupos.size();
-        AjustaPxGr(grupos);
-        const bool imprimiendo = Graficas().Imprimiendo;
-        DibujoPeriodos d;
-        d.param = pg;
-        d.tics = &pg.Tics;
-        d.mini = !imprimiendo && g.DerechosUsuario.tiene(Derecho::Monitor);
-        d.imprimiendo = imprimiendo;
-        d.decimales = CaracGrafica.Decimales;
-        d.lados = CaracGrafica.LadosLimite;
-        d.pxGr = pg.PxGr;
-        d.titulo = Titulo;
-        const int itemPeriodo = ItemNombrePeriodo(pg.DspGr);
-        if (itemPeriodo > 0 && vb::UCase(vb::Left(pg.DspGr, 1)) != QLatin1String("S"))
-            d.nombrePeriodo = Texto(pg.NIdi, itemPeriodo, 12);
-        d.texto = [&pg](int item) { return Texto(pg.NIdi, item, 40); };
         const QString mascara = MascaraAtributos(CaracGrafica.Decimales);
-        d.formato = [mascara](double v) { return vb::Format(v, mascara); };
+        DibujoPeriodos d = Disposicion(40, mascara, filas_.filas, Carta.grupos);
+        d.titulo = Titulo;
         if (ta == TipoAtributo::P) {
             const QString pct = mascara + QStringLiteral(" %");
             d.formatoRazon = [pct](double v) { return vb::Format(v, pct); };
         }
-        const int idx = ColAbs;
-        d.encabezado = [this, idx] {
-            const FilasCarta& f = filas_.filas;
-            DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, f.N.front(), f.N.back(), f.FECHA.front(),
-                                    f.FECHA.back());
-        };
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        d.etiqueta = [this, tEsc, pEsc](qint32 k) {
-            if (k < 1 || k > Carta.grupos.size())
-                return QString();
-            const size_t i = size_t(Carta.grupos.primera(k));
-            const FilasCarta& f = filas_.filas;
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(f.FECHA[i]);
-            fe.Turno = f.TURNO[i];
-            fe.N = f.N[i];
-            fe.Columna = f.escala[i];
-            return EtiquetaEjeX(tEsc, pEsc, fe, k);
-        };
+        const bool imprimiendo = d.imprimiendo;
         setWindowTitle(Texto(g.IdiomaActual, 0, 40) + QStringLiteral(" (") + columna + QLatin1Char(')'));
         Geometria = DibujaAtributos(Carta, d);
 
@@ -400,10 +285,10 @@ void GrAtr::GAtrProc(bool leer)
                     if (self->alarmasPedidas.isEmpty())
                         return;
                     const int ultimo = self->alarmasPedidas.last().punto;
-                    if (self->leeFilas(true))
+                    if (self->LeeFilas(true))
                         self->SacaAlarma(ultimo);
                     if (self)
-                        self->cierraFilas();
+                        self->CierraFilas();
                 });
             }
         }

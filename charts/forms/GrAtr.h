@@ -1,9 +1,7 @@
 #pragma once
 
-#include "charts/AlarmaGrafica.h"
-#include "charts/AtributosDibujo.h"
 #include "charts/CartaAtributos.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/VentanaPeriodos.h"
 
 #include <QList>
 #include <QString>
@@ -15,16 +13,13 @@
 // them again, the point tools and the alarm message.
 namespace vt {
 
-class GrAtr : public ChartWindow {
+class GrAtr : public VentanaPeriodos {
     Q_OBJECT
 public:
     explicit GrAtr(QWidget* parent = nullptr);
 
-    RegCaracteristica CaracGrafica;
     int ColTamano = 0;             // the sample-size column's index
     CartaAtributos Carta;
-    GeometriaPeriodos Geometria;   // where the last drawing put it
-    QString SufijoTitulo;
     QString Titulo;
 
     struct PeticionAlarma {
@@ -34,10 +29,9 @@ public:
     };
     QList<PeticionAlarma> alarmasPedidas;
     MensajeAlarma ComponeMensaje(int punto) const;
-    void SacaAlarma(int punto, bool clic = false);
+    void SacaAlarma(int punto, bool clic = false) override;
 
     const FilasAtributos& Filas() const { return filas_; }
-    QString ModoEtapa() const override;
     bool FiltroPermitido() const override;
 
     // The main procedure.
@@ -45,20 +39,16 @@ public:
 
 protected:
     void ProcPrincipal(bool leer) override { GAtrProc(leer); }
-    bool Opciones() override;
-    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    bool Opciones() override { return OpcionesDe(TipGra); }
     void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
     void FijaLimites() override;
+    bool LeeFilas(bool abiertas) override;
+    void Calcula() override;
 
 private:
-    bool leeFilas(bool abiertas);
-    void cierraFilas();
-    void calcula();
     TipoAtributo tipo() const { return TipoDeAtributo(TipGra); }
     bool claseD() const;
     FilasAtributos filas_;
-    bool hayFilas_ = false;
-    bool calculada_ = false;
     bool alarmaPendiente_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
+#include "charts/forms/Colectivos.h"
 #include "charts/forms/MensajeAlarma.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
@@ -15,21 +16,10 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
 
 namespace vt {
 
 namespace {
-
-QString Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-bool EsNominal(const RegCaracteristica& c)
-{
-    return vb::UCase(vb::Trim(c.Etapa)) == QLatin1String("C");
-}
 
 // The drop-outs of the original's handler: an automation error and a
 // recordset without a current row skip their step and the drawing goes on.
@@ -40,69 +30,29 @@ bool Omitible(qint64 numero)
 
 } // namespace
 
-MinMax::MinMax(QWidget* parent) : ChartWindow(QStringLiteral("MinMax"), parent) {}
-
-QString MinMax::ModoEtapa() const
-{
-    const ArregloCaracteristicas& c = Globales().Caracteristicas;
-    if (ColAbs < 1 || ColAbs >= c.size())
-        return QString();
-    return EsNominal(c[ColAbs]) ? QStringLiteral("C") : QStringLiteral("H");
-}
+MinMax::MinMax(QWidget* parent) : VentanaPeriodos(QStringLiteral("MinMax"), parent) {}
 
 MensajeAlarma MinMax::ComponeMensaje(int punto) const
 {
-    EstadoGlobal& g = Globales();
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    EntradaAlarma e;
-    e.ventana = VentanaAlarma::MinMax;
-    e.filas = &filas_;
-    e.punto = punto;
-    e.columna = CaracGrafica.ClaveCar;
-    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
-    e.nominal = EsNominal(CaracGrafica);
+    EntradaAlarma e = EntradaMensaje(VentanaAlarma::MinMax, filas_, Carta.grupos, punto);
     // The chart judges no rules: a click lists the group's rows.
     e.palabras = {0, 0, 0};
-    const double fin = pg.FechaHasta;
-    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.periodos = TextosClavePeriodo(filas_, Carta.grupos.periodo());
-    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
     return ComponeAlarma(e);
 }
 
-void MinMax::SacaAlarma(int punto)
+void MinMax::SacaAlarma(int punto, bool)
 {
-    PeticionMensaje p;
-    p.ventana = QStringLiteral("MinMax");
-    p.mensaje = ComponeMensaje(punto);
-    p.ColAbs = qint16(ColAbs);
-    p.datos = Contexto.RsVentana;
-    p.caracteristica = CaracGrafica;
+    PeticionMensaje p = Peticion(QStringLiteral("MinMax"), ComponeMensaje(punto));
     MuestraAlarma(this, p);
 }
 
-bool MinMax::leeFilas(bool abiertas)
+bool MinMax::LeeFilas(bool abiertas)
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    QString colEscala;
-    if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
-        const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
-        if (c < Contexto.CaracVentana.size())
-            colEscala = Contexto.CaracVentana[c].ClaveCar;
-    }
-    hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, colEscala, !abiertas, filas_);
+    hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, ColumnaEscala(), !abiertas, filas_);
     return hayFilas_;
 }
 
-void MinMax::cierraFilas()
-{
-    if (Contexto.RsVentana.isOpen())
-        Contexto.RsVentana.Close();
-    Contexto.ConVentana.Close();
-}
-
-void MinMax::calcula()
+void MinMax::Calcula()
 {
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     const HistEspecificacionesT& hist = Contexto.EspecVentana;
@@ -127,94 +77,25 @@ void MinMax::calcula()
     CalculaMinMax(filas_, o, Carta);
 }
 
-void MinMax::ClicPunto(Qt::MouseButton boton, double x, double)
-{
-    if (boton != Qt::LeftButton || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return;
-    const qint32 punto = PuntoEnRanuras(Geometria.ranuras(), x);
-    if (punto < 1 || !leeFilas(true))
-        return;
-    SacaAlarma(punto);
-    cierraFilas();
-}
-
-bool MinMax::Opciones()
-{
-    ArregloCaracteristicas& c = Globales().Caracteristicas;
-    if (ColAbs < 1 || ColAbs >= c.size())
-        return false;
-    return OpcionesControl(QStringLiteral("MINMAX"), c[ColAbs], &c);
-}
-
 void MinMax::MinMaxProc(bool leer)
 {
-    EstadoGlobal& g = Globales();
     ParamGraficaT& pg = Parametros().ParamGrafica;
-    draw::Target& t = Destino();
     try {
-        if (leer || !hayFilas_)
-            CargaContextoVentana(Contexto, QString());
-        const ArregloCaracteristicas& cv = Contexto.CaracVentana;
-        if (ColAbs < 1 || ColAbs >= cv.size())
+        if (!CargaCaracteristica(leer))
             return;
-        CaracGrafica = cv[ColAbs];
+        if (!ClaseAdmitida({QStringLiteral("V"), QStringLiteral("A")}, 26))
+            return;
         const QString columna = CaracGrafica.ClaveCar;
-        const QString clase = vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis));
-        if (clase != QLatin1String("V") && clase != QLatin1String("A")) {
-            t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 26, 12));
+        const CursorEspera cursor;
+        bool nueva = false;
+        if (!LeeYCalcula(leer, nueva))
             return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        if (leer || !hayFilas_) {
-            calculada_ = false;
-            if (!leeFilas(false))
-                return;
-        }
-        if (!calculada_) {
-            calcula();
-            calculada_ = true;
-        }
         const qint32 grupos = Carta.grupos.size();
         if (grupos == 0)
             return;
         const bool nominal = EsNominal(CaracGrafica);
         SufijoTitulo = Texto(pg.NIdi, 0, 51) + QLatin1Char(' ') + Texto(pg.NIdi, nominal ? 7 : 6, 51);
-        AjustaPxGr(grupos);
-        const bool imprimiendo = Graficas().Imprimiendo;
-        DibujoPeriodos d;
-        d.param = pg;
-        d.tics = &pg.Tics;
-        d.mini = !imprimiendo && g.DerechosUsuario.tiene(Derecho::Monitor);
-        d.imprimiendo = imprimiendo;
-        d.decimales = CaracGrafica.Decimales;
-        d.lados = CaracGrafica.LadosLimite;
-        d.pxGr = pg.PxGr;
-        const int itemPeriodo = ItemNombrePeriodo(pg.DspGr);
-        if (itemPeriodo > 0 && vb::UCase(vb::Left(pg.DspGr, 1)) != QLatin1String("S"))
-            d.nombrePeriodo = Texto(pg.NIdi, itemPeriodo, 12);
-        d.texto = [&pg](int item) { return Texto(pg.NIdi, item, 51); };
-        const QString mascara = FormatoValorDe(CaracGrafica.Decimales);
-        d.formato = [mascara](double v) { return vb::Format(v, mascara); };
-        const int idx = ColAbs;
-        d.encabezado = [this, idx] {
-            DibujaEncabezadoVentana(*this, SufijoTitulo, CaracGrafica, idx, filas_.N.front(), filas_.N.back(),
-                                    filas_.FECHA.front(), filas_.FECHA.back());
-        };
-        const QString tEsc = pg.TEsc, pEsc = pg.PEsc;
-        d.etiqueta = [this, tEsc, pEsc](qint32 k) {
-            if (k < 1 || k > Carta.grupos.size())
-                return QString();
-            const size_t i = size_t(Carta.grupos.primera(k));
-            FilaEtiqueta fe;
-            fe.Fecha = vb::FromDate(filas_.FECHA[i]);
-            fe.Turno = filas_.TURNO[i];
-            fe.N = filas_.N[i];
-            fe.Columna = filas_.escala[i];
-            return EtiquetaEjeX(tEsc, pEsc, fe, k);
-        };
+        const DibujoPeriodos d = Disposicion(51, FormatoValorDe(CaracGrafica.Decimales), filas_, Carta.grupos);
         setWindowTitle(Texto(pg.NIdi, 0, 51) + QStringLiteral(" (") + columna + QLatin1Char(')'));
         Geometria = DibujaMinMax(Carta, d);
         DibujoTerminado();

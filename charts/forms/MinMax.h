@@ -1,9 +1,7 @@
 #pragma once
 
-#include "charts/AlarmaGrafica.h"
-#include "charts/AtributosDibujo.h"
 #include "charts/CartaMinMax.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/VentanaPeriodos.h"
 
 #include <QString>
 
@@ -15,37 +13,30 @@
 // of CartaVariables: outside its own members it is named `class MinMax`.
 namespace vt {
 
-class MinMax : public ChartWindow {
+class MinMax : public VentanaPeriodos {
     Q_OBJECT
 public:
     explicit MinMax(QWidget* parent = nullptr);
 
-    RegCaracteristica CaracGrafica;
     CartaMinMax Carta;
-    GeometriaPeriodos Geometria;
-    QString SufijoTitulo;
 
     MensajeAlarma ComponeMensaje(int punto) const;
-    void SacaAlarma(int punto);
+    // The chart judges no rules: a click and a drawing open the same list.
+    void SacaAlarma(int punto, bool clic = false) override;
 
     const FilasCarta& Filas() const { return filas_; }
-    QString ModoEtapa() const override;
 
     // The main procedure.
     void MinMaxProc(bool leer);
 
 protected:
     void ProcPrincipal(bool leer) override { MinMaxProc(leer); }
-    bool Opciones() override;
-    void ClicPunto(Qt::MouseButton boton, double x, double y) override;
+    bool Opciones() override { return OpcionesDe(QStringLiteral("MINMAX")); }
+    bool LeeFilas(bool abiertas) override;
+    void Calcula() override;
 
 private:
-    bool leeFilas(bool abiertas);
-    void cierraFilas();
-    void calcula();
     FilasCarta filas_;
-    bool hayFilas_ = false;
-    bool calculada_ = false;
 };
 
 // Registers MinMax for chart kind 8.
