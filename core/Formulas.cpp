@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -679,6 +680,24 @@ QString ComaAPunto(const QString& text)
 void SustituyeReferencias(const FormulaContext& ctx, const QString& compiled, QString& substituted, bool& anyValue)
 {
     WriteReferences(ctx, compiled, substituted, anyValue);
+}
+
+bool ReferencedFields(const QString& compiled, std::vector<int>& fields)
+{
+    fields.clear();
+    try {
+        // Every "@" the substitution meets, as it meets them: the parsed
+        // form reads no other.
+        for (qsizetype i = 0; i < compiled.size(); ++i) {
+            if (compiled[i] != QLatin1Char('@')) continue;
+            const int f = CampoCaracteristica(RefNumber(compiled, i));
+            i += 3;
+            if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.push_back(f);
+        }
+    } catch (const LayerError&) {
+        return false;
+    }
+    return true;
 }
 
 void CalcResult(const FormulaContext& ctx, const QString& compiled, const QString& substituted, double& number,

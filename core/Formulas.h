@@ -105,6 +105,11 @@ QString ComaAPunto(const QString& text);
 void SustituyeReferencias(const FormulaContext& ctx, const QString& compiled, QString& substituted,
                           bool& anyValue);
 
+// The fields of the row that a formula of its own row (no function over
+// rows, no counter, stamp or signature) reads through its references, each
+// once; false when a reference is no number, so that every field is read.
+bool ReferencedFields(const QString& compiled, std::vector<int>& fields);
+
 // Evaluates a compiled formula whose references were substituted. Errors are
 // shown (a type mismatch excepted) and leave number and text as they stand.
 void CalcResult(const FormulaContext& ctx, const QString& compiled, const QString& substituted, double& number,

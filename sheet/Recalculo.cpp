@@ -135,6 +135,14 @@ qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tab
     qint64 filas = 0;
     int porClave = -1; // decided on the first block
     bool enUnPaso = true;
+    // The pass hands over only the fields the formula reads and the one it
+    // writes (the evaluator looks at its old value); any other formula
+    // gets the whole row.
+    std::vector<int> leidos;
+    if (ClaseDe(c.FormulaCompilada) == ClaseRecalculo::Simple && ReferencedFields(c.FormulaCompilada, leidos))
+        leidos.push_back(campo);
+    else
+        leidos.clear();
     std::vector<qint64> claves;
     QVariantList valores;
     for (qint64 a = desde; a <= hasta; a += Bloque) {
@@ -145,7 +153,7 @@ qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tab
             // read a second time to be written.
             db::Recordset fila;
             ctx.Datos = fila;
-            const qint64 vistas = con.UpdateColumnInPass(tabla, QStringLiteral("N"), campo, a, b, &fila, [&](QVariant* v) {
+            const qint64 vistas = con.UpdateColumnInPass(tabla, QStringLiteral("N"), campo, a, b, &fila, leidos, [&](QVariant* v) {
                 QVariant valor;
                 if (!NuevoValor(ctx, c, i, &valor))
                     return false;

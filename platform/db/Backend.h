@@ -81,14 +81,17 @@ public:
     // One statement that reads and writes: each row of `table` whose key
     // `keyColumn` (its integer primary key) lies in [lo, hi] is put, in key
     // order, into `row` as its only row (the fields "Select * from table"
-    // gives), and `value` gives what field `field` of the row gets (false:
-    // the row is not written; the value already of the column's kind).
+    // gives; only the key and the fields `read` hold the row's values, the
+    // others Null, unless `read` is empty), and `value` gives what field
+    // `field` of the row gets (false: the row is not written; the value
+    // already of the column's kind).
     // Returns the rows seen, or -1 when the engine cannot run such a pass
     // over this table (nothing read or written: the caller reads and writes
     // apart, the default). What `value` raises ends the statement, its
     // writes undone, and is raised again.
     virtual qint64 updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
-                                      const std::shared_ptr<RowStore>& row, const std::function<bool(QVariant*)>& value)
+                                      const std::shared_ptr<RowStore>& row, const std::vector<int>& read,
+                                      const std::function<bool(QVariant*)>& value)
     {
         Q_UNUSED(table);
         Q_UNUSED(keyColumn);
@@ -96,6 +99,7 @@ public:
         Q_UNUSED(lo);
         Q_UNUSED(hi);
         Q_UNUSED(row);
+        Q_UNUSED(read);
         Q_UNUSED(value);
         return -1;
     }

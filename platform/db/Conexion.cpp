@@ -185,7 +185,8 @@ qint64 Conexion::UpdateColumnByKey(const QString& table, const QString& keyColum
 }
 
 qint64 Conexion::UpdateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
-                                     Recordset* row, const std::function<bool(QVariant*)>& value)
+                                     Recordset* row, const std::vector<int>& read,
+                                     const std::function<bool(QVariant*)>& value)
 {
     if (!isOpen())
         closedError();
@@ -201,7 +202,7 @@ qint64 Conexion::UpdateColumnInPass(const QString& table, const QString& keyColu
                 rs->Close();
         }
     } close{row};
-    return d_->backend->updateColumnInPass(table, keyColumn, field, lo, hi, store, value);
+    return d_->backend->updateColumnInPass(table, keyColumn, field, lo, hi, store, read, value);
 }
 
 Recordset Conexion::OpenRecordset(const QString& sql, CursorType cursor, LockType lock, const QVariantList& params)

@@ -75,7 +75,9 @@ public:
     // Reads and writes a range of rows in one pass (one statement on the
     // JET kind): for each row of `table` whose integer primary key
     // `keyColumn` lies in [lo, hi], in key order, `row` stands on that row
-    // alone (read-only, the fields of "Select * from table"), and `value`
+    // alone (read-only, the fields of "Select * from table"; the key and the
+    // fields `read` hold the row's values, the others Null, unless `read` is
+    // empty; a field past the row's hands all of them over), and `value`
     // gives what field `field` gets, converted to the column's kind
     // (Field::Converted); false leaves the row as it is. Triggers see only
     // the rows written. Returns the rows seen, or -1 when the engine cannot
@@ -83,7 +85,8 @@ public:
     // write apart then). What `value` raises ends the pass with its writes
     // undone and reaches the caller.
     qint64 UpdateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
-                              Recordset* row, const std::function<bool(QVariant* value)>& value);
+                              Recordset* row, const std::vector<int>& read,
+                              const std::function<bool(QVariant* value)>& value);
     // Runs a query into a recordset on this connection.
     Recordset OpenRecordset(const QString& sql, CursorType cursor = CursorType::Static,
                             LockType lock = LockType::Optimistic, const QVariantList& params = {});

@@ -609,6 +609,8 @@ struct SqliteBackend::KeyedValues {
     struct Pass {
         RowStore* row = nullptr;
         const std::function<bool(QVariant*)>* value = nullptr;
+        // The field of the row each argument fills; the others hold Null.
+        std::vector<int> argFields;
         int keyArg = 0;
         qint64 seen = 0;
         std::vector<qint64> keys;
@@ -695,11 +697,12 @@ void keyedValue(sqlite3_context* c, int, sqlite3_value** a)
 }
 
 // The row of a pass, as appendCurrentRow stores a row of a query: the
-// arguments are the row's columns as the table holds them.
-void appendArguments(sqlite3_value** a, int n, RowStore* out)
+// arguments are the row's columns named by `argFields` as the table holds them.
+void appendArguments(sqlite3_value** a, const std::vector<int>& argFields, RowStore* out)
 {
-    for (int i = 0; i < n; ++i) {
-        ColumnData& c = out->columns[std::size_t(i)];
+    for (std::size_t i = 0; i < argFields.size(); ++i) {
+        ColumnData& c = out->columns[std::size_t(argFields[i])];
+        c.clearRows();
         switch (sqlite3_value_type(a[i])) {
         case SQLITE_NULL: c.appendNull(); break;
         case SQLITE_INTEGER: c.appendInt(sqlite3_value_int64(a[i])); break;
@@ -720,11 +723,10 @@ void passRow(sqlite3_context* c, int n, sqlite3_value** a)
 {
     auto* kv = static_cast<SqliteBackend::KeyedValues*>(sqlite3_user_data(c));
     SqliteBackend::KeyedValues::Pass* p = kv->pass;
-    if (!p || p->error || n != int(p->row->columns.size()))
+    if (!p || p->error || n != int(p->argFields.size()))
         return sqlite3_result_error(c, "no pass is running", -1);
     try {
-        p->row->clearRows();
-        appendArguments(a, n, p->row);
+        appendArguments(a, p->argFields, p->row);
         p->row->finishLoad(1);
         ++p->seen;
         QVariant v;
@@ -762,7 +764,7 @@ void SqliteBackend::registerKeyed()
 }
 
 qint64 SqliteBackend::updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo,
-                                         qint64 hi, const std::shared_ptr<RowStore>& row,
+                                         qint64 hi, const std::shared_ptr<RowStore>& row, const std::vector<int>& read,
                                          const std::function<bool(QVariant*)>& value)
 {
     // The fields a recordset over the same rows gets: the query the
@@ -783,24 +785,41 @@ qint64 SqliteBackend::updateColumnInPass(const QString& table, const QString& ke
             return -1;
     }
     // Every field a column of the table itself, the key its rowid (so the
-    // statement visits the rows in key order), all of them one call's
-    // arguments.
+    // statement visits the rows in key order), the fields handed over and
+    // the key one call's arguments.
     const std::vector<FieldInfo>& fields = row->fields;
     const int n = int(fields.size());
-    if (field < 0 || field >= n || n > sqlite3_limit(db_, SQLITE_LIMIT_FUNCTION_ARG, -1))
+    if (field < 0 || field >= n)
         return -1;
-    int keyArg = -1;
+    std::vector<bool> handed(std::size_t(n), read.empty());
+    for (int f : read) {
+        if (f < 0 || f >= n) {
+            // A field past the row's: all of them, so that the reader
+            // meets the same failure as over a recordset.
+            handed.assign(std::size_t(n), true);
+            break;
+        }
+        handed[std::size_t(f)] = true;
+    }
+    int keyField = -1, keyArg = -1;
+    std::vector<int> argFields;
     for (int i = 0; i < n; ++i) {
         const FieldInfo& f = fields[std::size_t(i)];
         if (f.baseTable.compare(table, Qt::CaseInsensitive) != 0 || f.baseColumn.isEmpty())
             return -1;
-        if (f.baseColumn.compare(keyColumn, Qt::CaseInsensitive) == 0)
-            keyArg = i;
+        if (keyField < 0 && f.baseColumn.compare(keyColumn, Qt::CaseInsensitive) == 0) {
+            keyField = i;
+            keyArg = int(argFields.size());
+            handed[std::size_t(i)] = true;
+        }
+        if (handed[std::size_t(i)])
+            argFields.push_back(i);
     }
-    if (keyArg < 0)
+    if (keyArg < 0 || int(argFields.size()) > sqlite3_limit(db_, SQLITE_LIMIT_FUNCTION_ARG, -1))
         return -1;
     const QStringList key = primaryKey(QString(), table);
-    const QByteArray t = fields[std::size_t(keyArg)].baseTable.toUtf8(), k = fields[std::size_t(keyArg)].baseColumn.toUtf8();
+    const QByteArray t = fields[std::size_t(keyField)].baseTable.toUtf8(),
+                     k = fields[std::size_t(keyField)].baseColumn.toUtf8();
     const char* declared = nullptr;
     int pk = 0;
     if (key.size() != 1 || key.front().compare(keyColumn, Qt::CaseInsensitive) != 0
@@ -812,8 +831,8 @@ qint64 SqliteBackend::updateColumnInPass(const QString& table, const QString& ke
 
     registerKeyed();
     QString args;
-    for (int i = 0; i < n; ++i)
-        args += (i ? QLatin1String(", ") : QLatin1String("")) + quote(fields[std::size_t(i)].baseColumn);
+    for (int i : argFields)
+        args += (args.isEmpty() ? QLatin1String("") : QLatin1String(", ")) + quote(fields[std::size_t(i)].baseColumn);
     const QString kq = quote(keyColumn);
     const QString sql = QLatin1String("UPDATE ") + quote(table) + QLatin1String(" SET ")
         + quote(fields[std::size_t(field)].baseColumn) + QLatin1String(" = __vt_keyed_value(") + kq
@@ -821,7 +840,13 @@ qint64 SqliteBackend::updateColumnInPass(const QString& table, const QString& ke
     KeyedValues::Pass pass;
     pass.row = row.get();
     pass.value = &value;
+    pass.argFields = std::move(argFields);
     pass.keyArg = keyArg;
+    // The fields not handed over read as Null throughout the pass.
+    row->clearRows();
+    for (int i = 0; i < n; ++i)
+        if (!handed[std::size_t(i)])
+            row->columns[std::size_t(i)].appendNull();
     struct Handover {
         KeyedValues* kv;
         ~Handover()

@@ -38,9 +38,10 @@ public:
     qint64 updateColumnByKey(const QString& table, const QString& keyColumn, const QString& column,
                              const std::vector<qint64>& keys, const QVariantList& values) override;
     // The rows' reads and the writes in one UPDATE: its WHERE hands each
-    // row to `value` through a function of the layer.
+    // row's fields `read` to `value` through a function of the layer.
     qint64 updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
-                              const std::shared_ptr<RowStore>& row, const std::function<bool(QVariant*)>& value) override;
+                              const std::shared_ptr<RowStore>& row, const std::vector<int>& read,
+                              const std::function<bool(QVariant*)>& value) override;
     struct KeyedValues;
     QString quote(const QString& name) const override;
     QString qualified(const QString& schema, const QString& table) const override;

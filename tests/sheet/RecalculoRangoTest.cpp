@@ -22,6 +22,23 @@ using namespace vt;
 
 namespace {
 
+// The recalculation of characteristic `i` of `car` over rows `desde` to
+// `hasta` of `tabla`, in one transaction; `sentencias` takes the
+// statements it ran.
+qint64 Recalcula(const QString& path, const QString& tabla, const FormulaContext& base, const RegCaracteristica& car,
+                 int i, qint32 desde, qint32 hasta, quint64* sentencias)
+{
+    db::Conexion con;
+    con.Open(dbtest::jetConnectionString(path));
+    FormulaContext ctx = base;
+    const quint64 antes = db::StatementCount();
+    db::Transaccion t(con);
+    const qint64 filas = RecalculaRango(ctx, con, tabla, car, i, desde, hasta);
+    t.commit();
+    *sentencias = db::StatementCount() - antes;
+    return filas;
+}
+
 // 45,000 rows (N 30 to 32 missing), so that the range spans three blocks:
 // blank references, results beyond the capture bounds, results that the
 // column's format rounds, and a computed column partly filled already.
@@ -48,12 +65,14 @@ void EscribeHoja(const QString& path, bool disparador)
     dbtest::sqliteExec(path, s);
 }
 
-QList<QVariantList> Filas(const QString& path, const QString& tabla = QStringLiteral("Datos"))
+QList<QVariantList> Filas(const QString& path, const QString& tabla = QStringLiteral("Datos"),
+                          const QString& columna = QStringLiteral("C3"))
 {
     db::Conexion con;
     con.Open(dbtest::jetConnectionString(path));
     QList<QVariantList> out;
-    db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT N, C3 FROM ") + tabla + QStringLiteral(" ORDER BY N"),
+    db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT N, ") + columna + QStringLiteral(" FROM ") + tabla
+                                             + QStringLiteral(" ORDER BY N"),
                                          db::CursorType::Static);
     for (; !rs.Eof(); rs.MoveNext())
         out << QVariantList{rs.value(0), rs.value(1)};
@@ -89,16 +108,8 @@ TEST_P(RecalculoRango, RowsWrittenInOnePassStoreWhatTheRowByRowWriteStores)
 
     // The same recalculation through the table (rows by key) and through a
     // view of it (the recordset's row-by-row write into the table).
-    auto recalcula = [&](const QString& path, const QString& tabla, quint64* sentencias) {
-        db::Conexion con;
-        con.Open(dbtest::jetConnectionString(path));
-        FormulaContext ctx = base;
-        const quint64 antes = db::StatementCount();
-        db::Transaccion t(con);
-        const qint64 filas = RecalculaRango(ctx, con, tabla, car, 3, 3, 44990);
-        t.commit();
-        *sentencias = db::StatementCount() - antes;
-        return filas;
+    const auto recalcula = [&](const QString& path, const QString& tabla, quint64* sentencias) {
+        return Recalcula(path, tabla, base, car, 3, 3, 44990, sentencias);
     };
     quint64 sentenciasClave = 0, sentenciasFila = 0;
     EXPECT_EQ(recalcula(porClave, QStringLiteral("Datos"), &sentenciasClave), 44990 - 3 + 1 - 3);
@@ -132,6 +143,71 @@ TEST_P(RecalculoRango, RowsWrittenInOnePassStoreWhatTheRowByRowWriteStores)
         EXPECT_GT(anotadas.size(), 30000);
     else
         EXPECT_TRUE(anotadas.isEmpty());
+}
+
+// A sheet wider than one call's arguments, a formula reading a column far
+// to the right and one reading none: the pass hands over what they read
+// and stores what the row-by-row write stores.
+TEST(RecalculoRangoAncho, AFormulaReadingFewColumnsOfAWideSheetStoresWhatTheRowByRowWriteStores)
+{
+    constexpr int Columnas = 150, Renglones = 3000;
+    QTemporaryDir dir;
+    const QString origen = dir.filePath(QStringLiteral("A.mdb"));
+    QString ddl = QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO TEXT, OPERADOR TEXT, "
+                                 "BITACORA TEXT, FLAGS INTEGER");
+    for (int c = 1; c <= Columnas; ++c)
+        ddl += QStringLiteral(", C%1 DOUBLE").arg(c);
+    QStringList s{ddl + u')', QStringLiteral("BEGIN")};
+    for (int n = 1; n <= Renglones; ++n) {
+        QString fila = QStringLiteral("INSERT INTO Datos VALUES (%1, '2026-12-01 08:00:00', '1', 'OPER1', NULL, 0").arg(n);
+        for (int c = 1; c <= Columnas; ++c) {
+            const bool nulo = (c == 140 && n % 7 == 0) || (c == Columnas && n % 2 == 0);
+            fila += nulo ? QStringLiteral(", NULL") : QStringLiteral(", %1").arg((n * c % 97) * 0.25);
+        }
+        s << fila + u')';
+    }
+    s << QStringLiteral("COMMIT") << QStringLiteral("CREATE VIEW VDatos AS SELECT * FROM Datos");
+    dbtest::sqliteExec(origen, s);
+    const QString objetivo = QStringLiteral("C%1").arg(Columnas);
+    const QList<QVariantList> antes = Filas(origen, QStringLiteral("Datos"), objetivo);
+
+    FormulaContext base;
+    for (int c = 1; c <= Columnas; ++c) {
+        FormulaCharacteristic fc;
+        fc.Clave = QStringLiteral("C%1").arg(c);
+        fc.TipoAnalisis = QStringLiteral("V");
+        base.Caracteristicas.push_back(fc);
+    }
+    RegCaracteristica car;
+    car.ClaveCar = objetivo;
+    car.TipoAnalisis = QStringLiteral("V");
+    car.ModoCaptura = QStringLiteral("C");
+    car.CapturaMin = 0;
+    car.CapturaMax = 40;
+    car.FormatoValor = QStringLiteral("0.0");
+    for (const char* formula : {"@C140*2+@C1", "1+2"}) {
+        SCOPED_TRACE(formula);
+        car.FormulaCompilada = CompilaFormula(base, QString::fromLatin1(formula));
+        const QString porClave = dir.filePath(QStringLiteral("B.mdb")), porFila = dir.filePath(QStringLiteral("C.mdb"));
+        QFile::remove(porClave);
+        QFile::remove(porFila);
+        ASSERT_TRUE(QFile::copy(origen, porClave));
+        ASSERT_TRUE(QFile::copy(origen, porFila));
+        quint64 sentenciasClave = 0, sentenciasFila = 0;
+        EXPECT_EQ(Recalcula(porClave, QStringLiteral("Datos"), base, car, Columnas, 2, Renglones - 1, &sentenciasClave),
+                  Renglones - 2);
+        EXPECT_EQ(Recalcula(porFila, QStringLiteral("VDatos"), base, car, Columnas, 2, Renglones - 1, &sentenciasFila),
+                  Renglones - 2);
+        EXPECT_LT(sentenciasClave, 10u) << "one pass";
+        const QList<QVariantList> clave = Filas(porClave, QStringLiteral("Datos"), objetivo);
+        EXPECT_EQ(clave, Filas(porFila, QStringLiteral("Datos"), objetivo));
+        int cambiadas = 0;
+        for (qsizetype k = 0; k < clave.size(); ++k)
+            cambiadas += clave[k] != antes[k];
+        EXPECT_GT(cambiadas, Renglones / 3);
+        EXPECT_EQ(clave.front(), antes.front());
+        EXPECT_EQ(clave.back(), antes.back());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ConYSinDisparador, RecalculoRango, ::testing::Bool(),

@@ -119,7 +119,7 @@ TEST_P(ColumnByKey, APassHandsEachRowOverAsReadAndWritesOnlyTheRowsGivenAValue)
     if (GetParam() != Kind::Jet) {
         Recordset row;
         const QVariantList before = column(4);
-        EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 2, 19, &row,
+        EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 2, 19, &row, {},
                                           [](QVariant*) -> bool { ADD_FAILURE() << "no pass on ODBC"; return true; }),
                   -1);
         EXPECT_EQ(column(4), before);
@@ -142,7 +142,7 @@ TEST_P(ColumnByKey, APassHandsEachRowOverAsReadAndWritesOnlyTheRowsGivenAValue)
 
     Recordset row;
     QList<QVariantList> seen;
-    const qint64 n = conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 2, 19, &row, [&](QVariant* v) {
+    const qint64 n = conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 2, 19, &row, {}, [&](QVariant* v) {
         QVariantList r;
         for (int f = 0; f < row.FieldCount(); ++f)
             r << row.value(f);
@@ -178,7 +178,7 @@ TEST_P(ColumnByKey, APassHandsEachRowOverAsReadAndWritesOnlyTheRowsGivenAValue)
     // the pass stays, and the error is the callback's own.
     struct Parada {};
     const QVariantList held = column(4);
-    EXPECT_THROW(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 1, 20, &row,
+    EXPECT_THROW(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 1, 20, &row, {},
                                          [&](QVariant* v) {
                                              if (row.value(0).toInt() == 10)
                                                  throw Parada{};
@@ -189,9 +189,66 @@ TEST_P(ColumnByKey, APassHandsEachRowOverAsReadAndWritesOnlyTheRowsGivenAValue)
     EXPECT_EQ(column(4), held);
     // A view is no table to write in one pass: the caller reads and writes apart.
     conn.Execute(QStringLiteral("CREATE VIEW VDatos AS SELECT * FROM Datos"));
-    EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("VDatos"), QStringLiteral("N"), 4, 1, 20, &row,
+    EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("VDatos"), QStringLiteral("N"), 4, 1, 20, &row, {},
                                       [](QVariant*) -> bool { ADD_FAILURE() << "no pass over a view"; return true; }),
               -1);
+}
+
+// A pass that names the fields it reads: the key and those fields are the
+// row as a forward read gives it, the others Null; a field past the row's
+// hands the whole row over.
+TEST_P(ColumnByKey, APassHandsOverTheKeyAndTheFieldsNamedOnly)
+{
+    if (GetParam() != Kind::Jet)
+        GTEST_SKIP() << "no pass on ODBC (the test above)";
+    const auto forward = [&] {
+        QList<QVariantList> out;
+        Recordset fwd = conn.OpenRecordset(QStringLiteral("Select * from Datos order by N"), CursorType::ForwardOnly,
+                                           LockType::ReadOnly);
+        for (; !fwd.Eof(); fwd.MoveNext()) {
+            QVariantList r;
+            for (int f = 0; f < fwd.FieldCount(); ++f)
+                r << fwd.value(f);
+            out << r;
+        }
+        return out;
+    };
+    const QList<QVariantList> read = forward();
+    const auto pass = [&](const std::vector<int>& fields) {
+        Recordset row;
+        QList<QVariantList> seen;
+        EXPECT_EQ(conn.UpdateColumnInPass(QStringLiteral("Datos"), QStringLiteral("N"), 4, 1, 20, &row, fields,
+                                          [&](QVariant* v) {
+                                              QVariantList r;
+                                              for (int f = 0; f < row.FieldCount(); ++f)
+                                                  r << row.value(f);
+                                              seen << r;
+                                              *v = row.field(4).Converted(row.value(3).toString().size());
+                                              return true;
+                                          }),
+                  20);
+        return seen;
+    };
+    const QList<QVariantList> named = pass({3, 3});
+    ASSERT_EQ(named.size(), read.size());
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        ASSERT_EQ(named[k].size(), read[k].size());
+        for (qsizetype f = 0; f < read[k].size(); ++f) {
+            if (f == 0 || f == 3) {
+                EXPECT_EQ(named[k][f], read[k][f]) << "row " << k << " field " << f;
+                EXPECT_EQ(named[k][f].typeId(), read[k][f].typeId()) << "row " << k << " field " << f;
+            } else {
+                EXPECT_TRUE(named[k][f].isNull()) << "row " << k << " field " << f;
+            }
+        }
+    }
+    const QVariantList valor = column(4);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(valor[k], QVariant(k % 2 ? 4.0 : 3.0)) << "N " << k + 1;
+    // The values written are those already stored: the row read now is
+    // the row the next pass sees.
+    const QList<QVariantList> whole = forward();
+    EXPECT_TRUE(pass({3, 40}) == whole) << "a field past the row's: the whole row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ColumnByKey, ::testing::Values(Kind::Jet, Kind::Odbc),
