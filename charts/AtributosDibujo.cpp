@@ -107,10 +107,17 @@ public:
     {
         if (!Opcion(d_.param.Bita))
             return;
-        // Up to the last group with a note: most groups of a long chart have none.
-        size_t ultima = notas.size();
-        while (ultima > 0 && notas[ultima - 1].isEmpty())
-            --ultima;
+        // Up to the last group with a note: most groups of a long chart have
+        // none. Found once for the points and notes of one computation.
+        TrazosPuntos::UltimaNota& u = (*p.trazos).ultimaNota;
+        const quint64 valores = p.ValoresPunto.Generacion();
+        if (u.valores != valores || u.datos != notas.data() || u.n != notas.size()) {
+            size_t hasta = notas.size();
+            while (hasta > 0 && notas[hasta - 1].isEmpty())
+                --hasta;
+            u = {valores, notas.data(), notas.size(), hasta};
+        }
+        const size_t ultima = u.hasta;
         if (ultima == 0)
             return;
         QStringList lista;

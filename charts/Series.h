@@ -279,6 +279,14 @@ struct TrazosPuntos {
         std::vector<double> valor;
     };
     std::map<int, Escalones> escalones;
+    // The attribute charts' notes: how many groups up to the last with a
+    // note, for the notes of `datos` (`n` of them) computed with the
+    // values of state `valores` (the same computation writes both).
+    struct UltimaNota {
+        quint64 valores = 0;
+        const void* datos = nullptr;
+        size_t n = 0, hasta = 0;
+    } ultimaNota;
 };
 // DibujaSerie through `trazo` (null: as DibujaSerie).
 void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,

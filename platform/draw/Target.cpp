@@ -186,10 +186,14 @@ void Target::Cls()
 
 void Target::Line(double x1, double y1, double x2, double y2, qint32 color)
 {
-    Primitive p = base(Kind::Line);
-    p.points = {QPointF(x1, y1), QPointF(x2, y2)};
-    p.color = color;
-    keep(std::move(p));
+    // Lines, boxes and circles come by the thousand in a dense chart: their
+    // record is made only while one is kept.
+    if (recording_) {
+        Primitive p = base(Kind::Line);
+        p.points = {QPointF(x1, y1), QPointF(x2, y2)};
+        p.color = color;
+        keep(std::move(p));
+    }
     if (painter_ && DrawStyle != style::Transparent) {
         painter_->setPen(pen(color));
         const QPointF a = toDevice(x1, y1);
@@ -224,10 +228,12 @@ void Target::Box(double x1, double y1, double x2, double y2, qint32 color)
 
 void Target::FilledBox(double x1, double y1, double x2, double y2, qint32 color)
 {
-    Primitive p = base(Kind::FilledBox);
-    p.points = {QPointF(x1, y1), QPointF(x2, y2)};
-    p.color = color;
-    keep(std::move(p));
+    if (recording_) {
+        Primitive p = base(Kind::FilledBox);
+        p.points = {QPointF(x1, y1), QPointF(x2, y2)};
+        p.color = color;
+        keep(std::move(p));
+    }
     if (painter_)
         painter_->fillRect(deviceRect(x1, y1, x2, y2), ToQColor(color));
     CurrentX = x2;
@@ -253,13 +259,15 @@ void Target::PSet(double x, double y, qint32 color)
 
 void Target::Circle(double x, double y, double radius, qint32 color)
 {
-    Primitive p = base(Kind::Circle);
-    p.points = {QPointF(x, y)};
-    p.radius = radius;
-    p.color = color;
-    p.fillColor = FillColor;
-    p.filled = FillStyle == fill::Solid;
-    keep(std::move(p));
+    if (recording_) {
+        Primitive p = base(Kind::Circle);
+        p.points = {QPointF(x, y)};
+        p.radius = radius;
+        p.color = color;
+        p.fillColor = FillColor;
+        p.filled = FillStyle == fill::Solid;
+        keep(std::move(p));
+    }
     if (painter_) {
         const QPointF c = toDevice(x, y);
         const double r = std::abs(radius) / unitsPerPixelX();
