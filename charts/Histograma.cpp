@@ -348,21 +348,7 @@ AcumuladorHistograma::AcumuladorHistograma(int n, double lower, double upper)
 
 void AcumuladorHistograma::add(double x)
 {
-    ++count_;
-    if (n_ == 1)
-        ++subgroups_;
-    else
-        add1Rango(x);
-    sumas_.add(&x, 1);
-    if (count_ <= kValoresHisto) held_.push_back(x);
-    if (counting_) {
-        contador_.add(&x, 1);
-        contados_ = false;
-    }
-    if (count_ == kValoresHisto) {
-        mean8003_ = sumas_.shift() + sumas_.suma(1) / double(kValoresHisto);
-        sd8003_ = DesviacionDesplazada(double(kValoresHisto), sumas_.suma(1), sumas_.suma(2));
-    }
+    add(&x, 1);
 }
 
 void AcumuladorHistograma::rangosSubgrupos(const double* values, size_t count)
@@ -400,15 +386,25 @@ void AcumuladorHistograma::add1Rango(double x)
 void AcumuladorHistograma::add(const double* values, size_t count)
 {
     size_t i = 0;
-    // The held values come from the one-value path.
-    for (; i < count && count_ < kValoresHisto; ++i)
-        add(values[i]);
-    if (i == count)
-        return;
-    // The rest a cached stretch at a time: the sums, the subgroup ranges
-    // and the class counts of each while it is still in the cache.
+    // The values held, up to the one whose mean and s are kept.
+    if (count_ < kValoresHisto && count > 0) {
+        i = std::min(count, size_t(kValoresHisto - count_));
+        held_.insert(held_.end(), values, values + i);
+        pasada(values, i);
+        if (count_ == kValoresHisto) {
+            mean8003_ = sumas_.shift() + sumas_.suma(1) / double(kValoresHisto);
+            sd8003_ = DesviacionDesplazada(double(kValoresHisto), sumas_.suma(1), sumas_.suma(2));
+        }
+    }
+    if (i < count) pasada(values + i, count - i);
+}
+
+void AcumuladorHistograma::pasada(const double* values, size_t count)
+{
+    // A cached stretch at a time: the sums, the subgroup ranges and the
+    // class counts of each while it is still in the cache.
     constexpr size_t kTramo = 4096;
-    while (i < count) {
+    for (size_t i = 0; i < count;) {
         const size_t tramo = std::min(kTramo, count - i);
         sumas_.add(values + i, tramo);
         if (n_ == 1)

@@ -131,8 +131,7 @@ class AcumuladorHistograma {
 public:
     AcumuladorHistograma(int n, double lower, double upper);
     void add(double x);
-    // The same for each of `count` values in order, in one tight loop once
-    // the held values are taken.
+    // The same for each of `count` values in order, a vector at a time.
     void add(const double* values, size_t count);
     // Counts the values added from now on in these classes too: when the
     // study's classes turn out to be these, the pass has counted them.
@@ -165,6 +164,7 @@ private:
     double mean8003_ = 0, sd8003_ = 0;
     // Moments, counts beyond the limits and, for n = 1, the moving ranges.
     SumasCarriles sumas_;
+    void pasada(const double* values, size_t count);
     void rangosSubgrupos(const double* values, size_t count);
     void add1Rango(double x);
     std::vector<double> held_{0.0};
