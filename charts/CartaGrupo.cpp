@@ -61,7 +61,7 @@ public:
             c_.RenglonesNota[size_t(k)] = f_.N[size_t(fila)];
     }
 
-    // Members 1 to n at m[1] to m[n], left as they are until the next
+    // Members 1 to n at m[0] to m[n - 1], left as they are until the next
     // subgroup has been taken (the changes are measured against them);
     // `fila` the row of the last value.
     void subgrupo(const double* m, qsizetype fila)
@@ -77,14 +77,14 @@ public:
         int ma = 0, mb = 0, mmax = 0, mmin = 0;
         const double* antes = previo_;
         for (int i = 1; i <= n; ++i) {
-            const double v = m[i];
+            const double v = m[i - 1];
             suma += v;
             const bool menor = v < bajo, mayor = v > alto;
             bajo = menor ? v : bajo;
             mb = menor ? i : mb;
             alto = mayor ? v : alto;
             ma = mayor ? i : ma;
-            const double d = std::abs(v - antes[i]);
+            const double d = std::abs(v - antes[i - 1]);
             sumaC += d;
             const bool cMayor = d > cmax, cMenor = d < cmin;
             cmax = cMayor ? d : cmax;
@@ -226,7 +226,7 @@ void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrup
         // Every row a value: a subgroup is n consecutive rows, read in place.
         for (qint32 j = 0; j < subgrupos; ++j) {
             const qsizetype fin = qsizetype(j + 1) * n - 1;
-            b.subgrupo(f.valor.data() + fin - n, fin);
+            b.subgrupo(f.valor.data() + fin - n + 1, fin);
         }
     } else {
         MiembrosAlternos m(n);
@@ -236,7 +236,7 @@ void CalculaGrupoVertical(const FilasCarta& f, const OpcionesGrupo& o, CartaGrup
                 continue;
             m.actual[++lugar] = f.valor[size_t(i)];
             if (lugar == n) {
-                b.subgrupo(m.actual, i);
+                b.subgrupo(m.actual + 1, i);
                 m.alterna();
                 lugar = 0;
             }
@@ -290,7 +290,7 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
         if (visto[size_t(l.lugar)] != fila) {
             visto[size_t(l.lugar)] = fila;
             if (++presentes == n) {
-                b.subgrupo(m.actual, l.fila);
+                b.subgrupo(m.actual + 1, l.fila);
                 m.alterna();
             }
         }
