@@ -62,19 +62,25 @@ double Totales(const FilasCarta& f, CartaMinMax& c)
         }
     }
     double sumaMedias = 0, sumaAltos = 0, sumaBajos = 0, rangos = 0, previa = 0;
+    // The extremes apart from the chart while the pass runs.
+    double mediaMin = c.mediaMin, mediaMax = c.mediaMax, maximoMin = c.maximoMin, maximoMax = c.maximoMax,
+           minimoMin = c.minimoMin, minimoMax = c.minimoMax;
     for (qint32 k = 1; k <= g; ++k) {
         const GrupoMinMax v = DeGrupo<UnaFila>(f, c, k);
         const double media = Media(v);
         sumaMedias += media;
         sumaAltos += v.alto;
         sumaBajos += v.bajo;
-        Abarcar(media, c.mediaMin, c.mediaMax);
-        Abarcar(v.alto, c.maximoMin, c.maximoMax);
-        Abarcar(v.bajo, c.minimoMin, c.minimoMax);
+        Abarcar(media, mediaMin, mediaMax);
+        Abarcar(v.alto, maximoMin, maximoMax);
+        Abarcar(v.bajo, minimoMin, minimoMax);
         if (k >= 2)
             rangos += std::abs(media - previa);
         previa = media;
     }
+    c.mediaMin = mediaMin, c.mediaMax = mediaMax;
+    c.maximoMin = maximoMin, c.maximoMax = maximoMax;
+    c.minimoMin = minimoMin, c.minimoMax = minimoMax;
     c.mediaGeneral = sumaMedias / g;
     c.mediaMaximos = sumaAltos / g;
     c.mediaMinimos = sumaBajos / g;
@@ -114,22 +120,31 @@ struct Comunes {
 
     bool usaFecha() const { return nominal || especificacion; }
 
-    // Group k's row (columns 0 to 7), kept in registers until written.
+    // Group k's row (columns 1 to 7), kept in registers until written.
     struct Fila {
-        double v[8];
+        double media = 0, sup = 0, inf = 0, alto = 0, bajo = 0, es = 0, ei = 0;
+
+        void escribe(double* v) const
+        {
+            v[0] = 0;
+            v[1] = media;
+            v[2] = sup;
+            v[3] = inf;
+            v[4] = alto;
+            v[5] = bajo;
+            v[6] = es;
+            v[7] = ei;
+        }
     };
     // Inlined into the pass: a row handed back through memory and read
     // again as pairs stalls on every group.
     [[gnu::always_inline]] Fila fila(const GrupoMinMax& g, double fecha) const
     {
-        Fila r{};
-        r.v[1] = Media(g);
-        r.v[4] = g.alto;
-        r.v[5] = g.bajo;
+        double es = 0, ei = 0;
         if (especificacion) {
             const std::array<double, 2> e = o.especEn(fecha);
-            r.v[6] = e[0];
-            r.v[7] = e[1];
+            es = e[0];
+            ei = e[1];
         }
         double sup = 0, inf = 0;
         if (nominal) {
@@ -143,9 +158,7 @@ struct Comunes {
         }
         if (o.claseA && inf < 0)
             inf = 0;
-        r.v[2] = sup;
-        r.v[3] = inf;
-        return r;
+        return {Media(g), sup, inf, g.alto, g.bajo, es, ei};
     }
 
     // The mean limits' sums, the counts beyond the limits and the vertical
@@ -171,21 +184,22 @@ struct Comunes {
     // vertical range (with the specification of the sides there are).
     void acumula(Acumulados& c, const Fila& f) const
     {
-        const double* v = f.v;
-        c.mediaLimSup += v[2];
-        c.mediaLimInf += v[3];
-        c.fueraSup += v[1] > v[2];
-        c.fueraInf += !(v[1] > v[2]) && v[1] < v[3];
+        c.mediaLimSup += f.sup;
+        c.mediaLimInf += f.inf;
+        c.fueraSup += f.media > f.sup;
+        c.fueraInf += !(f.media > f.sup) && f.media < f.inf;
         // The row's extremes first, in column order: the same values as
         // taking the columns one by one, with one step per row on the
         // running ones.
-        double bajo = v[1], alto = v[1];
-        for (int col = 2; col <= 5; ++col)
-            Abarcar(v[col], bajo, alto);
+        double bajo = f.media, alto = f.media;
+        Abarcar(f.sup, bajo, alto);
+        Abarcar(f.inf, bajo, alto);
+        Abarcar(f.alto, bajo, alto);
+        Abarcar(f.bajo, bajo, alto);
         if (ladoSup)
-            Abarcar(v[6], bajo, alto);
+            Abarcar(f.es, bajo, alto);
         if (ladoInf)
-            Abarcar(v[7], bajo, alto);
+            Abarcar(f.ei, bajo, alto);
         Abarcar(bajo, c.minimo, c.maximo);
         Abarcar(alto, c.minimo, c.maximo);
     }
@@ -213,7 +227,7 @@ void Puntos(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
     for (qint32 k = 1; k <= g; ++k) {
         const double fecha = conFecha ? f.FECHA[size_t(c.grupos.ultima(k))] : 0;
         const Comunes::Fila fila = comunes.fila(DeGrupo<UnaFila>(f, c, k), fecha);
-        std::copy(fila.v, fila.v + 8, v + 8 * size_t(k));
+        fila.escribe(v + 8 * size_t(k));
         comunes.acumula(a, fila);
     }
     a.guarda(c);
@@ -237,7 +251,7 @@ void LimitesMinMax(CartaMinMax& c, const OpcionesMinMax& o, qint32 k, const Grup
     const Comunes comunes(c, o);
     (void)c.p.ValoresPunto(k, 7);
     const Comunes::Fila fila = comunes.fila(grupo, fecha);
-    std::copy(fila.v, fila.v + 8, &c.p.ValoresPunto(k, 0));
+    fila.escribe(&c.p.ValoresPunto(k, 0));
     Comunes::Acumulados a(c);
     comunes.acumula(a, fila);
     a.guarda(c);
