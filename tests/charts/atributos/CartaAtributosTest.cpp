@@ -512,3 +512,41 @@ TEST(DibujoAtributos, LongLabelsRaiseTheStepWhichIsKeptAndEqualStepsDrawOnce)
     EXPECT_EQ(x, g.derProp);
     Graficas().DestinoGrafico = nullptr;
 }
+
+// The limit steps of a long chart are drawn from the runs its points keep:
+// a repaint draws the same picture, and a limit written since shows on the
+// next drawing as on a copy of the chart that never drew. Steps of fewer
+// runs than device columns and of more (drawn as their envelope).
+TEST(DibujoAtributos, ARepaintOfLongLimitStepsShowsALimitWrittenSince)
+{
+    Parametros().ColoresGrafica = ColoresGraficaIniciales();
+    for (int dias : {10, 1}) {
+        SCOPED_TRACE(dias);
+        // 2000 days, the sample size changing every `dias` days.
+        FilasAtributos f;
+        for (int i = 1; i <= 2000; ++i) {
+            f.filas.agrega(i, kDia1 + i + 0.5, double(i % 5));
+            f.tamano.push_back(60 + 20 * ((i - 1) / dias % 3));
+        }
+        CartaAtributos c = CalculaAtributos(f, Opciones(TipoAtributo::P));
+        ASSERT_EQ(c.grupos.size(), 2000);
+        const auto dibuja = [](const CartaAtributos& x) {
+            draw::ImageTarget img(1280, 960);
+            Graficas().DestinoGrafico = &img;
+            PreparePicture(img);
+            DibujoPeriodos d;
+            d.pxGr = -2000;
+            DibujaAtributos(x, d);
+            Graficas().DestinoGrafico = nullptr;
+            return img.image().copy();
+        };
+        const QImage primera = dibuja(c);
+        EXPECT_TRUE(dibuja(c) == primera);
+        for (int k = 1000; k <= 1040; ++k)
+            c.p.ValoresPunto(k, 2) = c.centro;
+        const QImage despues = dibuja(c);
+        EXPECT_FALSE(despues == primera);
+        const CartaAtributos copia = c;
+        EXPECT_TRUE(dibuja(copia) == despues);
+    }
+}
