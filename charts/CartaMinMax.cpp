@@ -181,7 +181,7 @@ struct Comunes {
     };
 
     // Adds a row to the mean limits, the counts beyond the limits and the
-    // vertical range (with the specification of the sides there are).
+    // vertical range (with the tolerance limits of the sides there are).
     void acumula(Acumulados& c, const Fila& f) const
     {
         c.mediaLimSup += f.sup;

@@ -268,7 +268,7 @@ TEST_F(HistoColTest, ACellsValueLabelsAtThreeDecimalsAreThinnedToStayApart)
             // The strip of the value labels under the cell, above its title and index line.
             const QRectF etiquetas(r.x1 - 40, r.y2 + 4, r.x2 - r.x1 + 80, 4);
             EXPECT_EQ(textosSolapados(v, etiquetas), "") << w.tipGra << " cell " << k;
-            // Both ends of the specification scale keep their labels.
+            // Both ends of the tolerance scale keep their labels.
             QStringList escala;
             for (const draw::Primitive& p : v->Imagen()->recorded())
                 if (p.kind == draw::Kind::Text && etiquetas.intersects(cajaTexto(v, p)))
