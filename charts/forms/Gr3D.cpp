@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
+#include "charts/forms/CursorEspera.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "platform/ui/Ui.h"
 #include "core/Errores.h"
@@ -14,7 +15,6 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace vt {
@@ -144,10 +144,7 @@ void Gr3D::GVarProc(bool leer)
             t.Print(columna + QStringLiteral(": ") + Texto(g.IdiomaActual, 28, 12));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        const CursorEspera cursor;
         SufijoTitulo = Texto(pg.NIdi, 36, 27) + QStringLiteral(". ");
         if (leer || !hayFilas_) {
             if (!leeFilas(false))

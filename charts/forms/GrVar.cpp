@@ -6,6 +6,7 @@
 #include "core/RutaConf.h"
 #include "platform/LayerError.h"
 #include "charts/HerramientasPunto.h"
+#include "charts/forms/CursorEspera.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
@@ -16,7 +17,6 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QVariant>
 
@@ -213,10 +213,7 @@ void GrVar::GVarProc(bool leer)
             t.Print(columna + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 24, 12));
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        const CursorEspera cursor;
 
         const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
         const TipoCarta tipo = TipoDeCarta(n, Tag);

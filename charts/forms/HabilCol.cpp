@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "charts/forms/DialHabi.h"
+#include "charts/forms/CursorEspera.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -23,7 +24,6 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -266,10 +266,7 @@ void HabilCol::HabiliProc(bool leer)
 {
     draw::Target& t = Destino();
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor {
-            ~Cursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
+        const CursorEspera cursor;
         if (leer || !leido_) {
             calcula();
             leido_ = true;
