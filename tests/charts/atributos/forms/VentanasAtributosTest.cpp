@@ -2,7 +2,7 @@
 // catalog, offscreen: what they drew, the messages they showed, the point
 // tools and the limits they fixed, read back from the catalog.
 
-#include "DialogsTestSupport.h"
+#include "charts/VentanaFixture.h"
 #include "common/Modal.h"
 
 #include "charts/Dibujo.h"
@@ -69,18 +69,12 @@ QList<Fila> SeisDias()
             {6, 9, 1, 25, QStringLiteral("R"), 9.6, QStringLiteral("DEF(new lot)")}};
 }
 
-class VentanasAtributos : public DialogsFixture {
+class VentanasAtributos : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
+        VentanaFixture::SetUp();
         EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.IdiomaActual = 2;
         g.MaquinaActual = QStringLiteral("M1");
         g.ProductoActual = QStringLiteral("P1");
         const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
@@ -88,25 +82,9 @@ protected:
         g.ConConfig.Open(ConnStr(catalogo));
         Catalogo::CreaTablas(g.ConConfig);
         Catalogo::Cxp(QStringLiteral("M1"), QStringLiteral("P1"), QStringLiteral("DEF"));
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
-        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
-        g.CadenaDatos = ConnStr(hoja);
-        g.TablaDatos = QStringLiteral("Datos");
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
-        QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
-        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
-        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                        "\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n}\r\n");
-        plantilla.close();
-        DerechosUsuarioT& d = g.DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[size_t(i)] = i != 9;
+        hojaDatos();
+        plantillaRtf("\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n");
+        derechos(QStringLiteral("11111111011111"));  // every right but the monitor mode
         ParamGraficaT& p = Parametros().ParamGrafica;
         p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
         p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
@@ -126,21 +104,6 @@ protected:
         }
         caracteristicas();
         escribeHoja(SeisDias());
-        ui::install(&answers);
-    }
-    void TearDown() override
-    {
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BorraRegistroVentanas();
-        draw::PrintJob::Current().End();
-        Globales().ConConfig.Close();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
     }
     // DEF counts (A), TAM sample sizes (V), INS texts (D), DIAM (V).
     static void caracteristicas()
@@ -239,9 +202,6 @@ protected:
     {
         return Globales().TablaIdioma.text(2, item, seccion);
     }
-
-    ui::ScriptedUi answers;
-    QString hoja;
 };
 
 } // namespace
