@@ -109,7 +109,7 @@ bool Nominal(const OpcionesAtributos& o)
 inline double Cociente(double a, double b)
 {
     const double q = a / b;
-    return (a == 0) | (b == 0) ? 0.0 : q;
+    return ((a == 0) | (b == 0)) ? 0.0 : q;
 }
 
 // A group's row: the plotted value, its control limits, its
