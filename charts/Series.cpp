@@ -545,34 +545,24 @@ SelloCirculo SelloDeCirculo(const draw::Target& real, double radio, qint32 color
     return s;
 }
 
-// The lone marker circles of one device column (at whole pixels), on the
-// target at pixel scale: a column of several puts each on as the boxes of
-// its pixels, a few rectangle fills instead of a circle's outline; the
-// same pixels, as they share one colour. A target that keeps a record of
-// what is drawn records each as its circle.
-class CirculosColumna {
+// Marker circles at whole device pixels, on the target at pixel scale:
+// several are put on as the boxes of one circle's pixels, a few rectangle
+// fills instead of each circle's outline; the same pixels, as they share
+// one colour. A target that keeps a record of what is drawn records each
+// as its circle.
+class CirculosSellados {
 public:
-    CirculosColumna(draw::Target& t, double radio, qint32 color) : t_(t), radio_(radio), color_(color) {}
-    void agrega(int x, int y)
+    CirculosSellados(draw::Target& t, double radio, qint32 color) : t_(t), radio_(radio), color_(color) {}
+    void pon(const std::vector<QPoint>& puntos)
     {
-        if (!filas_.empty() && x != x_)
-            pon();
-        x_ = x;
-        filas_.push_back(y);
-    }
-    void pon()
-    {
-        if (filas_.empty())
-            return;
-        if (filas_.size() == 1 || t_.recording() || !sello()) {
-            for (int y : filas_)
-                t_.Circle(x_, y, radio_, color_);
+        if (puntos.size() == 1 || t_.recording() || !sello()) {
+            for (const QPoint& q : puntos)
+                t_.Circle(q.x(), q.y(), radio_, color_);
         } else {
-            for (int y : filas_)
+            for (const QPoint& q : puntos)
                 for (const QRect& c : sello_.cajas)
-                    t_.FilledBox(x_ + c.left(), y + c.top(), x_ + c.right(), y + c.bottom(), color_);
+                    t_.FilledBox(q.x() + c.left(), q.y() + c.top(), q.x() + c.right(), q.y() + c.bottom(), color_);
         }
-        filas_.clear();
     }
 
 private:
@@ -587,18 +577,40 @@ private:
     draw::Target& t_;
     double radio_;
     qint32 color_;
-    int x_ = 0;
-    std::vector<int> filas_;
     bool hecho_ = false;
     SelloCirculo sello_;
 };
 
-// Marker circles at whole device pixels anywhere (DibujaCirculo's), put on
-// as CirculosColumna does, from the target's user scale; the current
-// position is left as DibujaCirculo leaves it.
+// The lone marker circles of one device column, put on together when the
+// column changes.
+class CirculosColumna {
+public:
+    CirculosColumna(draw::Target& t, double radio, qint32 color) : circulos_(t, radio, color) {}
+    void agrega(int x, int y)
+    {
+        if (!puntos_.empty() && x != puntos_.back().x())
+            pon();
+        puntos_.push_back({x, y});
+    }
+    void pon()
+    {
+        if (puntos_.empty())
+            return;
+        circulos_.pon(puntos_);
+        puntos_.clear();
+    }
+
+private:
+    CirculosSellados circulos_;
+    std::vector<QPoint> puntos_;
+};
+
+// Marker circles at whole device pixels anywhere (DibujaCirculo's), from
+// the target's user scale; the current position is left as DibujaCirculo
+// leaves it.
 class CirculosEnPuntos {
 public:
-    CirculosEnPuntos(draw::Target& t, double radio, qint32 color) : t_(t), radio_(radio), color_(color) {}
+    CirculosEnPuntos(draw::Target& t, double radio, qint32 color) : t_(t), circulos_(t, radio, color) {}
     void agrega(double px, double py) { puntos_.push_back({int(px), int(py)}); }
     void pon()
     {
@@ -606,14 +618,7 @@ public:
             return;
         const double cx = t_.CurrentX, cy = t_.CurrentY;
         t_.setPixelScale();
-        if (puntos_.size() == 1 || t_.recording() || !sello()) {
-            for (const QPoint& q : puntos_)
-                t_.Circle(q.x(), q.y(), radio_, color_);
-        } else {
-            for (const QPoint& q : puntos_)
-                for (const QRect& c : sello_.cajas)
-                    t_.FilledBox(q.x() + c.left(), q.y() + c.top(), q.x() + c.right(), q.y() + c.bottom(), color_);
-        }
+        circulos_.pon(puntos_);
         t_.setUserScale();
         t_.CurrentX = cx;
         t_.CurrentY = cy;
@@ -621,20 +626,9 @@ public:
     }
 
 private:
-    bool sello()
-    {
-        if (!hecho_) {
-            hecho_ = true;
-            sello_ = SelloDeCirculo(t_, radio_, color_);
-        }
-        return sello_.valido;
-    }
     draw::Target& t_;
-    double radio_;
-    qint32 color_;
+    CirculosSellados circulos_;
     std::vector<QPoint> puntos_;
-    bool hecho_ = false;
-    SelloCirculo sello_;
 };
 
 struct Columna {
