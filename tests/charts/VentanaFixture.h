@@ -13,6 +13,7 @@
 #include "charts/CartaColectiva.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/ChartWindow.h"
+#include "charts/forms/GrVar.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "common/TestSupport.h"
 #include "core/Colores.h"
@@ -186,6 +187,47 @@ protected:
             h.agrega(c, e);
         }
         Seleccion().CaractSelec = CamposSeleccion(g.Caracteristicas, QString());
+    }
+    // The one characteristic DIAM of kind `tipo` with two decimals, both
+    // limits, subgroups of `tamSG`, stage mode `etapa` and minimum Cp
+    // `cpMinimo`; tolerance limits `espInf`, 10, `espSup` and control
+    // limits 8, 10, 12, dated from the start. The record, for more.
+    static RegCaracteristica& caracteristicaDiam(int tamSG, const QString& etapa, const QString& tipo,
+                                                 double cpMinimo, double espInf, double espSup)
+    {
+        EstadoGlobal& g = Globales();
+        g.Caracteristicas = ArregloCaracteristicas(2);
+        RegCaracteristica& c = g.Caracteristicas[1];
+        c.ClaveCar = QStringLiteral("DIAM");
+        c.Indice = 1;
+        c.TipoAnalisis = tipo;
+        c.TamSubgrupo = qint16(tamSG);
+        c.Etapa = etapa;
+        c.Decimales = 2;
+        c.LadosLimite = QStringLiteral("B");
+        c.CpMinimo = cpMinimo;
+        HistEspecificacionesT& h = g.HistEspecificaciones;
+        h.reset(1);
+        RegEspecificacion r;
+        r.FechaVigor = 1;
+        r.InfE = espInf, r.MedE = 10, r.SupE = espSup;
+        r.InfN = 8, r.MedN = 10, r.SupN = 12;
+        h.agrega(1, r);
+        return c;
+    }
+    // A variables chart of kind `tipo` on column 1 as the dispatch opens
+    // it, shown at its own size and active.
+    static GrVar* abreGrVar(int tipo)
+    {
+        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
+        RegistraGrVar();
+        auto* v = static_cast<GrVar*>(CreaVentana(tipo));
+        v->ColAbs = 1;
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+        QApplication::processEvents();
+        return v;
     }
     // A window of that kind shown and active, its drawings recorded.
     template <class W>

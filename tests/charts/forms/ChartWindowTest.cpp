@@ -1,8 +1,8 @@
 // The chart window frame with the tests' window over a real sheet, real
 // work database and colour file, offscreen, its dialogs answered.
 
-#include "DialogsTestSupport.h"
 #include "VentanaPrueba.h"
+#include "charts/VentanaFixture.h"
 #include "common/TestSupport.h"
 
 #include "charts/forms/DialGVar.h"
@@ -52,49 +52,14 @@ void EscribeHoja(const QString& ruta, int filas)
     con.CommitTrans();
 }
 
-class Marco : public DialogsFixture {
+class Marco : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
-        EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.IdiomaActual = 2;
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
+        VentanaFixture::SetUp();
+        derechos(QStringLiteral("11111111011111"));
         hoja = dir.filePath(QStringLiteral("hoja.mdb"));
         EscribeHoja(hoja, 50);
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
-        derechos(QStringLiteral("11111111011111"));
-        ui::install(&answers);
-    }
-    void TearDown() override
-    {
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        // The windows closed by a test are deleted on return to the loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        draw::PrintJob::Current().End();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
-    }
-    static void derechos(const QString& posiciones)
-    {
-        DerechosUsuarioT& d = Globales().DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[static_cast<size_t>(i)] = i <= posiciones.size() && posiciones.at(i - 1) == QLatin1Char('1');
     }
     VentanaPrueba* abre(const QString& nombre = QStringLiteral("GrVar"))
     {
@@ -116,8 +81,6 @@ protected:
         LeeRegistroColor(f.read(LargoRegistroColor), sombra, c);
         return sombra;
     }
-    ui::ScriptedUi answers;
-    QString hoja;
 };
 
 TEST_F(Marco, EveryWindowWithItsOwnValuesAndButtons)

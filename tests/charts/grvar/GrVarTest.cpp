@@ -55,37 +55,9 @@ protected:
     }
     static void caracteristica(int n, const QString& etapa, const QString& tipo = QStringLiteral("V"))
     {
-        EstadoGlobal& g = Globales();
-        g.Caracteristicas = ArregloCaracteristicas(2);
-        RegCaracteristica& c = g.Caracteristicas[1];
-        c.ClaveCar = QStringLiteral("DIAM");
-        c.Indice = 1;
-        c.TipoAnalisis = tipo;
-        c.TamSubgrupo = qint16(n);
-        c.Etapa = etapa;
-        c.Decimales = 2;
-        c.LadosLimite = QStringLiteral("B");
-        c.CpMinimo = 1.33;
-        HistEspecificacionesT& h = g.HistEspecificaciones;
-        h.reset(1);
-        RegEspecificacion r;
-        r.FechaVigor = 1;
-        r.InfE = 5, r.MedE = 10, r.SupE = 15;
-        r.InfN = 8, r.MedN = 10, r.SupN = 12;
-        h.agrega(1, r);
+        caracteristicaDiam(n, etapa, tipo, 1.33, 5, 15);
     }
-    GrVar* abre(int tipo)
-    {
-        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
-        RegistraGrVar();
-        auto* v = static_cast<GrVar*>(CreaVentana(tipo));
-        v->ColAbs = 1;
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
-        QApplication::processEvents();
-        return v;
-    }
+    static GrVar* abre(int tipo) { return abreGrVar(tipo); }
     // Draws again with the primitives recorded.
     void registra(GrVar* v)
     {

@@ -3,8 +3,8 @@
 // answered as modal windows, documents seen through the desktop's handler
 // of the file scheme, the sheet and the catalog read back after each tool.
 
-#include "DialogsTestSupport.h"
 #include "Escritorio.h"
+#include "charts/VentanaFixture.h"
 
 #include "charts/Dibujo.h"
 #include "charts/HerramientasPunto.h"
@@ -57,18 +57,12 @@ double Valor(int i)
     return i == 15 ? 20.0 : 10.0 + ((i * 7) % 5 - 2) * 0.2;
 }
 
-class PuntosGrVarTest : public DialogsFixture {
+class PuntosGrVarTest : public VentanaFixture {
 protected:
     void SetUp() override
     {
-        DialogsFixture::SetUp();
-        Seleccion().reset();
-        Graficas().reset();
-        Ventanas().reset();
+        VentanaFixture::SetUp();
         EstadoGlobal& g = Globales();
-        g.TipoBD = tipobd::Jet;
-        g.RutaConf = conf;
-        g.IdiomaActual = 2;
         g.MaquinaActual = QStringLiteral("M1");
         g.ProductoActual = QStringLiteral("P1");
         const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
@@ -78,27 +72,11 @@ protected:
         Catalogo::Cxp(QStringLiteral("M1"), QStringLiteral("P1"), QStringLiteral("DIAM"));
         g.ConConfig.Execute(QStringLiteral("INSERT INTO TEX (TEXCLAVE, TEXLIN01) VALUES ('LIM1', ?)"),
                             {QStringLiteral("Stop the line and call the supervisor.")});
-        const QString trabajo = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
-        ASSERT_EQ(CreaVltrWork(trabajo), QString());
-        g.CadenaTrabajo = ConnStr(trabajo);
-        hoja = dir.filePath(QStringLiteral("hoja.mdb"));
-        g.CadenaDatos = ConnStr(hoja);
-        g.TablaDatos = QStringLiteral("Datos");
+        hojaDatos();
         g.MensaBox = [this](const QString& t, ui::Icon, double) { temporales.append(t); };
-        QFile colores(conf + QStringLiteral("ColoresV.OMX"));
-        ASSERT_TRUE(colores.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 20; ++r)
-            colores.write(RegistroColorBytes(-30, ColoresGraficaIniciales()));
-        colores.close();
-        QFile plantilla(conf + QStringLiteral("VLTRHEAD.RTF"));
-        ASSERT_TRUE(plantilla.open(QIODevice::WriteOnly));
-        plantilla.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                        "\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n"
-                        "\\pard\\plain\\f0\\fs16 @CARAC  @FEINI  @FEFIN\\par\r\n}\r\n");
-        plantilla.close();
-        DerechosUsuarioT& d = g.DerechosUsuario;
-        for (int i = 1; i <= 14; ++i)
-            d.derecho[size_t(i)] = i != 9;  // everything but monitor mode
+        plantillaRtf("\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n"
+                     "\\pard\\plain\\f0\\fs16 @CARAC  @FEINI  @FEFIN\\par\r\n");
+        derechos(QStringLiteral("11111111011111")); // everything but monitor mode
         ParamGraficaT& p = Parametros().ParamGrafica;
         p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
         p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
@@ -109,45 +87,18 @@ protected:
         p.ReglasActivas[regla1] = p.ReglasN[regla1] = p.ReglasM[regla1] = 1;
         caracteristica(1);
         escribeHoja(20);
-        ui::install(&answers);
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &escritorio, "abre");
     }
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        ui::install(nullptr);
-        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
-            delete v;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        draw::PrintJob::Current().End();
-        Globales().ConConfig.Close();
-        Ventanas().reset();
-        Graficas().reset();
-        Seleccion().reset();
-        DialogsFixture::TearDown();
+        VentanaFixture::TearDown();
     }
     static void caracteristica(int n)
     {
-        EstadoGlobal& g = Globales();
-        g.Caracteristicas = ArregloCaracteristicas(2);
-        RegCaracteristica& c = g.Caracteristicas[1];
-        c.ClaveCar = QStringLiteral("DIAM");
+        RegCaracteristica& c = caracteristicaDiam(n, QStringLiteral("H"), QStringLiteral("V"), 0, 0, 30);
         c.Descripciones[2] = QStringLiteral("Diameter");
-        c.Indice = 1;
-        c.TipoAnalisis = QStringLiteral("V");
-        c.TamSubgrupo = qint16(n);
-        c.Etapa = QStringLiteral("H");
         c.Alcance = QStringLiteral("MP");
-        c.Decimales = 2;
-        c.LadosLimite = QStringLiteral("B");
-        c.CpMinimo = 0;
-        HistEspecificacionesT& h = g.HistEspecificaciones;
-        h.reset(1);
-        RegEspecificacion r;
-        r.FechaVigor = 1;
-        r.InfE = 0, r.MedE = 10, r.SupE = 30;
-        r.InfN = 8, r.MedN = 10, r.SupN = 12;
-        h.agrega(1, r);
     }
     // Rows N = 1.. one a minute from 1-12-2026 08:00; the log texts by row.
     void escribeHoja(int filas, const QHash<int, QString>& bitacoras = {})
@@ -173,18 +124,7 @@ protected:
                                  db::LockType::ReadOnly, {n})
             .value(0);
     }
-    GrVar* abre(int tipo = 1)
-    {
-        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
-        RegistraGrVar();
-        auto* v = static_cast<GrVar*>(CreaVentana(tipo));
-        v->ColAbs = 1;
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
-        QApplication::processEvents();
-        return v;
-    }
+    static GrVar* abre(int tipo = 1) { return abreGrVar(tipo); }
     // The page x of point k's centre.
     static double xDe(const GrVar* v, qint32 k)
     {
@@ -230,9 +170,7 @@ protected:
         v->G1_MouseDown(Qt::LeftButton, xDe(v, k), 300);
     }
 
-    ui::ScriptedUi answers;
     Escritorio escritorio;
-    QString hoja;
     QStringList temporales;
 };
 
