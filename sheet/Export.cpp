@@ -198,9 +198,7 @@ void Export::CopyPortapapeles()
         vb::SetMousePointer(vb::pointer::Default);
         return;
     }
-    db::Recordset& rs = Seleccion().RsAnalisis;
-    for (; !rs.Eof(); rs.MoveNext())
-        texto += LineaDatosExportacion(op, rs, g.Caracteristicas, sel) + kCrLf;
+    FilasExportacion(op, Seleccion().RsAnalisis, g.Caracteristicas, sel, [&](const QString& l) { texto += l + kCrLf; });
     Portapapeles(texto);
     vb::SetMousePointer(vb::pointer::Default);
     accept();
@@ -239,11 +237,9 @@ void Export::ExportArchivo()
         escritor.linea(l);
     // When the selection has no rows the file keeps its heading lines.
     const bool hayFilas = AbreSeleccion();
-    if (hayFilas) {
-        db::Recordset& rs = Seleccion().RsAnalisis;
-        for (; !rs.Eof(); rs.MoveNext())
-            escritor.linea(LineaDatosExportacion(op, rs, g.Caracteristicas, sel));
-    }
+    if (hayFilas)
+        FilasExportacion(op, Seleccion().RsAnalisis, g.Caracteristicas, sel,
+                         [&](const QString& l) { escritor.linea(l); });
     const bool escrito = escritor.termina();
     f.close();
     vb::SetMousePointer(vb::pointer::Default);

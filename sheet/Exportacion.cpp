@@ -1,11 +1,14 @@
 #include "sheet/Exportacion.h"
 
 #include "core/Etiquetas.h"
+#include "core/Paralelo.h"
 #include "platform/db/DbTypes.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
+
+#include <algorithm>
 
 namespace vt {
 
@@ -152,58 +155,96 @@ QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const Tex
 
 namespace {
 
-// A cell's text as TextoValor gives it for the cell's value, read where the
-// recordset keeps numbers, texts and dates, so that an export of many rows
-// builds no value per cell. `nulo` tells a Null cell, `esTexto` a stored text.
-QString TextoCelda(const db::Recordset& rs, int campo, bool* nulo, bool* esTexto)
-{
-    *nulo = false;
-    *esTexto = false;
+// A cell as read from the recordset, its text still to be made: numbers and
+// dates are kept as numbers, so that a block of rows read on the calling
+// thread can be turned into lines on several. `clase` 0 is a number for
+// vb::CStr, 1 a date serial for vb::GeneralDate, 2 the text itself.
+struct CeldaLeida {
+    QString t;
     double x = 0;
-    if (rs.number(campo, &x))
-        return vb::CStr(x);
-    if (const QString* t = rs.text(campo)) {
-        *esTexto = true;
-        return *t;
-    }
-    if (rs.dateSerial(campo, &x))
-        return vb::GeneralDate(x);
-    const QVariant v = rs.value(campo);
-    *nulo = v.isNull();
-    *esTexto = v.typeId() == QMetaType::QString;
-    return TextoValor(v);
-}
+    quint8 clase = 2;
+    bool nulo = false;
+    bool esTexto = false;
+};
 
-QString TextoCelda(const db::Recordset& rs, int campo)
+CeldaLeida LeeCelda(const db::Recordset& rs, int campo)
 {
-    bool nulo, esTexto;
-    return TextoCelda(rs, campo, &nulo, &esTexto);
+    CeldaLeida c;
+    if (rs.number(campo, &c.x)) {
+        c.clase = 0;
+        return c;
+    }
+    if (const QString* t = rs.text(campo)) {
+        c.esTexto = true;
+        c.t = *t;
+        return c;
+    }
+    if (rs.dateSerial(campo, &c.x)) {
+        c.clase = 1;
+        return c;
+    }
+    const QVariant v = rs.value(campo);
+    c.nulo = v.isNull();
+    c.esTexto = v.typeId() == QMetaType::QString;
+    c.t = TextoValor(v);
+    return c;
 }
 
-} // namespace
+// The cell's text as TextoValor gives it for the cell's value.
+QString TextoDe(const CeldaLeida& c, bool* nulo, bool* esTexto)
+{
+    *nulo = c.nulo;
+    *esTexto = c.esTexto;
+    return c.clase == 0 ? vb::CStr(c.x) : c.clase == 1 ? vb::GeneralDate(c.x) : c.t;
+}
 
-QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset& rs, const ArregloCaracteristicas& car,
-                              const std::vector<int>& seleccion)
+// The fields a data line reads, in the order it reads them.
+std::vector<int> CamposLinea(const OpcionesExportacion& op, const std::vector<int>& seleccion)
+{
+    std::vector<int> campos;
+    if (op.numero)
+        campos.push_back(kCampoN);
+    if (op.identi) {
+        for (int c : {kCampoFecha, kCampoTurno, kCampoOperador})
+            campos.push_back(c);
+        if (!op.archivo)
+            campos.push_back(kCampoFlags);
+    }
+    for (int i : seleccion)
+        campos.push_back(5 + i);
+    if (op.identi)
+        campos.push_back(kCampoBitacora);
+    return campos;
+}
+
+// One data line; `celda(campo, &nulo, &esTexto)` gives each field's text.
+template <class Celda>
+QString LineaDatos(const OpcionesExportacion& op, const ArregloCaracteristicas& car, const std::vector<int>& seleccion,
+                   Celda&& celda)
 {
     static const QString dosComillas = QStringLiteral("\"\"");
     Linea l(op.separador);
     const auto nulo = [&] { return op.archivo ? dosComillas : QString(); };
+    const auto texto = [&](int campo) {
+        bool esNulo, esTexto;
+        return celda(campo, &esNulo, &esTexto);
+    };
     if (op.numero) {
         bool esNulo, esTexto;
-        const QString n = TextoCelda(rs, kCampoN, &esNulo, &esTexto);
+        const QString n = celda(kCampoN, &esNulo, &esTexto);
         l.celda(esNulo ? nulo() : n);
     }
     if (op.identi) {
-        l.celda(celdaTexto(op, TextoCelda(rs, kCampoFecha)));
-        l.celda(celdaTexto(op, TextoCelda(rs, kCampoTurno)));
-        const QString oper = TextoCelda(rs, kCampoOperador);
+        l.celda(celdaTexto(op, texto(kCampoFecha)));
+        l.celda(celdaTexto(op, texto(kCampoTurno)));
+        const QString oper = texto(kCampoOperador);
         l.celda(celdaTexto(op, op.archivo ? vb::Trim(oper) : oper));
         if (!op.archivo)
-            l.celda(TextoCelda(rs, kCampoFlags));
+            l.celda(texto(kCampoFlags));
     }
     for (int i : seleccion) {
         bool esNulo, esTexto;
-        const QString t = TextoCelda(rs, 5 + i, &esNulo, &esTexto);
+        const QString t = celda(5 + i, &esNulo, &esTexto);
         if (esNulo) {
             l.celda(nulo());
             continue;
@@ -226,7 +267,7 @@ QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset
     }
     if (op.identi) {
         bool esNulo, esTexto;
-        const QString b = TextoCelda(rs, kCampoBitacora, &esNulo, &esTexto);
+        const QString b = celda(kCampoBitacora, &esNulo, &esTexto);
         if (!esNulo) {
             QString t = QuitaControles(b);
             if (!op.archivo)
@@ -237,16 +278,56 @@ QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset
     return l.texto();
 }
 
+} // namespace
+
+QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset& rs, const ArregloCaracteristicas& car,
+                              const std::vector<int>& seleccion)
+{
+    return LineaDatos(op, car, seleccion,
+                      [&](int campo, bool* nulo, bool* esTexto) { return TextoDe(LeeCelda(rs, campo), nulo, esTexto); });
+}
+
+qint64 FilasExportacion(const OpcionesExportacion& op, db::Recordset& rs, const ArregloCaracteristicas& car,
+                        const std::vector<int>& seleccion, const std::function<void(const QString&)>& linea)
+{
+    // Rows are read in blocks on this thread (the recordset is not shared);
+    // making their texts, most of the work, is spread over the cores.
+    const std::vector<int> campos = CamposLinea(op, seleccion);
+    const std::size_t nc = campos.size();
+    std::vector<int> lugar(std::size_t(*std::max_element(campos.begin(), campos.end())) + 1, -1);
+    for (std::size_t k = 0; k < nc; ++k)
+        lugar[std::size_t(campos[k])] = int(k);
+    constexpr std::size_t kLote = 8192;
+    std::vector<CeldaLeida> celdas(kLote * nc);
+    std::vector<QString> lineas(kLote);
+    qint64 n = 0;
+    while (!rs.Eof()) {
+        std::size_t filas = 0;
+        for (; filas < kLote && !rs.Eof(); rs.MoveNext(), ++filas)
+            for (std::size_t k = 0; k < nc; ++k)
+                celdas[filas * nc + k] = LeeCelda(rs, campos[k]);
+        EnBloques(filas, 256, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+            for (std::size_t r = desde; r < hasta; ++r) {
+                const CeldaLeida* fila = celdas.data() + r * nc;
+                lineas[r] = LineaDatos(op, car, seleccion, [&](int campo, bool* nulo, bool* esTexto) {
+                    return TextoDe(fila[lugar[std::size_t(campo)]], nulo, esTexto);
+                });
+            }
+        });
+        for (std::size_t r = 0; r < filas; ++r)
+            linea(lineas[r]);
+        n += qint64(filas);
+    }
+    return n;
+}
+
 qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion& tx, db::Recordset& rs,
                           const ArregloCaracteristicas& car, const std::vector<int>& seleccion,
                           const std::function<void(const QString&)>& linea)
 {
     for (const QString& l : LineasEncabezadoExportacion(op, tx, car, seleccion))
         linea(l);
-    qint64 n = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++n)
-        linea(LineaDatosExportacion(op, rs, car, seleccion));
-    return n;
+    return FilasExportacion(op, rs, car, seleccion, linea);
 }
 
 void EscritorExportacion::linea(const QString& l)

@@ -56,6 +56,11 @@ QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const Tex
 QString LineaDatosExportacion(const OpcionesExportacion& op, const db::Recordset& rs, const ArregloCaracteristicas& car,
                               const std::vector<int>& seleccion);
 
+// The data lines of `rs` from its current row to its end, each handed to
+// `linea` in row order. Returns their number.
+qint64 FilasExportacion(const OpcionesExportacion& op, db::Recordset& rs, const ArregloCaracteristicas& car,
+                        const std::vector<int>& seleccion, const std::function<void(const QString&)>& linea);
+
 // ArchivoExportacion: the heading lines, then one line per row of `rs`
 // from its current position to its end, each handed to `linea` (the
 // caller joins them with CR LF). Returns the number of data lines.

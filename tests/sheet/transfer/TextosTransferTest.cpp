@@ -3,6 +3,7 @@
 // csv module where a second reader or writer says what is right.
 
 #include "sheet/Exportacion.h"
+#include "core/Paralelo.h"
 #include "sheet/Importacion.h"
 
 #include "PythonCsv.h"
@@ -257,6 +258,35 @@ TEST_F(LineasExportacion, OptionsAndSeparatorsShapeTheLines)
     op.separador = QStringLiteral(" ");
     op.numero = true;
     EXPECT_TRUE(exporta(op).startsWith(QStringLiteral("1 25.01 \"BR\"\r\n2 \"\" ")));
+}
+
+// Lines are made in blocks spread over the cores: a long export must give
+// every row's line in row order, the same as the line of that row alone,
+// whatever the number of threads.
+TEST_F(LineasExportacion, ALongExportGivesEachRowsOwnLineInOrderOnAnyNumberOfThreads)
+{
+    for (int n = 5; n <= 20000; ++n)
+        fila(n, n % 7 == 0 ? QVariant() : QVariant(25 + (n % 101 - 50) * 0.001),
+             n % 5 == 0 ? QVariant() : QVariant(QStringLiteral("T%1\"").arg(n % 13)),
+             n % 3 == 0 ? QVariant() : QVariant(QStringLiteral("n,%1\r\n").arg(n)));
+    for (const bool archivo : {true, false}) {
+        OpcionesExportacion op;
+        op.archivo = archivo;
+        op.separador = archivo ? QStringLiteral(",") : QStringLiteral("\t");
+        QStringList solas;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            solas << LineaDatosExportacion(op, rs, car, {1, 2});
+        for (const int hilos : {1, 2, 3, 8}) {
+            SCOPED_TRACE(hilos);
+            FijaHilosCalculo(hilos);
+            QStringList lineas;
+            rs.MoveFirst();
+            EXPECT_EQ(FilasExportacion(op, rs, car, {1, 2}, [&](const QString& l) { lineas << l; }), 20000);
+            EXPECT_TRUE(rs.Eof());
+            EXPECT_EQ(lineas, solas);
+        }
+        FijaHilosCalculo(0);
+    }
 }
 
 // A sheet on disk read through a paging keyset cursor: numbers, texts and
