@@ -73,6 +73,7 @@ struct RegCaracteristica {
     QString DocAviso1, DocAviso2, DocAviso3;
     QString InfoOperador;
     float CoordX = 0, CoordY = 0;
+    bool operator==(const RegCaracteristica&) const = default;
 };
 
 // Element 0 carries the sheet's column list; elements 1.. the columns.

@@ -129,6 +129,8 @@ void GrVar::FijaLimites()
         return;
     const QString columna = Contexto.CaracVentana[ColAbs].ClaveCar;
     RegistraLimites(*l, [this, &columna]() { return leeFilas(columna) ? &filas_ : nullptr; }, true);
+    // The limits in force may have changed.
+    calculo_.reset();
 }
 
 void GrVar::cierraFilas()
@@ -140,8 +142,24 @@ void GrVar::cierraFilas()
     Contexto.ConVentana.Close();
 }
 
+GrVar::EntradaCalculo GrVar::entradaCalculo(qint32 pxGr) const
+{
+    EntradaCalculo e;
+    e.param = Parametros().ParamGrafica;
+    e.param.Tics = 0;
+    e.param.PxGr = pxGr;
+    e.param.IndiceGrafica = 0;  // the kind the dispatch opened last, whichever window
+    e.caracteristica = CaracGrafica;
+    e.tag = Tag;
+    e.columna = ColAbs;
+    e.busqueda = Busqueda();
+    return e;
+}
+
 bool GrVar::leeFilas(const QString& columna, bool abiertas)
 {
+    // Rows read again, for a drawing or a tool: the kept chart is not theirs.
+    calculo_.reset();
     filas_.clear();
     conValor_.clear();
     hayFilas_ = false;
@@ -230,38 +248,50 @@ void GrVar::GVarProc(bool leer)
 
         const HistEspecificacionesT& hist = Contexto.EspecVentana;
         const int idx = ColAbs;
-        ParametrosCarta pc;
-        pc.tipo = tipo;
-        pc.n = n;
-        pc.columna = columna;
-        pc.etapas.modo = nominal ? QStringLiteral("C") : QStringLiteral("H");
-        pc.etapas.etapaUnica = nominal && Busqueda();
-        pc.etapas.limites = LimitesDeHistoria(hist, idx);
-        pc.limitesFijos = {CaracGrafica.LimInfCtl, CaracGrafica.LinCentral, CaracGrafica.LimSupCtl};
-        pc.ultimoRenglon = filas_.N.back();
-        pc.pxGr = pg.PxGr;
-        pc.param = pg;
-        pc.lados = CaracGrafica.LadosLimite;
-        const double fin = pg.FechaHasta;
-        if (Busqueda()) {
-            // The search's characteristics carry their limits; there is no dated history.
-            const RegCaracteristica& c = CaracGrafica;
-            pc.nominalEsp = c.EspNom;
-            pc.lsl = pc.especInfPeriodo = c.EspInf;
-            pc.usl = pc.especSupPeriodo = c.EspSup;
-            pc.puntos.especEn = [sup = c.EspSup, inf = c.EspInf](double) { return std::array<double, 2>{sup, inf}; };
-        } else {
-            pc.nominalEsp = LMedEspEnFecha(hist, idx, fin);
-            PonEspecificaciones(pc, hist, idx);
-        }
         const auto etiqueta = EtiquetasDeFilas(filas_);
-        pc.puntos.etiqueta = etiqueta;
-        pc.cpkPrevio = CpkGrafica;
-        CalculaCarta(filas_, pc, Carta);
+        const bool imprimiendo = Graficas().Imprimiendo;
+        // A chart on paper is never marked for its capability: it is
+        // computed for itself, and the screen's is computed again after it.
+        const bool calcular =
+            imprimiendo || !calculo_ || !(*calculo_ == entradaCalculo(PxGrAjustado(pg.PxGr, Carta.P)));
+        if (calcular) {
+            ParametrosCarta pc;
+            pc.tipo = tipo;
+            pc.n = n;
+            pc.columna = columna;
+            pc.etapas.modo = nominal ? QStringLiteral("C") : QStringLiteral("H");
+            pc.etapas.etapaUnica = nominal && Busqueda();
+            pc.etapas.limites = LimitesDeHistoria(hist, idx);
+            pc.limitesFijos = {CaracGrafica.LimInfCtl, CaracGrafica.LinCentral, CaracGrafica.LimSupCtl};
+            pc.ultimoRenglon = filas_.N.back();
+            pc.pxGr = pg.PxGr;
+            pc.param = pg;
+            pc.lados = CaracGrafica.LadosLimite;
+            const double fin = pg.FechaHasta;
+            if (Busqueda()) {
+                // The search's characteristics carry their limits; there is no dated history.
+                const RegCaracteristica& c = CaracGrafica;
+                pc.nominalEsp = c.EspNom;
+                pc.lsl = pc.especInfPeriodo = c.EspInf;
+                pc.usl = pc.especSupPeriodo = c.EspSup;
+                pc.puntos.especEn = [sup = c.EspSup, inf = c.EspInf](double) {
+                    return std::array<double, 2>{sup, inf};
+                };
+            } else {
+                pc.nominalEsp = LMedEspEnFecha(hist, idx, fin);
+                PonEspecificaciones(pc, hist, idx);
+            }
+            pc.puntos.etiqueta = etiqueta;
+            pc.cpkPrevio = CpkGrafica;
+            CalculaCarta(filas_, pc, Carta);
+            ++calculos_;
+            calculo_.reset();
+            if (!imprimiendo)
+                calculo_ = entradaCalculo(Carta.PxGrLocal);
+        }
         AjustaPxGr(Carta.P);
         CpkGrafica = Carta.CpkGrafica;
 
-        const bool imprimiendo = Graficas().Imprimiendo;
         OpcionesDibujo od;
         od.tipo = tipo;
         od.n = n;
@@ -328,9 +358,11 @@ void GrVar::GVarProc(bool leer)
         DibujaCarta(Carta, od);
 
         if (!imprimiendo) {
-            const AlarmaUltimoPunto a = MarcaUltimoPunto(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
-            if (a.pedir)
-                PideAlarmaUltimoPunto(a.punto);
+            // The mark goes into the chart once; a kept chart asks again as it asked.
+            if (calcular)
+                alarma_ = MarcaUltimoPunto(Carta, CaracGrafica.CpMinimo, pg.AlarmaUltimoPunto != 0);
+            if (alarma_.pedir)
+                PideAlarmaUltimoPunto(alarma_.punto);
         }
         DibujoTerminado();
     } catch (const LayerError& e) {

@@ -3,6 +3,7 @@
 #include "charts/AlarmaGrafica.h"
 #include "charts/CartaVariables.h"
 #include "charts/forms/ChartWindow.h"
+#include "core/ParamGrafica.h"
 
 #include <QList>
 #include <QString>
@@ -37,8 +38,14 @@ public:
     const FilasCarta& Filas() const { return filas_; }
     QString ModoEtapa() const override;
 
-    // The main procedure.
+    // The main procedure. The chart is computed again only when the rows
+    // were read again or what it is computed from (the chart settings, the
+    // characteristic with its stage mode, the kind, the column) changed;
+    // any other drawing (a resize, a focus, colours, a font) draws the
+    // kept result.
     void GVarProc(bool leer);
+    // How many drawings computed the chart.
+    int Calculos() const { return calculos_; }
 
 protected:
     void ProcPrincipal(bool leer) override { GVarProc(leer); }
@@ -60,6 +67,24 @@ private:
     FilasCarta filas_;
     std::vector<qsizetype> conValor_;  // positions of the rows with a value
     bool hayFilas_ = false;
+
+    // What the kept chart was computed from besides the rows. The label
+    // step the drawing raises (Tics) and the kind the dispatch opened last
+    // are not read by the computation; PxGr counts as the slots it gives
+    // this chart, since every chart's drawing adjusts the shared setting
+    // to its own points.
+    struct EntradaCalculo {
+        ParamGraficaT param;
+        RegCaracteristica caracteristica;
+        QString tag;
+        qint16 columna = 0;
+        bool busqueda = false;
+        bool operator==(const EntradaCalculo&) const = default;
+    };
+    EntradaCalculo entradaCalculo(qint32 pxGr) const;
+    std::optional<EntradaCalculo> calculo_;  // none: no kept chart
+    AlarmaUltimoPunto alarma_;               // the kept chart's last-point alarm
+    int calculos_ = 0;
 };
 
 // Registers GrVar for chart kinds 1 (X-R) and 5 (X-S).

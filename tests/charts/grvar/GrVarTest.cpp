@@ -127,6 +127,60 @@ TEST_F(GrVarTest, AnXRChartWithTwoStagesReadsOnlyWhenItMust)
     EXPECT_TRUE(hayTexto(v, QStringLiteral("diam")));
 }
 
+TEST_F(GrVarTest, ARedrawOfUnchangedRowsAndSettingsDrawsTheKeptChart)
+{
+    // A capability below the minimum: the last point carries its mark.
+    caracteristicaDiam(4, QStringLiteral("H"), QStringLiteral("V"), 100, 5, 15);
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    v->resize(900, 640);
+    QApplication::processEvents();
+    registra(v);
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    int calculos = v->Calculos();
+    QStringList dibujo = textos(v);
+    int ultimo = v->Carta.AlarmasGrafica.puntos();
+    qint32 palabra = v->Carta.AlarmasGrafica(ultimo, 1);
+    ASSERT_NE(palabra & BanderasAlarma::CapacidadBaja, 0);
+    const auto dibuja = [&](const char* que, auto&& cambio, bool calcula) {
+        cambio();
+        QApplication::processEvents();
+        registra(v);
+        if (calcula)
+            ++calculos;
+        EXPECT_EQ(v->Calculos(), calculos) << que;
+        // A kept chart draws as it drew, its mark put in once.
+        if (!calcula) {
+            EXPECT_EQ(v->Carta.AlarmasGrafica(ultimo, 1), palabra) << que;
+            EXPECT_EQ(textos(v), dibujo) << que;
+        }
+        dibujo = textos(v);
+        ultimo = v->Carta.AlarmasGrafica.puntos();
+        palabra = v->Carta.AlarmasGrafica(ultimo, 1);
+        EXPECT_NE(palabra & BanderasAlarma::CapacidadBaja, 0) << que;
+    };
+    dibuja("resize", [&] { v->resize(1000, 700); }, false);
+    dibuja("focus", [] {}, false);
+    // Every chart's drawing adjusts the shared slot count to its own points;
+    // the dispatch keeps the kind it opened last.
+    dibuja("another chart drew", [&] {
+        pg.PxGr = -3;
+        pg.IndiceGrafica = 6;
+    }, false);
+    // The capability index by the overall spread instead of the subgroups'.
+    const double cpk = v->CpkGrafica;
+    dibuja("a chart setting", [&] { pg.CCpk = QStringLiteral("PP"); }, true);
+    EXPECT_NE(v->CpkGrafica, cpk);
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("Ppk: ")));
+    dibuja("the same setting again", [] {}, false);
+    dibuja("a row stored", [] { Seleccion().CambiosHoja++; }, true);
+    // The stage mode: one stage by the nominal limits instead of two.
+    dibuja("stage mode", [&] { v->Contexto.CaracVentana[1].Etapa = QStringLiteral("C"); }, true);
+    EXPECT_EQ(v->Etapas().NumEtapas, 1);
+    dibuja("subgroup size", [&] { v->Contexto.CaracVentana[1].TamSubgrupo = 5; }, true);
+    EXPECT_EQ(v->Carta.P, 8);
+}
+
 TEST_F(GrVarTest, SubgroupSizeOneDrawsIndividualsInEitherWindow)
 {
     caracteristica(1, QStringLiteral("H"));
