@@ -5,10 +5,12 @@
 #include "charts/Reglas.h"
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"
+#include "core/Paralelo.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vt {
@@ -69,7 +71,6 @@ struct LectorValores {
                 ++i;
         return valor[i++];
     }
-    qsizetype ultima() const { return i - 1; }
 };
 
 // What the points pass needs besides the chart it fills.
@@ -95,21 +96,44 @@ void LimitesPropios(const PasoEWMA& e, CartaEWMA& c)
     }
 }
 
-// The points pass: z from the centre line, rule 1 of both panels against
-// each point's limits and the counts. Notes are looked at afterwards, on
-// the few rows that have one.
-template <bool ConNulos, bool Indi>
-qsizetype PasadaEWMA(const FilasCarta& f, qsizetype desde, const PasoEWMA& e, CartaEWMA& c)
+// Points per block of the points pass: fewer cost a thread more than they
+// save.
+constexpr size_t kPuntosPorBloque = 16384;
+
+// Point t's first row: without Nulls n rows a point from the stage's first,
+// with Nulls the row after point t - 1's closing one.
+template <bool ConNulos>
+qsizetype PrimeraFilaDe(const CartaEWMA& c, qint32 t)
+{
+    if constexpr (ConNulos)
+        return t == 1 ? c.primeraFila : c.filaPunto[size_t(t) - 1] + 1;
+    else
+        return c.primeraFila + qsizetype(t - 1) * c.n;
+}
+
+// What a block of points found. Blocks combine in their order, and the
+// lowest and highest keep the first of equal values, as one pass does.
+struct ParteEWMA {
+    qint32 desde = 1, hasta = 0;   // points
+    double zAntes = 0, zFin = 0;   // z the block started from, z at its last point
+    double zmin = 1E38, zmax = -1E38, rmin = 1E38, rmax = -1E38;
+    qint32 sup = 0, inf = 0, supR = 0, infR = 0;
+};
+
+// Points p.desde to p.hasta from z = p.zAntes: z, the (moving) range,
+// rule 1 of both panels against each point's limits and the counts. SoloZ
+// works z out again over ranges already written.
+template <bool ConNulos, bool Indi, bool SoloZ>
+void BloqueEWMA(const FilasCarta& f, CartaEWMA& c, ParteEWMA& p)
 {
     const int n = c.n;
-    const qint32 np = c.np;
     const double lambda = c.lambda, resto = 1 - c.lambda;
     const double rlo = c.rango[0], rhi = c.rango[2], r1 = c.rango[1];
     double* puntos = c.p.ValoresPunto.fila(0);  // (t, c) at [3 t + c]
     qint32* palabras = c.p.AlarmasEtapa.fila(0);
-    qsizetype* filas = ConNulos ? c.filaPunto.data() : nullptr;
-    LectorValores<ConNulos> lee{f.valor.data(), f.nulo, desde};
-    double z = e.centro, previo = 0;
+    LectorValores<ConNulos> lee{f.valor.data(), f.nulo, PrimeraFilaDe<ConNulos>(c, p.desde)};
+    double previo = Indi && p.desde > 1 ? f.valor[size_t(ConNulos ? c.filaPunto[size_t(p.desde) - 1] : lee.i - 1)] : 0;
+    double z = p.zAntes;
     double zmin = 1E38, zmax = -1E38, rmin = 1E38, rmax = -1E38;
     qint32 sup = 0, inf = 0, supR = 0, infR = 0;
     const auto punto = [&](qint32 t, double li, double ls) __attribute__((always_inline)) {
@@ -124,52 +148,153 @@ qsizetype PasadaEWMA(const FilasCarta& f, qsizetype desde, const PasoEWMA& e, Ca
             for (int k = 0; k < n; ++k) {
                 const double x = lee.siguiente();
                 sg += x;
-                gmin = std::min(gmin, x);
-                gmax = std::max(gmax, x);
+                if constexpr (!SoloZ) {
+                    gmin = std::min(gmin, x);
+                    gmax = std::max(gmax, x);
+                }
             }
             media = sg / n;
             r = gmax - gmin;
         }
         z = lambda * media + resto * z;
         double* pt = puntos + 3 * size_t(t);
-        pt[0] = 0;
+        qint32* w = palabras + 3 * size_t(t);
         pt[1] = z;
-        pt[2] = r;
-        if constexpr (ConNulos)
-            filas[t] = lee.ultima();
         zmin = std::min(zmin, z);
         zmax = std::max(zmax, z);
-        // The first moving range is only the centre line: neither scaled,
-        // counted nor judged.
-        const bool juzgaR = !(Indi && t == 1);
-        if (juzgaR) {
-            rmin = std::min(rmin, r);
-            rmax = std::max(rmax, r);
-        }
         sup += z > ls;
         inf += z < li;
-        supR += juzgaR && r > rhi;
-        infR += juzgaR && r < rlo;
-        qint32* w = palabras + 3 * size_t(t);
-        w[0] = 0;
         w[1] = z > ls ? BanderasAlarma::SobreLimite : z < li ? BanderasAlarma::BajoLimite : 0;
-        w[2] = r > rhi ? BanderasAlarma::SobreLimite : r < rlo ? BanderasAlarma::BajoLimite : 0;
+        if constexpr (!SoloZ) {
+            pt[0] = 0;
+            pt[2] = r;
+            // The first moving range is only the centre line: neither
+            // scaled, counted nor judged.
+            const bool juzgaR = !(Indi && t == 1);
+            if (juzgaR) {
+                rmin = std::min(rmin, r);
+                rmax = std::max(rmax, r);
+            }
+            supR += juzgaR && r > rhi;
+            infR += juzgaR && r < rlo;
+            w[0] = 0;
+            w[2] = r > rhi ? BanderasAlarma::SobreLimite : r < rlo ? BanderasAlarma::BajoLimite : 0;
+        }
     };
-    const qint32 propios = std::min<qint32>(np, qint32(c.lciPunto.size()) - 1);
-    qint32 t = 1;
+    const qint32 propios = std::min<qint32>(p.hasta, qint32(c.lciPunto.size()) - 1);
+    qint32 t = p.desde;
     for (; t <= propios; ++t)
         punto(t, c.lciPunto[size_t(t)], c.lcsPunto[size_t(t)]);
-    for (const double lo = c.ewma[0], hi = c.ewma[2]; t <= np; ++t)
+    for (const double lo = c.ewma[0], hi = c.ewma[2]; t <= p.hasta; ++t)
         punto(t, lo, hi);
-    c.ZMin = zmin;
-    c.ZMax = zmax;
-    c.RMin = rmin;
-    c.RMax = rmax;
-    c.FueraSupX = sup;
-    c.FueraInfX = inf;
-    c.FueraSupR = supR;
-    c.FueraInfR = infR;
-    return lee.ultima();
+    p.zFin = z;
+    p.zmin = zmin;
+    p.zmax = zmax;
+    p.sup = sup;
+    p.inf = inf;
+    if constexpr (!SoloZ) {
+        p.rmin = rmin;
+        p.rmax = rmax;
+        p.supR = supR;
+        p.infR = infR;
+    }
+}
+
+// z at point `hasta` worked out from the centre line at point `desde` - 1.
+template <bool ConNulos, bool Indi>
+double CalientaZ(const FilasCarta& f, const CartaEWMA& c, double centro, qint32 desde, qint32 hasta)
+{
+    const double lambda = c.lambda, resto = 1 - c.lambda;
+    LectorValores<ConNulos> lee{f.valor.data(), f.nulo, PrimeraFilaDe<ConNulos>(c, desde)};
+    double z = centro;
+    for (qint32 t = desde; t <= hasta; ++t) {
+        double media = 0;
+        if constexpr (Indi) {
+            media = lee.siguiente();
+        } else {
+            double sg = 0;
+            for (int k = 0; k < c.n; ++k)
+                sg += lee.siguiente();
+            media = sg / c.n;
+        }
+        z = lambda * media + resto * z;
+    }
+    return z;
+}
+
+// Points a block's z is worked out over before its first point: z forgets
+// where it started by a factor |1 - lambda| a point, so that two chains
+// started apart meet to the last bit long before these many points; 0 when
+// z never forgets (lambda 0 or 2 and beyond), and the points run as one
+// block.
+qint32 PuntosDeArranque(double lambda)
+{
+    const double resto = std::abs(1 - lambda);
+    if (!(resto < 0.999))
+        return 0;
+    if (resto == 0)
+        return 1;
+    return qint32(std::ceil(std::log(1E-30) / std::log(resto))) + 256;
+}
+
+// The points pass: blocks of points at once. z is one chain from the
+// centre line, each point waiting for the one before, so a block starts
+// its z from the centre line some points before its first one; once the
+// blocks are done, each block's starting z is compared with the previous
+// block's last, and a block where the two differ in any bit works its z
+// out again from the true one. Returns the row of the last value read.
+// Notes are looked at afterwards, on the few rows that have one.
+template <bool ConNulos, bool Indi>
+qsizetype PasadaEWMA(const FilasCarta& f, const PasoEWMA& e, CartaEWMA& c)
+{
+    if constexpr (ConNulos) {
+        // Each point's closing row, so that a block knows where its first
+        // point starts.
+        const std::vector<bool>& nulo = f.nulo;
+        qsizetype i = c.primeraFila;
+        for (qint32 t = 1; t <= c.np; ++t) {
+            for (int k = 0; k < c.n; ++k, ++i)
+                while (nulo[size_t(i)])
+                    ++i;
+            c.filaPunto[size_t(t)] = i - 1;
+        }
+    }
+    const qint32 arranque = PuntosDeArranque(c.lambda);
+    const size_t minimo = arranque == 0 ? size_t(c.np) : std::max(kPuntosPorBloque, 8 * size_t(arranque));
+    std::vector<ParteEWMA> partes(BloquesPara(size_t(c.np), minimo));
+    EnBloques(size_t(c.np), minimo, [&](size_t b, size_t desde, size_t hasta) {
+        ParteEWMA& p = partes[b];
+        p.desde = qint32(desde) + 1;
+        p.hasta = qint32(hasta);
+        const qint32 inicio = std::max<qint32>(1, p.desde - arranque);
+        p.zAntes = inicio == p.desde ? e.centro : CalientaZ<ConNulos, Indi>(f, c, e.centro, inicio, p.desde - 1);
+        BloqueEWMA<ConNulos, Indi, false>(f, c, p);
+    });
+    ParteEWMA total;
+    for (size_t b = 0; b < partes.size(); ++b) {
+        ParteEWMA& p = partes[b];
+        if (b > 0 && std::bit_cast<quint64>(p.zAntes) != std::bit_cast<quint64>(partes[b - 1].zFin)) {
+            p.zAntes = partes[b - 1].zFin;
+            BloqueEWMA<ConNulos, Indi, true>(f, c, p);
+        }
+        total.zmin = std::min(total.zmin, p.zmin);
+        total.zmax = std::max(total.zmax, p.zmax);
+        total.rmin = std::min(total.rmin, p.rmin);
+        total.rmax = std::max(total.rmax, p.rmax);
+        total.sup += p.sup;
+        total.inf += p.inf;
+        total.supR += p.supR;
+        total.infR += p.infR;
+    }
+    c.ZMin = total.zmin;
+    c.ZMax = total.zmax;
+    c.RMin = total.rmin;
+    c.RMax = total.rmax;
+    c.FueraSupX = total.sup;
+    c.FueraInfX = total.inf;
+    c.FueraSupR = total.supR;
+    c.FueraInfR = total.infR;
+    return c.filaEn(c.np);
 }
 
 } // namespace
@@ -267,17 +392,15 @@ void CalculaEWMA(const FilasCarta& f, const OpcionesEWMA& o, CartaEWMA& c)
     LimitesPropios(e, c);
     std::fill(c.p.ValoresPunto.fila(0), c.p.ValoresPunto.fila(0) + 3, 0.0);
     std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 3, 0);
-    const qsizetype ultima = indi ? (conNulos ? PasadaEWMA<true, true>(f, tramo.desde, e, c)
-                                              : PasadaEWMA<false, true>(f, tramo.desde, e, c))
-                                  : (conNulos ? PasadaEWMA<true, false>(f, tramo.desde, e, c)
-                                              : PasadaEWMA<false, false>(f, tramo.desde, e, c));
+    const qsizetype ultima = indi ? (conNulos ? PasadaEWMA<true, true>(f, e, c) : PasadaEWMA<false, true>(f, e, c))
+                                  : (conNulos ? PasadaEWMA<true, false>(f, e, c) : PasadaEWMA<false, false>(f, e, c));
     if (c.RMin > c.RMax)
         c.RMin = c.RMax = c.rango[1];
 
     // Notes of the values the points took (j counts them from 1); a "CAP"
     // note on a point's closing row leaves that point out of the counts.
     const qint64 tomados = indi ? qint64(c.np) : qint64(c.np) * n;
-    c.RenglonesNota.assign(indi ? size_t(c.np) + 1 : size_t(c.np + 1) * size_t(n) + 1, 0);
+    RenglonesNotaEnCero(c.RenglonesNota, indi ? size_t(c.np) + 1 : size_t(c.np + 1) * size_t(n) + 1);
     if (o.notas) {
         const double* puntos = c.p.ValoresPunto.fila(0);
         FilasConNota(f, tramo.desde, ultima, [&](qsizetype i, qint64 j) {
@@ -324,9 +447,11 @@ void ReglasEWMA(CartaEWMA& c, const ParamGraficaT&, bool alrm, Tabla<qint32>& al
     if (np < 1)
         return;
     qint32* etapa = c.p.AlarmasEtapa.fila(1);
-    if (!alrm)
-        std::fill(etapa, etapa + 3 * size_t(np), 0);
-    std::copy(etapa, etapa + 3 * size_t(np), grafica + 3);
+    EnBloques(3 * size_t(np), size_t(1) << 16, [&](size_t, size_t desde, size_t hasta) {
+        if (!alrm)
+            std::fill(etapa + desde, etapa + hasta, 0);
+        std::copy(etapa + desde, etapa + hasta, grafica + 3 + desde);
+    });
 }
 
 AlarmaUltimoPunto MarcaUltimoPuntoEWMA(const CartaEWMA& c, Tabla<qint32>& alarmas, double cpk, double cpMinimo,

@@ -5,6 +5,10 @@
 // look at these few rows afterwards.
 
 #include "charts/CartaVariables.h"
+#include "core/Paralelo.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace vt {
 
@@ -33,6 +37,16 @@ void FilasConNota(const FilasCarta& f, qsizetype desde, qsizetype hasta, Visita&
         }
         visita(i, k);
     }
+}
+
+// Sets `notas` (the N of a note per value) to `tamano` zeros; a million
+// of them are cleared in blocks.
+inline void RenglonesNotaEnCero(std::vector<qint32>& notas, size_t tamano)
+{
+    notas.resize(tamano);
+    EnBloques(tamano, size_t(1) << 16, [&notas](size_t, size_t desde, size_t hasta) {
+        std::fill(notas.begin() + std::ptrdiff_t(desde), notas.begin() + std::ptrdiff_t(hasta), 0);
+    });
 }
 
 } // namespace vt

@@ -13,6 +13,7 @@
 #include "charts/Reglas.h"
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"
+#include "core/Paralelo.h"
 
 #include "ChartsBench.h"
 
@@ -44,8 +45,10 @@ const FilasCarta& Filas()
     return f;
 }
 
-void BM_EWMA(benchmark::State& state, int n)
+// hilos 1: the same computation on one thread, for the note beside the figure.
+void BM_EWMA(benchmark::State& state, int n, int hilos)
 {
+    FijaHilosCalculo(hilos);
     const FilasCarta& f = Filas();
     OpcionesEWMA o;
     o.n = n;
@@ -61,6 +64,7 @@ void BM_EWMA(benchmark::State& state, int n)
         benchmark::DoNotOptimize(alarmas.puntos());
         benchmark::DoNotOptimize(c.FueraSupX);
     }
+    FijaHilosCalculo(0);
 }
 
 void BM_ArcoIris(benchmark::State& state)
@@ -73,7 +77,7 @@ void BM_ArcoIris(benchmark::State& state)
     }
 }
 
-void BM_Grupo(benchmark::State& state, bool horizontal)
+void BM_Grupo(benchmark::State& state, bool horizontal, int hilos)
 {
     const FilasCarta& f = Filas();
     OpcionesGrupo o;
@@ -88,6 +92,7 @@ void BM_Grupo(benchmark::State& state, bool horizontal)
     }
     // As the window does, each reading computes into the previous drawing's result.
     CartaGrupo c;
+    FijaHilosCalculo(hilos);
     for (auto _ : state) {
         if (horizontal)
             CalculaGrupoHorizontal(lecturas, f, o, c);
@@ -95,6 +100,7 @@ void BM_Grupo(benchmark::State& state, bool horizontal)
             CalculaGrupoVertical(f, o, c);
         benchmark::DoNotOptimize(c.cambioMedio);
     }
+    FijaHilosCalculo(0);
 }
 
 
@@ -192,11 +198,16 @@ void BM_ArcoIrisRedibujo(benchmark::State& state, int valores)
 
 void vt::bench::RegistraEWMA()
 {
-    benchmark::RegisterBenchmark("EWMACalculoIRm", BM_EWMA, 1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EWMACalculoXR", BM_EWMA, 5)->Unit(benchmark::kMillisecond);
+    // "1": on one thread.
+    for (int hilos : {0, 1}) {
+        const std::string u = hilos ? "1" : "";
+        const auto ms = benchmark::kMillisecond;
+        benchmark::RegisterBenchmark(("EWMACalculoIRm" + u).c_str(), BM_EWMA, 1, hilos)->Unit(ms);
+        benchmark::RegisterBenchmark(("EWMACalculoXR" + u).c_str(), BM_EWMA, 5, hilos)->Unit(ms);
+        benchmark::RegisterBenchmark(("GrupoVertical" + u).c_str(), BM_Grupo, false, hilos)->Unit(ms);
+        benchmark::RegisterBenchmark(("GrupoHorizontal" + u).c_str(), BM_Grupo, true, hilos)->Unit(ms);
+    }
     benchmark::RegisterBenchmark("ArcoIrisCalculo", BM_ArcoIris)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("GrupoVertical", BM_Grupo, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("GrupoHorizontal", BM_Grupo, true)->Unit(benchmark::kMillisecond);
     for (int v : {1000000, 10000}) {
         const std::string s = "/" + std::to_string(v);
         benchmark::RegisterBenchmark(("EWMARedibujo" + s).c_str(), BM_EWMARedibujo, v)->Unit(benchmark::kMillisecond);
@@ -210,6 +221,10 @@ void vt::bench::InformaEWMA(const Recorder& rec)
 {
     const double pasI = rec.at("VarPasadaIRm"), pasXR = rec.at("VarPasadaXR");
     const double ei = rec.at("EWMACalculoIRm"), ex = rec.at("EWMACalculoXR"), ai = rec.at("ArcoIrisCalculo");
+    const auto unHilo = [&rec](const char* que, const char* nombre, double pasada) {
+        const double t = rec.at(nombre);
+        std::printf("%s on one thread: %.1f ms, / single pass: %.2f\n", que, t * 1e3, pasada > 0 ? t / pasada : 0);
+    };
     std::printf("EWMA of 1,000,000 individuals: %.1f ms\n", ei * 1e3);
     std::printf("EWMA of 1,000,000 individuals / single pass: %.2f (target <= 3)\n", pasI > 0 ? ei / pasI : 0);
     std::printf("EWMA of 200,000 subgroups of 5: %.1f ms\n", ex * 1e3);
@@ -221,6 +236,10 @@ void vt::bench::InformaEWMA(const Recorder& rec)
     std::printf("group chart of 125,000 subgroups of 8, horizontal: %.1f ms\n", gh * 1e3);
     std::printf("group chart of 125,000 subgroups of 8, horizontal / single pass: %.2f (target <= 3)\n",
                 pasXR > 0 ? gh / pasXR : 0);
+    unHilo("EWMA of 1,000,000 individuals", "EWMACalculoIRm1", pasI);
+    unHilo("EWMA of 200,000 subgroups of 5", "EWMACalculoXR1", pasXR);
+    unHilo("group chart of 125,000 subgroups of 8, vertical", "GrupoVertical1", pasXR);
+    unHilo("group chart of 125,000 subgroups of 8, horizontal", "GrupoHorizontal1", pasXR);
     std::printf("pre-control of 1,000,000 readings: %.1f ms\n", ai * 1e3);
     std::printf("pre-control of 1,000,000 readings / single pass: %.2f (target <= 3)\n", pasI > 0 ? ai / pasI : 0);
     const auto redibujo = [&rec](const char* que, const char* nombre) {

@@ -1,11 +1,16 @@
 #include "charts/CartaEWMA.h"
 #include "charts/Reglas.h"
 #include "core/ConstantesCartas.h"
+#include "core/Paralelo.h"
+
+#include "charts/MismosBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 
 using namespace vt;
 
@@ -319,5 +324,87 @@ TEST(CartaEWMA, LosLimitesPropiosLleganALaAsintotaYSeQuedan)
                 EXPECT_EQ(c.lcsEn(t), c.ewma[2]) << t;
         }
         EXPECT_DOUBLE_EQ(c.escalaMaxX(), std::max(c.ZMax, c.ewma[2]));
+    }
+}
+
+TEST(CartaEWMA, CualquierNumeroDeHilosDaLosMismosBits)
+{
+    // Sheets long enough for several blocks of points: notes ("CAP", other
+    // columns', plain), Nulls, and an infinite and a NaN value whose chain
+    // no block can start afresh from. Each thread count computes every
+    // configuration into one reused result, as a window does.
+    struct Restaura {
+        ~Restaura() { FijaHilosCalculo(0); }
+    } restaura;
+    std::mt19937 gen(5);
+    std::normal_distribution<double> normal(10, 1);
+    const auto hoja = [&](int filas, bool nulos, bool raros) {
+        FilasCarta f;
+        for (int i = 1; i <= filas; ++i) {
+            const QString nota = i % 4999 == 0 ? QStringLiteral("@DIAM (CAP)")
+                                 : i % 3001 == 0 ? QStringLiteral("@DIAM (revisado)")
+                                 : i % 2003 == 0 ? QStringLiteral("@OTRA (x)")
+                                                 : QString();
+            std::optional<double> v = normal(gen);
+            if (nulos && i % 97 == 0)
+                v.reset();
+            if (raros && i == 70001)
+                v = std::numeric_limits<double>::infinity();
+            if (raros && i == 150001)
+                v = std::numeric_limits<double>::quiet_NaN();
+            f.agrega(i, 46023 + i / 1440.0, v, nota);
+        }
+        return f;
+    };
+    const FilasCarta hojas[] = {hoja(200000, false, false), hoja(200000, true, false), hoja(200000, false, true)};
+    struct Config { int hoja; int n; double lambda; const char* modo; qint32 ultimo; };
+    std::vector<Config> configs;
+    for (int h = 0; h < 3; ++h)
+        for (int n : {1, 3})
+            for (double lambda : {0.2, 0.05, 1.0, 0.0, 1.5, 2.5})
+                configs.push_back({h, n, lambda, "H", std::numeric_limits<qint32>::max()});
+    // With an infinite or a NaN value the mean is one too: only limits in
+    // force give the chain a finite start for the blocks to miss.
+    for (int h = 0; h < 3; ++h)
+        configs.push_back({h, 1 + 2 * (h % 2), 0.2, "C", std::numeric_limits<qint32>::max()});
+    configs.push_back({0, 5, 0.1, "C", 150000});
+    configs.push_back({1, 1, 0.3, "H", 120000});
+    const auto calcula = [&](int hilos) {
+        FijaHilosCalculo(hilos);
+        CartaEWMA c;
+        Tabla<qint32> alarmas;
+        std::vector<std::pair<CartaEWMA, Tabla<qint32>>> r;
+        for (const Config& k : configs) {
+            OpcionesEWMA o = Opciones(k.n, k.lambda, QString::fromLatin1(k.modo));
+            o.nominal = {4, 10, 16};
+            o.ultimoRenglon = k.ultimo;
+            CalculaEWMA(hojas[k.hoja], o, c);
+            ReglasEWMA(c, Param(), true, alarmas);
+            r.emplace_back(c, alarmas);
+        }
+        return r;
+    };
+    const auto uno = calcula(1);
+    for (int hilos : {2, 3, 8}) {
+        const auto varios = calcula(hilos);
+        for (size_t i = 0; i < configs.size(); ++i) {
+            const CartaEWMA &a = uno[i].first, &b = varios[i].first;
+            SCOPED_TRACE(testing::Message() << hilos << " threads, sheet " << configs[i].hoja << " n "
+                                            << configs[i].n << " lambda " << configs[i].lambda << " "
+                                            << configs[i].modo << " to " << configs[i].ultimo);
+            ASSERT_GT(a.np, 0);
+            EXPECT_TRUE(test::MismosBits(a.p.ValoresPunto, b.p.ValoresPunto));
+            EXPECT_TRUE(test::MismosBits(a.p.AlarmasEtapa, b.p.AlarmasEtapa));
+            EXPECT_TRUE(test::MismosBits(uno[i].second, varios[i].second));
+            EXPECT_TRUE(test::MismosBits(a.lciPunto, b.lciPunto));
+            EXPECT_TRUE(test::MismosBits(a.lcsPunto, b.lcsPunto));
+            EXPECT_TRUE(test::MismosBits(a.RenglonesNota, b.RenglonesNota));
+            EXPECT_TRUE(test::MismosBits(a.filaPunto, b.filaPunto));
+            for (auto [x, y] : {std::pair{a.ZMin, b.ZMin}, {a.ZMax, b.ZMax}, {a.RMin, b.RMin}, {a.RMax, b.RMax},
+                                {a.media, b.media}, {a.sigma, b.sigma}})
+                EXPECT_TRUE(test::MismosBits(x, y)) << x << " " << y;
+            EXPECT_EQ(std::tie(a.N, a.np, a.FueraSupX, a.FueraInfX, a.FueraSupR, a.FueraInfR, a.Holgura),
+                      std::tie(b.N, b.np, b.FueraSupX, b.FueraInfX, b.FueraSupR, b.FueraInfR, b.Holgura));
+        }
     }
 }
