@@ -6,6 +6,7 @@
 #include "charts/ReglasPunto.h"
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"
+#include "core/Paralelo.h"
 #include "core/TextoBitacora.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
@@ -694,8 +695,9 @@ public:
                  const ParamGraficaT& param, const QString& lados, Tabla<qint32>* grafica, qint32 base)
         : f_(f), op_(op), indi_(tipo == TipoCarta::IRm), especEn_(bool(op.especEn)), ordenada_(l.ordenada),
           pendiente_(l.pendiente), supR_(l.LimSupR), infR_(l.LimInfR), dSup_(l.LimSup - l.LimCentro),
-          dInf_(l.LimCentro - l.LimInf), grafica_(grafica), base_(base),
-          rx_(param, l.LimInf, l.LimCentro, l.LimSup, l.ordenada, l.pendiente,
+          dInf_(l.LimCentro - l.LimInf), reglas_(grafica != nullptr && grafica->puntos() >= 0),
+          grafica_(reglas_ ? grafica->fila(0) : nullptr), puntosGrafica_(reglas_ ? grafica->puntos() : -1),
+          base_(base), rx_(param, l.LimInf, l.LimCentro, l.LimSup, l.ordenada, l.pendiente,
               indi_ ? GrupoReglas::Individuales : GrupoReglas::Medias, lados),
           rr_(param, l.LimInfR, l.LimCentroR, l.LimSupR, l.LimCentroR, 0,
               indi_ ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos, QString())
@@ -710,14 +712,14 @@ public:
             fila[4] = esp[1];
         }
         cuenta(k, fila, 1);
-        if (!grafica_)
+        if (!reglas_)
             return;
         alarmas[1] = rx_.evalua(k, fila[1], fila[3], fila[4], 0);
         alarmas[2] = rr_.evalua(k, fila[2], fila[3], fila[4], 0);
         const qint32 punto = base_ + k;
-        if (punto > grafica_->puntos())
+        if (punto > puntosGrafica_)
             return;
-        qint32* g = grafica_->fila(punto);
+        qint32* g = grafica_ + size_t(punto) * 3;
         g[0] = 0;
         g[1] = alarmas[1];
         // The placeholder moving range of an individuals stage's first point signals nothing.
@@ -738,6 +740,19 @@ public:
         }
     }
 
+    // Point k shown to the evaluators only, to bring them to the state
+    // they have at point k + 1 (its words are not kept).
+    [[gnu::always_inline]] void calienta(qint32 k, double x, double disp)
+    {
+        if (!reglas_)
+            return;
+        rx_.evalua(k, x, 0, 0, 0);
+        rr_.evalua(k, disp, 0, 0, 0);
+    }
+    bool conReglas() const { return reglas_; }
+    // The specification limits are already in the rows.
+    void sinEspecificaciones() { especEn_ = false; }
+
     qint32 fueraSupX = 0, fueraInfX = 0, fueraSupR = 0, fueraInfR = 0;
 
 private:
@@ -747,10 +762,192 @@ private:
     const OpcionesPuntos& op_;
     bool indi_, especEn_;
     double ordenada_, pendiente_, supR_, infR_, dSup_, dInf_;
-    Tabla<qint32>* grafica_;
+    // The chart's words as a plain array (rows of 3 from point 0): blocks
+    // on other threads write their own rows through it.
+    bool reglas_;
+    qint32* grafica_;
+    qint32 puntosGrafica_;
     qint32 base_;
     reglas::ReglasVariables rx_, rr_;
 };
+
+// The points one evaluator state depends on: a verdict at point k reads
+// the marks and values of points k - ReglaTamanoMax - 1 to k only (every
+// window spans at most ReglaTamanoMax points and ends at most two before
+// k; the running counts are differences of totals, whatever total they
+// start from). Without restarts after an alarm, an evaluator shown the
+// points from k - kCalentamiento on is therefore in the state the one
+// that saw every point from 1 has at k, and a block of points can be
+// judged on its own.
+constexpr qint32 kCalentamiento = 128;
+static_assert(ReglaTamanoMax + 2 < kCalentamiento);
+// Points per block: the warm-up stays a small part of each.
+constexpr size_t kPuntosPorBloque = 4096;
+
+struct ValoresSubgrupo {
+    double media, disp, mx, mn;
+};
+
+// A complete subgroup's point from its n values, the additions in the
+// order of the walk over the rows.
+[[gnu::always_inline]] inline ValoresSubgrupo Subgrupo(const double* x, int n, bool rangos)
+{
+    double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38;
+    for (int q = 0; q < n; ++q) {
+        const double v = x[q];
+        sg += v;
+        sg2 += v * v;
+        gmin = std::min(gmin, v);
+        gmax = std::max(gmax, v);
+    }
+    return {sg / n, rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n), gmax, gmin};
+}
+
+// A stage of subgroups of n without Null values: its points' rows are
+// written on the machine's cores (each block its own rows and extremes),
+// then the statistics read from them. The sums of the means and of the
+// dispersions are added in the order of the points, as the walk over the
+// rows adds them; the sums over every value (an addition chain as long
+// as the stage) only with `sumasGlobales`. The same statistics as
+// RecorreEtapa, bit for bit.
+bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, bool sumasGlobales,
+                    EstadEtapa& e, PuntosCarta& r)
+{
+    const bool rangos = tipo == TipoCarta::XR;
+    const qsizetype desde = tramo.desde, hasta = std::min(tramo.hasta, f.size() - 1);
+    const qint64 valores = std::max<qint64>(0, hasta - desde + 1);
+    const qint32 puntos = qint32(valores / n);
+    DimensionaPuntos(r, tipo, n, puntos);
+    constexpr size_t ancho = 7;
+    double* vp = &r.p.ValoresPunto(0, 0);
+    qint32* ap = &r.p.AlarmasEtapa(0, 0);
+    qsizetype* fp = r.filaPunto.data();
+    const double* val = f.valor.data();
+    struct Extremos {
+        double vmin = 1E38, vmax = -1E38, mmin = 1E38, mmax = -1E38, dmin = 1E38, dmax = -1E38;
+    };
+    std::vector<Extremos> parciales(BloquesPara(size_t(puntos), kPuntosPorBloque));
+    EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
+        Extremos x;
+        for (qint32 k = qint32(d) + 1; k <= qint32(h); ++k) {
+            const qsizetype i0 = desde + qsizetype(k - 1) * n;
+            const ValoresSubgrupo g = Subgrupo(val + i0, n, rangos);
+            double* v = vp + size_t(k) * ancho;
+            v[0] = 0, v[1] = g.media, v[2] = g.disp, v[3] = 0, v[4] = 0, v[5] = g.mx, v[6] = g.mn;
+            qint32* a = ap + size_t(k) * ancho;
+            a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = 0;
+            fp[k] = i0 + n - 1;
+            x.mmin = std::min(x.mmin, g.media);
+            x.mmax = std::max(x.mmax, g.media);
+            x.dmin = std::min(x.dmin, g.disp);
+            x.dmax = std::max(x.dmax, g.disp);
+            x.vmin = std::min(x.vmin, g.mn);
+            x.vmax = std::max(x.vmax, g.mx);
+        }
+        parciales[b] = x;
+    });
+    // Each extreme is the first of its block to reach it: taken in block
+    // order they give the walk's own.
+    Extremos x;
+    for (const Extremos& p : parciales) {
+        x.mmin = std::min(x.mmin, p.mmin), x.mmax = std::max(x.mmax, p.mmax);
+        x.dmin = std::min(x.dmin, p.dmin), x.dmax = std::max(x.dmax, p.dmax);
+        x.vmin = std::min(x.vmin, p.vmin), x.vmax = std::max(x.vmax, p.vmax);
+    }
+    // The values of an incomplete last subgroup count in the extremes too.
+    double gmin = 1E38, gmax = -1E38;
+    for (qsizetype i = desde + qsizetype(puntos) * n; i <= hasta; ++i) {
+        gmin = std::min(gmin, val[i]);
+        gmax = std::max(gmax, val[i]);
+    }
+    double sumaMedias = 0, sumaDisp = 0;
+    for (qint32 k = 1; k <= puntos; ++k) {
+        sumaMedias += vp[size_t(k) * ancho + 1];
+        sumaDisp += vp[size_t(k) * ancho + 2];
+    }
+    double suma = 0, suma2 = 0;
+    if (sumasGlobales)
+        for (qsizetype i = desde; i <= hasta; ++i) {
+            suma += val[i];
+            suma2 += val[i] * val[i];
+        }
+    e.m = puntos;
+    e.suma = suma;
+    e.suma2 = suma2;
+    e.ValorMin = std::min(x.vmin, gmin);
+    e.ValorMax = std::max(x.vmax, gmax);
+    e.MediaMin = x.mmin;
+    e.MediaMax = x.mmax;
+    e.DispMin = x.dmin;
+    e.DispMax = x.dmax;
+    e.ultimaFila = valores > 0 ? hasta : -1;
+    e.cuenta = double(valores);
+    if (e.m < 1)
+        return false;
+    e.MediaEtapa = sumaMedias / e.m;
+    if (rangos)
+        e.RangoMedio = sumaDisp / e.m;
+    else
+        e.DesvMedia = sumaDisp / e.m;
+    return true;
+}
+
+// The stage's points when no value is Null and no alarm restarts the
+// rules: consecutive blocks of points counted and judged on the machine's
+// cores, each block writing only its own rows and counts. Individuals'
+// rows are built on the way (they must be sized); subgroups' rows must be
+// written (FilasSubgrupos). With `especPrevio` the rows already hold the
+// specification limits.
+void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, double primerRango, bool especPrevio,
+                     PuntosCarta& r, JuicioPuntos& juez)
+{
+    const qint32 puntos = r.p.ValoresPunto.puntos();
+    if (puntos <= 0)
+        return;
+    const bool indi = tipo == TipoCarta::IRm;
+    const size_t ancho = indi ? 5 : 7;
+    double* vp = &r.p.ValoresPunto(0, 0);
+    qint32* ap = &r.p.AlarmasEtapa(0, 0);
+    qsizetype* fp = r.filaPunto.data();
+    const double* val = f.valor.data() + desde;
+    struct Cuentas {
+        qint32 supX = 0, infX = 0, supR = 0, infR = 0;
+    };
+    std::vector<Cuentas> parciales(BloquesPara(size_t(puntos), kPuntosPorBloque));
+    EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
+        JuicioPuntos j = juez;
+        const qint32 k0 = qint32(d) + 1, k1 = qint32(h);
+        if (indi) {
+            const auto rango = [&](qint32 k) { return k == 1 ? primerRango : std::abs(val[k - 1] - val[k - 2]); };
+            if (j.conReglas())
+                for (qint32 k = std::max(1, k0 - kCalentamiento); k < k0; ++k)
+                    j.calienta(k, val[k - 1], rango(k));
+            for (qint32 k = k0; k <= k1; ++k) {
+                double* v = vp + size_t(k) * ancho;
+                v[0] = 0, v[1] = val[k - 1], v[2] = rango(k);
+                if (!especPrevio)
+                    v[3] = 0, v[4] = 0;
+                qint32* a = ap + size_t(k) * ancho;
+                a[0] = a[1] = a[2] = a[3] = a[4] = 0;
+                fp[k] = desde + k - 1;
+                j(k, desde + k - 1, v, a);
+            }
+        } else {
+            if (j.conReglas())
+                for (qint32 k = std::max(1, k0 - kCalentamiento); k < k0; ++k) {
+                    const double* v = vp + size_t(k) * ancho;
+                    j.calienta(k, v[1], v[2]);
+                }
+            for (qint32 k = k0; k <= k1; ++k)
+                j(k, fp[k], vp + size_t(k) * ancho, ap + size_t(k) * ancho);
+        }
+        parciales[b] = {j.fueraSupX, j.fueraInfX, j.fueraSupR, j.fueraInfR};
+    });
+    for (const Cuentas& c : parciales) {
+        juez.fueraSupX += c.supX, juez.fueraInfX += c.infX;
+        juez.fueraSupR += c.supR, juez.fueraInfR += c.infR;
+    }
+}
 
 // Fills a stage's points and judges them: with `grafica` the run rules
 // too, their words copied to it from point `base` + 1 on. Then the notes
@@ -758,14 +955,39 @@ private:
 // counted), the last point's label and the annotation room.
 void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, const LimitesEtapa& l,
                    const OpcionesPuntos& op, const ParamGraficaT& param, const QString& lados,
-                   Tabla<qint32>* grafica, qint32 base, PuntosCarta& r)
+                   Tabla<qint32>* grafica, qint32 base, PuntosCarta& r, bool filasHechas = false)
 {
     const bool indi = tipo == TipoCarta::IRm;
     n = indi ? 1 : std::max(n, 1);
-    DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
     JuicioPuntos juez(f, tipo, l, op, param, lados, grafica, base);
-    EstadEtapa e;
-    RecorreEtapa(f, tramo, tipo, n, e, &r, l.LimCentroR, juez);
+    // A restart after an alarm makes every verdict depend on all the
+    // points before it, and a Null moves every later subgroup: those
+    // stages are walked in one pass.
+    if (f.nulos == 0 && !(grafica && param.AlarmaReinicia != 0)) {
+        if (indi) {
+            DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
+        } else if (!filasHechas) {
+            EstadEtapa e;
+            FilasSubgrupos(f, tramo, tipo, n, false, e, r);
+        }
+        // The limits by date are the caller's: asked here, in order.
+        const bool especPrevio = bool(op.especEn);
+        if (especPrevio) {
+            const size_t ancho = size_t(r.p.ValoresPunto.columnas()) + 1;
+            double* vp = &r.p.ValoresPunto(0, 0);
+            for (qint32 k = 1; k <= r.p.ValoresPunto.puntos(); ++k) {
+                const std::array<double, 2> esp = op.especEn(f.FECHA[size_t(tramo.desde + qsizetype(k) * n - 1)]);
+                vp[size_t(k) * ancho + 3] = esp[0];
+                vp[size_t(k) * ancho + 4] = esp[1];
+            }
+            juez.sinEspecificaciones();
+        }
+        PuntosEnBloques(f, tramo.desde, tipo, l.LimCentroR, especPrevio, r, juez);
+    } else {
+        DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
+        EstadEtapa e;
+        RecorreEtapa(f, tramo, tipo, n, e, &r, l.LimCentroR, juez);
+    }
 
     const bool conNulos = f.nulos > 0;
     const qint32 j = r.p.ValoresPunto.puntos();
@@ -935,13 +1157,21 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
                                 : std::nan("");
     const qint32 minimo = tipo == TipoCarta::IRm ? 2 : 1;
     double sigmaPrevia = 0;
+    std::vector<char> filasHechas(size_t(r.etapas.NumEtapas) + 1, 0);
+    // Only the overall capability sigma reads a stage's sums over every value.
+    const QString ccpk = vb::UCase(vb::Trim(pc.param.CCpk));
+    const bool sumasGlobales = ccpk == QLatin1String("PP") || ccpk == QLatin1String("1/PP") || ccpk == QLatin1String("CM");
 
     // Scale pass: every stage before any is drawn, so all share the ranges.
     for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
         EtapaCarta& ec = r.etapa[size_t(e)];
         const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, e);
         ec.est.SigmaCapacidad = sigmaPrevia;
-        if (RecorreEtapa(f, tramo, tipo, n, ec.est, nullptr))
+        // Without Null values a stage of subgroups writes its points' rows
+        // while its statistics are taken: the drawing pass then judges them.
+        filasHechas[size_t(e)] = tipo != TipoCarta::IRm && f.nulos == 0;
+        if (filasHechas[size_t(e)] ? FilasSubgrupos(f, tramo, tipo, n, sumasGlobales, ec.est, ec.puntos)
+                                   : RecorreEtapa(f, tramo, tipo, n, ec.est, nullptr))
             SigmaCapacidad(ec.est, tipo, n, pc.param.CCpk, pc.nominalEsp);
         sigmaPrevia = ec.est.SigmaCapacidad;
         ec.dibujable = ec.est.m >= minimo;
@@ -985,7 +1215,7 @@ void CalculaCarta(const FilasCarta& f, const ParametrosCarta& pc, ResultadoCarta
             r.escalas.RMax = std::max(r.escalas.RMax, ec.lim.LimSupR);
         }
         PuntosDeEtapa(f, TramoDeEtapa(f, r.etapas, e), tipo, n, ec.lim, op, pc.param, pc.lados,
-                      reglas ? &r.AlarmasGrafica : nullptr, total, ec.puntos);
+                      reglas ? &r.AlarmasGrafica : nullptr, total, ec.puntos, filasHechas[size_t(e)] != 0);
         r.etapas.HolguraEtapa[size_t(e)] = ec.puntos.Holgura;
         total += ec.puntos.k;
         ultimaDibujada = e;

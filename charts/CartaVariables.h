@@ -123,7 +123,10 @@ struct EstadEtapa {
     double DispMin = 1E38, DispMax = -1E38;
     double MediaEtapa = 0, RangoMedio = 0, DesvMedia = 0;
     double SigmaCapacidad = 0;
-    // Over every value read (an incomplete subgroup's too).
+    // Over every value read (an incomplete subgroup's too). CalculaCarta
+    // adds up suma and suma2 of a stage of subgroups only when the
+    // capability sigma is the overall one (CCpk "PP", "1/PP", "CM"), the
+    // only one that reads them; otherwise they may stay 0.
     double cuenta = 0, suma = 0, suma2 = 0;
     // Row position where the walk stopped.
     qsizetype ultimaFila = -1;

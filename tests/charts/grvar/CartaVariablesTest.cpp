@@ -1,12 +1,16 @@
 #include "charts/CartaVariables.h"
 #include "charts/Reglas.h"
 #include "core/Especificaciones.h"
+#include "core/Paralelo.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
+#include <random>
 
 using namespace vt;
 
@@ -575,5 +579,189 @@ TEST(CartaVariables, TheRulesJudgedWhileThePointsAreBuiltGiveTheWordsOfTheRuleEv
         // The slots after the last point built hold no word.
         for (qint32 j = antes + 1; j <= r.P; ++j)
             EXPECT_EQ(r.AlarmasGrafica(j, 1), 0);
+    }
+}
+
+namespace {
+
+// Every bit a computed chart holds, in one list: two computations agree
+// when their lists are equal.
+std::vector<quint64> Huella(const ResultadoCarta& r)
+{
+    std::vector<quint64> s;
+    const auto d = [&](double x) { s.push_back(std::bit_cast<quint64>(x)); };
+    const auto i = [&](qint64 x) { s.push_back(quint64(x)); };
+    i(r.P), i(r.PxGrLocal), i(r.etapas.NumEtapas);
+    for (const auto* v : {&r.etapas.PuntoIniEtapa, &r.etapas.PuntoFinEtapa, &r.etapas.RenIniEtapa,
+                          &r.etapas.RenFinEtapa})
+        for (qint32 x : *v)
+            i(x);
+    for (qint32 x : r.etapas.HolguraEtapa)
+        i(x);
+    d(r.escalas.XMin), d(r.escalas.XMax), d(r.escalas.RMin), d(r.escalas.RMax);
+    i(r.capacidad.sigmaNula), i(r.capacidad.conCp), d(r.capacidad.Cp), d(r.capacidad.Cpk), d(r.CpkGrafica);
+    for (int j = 0; j <= r.AlarmasGrafica.puntos(); ++j)
+        for (int c = 0; c <= 2; ++c)
+            i(r.AlarmasGrafica(j, c));
+    for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
+        const EtapaCarta& ec = r.etapa[size_t(e)];
+        const EstadEtapa& t = ec.est;
+        i(t.m), i(t.ultimaFila), i(ec.dibujable);
+        for (double x : {t.ValorMin, t.ValorMax, t.MediaMin, t.MediaMax, t.DispMin, t.DispMax, t.MediaEtapa,
+                         t.RangoMedio, t.DesvMedia, t.SigmaCapacidad, t.cuenta, t.suma, t.suma2})
+            d(x);
+        const LimitesEtapa& l = ec.lim;
+        for (double x : {l.LimCentro, l.LimCentroIni, l.LimCentroFin, l.LimSup, l.LimSupIni, l.LimSupFin, l.LimInf,
+                         l.LimInfIni, l.LimInfFin, l.LimCentroR, l.LimSupR, l.LimInfR, l.LimHistInf, l.LimHistSup,
+                         l.pendiente, l.ordenada})
+            d(x);
+        const PuntosCarta& p = ec.puntos;
+        i(p.k), i(p.FueraSupX), i(p.FueraInfX), i(p.FueraSupR), i(p.FueraInfR), i(p.Holgura);
+        for (int j = 0; j <= p.p.ValoresPunto.puntos(); ++j)
+            for (int c = 0; c <= p.p.ValoresPunto.columnas(); ++c)
+                d(p.p.ValoresPunto(j, c)), i(p.p.AlarmasEtapa(j, c));
+        for (qint32 x : p.RenglonesNota)
+            i(x);
+        for (qsizetype x : p.filaPunto)
+            i(x);
+        for (auto it = p.EtiquetasX.begin(); it != p.EtiquetasX.end(); ++it)
+            i(it.key()), i(qHash(it.value()));
+    }
+    return s;
+}
+
+struct HilosRestaurados {
+    ~HilosRestaurados() { FijaHilosCalculo(0); }
+};
+
+} // namespace
+
+TEST(CartaVariables, AChartComputedOnSeveralThreadsIsBitForBitTheOneComputedOnOne)
+{
+    // Long enough for several blocks of points per stage, with notes ("CAP"
+    // ones among them), a stage mark, drifts that fire trends and runs, and
+    // optionally Null values.
+    const auto hoja = [](bool nulos) {
+        std::mt19937 gen(5);
+        std::normal_distribution<double> normal(10, 1);
+        FilasCarta f;
+        for (int i = 0; i < 300000; ++i) {
+            const int n = i + 1;
+            QString nota;
+            // With Null values one of five marked rows begins a subgroup.
+            if (n == 150001 || (nulos && n > 150001 && n <= 150005))
+                nota = QStringLiteral("*DIAM");
+            else if (n % 20480 == 0 || n % 37003 == 0)
+                nota = QStringLiteral("@DIAM (CAP)");
+            else if (n % 15013 == 0)
+                nota = QStringLiteral("@DIAM (tool change)|@DENS (CAP)");
+            const double x = normal(gen) + (i % 9000 < 400 ? 0.004 * (i % 9000) : 0);
+            f.agrega(n, 46023 + i / 1440.0, nulos && i % 997 == 3 ? std::nullopt : std::optional<double>(x), nota);
+        }
+        return f;
+    };
+    const FilasCarta llena = hoja(false), conNulos = hoja(true);
+    const LimitesEnFecha porFecha = [](double fecha) {
+        return fecha < 46023 + 100 ? LimitesControl{8.6, 10, 11.4} : LimitesControl{8.9, 10.1, 11.2};
+    };
+    struct Caso {
+        TipoCarta tipo;
+        int n;
+        const char* modo;
+        bool unica, todas, reinicia, ajuste, nulos;
+        int reglaN, reglaM;
+        const char* ccpk;
+    } casos[] = {
+        {TipoCarta::IRm, 1, "H", false, true, false, true, false, 6, 7, "CP"},
+        {TipoCarta::IRm, 1, "C", false, false, false, false, false, 9, 99, "PP"},
+        {TipoCarta::IRm, 1, "H", false, true, true, false, false, 5, 8, "CP"},
+        {TipoCarta::XR, 5, "H", false, true, false, true, false, 6, 7, "PP"},
+        {TipoCarta::XR, 5, "C", true, true, false, false, false, 9, 99, "CPM"},
+        {TipoCarta::XS, 4, "C", false, true, false, false, false, 3, 5, "CM"},
+        {TipoCarta::XS, 5, "H", false, false, false, false, false, 7, 7, "CP"},
+        {TipoCarta::XR, 5, "H", false, true, true, true, false, 6, 9, "CP"},
+        {TipoCarta::XS, 5, "H", false, true, false, false, true, 6, 7, "PP"},
+        {TipoCarta::IRm, 1, "C", false, true, false, false, true, 4, 6, "CP"},
+    };
+    HilosRestaurados restaura;
+    for (const Caso& c : casos) {
+        const FilasCarta& f = c.nulos ? conNulos : llena;
+        ParametrosCarta pc = Parametros(c.tipo, c.n, f);
+        pc.etapas = ModoEtapas{QString::fromLatin1(c.modo), c.unica, c.unica ? LimitesEnFecha() : porFecha};
+        pc.limitesFijos = {8.7, 10, 11.3};
+        pc.param.Alrm = QStringLiteral("S");
+        pc.param.Bita = QStringLiteral("S");
+        pc.param.Limi = QStringLiteral("SE");
+        pc.param.CCpk = QString::fromLatin1(c.ccpk);
+        pc.param.AjuL = c.ajuste;
+        pc.param.AlarmaReinicia = c.reinicia ? 1 : 0;
+        for (int g = 1; g <= 4; ++g)
+            for (int regla = 1; regla <= 12; ++regla) {
+                const int k = GrupoReglas::Indice(g, regla);
+                pc.param.ReglasActivas[k] = c.todas || regla == 1 || regla == 8 ? 1 : 0;
+                pc.param.ReglasN[k] = qint16(c.reglaN);
+                pc.param.ReglasM[k] = qint16(c.reglaM);
+            }
+        pc.lsl = 7, pc.usl = 13, pc.nominalEsp = 10;
+        pc.puntos.especEn = [](double fecha) {
+            return fecha < 46023 + 80 ? std::array<double, 2>{12.2, 7.9} : std::array<double, 2>{12.6, 8.3};
+        };
+        pc.puntos.etiqueta = [](qsizetype fila, qint32 j) { return QString::number(fila) + u'/' + QString::number(j); };
+        const std::string que = std::string(c.modo) + " n=" + std::to_string(c.n) + " rules " +
+                                std::to_string(c.reglaN) + "/" + std::to_string(c.reglaM) + (c.nulos ? " Nulls" : "");
+
+        FijaHilosCalculo(1);
+        const ResultadoCarta uno = CalculaCarta(f, pc);
+        const std::vector<quint64> esperada = Huella(uno);
+        ASSERT_GE(uno.etapas.NumEtapas, c.unica ? 1 : 2) << que;
+        for (int hilos : {2, 3, 8}) {
+            FijaHilosCalculo(hilos);
+            // Into a previous result too, as a window recomputes.
+            ResultadoCarta r = CalculaCarta(f, pc);
+            CalculaCarta(f, pc, r);
+            const std::vector<quint64> h = Huella(r);
+            ASSERT_EQ(h.size(), esperada.size()) << que << ", " << hilos << " threads";
+            const auto d = std::mismatch(h.begin(), h.end(), esperada.begin());
+            EXPECT_TRUE(d.first == h.end()) << que << ", " << hilos << " threads: item " << (d.first - h.begin());
+        }
+
+        // Against the walks that judge and sum in one pass over the rows:
+        // the table form of the rules over each whole stage, and the
+        // stage statistics.
+        FijaHilosCalculo(8);
+        const ResultadoCarta r = CalculaCarta(f, pc);
+        qint32 alarmas = 0;
+        for (int e = 1; e <= r.etapas.NumEtapas; ++e) {
+            const EtapaCarta& ec = r.etapa[size_t(e)];
+            if (!ec.dibujable)
+                continue;
+            const TramoEtapa tramo = TramoDeEtapa(f, r.etapas, e);
+            const EstadEtapa s = CalcEstadisticas(f, tramo, c.tipo, c.n, pc.param.CCpk, pc.nominalEsp,
+                                                  e > 1 ? r.etapa[size_t(e - 1)].est.SigmaCapacidad : 0);
+            for (auto [a, b] : {std::pair{s.MediaEtapa, ec.est.MediaEtapa}, {s.RangoMedio, ec.est.RangoMedio},
+                                {s.DesvMedia, ec.est.DesvMedia}, {s.ValorMin, ec.est.ValorMin},
+                                {s.ValorMax, ec.est.ValorMax}, {s.MediaMin, ec.est.MediaMin},
+                                {s.MediaMax, ec.est.MediaMax}, {s.DispMin, ec.est.DispMin},
+                                {s.DispMax, ec.est.DispMax}, {s.SigmaCapacidad, ec.est.SigmaCapacidad}})
+                EXPECT_EQ(std::bit_cast<quint64>(a), std::bit_cast<quint64>(b)) << que << ", stage " << e;
+            PuntosEtapa p = ec.puntos.p;
+            for (qint32 j = 1; j <= p.AlarmasEtapa.puntos(); ++j)
+                p.AlarmasEtapa(j, 1) = p.AlarmasEtapa(j, 2) = 0;
+            const bool indi = c.tipo == TipoCarta::IRm;
+            const ParamGraficaT& pg = pc.param;
+            EvaluaReglas(p, pg, QStringLiteral("VAR"), ec.lim.LimInf, ec.lim.LimCentro, ec.lim.LimSup,
+                         ec.lim.ordenada, ec.lim.pendiente, 1, indi ? GrupoReglas::Individuales : GrupoReglas::Medias,
+                         pc.lados);
+            EvaluaReglas(p, pg, QStringLiteral("VAR"), ec.lim.LimInfR, ec.lim.LimCentroR, ec.lim.LimSupR,
+                         ec.lim.LimCentroR, 0, 2, indi ? GrupoReglas::RangosMoviles : GrupoReglas::Rangos, QString());
+            qint32 distintas = 0;
+            for (qint32 j = 1; j <= p.AlarmasEtapa.puntos(); ++j) {
+                distintas += p.AlarmasEtapa(j, 1) != ec.puntos.p.AlarmasEtapa(j, 1);
+                distintas += p.AlarmasEtapa(j, 2) != ec.puntos.p.AlarmasEtapa(j, 2);
+                alarmas += p.AlarmasEtapa(j, 1) != 0;
+            }
+            EXPECT_EQ(distintas, 0) << que << ", stage " << e;
+        }
+        EXPECT_GT(alarmas, 0) << que << ": the case judges nothing";
     }
 }
