@@ -70,6 +70,20 @@ double B4(int n)
 //   sums of squared deviations 5, 2, 8, 2, 2 -> s = sqrt(ss / 3)
 const std::vector<double> kCinco = {10, 12, 11, 13, 9, 11, 10, 10, 12, 12, 14, 10, 11, 10, 12, 11, 13, 11, 12, 12};
 
+// Every rule group: all twelve rules on, or rules 1 and 8; N and M by rule.
+template <class Tamanos>
+void PonReglas(ParamGraficaT& p, bool todas, Tamanos tamanos)
+{
+    for (int g = 1; g <= 4; ++g)
+        for (int regla = 1; regla <= 12; ++regla) {
+            const int k = GrupoReglas::Indice(g, regla);
+            p.ReglasActivas[k] = todas || regla == 1 || regla == 8 ? 1 : 0;
+            const auto [n, m] = tamanos(regla);
+            p.ReglasN[k] = qint16(n);
+            p.ReglasM[k] = qint16(m);
+        }
+}
+
 } // namespace
 
 TEST(CartaVariables, XRLimitsMatchTheTextbook)
@@ -537,13 +551,7 @@ TEST(CartaVariables, TheRulesJudgedWhileThePointsAreBuiltGiveTheWordsOfTheRuleEv
         pc.param.Limi = QStringLiteral("SE");
         pc.param.AjuL = c.ajuste;
         pc.param.AlarmaReinicia = c.reinicia ? 1 : 0;
-        for (int g = 1; g <= 4; ++g)
-            for (int regla = 1; regla <= 12; ++regla) {
-                const int k = GrupoReglas::Indice(g, regla);
-                pc.param.ReglasActivas[k] = c.todas || regla == 1 || regla == 8 ? 1 : 0;
-                pc.param.ReglasN[k] = qint16(c.ventana - 1);
-                pc.param.ReglasM[k] = qint16(c.ventana + regla % 3);
-            }
+        PonReglas(pc.param, c.todas, [&](int regla) { return std::pair{c.ventana - 1, c.ventana + regla % 3}; });
         pc.puntos.especEn = [](double fecha) {
             return fecha < 46023 + 150 ? std::array<double, 2>{12.2, 7.9} : std::array<double, 2>{12.6, 8.3};
         };
@@ -695,13 +703,7 @@ TEST(CartaVariables, AChartComputedOnSeveralThreadsIsBitForBitTheOneComputedOnOn
         pc.param.CCpk = QString::fromLatin1(c.ccpk);
         pc.param.AjuL = c.ajuste;
         pc.param.AlarmaReinicia = c.reinicia ? 1 : 0;
-        for (int g = 1; g <= 4; ++g)
-            for (int regla = 1; regla <= 12; ++regla) {
-                const int k = GrupoReglas::Indice(g, regla);
-                pc.param.ReglasActivas[k] = c.todas || regla == 1 || regla == 8 ? 1 : 0;
-                pc.param.ReglasN[k] = qint16(c.reglaN);
-                pc.param.ReglasM[k] = qint16(c.reglaM);
-            }
+        PonReglas(pc.param, c.todas, [&](int) { return std::pair{c.reglaN, c.reglaM}; });
         pc.lsl = 7, pc.usl = 13, pc.nominalEsp = 10;
         pc.puntos.especEn = [](double fecha) {
             return fecha < 46023 + 80 ? std::array<double, 2>{12.2, 7.9} : std::array<double, 2>{12.6, 8.3};
