@@ -1,6 +1,7 @@
 #include "charts/Pareto.h"
 
 #include "core/Estadistica.h"
+#include "core/Paralelo.h"
 #include "core/Utilidades.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace vt {
@@ -233,8 +235,11 @@ QString CategoriaPareto(const QVariant& clave, bool esFecha, int a, int b)
     return out;
 }
 
-ClavesPareto CuentaClaves(const std::vector<QVariant>& claves, const std::vector<QVariant>& valores, bool esFecha,
-                          int a, int b, QChar tipoValor)
+namespace {
+
+// The serial count, for dates and for keys that are not all texts.
+ClavesPareto CuentaClavesSerie(const std::vector<QVariant>& claves, const std::vector<QVariant>& valores, bool esFecha,
+                               int a, int b, QChar tipoValor)
 {
     ClavesPareto k;
     // A key text met before goes straight to its category: most rows then
@@ -258,6 +263,140 @@ ClavesPareto CuentaClaves(const std::vector<QVariant>& claves, const std::vector
             k.montos[0] += monto;
         } else {
             porTexto.insert(t, k.suma(CategoriaPareto(clave, false, a, b), monto));
+        }
+    }
+    return k;
+}
+
+// Key texts already met, by hash. A place keeps where its text's characters
+// are, so that a row whose text shares them (the usual case: a sheet's
+// repeated texts) is found without reading another row or comparing
+// characters, and the place a row will look at can be fetched ahead.
+class TextosVistos
+{
+public:
+    int busca(const QString& t, quint32 h) const
+    {
+        if (lugares_.empty())
+            return -1;
+        const QChar* d = t.constData();
+        const qsizetype largo = t.size();
+        for (size_t i = h & mascara_;; i = (i + 1) & mascara_) {
+            const Lugar& l = lugares_[i];
+            if (!l.texto)
+                return -1;
+            if (l.hash == h && l.largo == largo
+                && (l.datos == d || std::equal(d, d + largo, l.datos)))
+                return l.categoria;
+        }
+    }
+    void anticipa(quint32 h) const
+    {
+        if (!lugares_.empty())
+            __builtin_prefetch(&lugares_[h & mascara_]);
+    }
+    void agrega(const QString* t, quint32 h, int categoria)
+    {
+        if ((usados_ + 1) * 2 > lugares_.size())
+            crece();
+        for (size_t i = h & mascara_;; i = (i + 1) & mascara_)
+            if (!lugares_[i].texto) {
+                lugares_[i] = Lugar{t, t->constData(), t->size(), h, categoria};
+                ++usados_;
+                return;
+            }
+    }
+
+private:
+    struct Lugar {
+        const QString* texto = nullptr;
+        const QChar* datos = nullptr;
+        qsizetype largo = 0;
+        quint32 hash = 0;
+        int categoria = 0;
+    };
+    void crece()
+    {
+        std::vector<Lugar> viejos(std::max<size_t>(1024, lugares_.size() * 2));
+        viejos.swap(lugares_);
+        mascara_ = lugares_.size() - 1;
+        usados_ = 0;
+        for (const Lugar& l : viejos)
+            if (l.texto)
+                agrega(l.texto, l.hash, l.categoria);
+    }
+    std::vector<Lugar> lugares_;
+    size_t mascara_ = 0, usados_ = 0;
+};
+
+} // namespace
+
+ClavesPareto CuentaClaves(const std::vector<QVariant>& claves, const std::vector<QVariant>& valores, bool esFecha,
+                          int a, int b, QChar tipoValor)
+{
+    const size_t n = std::min(claves.size(), valores.size());
+    const QMetaType texto = QMetaType::fromType<QString>();
+    if (esFecha || n < 20000)
+        return CuentaClavesSerie(claves, valores, esFecha, a, b, tipoValor);
+    // Amounts and key hashes, most of the work, are made on all the cores;
+    // categories and sums then follow the rows in order, as the serial
+    // count adds them, so every total keeps its bits.
+    std::vector<double> montos(n);
+    std::vector<quint32> hashes(n);
+    std::vector<signed char> clase(n); // 1 counted, 0 Null, -1 not a text key
+    const size_t bloques = BloquesPara(n, 4096);
+    std::vector<size_t> filaError(bloques, n);
+    std::vector<std::exception_ptr> errores(bloques);
+    EnBloques(n, 4096, [&](size_t bloque, size_t desde, size_t hasta) {
+        for (size_t r = desde; r < hasta; ++r) {
+            const QVariant& clave = claves[r];
+            if (valores[r].isNull() || clave.isNull()) {
+                clase[r] = 0;
+                continue;
+            }
+            if (clave.metaType() != texto) {
+                clase[r] = -1;
+                continue;
+            }
+            try {
+                montos[r] = MontoFila(valores[r], tipoValor);
+            } catch (...) {
+                // The serial count stops at the first row that cannot give
+                // an amount; the rows before it are still counted first.
+                filaError[bloque] = r;
+                errores[bloque] = std::current_exception();
+                return;
+            }
+            clase[r] = 1;
+            hashes[r] = quint32(qHash(*static_cast<const QString*>(clave.constData()), 0));
+        }
+    });
+    if (std::find(clase.begin(), clase.end(), -1) != clase.end())
+        return CuentaClavesSerie(claves, valores, esFecha, a, b, tipoValor);
+    size_t primerError = n;
+    std::exception_ptr error;
+    for (size_t i = 0; i < bloques && !error; ++i)
+        if (errores[i]) {
+            primerError = filaError[i];
+            error = errores[i];
+        }
+    ClavesPareto k;
+    TextosVistos vistos;
+    constexpr size_t kAdelanto = 8;
+    for (size_t r = 0; r < n; ++r) {
+        if (r == primerError)
+            std::rethrow_exception(error);
+        if (r + kAdelanto < n)
+            vistos.anticipa(hashes[r + kAdelanto]);
+        if (clase[r] != 1)
+            continue;
+        const QString& t = *static_cast<const QString*>(claves[r].constData());
+        const int c = vistos.busca(t, hashes[r]);
+        if (c >= 0) {
+            k.montos[size_t(c)] += montos[r];
+            k.montos[0] += montos[r];
+        } else {
+            vistos.agrega(&t, hashes[r], k.suma(CategoriaPareto(claves[r], false, a, b), montos[r]));
         }
     }
     return k;

@@ -1,6 +1,7 @@
 #include "charts/Pareto.h"
 
 #include "core/ConexionBD.h"
+#include "core/Paralelo.h"
 #include "core/EsquemaCatalogo.h"
 #include "platform/db/Conexion.h"
 #include "platform/vb/Dates.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace vt;
@@ -393,4 +395,52 @@ TEST_F(ParetoCatalogo, CharacteristicCodesFindEachCostScopeInOrder)
     EXPECT_EQ(c.descripciones[1], QStringLiteral("Diametro del Eje"));
     EXPECT_EQ(c.descripciones[5], QStringLiteral("Diametro del Eje"));
     EXPECT_EQ(c.descripciones[6], QStringLiteral("ZZ"));
+}
+
+// A long free diagram is counted with its amounts and key hashes made on
+// all the cores: its categories must come in the order of their first
+// row and every total must be the row-by-row sum, bit for bit, for keys
+// whose texts share their characters or only equal them, Nulls, two
+// texts that trim to one category, and a key that is not a text.
+TEST(Pareto, ALongFreeCountKeepsFirstRowOrderAndRowByRowSumsOnAnyNumberOfThreads)
+{
+    std::mt19937 gen(7);
+    const QStringList pool = {QStringLiteral("OP1"), QStringLiteral(" OP1"), QStringLiteral("D'Angelo"),
+                              QStringLiteral("Ñandú"), QStringLiteral("X")};
+    std::vector<QVariant> claves, valores;
+    for (int r = 0; r < 60000; ++r) {
+        const int k = int(gen() % 700);
+        QString t = k < 5 ? pool[k] : QStringLiteral("K%1").arg(k);
+        if (r % 2)
+            t = QString::fromUtf8(t.toUtf8()); // equal text, characters of its own
+        claves.emplace_back(r % 997 == 0 ? QVariant() : QVariant(t));
+        valores.emplace_back(r % 991 == 0 ? QVariant() : QVariant(double(gen() % 100000) / 1000 - 20));
+    }
+    const auto porFila = [&](const std::vector<QVariant>& cl) {
+        ClavesPareto k;
+        for (size_t r = 0; r < cl.size(); ++r)
+            if (!cl[r].isNull() && !valores[r].isNull())
+                k.suma(CategoriaPareto(cl[r], false, 1, 14), MontoFila(valores[r], u'V'));
+        return k;
+    };
+    const auto igual = [](const ClavesPareto& a, const ClavesPareto& b) {
+        EXPECT_EQ(a.claves, b.claves);
+        ASSERT_EQ(a.montos.size(), b.montos.size());
+        for (size_t i = 0; i < a.montos.size(); ++i)
+            ASSERT_EQ(std::memcmp(&a.montos[i], &b.montos[i], sizeof(double)), 0) << i;
+    };
+    std::vector<QVariant> conNumero = claves;
+    conNumero[45000] = QVariant(12);
+    const ClavesPareto esperado = porFila(claves), esperadoNumero = porFila(conNumero);
+    EXPECT_EQ(esperado.cuenta(), 699) << "the two OP1 texts are one category";
+    std::vector<QVariant> malos = valores;
+    malos[30001] = QVariant(QStringLiteral("not a number"));
+    for (const int hilos : {1, 2, 3, 8}) {
+        SCOPED_TRACE(hilos);
+        FijaHilosCalculo(hilos);
+        igual(CuentaClaves(claves, valores, false, 1, 14, u'V'), esperado);
+        igual(CuentaClaves(conNumero, valores, false, 1, 14, u'V'), esperadoNumero);
+        EXPECT_THROW(CuentaClaves(claves, malos, false, 1, 14, u'V'), vb::VbError);
+    }
+    FijaHilosCalculo(0);
 }
