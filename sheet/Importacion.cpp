@@ -12,6 +12,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "sheet/BanderasFila.h"
 #include "sheet/Captura.h"
 #include "sheet/Exportacion.h"
 #include "sheet/ValidaImportacion.h"
@@ -155,8 +156,9 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
     std::vector<int> tipos(std::size_t(std::max(0, rs.FieldCount())));
     for (std::size_t k = 0; k < tipos.size(); ++k)
         tipos[k] = rs.field(int(k)).Type();
-    try {
-        for (const LineaImportacion& linea : lineas) {
+    // One line through the grid's recordset: its row found by N or added,
+    // one savepoint around it.
+    const auto porRecordset = [&](const LineaImportacion& linea) {
             ++numLinea;
             ++n;
             r.paso = QStringLiteral("Nuevo");
@@ -290,7 +292,172 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                 }
                 throw;
             }
+    };
+    // Lines that make new rows beyond the sheet's last N go to the recordset
+    // many at a time: each row is worked out here as the line-by-line path
+    // would leave it, and a batch of them is added in one call that writes
+    // all of them or none. A batch the database refuses runs again line by
+    // line, so that the failing line is the one reported, with the lines
+    // before it kept. Lines that write the date, or find their row, go
+    // line by line.
+    const int campos = rs.FieldCount();
+    bool enLotes = !(op.csv && (op.colFecha > 0 || op.colHora > 0)) && campos >= int(car.size()) + 5;
+    // The field each cell position goes to (0: none), as the line-by-line
+    // path walks them.
+    std::vector<int> destinos;
+    const auto destinosHasta = [&](qsizetype ancho) {
+        int campo = destinos.empty() ? op.columnaInicial : -1;
+        if (!destinos.empty()) {
+            const int ultimo = destinos.back();
+            campo = ultimo == kCampoBitacora ? kCampoFlags + 1 : ultimo + 1;
         }
+        while (qsizetype(destinos.size()) < ancho) {
+            const int destino = campo == kCampoFlags ? kCampoFlags + 1 : campo;
+            campo = destino == kCampoBitacora ? kCampoFlags + 1 : destino + 1;
+            destinos.push_back(destino);
+        }
+    };
+    std::vector<LimitesEnFecha> limitesNueva;
+    constexpr std::size_t kLote = 256;
+    std::vector<QVariant> valores(kLote * std::size_t(std::max(campos, 1)));
+    std::vector<char> dados(valores.size(), 0);
+    struct Pendiente {
+        const LineaImportacion* linea;
+        qint32 n;
+        int escritas, rechazadas, derecho;
+    };
+    std::vector<Pendiente> lote;
+    lote.reserve(kLote);
+    // Works out the new row of `linea` into the batch; false leaves the
+    // line to the line-by-line path.
+    const auto prepara = [&](const LineaImportacion& linea) -> bool {
+        const qint32 nLinea = n + 1;
+        if (!nMaximo || nLinea <= *nMaximo)
+            return false;
+        destinosHasta(linea.size());
+        for (qsizetype pos = 0; pos < linea.size(); ++pos) {
+            const int d = destinos[std::size_t(pos)];
+            if (d == kCampoFecha || (d >= campos && d <= ultimoCampo))
+                return false;
+        }
+        try {
+            if (!nuevaHecha) {
+                fechaNueva = vb::FromDate(op.ahora);
+                turnoNuevo = turnoDe(rs.field(kCampoTurno), op.ahora);
+                nuevaHecha = true;
+            }
+            if (!serialHecha) {
+                serialNueva = fechaDe(rs.field(kCampoFecha).Converted(fechaNueva), op.ahora);
+                serialHecha = true;
+            }
+            if (limitesNueva.empty()) {
+                limitesNueva.resize(std::size_t(car.size()));
+                for (int i = 1; i < car.size(); ++i)
+                    limitesNueva[std::size_t(i)] = LimitesDe(hist, i, serialNueva);
+            }
+            const std::size_t base = lote.size() * std::size_t(campos);
+            QVariant* fila = valores.data() + base;
+            char* dado = dados.data() + base;
+            std::fill(dado, dado + campos, char(0));
+            const auto pon = [&](int campo, const QVariant& v) {
+                fila[campo] = v;
+                dado[campo] = 1;
+            };
+            pon(kCampoFecha, fechaNueva);
+            pon(kCampoTurno, turnoNuevo);
+            pon(kCampoOperador, op.usuario);
+            int escritas = 0, rechazadas = 0, derecho = -1, bits = 0;
+            for (qsizetype pos = 0; pos < linea.size(); ++pos) {
+                const int destino = destinos[std::size_t(pos)];
+                if (destino > ultimoCampo || destino < 1)
+                    continue;
+                const QString texto = textoParaCampo(linea[pos], destino);
+                if (destino > kCampoFlags) {
+                    const int i = destino - 5;
+                    const std::size_t t = std::size_t(destino);
+                    const CeldaImportada c = ValidaCeldaImportada(car[i], texto, limitesNueva[std::size_t(i)], tipos[t]);
+                    if (c.rechazada) {
+                        ++rechazadas;
+                        continue;
+                    }
+                    pon(destino, c.valor);
+                    // The flags read the value as the field holds it.
+                    const bool tal = tipos[t] == db::adtype::Double && c.valor.typeId() == QMetaType::Double;
+                    bits |= BitsValor(car[i], tal || c.valor.isNull() ? c.valor : rs.field(destino).Converted(c.valor),
+                                      limitesNueva[std::size_t(i)]);
+                } else {
+                    pon(destino, texto.isEmpty() ? QVariant() : valorPorTipo(rs.field(destino), destino, texto));
+                }
+                ++escritas;
+                derecho = std::max(derecho, destino);
+            }
+            pon(kCampoFlags, NuevaBanderaFila(0, bits));
+            lote.push_back(Pendiente{&linea, nLinea, escritas, rechazadas, derecho});
+        } catch (...) {
+            // The line-by-line path meets the same failure and reports it.
+            return false;
+        }
+        n = nLinea;
+        ++numLinea;
+        return true;
+    };
+    const auto vaciaLote = [&] {
+        if (lote.empty())
+            return;
+        bool negado = false, hecho = false;
+        qint64 ultimaClave = 0;
+        try {
+            // A counter running ahead of the lines' N would make a later
+            // line find a row this batch adds: such a batch goes line by line.
+            hecho = rs.AddRows(valores, dados, lote.size(), [&](const std::vector<qint64>& claves) {
+                for (std::size_t j = 0; j < claves.size(); ++j)
+                    if (claves[j] > lote[j].n) {
+                        negado = true;
+                        return false;
+                    }
+                ultimaClave = claves.back();
+                return true;
+            });
+        } catch (const LayerError&) {
+            // Run again line by line below, which reports the failing line.
+            hecho = false;
+            negado = true;
+        }
+        if (hecho) {
+            for (const Pendiente& p : lote) {
+                r.escritas += p.escritas;
+                r.rechazadas += p.rechazadas;
+                if (p.derecho > r.campoDerecho) {
+                    r.campoDerecho = p.derecho;
+                    r.nombreCampoDerecho = rs.field(p.derecho).Name();
+                }
+                r.ultimaN = p.n;
+                r.fechaMinima = r.fechaMinima ? std::min(*r.fechaMinima, serialNueva) : serialNueva;
+            }
+            nMaximo = std::max<qint64>(*nMaximo, ultimaClave);
+            lote.clear();
+            return;
+        }
+        if (!negado)
+            enLotes = false;   // the recordset adds rows one by one only
+        const std::vector<Pendiente> otraVez = std::move(lote);
+        lote.clear();
+        n = otraVez.front().n - 1;
+        numLinea -= int(otraVez.size());
+        for (const Pendiente& p : otraVez)
+            porRecordset(*p.linea);
+    };
+    try {
+        for (const LineaImportacion& linea : lineas) {
+            if (enLotes && prepara(linea)) {
+                if (lote.size() == kLote)
+                    vaciaLote();
+                continue;
+            }
+            vaciaLote();
+            porRecordset(linea);
+        }
+        vaciaLote();
         if (propia)
             con.CommitTrans();
         r.completa = true;

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -869,6 +870,117 @@ struct Cursor {
                 newRowWhole = false;
         }
         group.succeed();
+    }
+
+    // Many new rows in few statements (AddRows).
+    bool addRows(const std::vector<QVariant>& values, const std::vector<char>& given, std::size_t rows,
+                 const std::function<bool(const std::vector<qint64>&)>& keep)
+    {
+        if (!keyset || !conn || !conn->backend || !updatable())
+            return false;
+        const std::size_t n = store->fields.size();
+        if (values.size() < rows * n || given.size() < rows * n)
+            return false;
+        const std::vector<std::vector<int>>& groups = tableGroups();
+        const std::size_t k = std::size_t(keyset->keyField());
+        if (groups.size() != 1 || groups.front().size() != n || !store->fields[k].autoIncrement)
+            return false;
+        for (std::size_t r = 0; r < rows; ++r)
+            if (given[r * n + k])
+                return false;
+        saveEdit();
+        if (rows == 0)
+            return true;
+        Backend* b = conn->backend.get();
+        const std::vector<int>& g = groups.front();
+        const FieldInfo& f0 = store->fields[std::size_t(g.front())];
+        // A statement of many rows numbers them one after another from the
+        // counter it ends at, unless a trigger writes into the table
+        // meanwhile: with triggers each row has a statement of its own.
+        const bool many = b->isJet() && !b->insertMayFill(f0.baseSchema, f0.baseTable, QStringList());
+        // Rows per statement: a power of two, within the engine's 999 parameters.
+        std::size_t most = 1;
+        while (many && most < 64 && (most * 2) * n <= 999)
+            most *= 2;
+        // Values as the field takes them, converted before anything is written.
+        std::vector<QVariant> conv(rows * n);
+        for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t i = 0; i < n; ++i)
+                if (given[r * n + i]) {
+                    const QVariant& v = values[r * n + i];
+                    const FieldInfo& f = store->fields[i];
+                    conv[r * n + i] = fitsAsIs(f, v) ? v : coerce(f, v);
+                }
+        const QString table = b->qualified(f0.baseSchema, f0.baseTable);
+        std::vector<qint64> added;
+        added.reserve(rows);
+        std::vector<const QVariant*> params;
+        QByteArray mask;
+        {
+            WriteGroup group(b, true);
+            std::size_t r = 0;
+            while (r < rows) {
+                // A run of rows giving the same fields, as many as one statement takes.
+                const auto same = [&](std::size_t a, std::size_t c) {
+                    return std::equal(given.begin() + qsizetype(a * n), given.begin() + qsizetype((a + 1) * n),
+                                      given.begin() + qsizetype(c * n));
+                };
+                std::size_t run = 1;
+                while (run < most && r + run < rows && same(r, r + run))
+                    ++run;
+                const bool none = std::none_of(given.begin() + qsizetype(r * n), given.begin() + qsizetype((r + 1) * n),
+                                               [](char c) { return c != 0; });
+                std::size_t m = none ? 1 : most;
+                while (m > run)
+                    m /= 2;
+                mask.fill('0', qsizetype(n) + 1);
+                mask[0] = char('A' + std::countr_zero(m));
+                for (std::size_t i = 0; i < n; ++i)
+                    if (given[r * n + std::size_t(g[i])])
+                        mask[qsizetype(i) + 1] = '1';
+                auto sql = insertSql.constFind(mask);
+                if (sql == insertSql.constEnd()) {
+                    QStringList cols, marks;
+                    for (int i : g)
+                        if (given[r * n + std::size_t(i)]) {
+                            cols << b->quote(store->fields[std::size_t(i)].baseColumn);
+                            marks << QStringLiteral("?");
+                        }
+                    QString text;
+                    if (cols.isEmpty()) {
+                        text = QLatin1String("INSERT INTO ") + table + QLatin1String(" DEFAULT VALUES");
+                    } else {
+                        const QString row = u'(' + marks.join(QLatin1String(", ")) + u')';
+                        QStringList list;
+                        for (std::size_t j = 0; j < m; ++j)
+                            list << row;
+                        text = QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + cols.join(QLatin1String(", "))
+                            + QLatin1String(") VALUES ") + list.join(QLatin1String(", "));
+                    }
+                    sql = insertSql.insert(mask, text);
+                }
+                params.clear();
+                for (std::size_t j = r; j < r + m; ++j)
+                    for (int i : g)
+                        if (given[j * n + std::size_t(i)])
+                            params.push_back(&conv[j * n + std::size_t(i)]);
+                b->executeNativeRefs(sql.value(), params);
+                const qint64 last = b->lastIdentity().toLongLong();
+                for (std::size_t j = 0; j < m; ++j)
+                    added.push_back(last - qint64(m - 1 - j));
+                r += m;
+            }
+            if (keep && !keep(added))
+                return false;
+            group.succeed();
+        }
+        for (const qint64 key : added) {
+            cur = qint64(keyset->append(key, std::vector<QVariant>()));
+            store->deleted.push_back(false);
+            ++store->liveRows;
+        }
+        store->touch();
+        return true;
     }
 
     // A value read back from the database, in the field's own form.
@@ -1764,6 +1876,15 @@ void Recordset::AddNew()
     c_->buf.assign(n, QVariant());
     c_->changed.assign(n, false);
     c_->mode = EditMode::Add;
+}
+
+bool Recordset::AddRows(const std::vector<QVariant>& values, const std::vector<char>& given, std::size_t rows,
+                        const std::function<bool(const std::vector<qint64>&)>& keep)
+{
+    c_->checkOpen();
+    if (c_->conn && !c_->conn->backend)
+        connectionClosed();
+    return c_->addRows(values, given, rows, keep);
 }
 
 void Recordset::Update()

@@ -17,7 +17,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace vt::db {
 
@@ -161,6 +163,20 @@ public:
 
     void AddNew();
     void Update();
+    // Adds `rows` new rows at once, as AddNew, setValue of the fields given
+    // and Update would for each, in order: row r gives field i the value
+    // values[r * FieldCount() + i] where given[...] is set (converted as
+    // setValue converts it); a field not given is left to the table. Every
+    // row or none is written (one savepoint around them); on the JET kind
+    // rows alike go many to a statement. The rows join the cursor's rows
+    // (read by key when asked for) and the last one becomes the current row.
+    // False, with nothing done, where the cursor cannot (only a keyset
+    // cursor over one table whose key is its counter, the counter not
+    // given): add them one by one then. A failure raises the layer's error.
+    // `keep`, when given, sees the rows' counters before they are kept and
+    // may refuse them: the rows are then undone and it returns false.
+    bool AddRows(const std::vector<QVariant>& values, const std::vector<char>& given, std::size_t rows,
+                 const std::function<bool(const std::vector<qint64>& keys)>& keep = {});
     void CancelUpdate();
     void Delete();
     EditMode editMode() const;
