@@ -6,6 +6,7 @@
 #include "charts/Reglas.h"
 #include "charts/ReglasPunto.h"
 #include "core/ConstantesCartas.h"
+#include "core/Paralelo.h"
 #include "core/Estadistica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
@@ -34,11 +35,18 @@ struct ExtremosRangos {
     double rmMin = 1E38, rmMax = -1E38, rMin = 1E38, rMax = -1E38;
 };
 
+// Points per block of the passes over a stage's points: large enough
+// that a block's set-up and its evaluators' warm-up cost little.
+constexpr std::size_t kPuntosBloque = 8192;
+
 // Moves the variables chart's subgroup points (mean, range, limits,
 // maximum, minimum) into the three-way layout and adds the moving range of
 // the means; gives the stage's sums and the extremes of the values of its
 // complete subgroups. Every cell of every point is written (the moving
 // range of point 1 and the alarm words 0): the tables are not cleared first.
+// The copy runs in blocks of points; the three sums are chains of
+// additions in point order, run as one more block beside them, so that
+// their bits do not depend on the blocks.
 ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
 {
     const qint32 np = pc.k;
@@ -55,26 +63,65 @@ ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
     (void)pc.p.ValoresPunto(np, 6);
     const double* origen = &pc.p.ValoresPunto(0, 0);
     double* destino = &et.p.ValoresPunto(0, 0);
-    double sumaX = 0, sumaR = 0, sumaRM = 0, previo = 0, vmax = et.valorMax, vmin = et.valorMin;
-    for (qint32 j = 1; j <= np; ++j) {
-        const double* o = origen + size_t(j) * 7;
-        double* d = destino + size_t(j) * 8;
-        const double media = o[1], rango = o[2];
-        d[0] = 0, d[1] = media, d[2] = rango, d[3] = o[3], d[4] = o[4], d[5] = 0, d[6] = o[5], d[7] = o[6];
-        if (j > 1) {
-            const double rm = std::abs(media - previo);
-            d[5] = rm;
-            sumaRM += rm;
-            x.rmMin = std::min(x.rmMin, rm);
-            x.rmMax = std::max(x.rmMax, rm);
+
+    struct Parcial {
+        ExtremosRangos x;
+        double vmax = -1E38, vmin = 1E38;
+    };
+    // Block 0 adds the sums; blocks 1 on copy their share of points 1 to np.
+    const std::size_t copias = std::max<std::size_t>(1, BloquesPara(std::size_t(np), kPuntosBloque) - 1);
+    std::vector<Parcial> parciales(copias);
+    double sumaX = 0, sumaR = 0, sumaRM = 0;
+    const auto suma = [&] {
+        double sx = 0, sr = 0, srm = 0, previo = 0;
+        for (qint32 j = 1; j <= np; ++j) {
+            const double* o = origen + size_t(j) * 7;
+            const double media = o[1];
+            if (j > 1)
+                srm += std::abs(media - previo);
+            previo = media;
+            sx += media;
+            sr += o[2];
         }
-        previo = media;
-        sumaX += media;
-        sumaR += rango;
-        x.rMin = std::min(x.rMin, rango);
-        x.rMax = std::max(x.rMax, rango);
-        vmax = std::max(vmax, o[5]);
-        vmin = std::min(vmin, o[6]);
+        sumaX = sx, sumaR = sr, sumaRM = srm;
+    };
+    const auto copia = [&](std::size_t b) {
+        const qint32 desde = qint32(1 + std::size_t(np) * b / copias);
+        const qint32 hasta = qint32(std::size_t(np) * (b + 1) / copias);
+        Parcial q;
+        double previo = desde > 1 ? origen[size_t(desde - 1) * 7 + 1] : 0;
+        for (qint32 j = desde; j <= hasta; ++j) {
+            const double* o = origen + size_t(j) * 7;
+            double* d = destino + size_t(j) * 8;
+            const double media = o[1], rango = o[2];
+            d[0] = 0, d[1] = media, d[2] = rango, d[3] = o[3], d[4] = o[4], d[5] = 0, d[6] = o[5], d[7] = o[6];
+            if (j > 1) {
+                const double rm = std::abs(media - previo);
+                d[5] = rm;
+                q.x.rmMin = std::min(q.x.rmMin, rm);
+                q.x.rmMax = std::max(q.x.rmMax, rm);
+            }
+            previo = media;
+            q.x.rMin = std::min(q.x.rMin, rango);
+            q.x.rMax = std::max(q.x.rMax, rango);
+            q.vmax = std::max(q.vmax, o[5]);
+            q.vmin = std::min(q.vmin, o[6]);
+        }
+        parciales[b] = q;
+    };
+    EnBloques(copias + 1, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+        for (std::size_t t = desde; t < hasta; ++t)
+            t == 0 ? suma() : copia(t - 1);
+    });
+    // In block order: the first of equal extremes stays, as in one pass.
+    double vmax = et.valorMax, vmin = et.valorMin;
+    for (const Parcial& q : parciales) {
+        x.rmMin = std::min(x.rmMin, q.x.rmMin);
+        x.rmMax = std::max(x.rmMax, q.x.rmMax);
+        x.rMin = std::min(x.rMin, q.x.rMin);
+        x.rMax = std::max(x.rMax, q.x.rMax);
+        vmax = std::max(vmax, q.vmax);
+        vmin = std::min(vmin, q.vmin);
     }
     et.valorMax = vmax;
     et.valorMin = vmin;
@@ -163,10 +210,19 @@ void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, const ExtremosRangos
     r.RMax = std::max(r.RMax, x.rMax);
 }
 
+// Points a run-rule evaluator is shown before a block's first point, to
+// rebuild the state it has there in one pass from point 1: a verdict reads
+// the last 128 points at most (the evaluator's rings) and each point's
+// marks the two values before it, so 130 points rebuild every value it
+// reads. This holds only while no alarm restarts the windows: then a
+// verdict depends on every word before it, and the rules run in one pass.
+constexpr qint32 kPuntosPrevios = 130;
+
 // The counts beyond the limits and, with `reglas`, the run rules of the
 // three panels, in one loop over the stage's points; each stage's words go
 // to its own point numbers, so that a skipped stage leaves its slots empty
-// instead of shifting later alarms left.
+// instead of shifting later alarms left. Blocks of points run apart, each
+// with its own evaluators and counts.
 void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas, int s, ResultadoTresVias& r,
                   EtapaTresVias& et)
 {
@@ -187,51 +243,87 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
     }
     if (et.np < 1)
         return;
-    reglas::ReglasVariables rx(pt.param, et.X.LCL, et.X.CL, et.X.UCL, et.ordenada, et.pendiente,
-                               GrupoReglas::Medias, pt.lados);
-    reglas::ReglasVariables rr(pt.param, et.R.LCL, et.R.CL, et.R.UCL, et.R.CL, 0, GrupoReglas::Rangos, QString());
-    reglas::ReglasVariables rm(pt.param, et.RM.LCL, et.RM.CL, et.RM.UCL, et.RM.CL, 0, GrupoReglas::RangosMoviles,
-                               QString());
+    struct Jueces {
+        reglas::ReglasVariables x, r, rm;
+    };
+    // Built here: the settings are read from their texts once.
+    const Jueces jueces{
+        reglas::ReglasVariables(pt.param, et.X.LCL, et.X.CL, et.X.UCL, et.ordenada, et.pendiente,
+                                GrupoReglas::Medias, pt.lados),
+        reglas::ReglasVariables(pt.param, et.R.LCL, et.R.CL, et.R.UCL, et.R.CL, 0, GrupoReglas::Rangos, QString()),
+        reglas::ReglasVariables(pt.param, et.RM.LCL, et.RM.CL, et.RM.UCL, et.RM.CL, 0,
+                                GrupoReglas::RangosMoviles, QString())};
     (void)et.p.ValoresPunto(et.np, 7);
     const double* valores = &et.p.ValoresPunto(0, 0);
     qint32* alarmas = &et.p.AlarmasEtapa(0, 0);
     const qint32 base = r.etapas.PuntoIniEtapa[size_t(s)] - 1;
+    // The chart's words, points 0 to J, four columns each.
+    qint32* grafica = r.J >= 0 ? r.AlarmasGrafica.fila(0) : nullptr;
+    const qint32 J = r.J;
     const double dSup = et.X.UCL - et.X.CL, dInf = et.X.CL - et.X.LCL;
-    qint32 supX = 0, infX = 0, supR = 0, infR = 0, supRM = 0, infRM = 0;
-    auto cap = sinCuenta.begin();
-    for (qint32 p = 1; p <= et.np; ++p) {
-        const double* v = valores + size_t(p) * 8;
-        qint32* a = alarmas + size_t(p) * 8;
-        const double x = v[1], rg = v[2], mr = v[5];
-        a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = a[7] = 0;
-        if (reglas) {
-            a[1] = rx.evalua(p, x, v[3], v[4], 0);
-            a[2] = rr.evalua(p, rg, v[3], v[4], 0);
-            a[5] = rm.evalua(p, mr, v[3], v[4], 0);
-            const qint32 punto = base + p;
-            if (punto >= 1 && punto <= r.J) {
-                qint32* g = r.AlarmasGrafica.fila(punto);
-                g[1] = a[1];
-                g[2] = a[2];
-                // The placeholder moving range of a stage's first point signals nothing.
-                if (p > 1)
-                    g[3] = a[5];
+    const double ordenada = et.ordenada, pendiente = et.pendiente, supR = et.R.UCL, infR = et.R.LCL,
+                 supRM = et.RM.UCL, infRM = et.RM.LCL;
+
+    struct Cuentas {
+        qint32 supX = 0, infX = 0, supR = 0, infR = 0, supRM = 0, infRM = 0;
+    };
+    const bool enUnaPasada = reglas && pt.param.AlarmaReinicia != 0;
+    const std::size_t bloques = enUnaPasada ? 1 : BloquesPara(std::size_t(et.np), kPuntosBloque);
+    std::vector<Cuentas> cuentas(bloques);
+    const auto juzga = [&](std::size_t b) {
+        const qint32 desde = qint32(1 + std::size_t(et.np) * b / bloques);
+        const qint32 hasta = qint32(std::size_t(et.np) * (b + 1) / bloques);
+        Jueces j = jueces;
+        if (reglas)
+            for (qint32 p = std::max(1, desde - kPuntosPrevios); p < desde; ++p) {
+                const double* v = valores + size_t(p) * 8;
+                j.x.evalua(p, v[1], v[3], v[4], 0);
+                j.r.evalua(p, v[2], v[3], v[4], 0);
+                j.rm.evalua(p, v[5], v[3], v[4], 0);
             }
+        Cuentas c;
+        auto cap = std::lower_bound(sinCuenta.begin(), sinCuenta.end(), desde);
+        for (qint32 p = desde; p <= hasta; ++p) {
+            const double* v = valores + size_t(p) * 8;
+            qint32* a = alarmas + size_t(p) * 8;
+            const double x = v[1], rg = v[2], mr = v[5];
+            a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = a[7] = 0;
+            if (reglas) {
+                a[1] = j.x.evalua(p, x, v[3], v[4], 0);
+                a[2] = j.r.evalua(p, rg, v[3], v[4], 0);
+                a[5] = j.rm.evalua(p, mr, v[3], v[4], 0);
+                const qint32 punto = base + p;
+                if (punto >= 1 && punto <= J) {
+                    qint32* g = grafica + size_t(punto) * 4;
+                    g[1] = a[1];
+                    g[2] = a[2];
+                    // The placeholder moving range of a stage's first point signals nothing.
+                    if (p > 1)
+                        g[3] = a[5];
+                }
+            }
+            if (cap != sinCuenta.end() && *cap == p) {
+                ++cap;
+                continue;
+            }
+            const double centro = ordenada + pendiente * p;
+            c.supX += x > centro + dSup ? 1 : 0;
+            c.infX += x < centro - dInf ? 1 : 0;
+            c.supR += rg > supR ? 1 : 0;
+            c.infR += rg < infR ? 1 : 0;
+            c.supRM += mr > supRM ? 1 : 0;
+            c.infRM += mr < infRM ? 1 : 0;
         }
-        if (cap != sinCuenta.end() && *cap == p) {
-            ++cap;
-            continue;
-        }
-        const double centro = et.ordenada + et.pendiente * p;
-        supX += x > centro + dSup ? 1 : 0;
-        infX += x < centro - dInf ? 1 : 0;
-        supR += rg > et.R.UCL ? 1 : 0;
-        infR += rg < et.R.LCL ? 1 : 0;
-        supRM += mr > et.RM.UCL ? 1 : 0;
-        infRM += mr < et.RM.LCL ? 1 : 0;
+        cuentas[b] = c;
+    };
+    EnBloques(bloques, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+        for (std::size_t b = desde; b < hasta; ++b)
+            juzga(b);
+    });
+    for (const Cuentas& c : cuentas) {
+        et.FueraSupX += c.supX, et.FueraInfX += c.infX, et.FueraSupR += c.supR, et.FueraInfR += c.infR;
+        r.FueraSupRM += c.supRM, r.FueraInfRM += c.infRM;
     }
-    et.FueraSupX += supX, et.FueraInfX += infX, et.FueraSupR += supR, et.FueraInfR += infR;
-    r.FueraSupRM += supRM, r.FueraInfRM += infRM;
 }
 
 } // namespace
