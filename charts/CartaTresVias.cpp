@@ -295,11 +295,11 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
                 const qint32 punto = base + p;
                 if (punto >= 1 && punto <= J) {
                     qint32* g = grafica + size_t(punto) * 4;
+                    g[0] = 0;
                     g[1] = a[1];
                     g[2] = a[2];
                     // The placeholder moving range of a stage's first point signals nothing.
-                    if (p > 1)
-                        g[3] = a[5];
+                    g[3] = p > 1 ? a[5] : 0;
                 }
             }
             if (cap != sinCuenta.end() && *cap == p) {
@@ -324,6 +324,34 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
         et.FueraSupX += c.supX, et.FueraInfX += c.infX, et.FueraSupR += c.supR, et.FueraInfR += c.infR;
         r.FueraSupRM += c.supRM, r.FueraInfRM += c.infRM;
     }
+}
+
+// Clears the chart's words the rules did not write: point 0, the points
+// of skipped stages and of an incomplete last subgroup, or all of them
+// when the rules are off.
+void LimpiaAlarmasNoEscritas(ResultadoTresVias& r, bool reglas)
+{
+    if (r.J < 0)
+        return;
+    qint32* g = r.AlarmasGrafica.fila(0);
+    const auto limpia = [&](qint32 desde, qint32 hasta) {
+        if (desde <= hasta)
+            std::fill(g + size_t(desde) * 4, g + size_t(hasta + 1) * 4, 0);
+    };
+    limpia(0, 0);
+    qint32 escritos = 0;  // points 1 to escritos are written
+    for (int s = 1; reglas && s <= r.etapas.NumEtapas; ++s) {
+        const EtapaTresVias& et = r.etapa[size_t(s)];
+        if (et.zro || et.np < 1)
+            continue;
+        const qint32 desde = std::max(1, r.etapas.PuntoIniEtapa[size_t(s)]);
+        const qint32 hasta = std::min(r.J, r.etapas.PuntoIniEtapa[size_t(s)] - 1 + et.np);
+        if (desde > hasta)
+            continue;
+        limpia(escritos + 1, desde - 1);
+        escritos = std::max(escritos, hasta);
+    }
+    limpia(escritos + 1, r.J);
 }
 
 } // namespace
@@ -362,7 +390,8 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
     // consecutive subgroups leave a stage of one, which is then skipped.
     r.J = PriPasoAgru(f, n, pt.columna, pt.etapas, pt.ultimoRenglon, r.etapas, 1);
     r.PxGrLocal = PxGrAjustado(pt.pxGr, r.J);
-    r.AlarmasGrafica.Dimensiona(r.J, 3);
+    // Written row by row by the stages' rules; the rows they leave are cleared after.
+    r.AlarmasGrafica.DimensionaSinBorrar(r.J, 3);
     etapas.resize(size_t(r.etapas.NumEtapas) + 1);
     for (EtapaTresVias& et : etapas) {
         PuntosEtapa p = std::move(et.p);
@@ -418,6 +447,7 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
             continue;
         CuentaYJuzga(f, pt, reglas, s, r, et);
     }
+    LimpiaAlarmasNoEscritas(r, reglas);
 
     const int ultima = r.etapas.NumEtapas;
     if (ultima >= 1 && !r.etapa[size_t(ultima)].zro) {

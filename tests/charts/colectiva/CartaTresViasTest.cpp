@@ -6,6 +6,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "core/Colores.h"
+#include "core/Paralelo.h"
 #include "core/ParamGrafica.h"
 #include "platform/draw/Target.h"
 #include "platform/vb/Convert.h"
@@ -14,6 +15,8 @@
 
 #include <cmath>
 #include <map>
+#include <random>
+#include <string>
 
 using namespace vt;
 
@@ -286,5 +289,173 @@ TEST(CartaTresVias, ARepaintOfALongChartDrawsTheSamePixelsFromItsKeptLines)
     for (qsizetype i = 0; i < entera.recorded().size(); ++i) {
         const draw::Primitive &a = repintada.recorded()[i], &b = entera.recorded()[i];
         ASSERT_TRUE(a.kind == b.kind && a.points == b.points && a.color == b.color && a.filled == b.filled) << i;
+    }
+}
+
+namespace {
+
+// Appends the bytes of every value the computation gives, so that two
+// results compare bit for bit.
+struct Huella {
+    std::string b;
+    template <class T>
+    void agrega(const T& v)
+    {
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    template <class T>
+    void tabla(const Tabla<T>& t)
+    {
+        agrega(t.puntos()), agrega(t.columnas());
+        for (int i = 0; i <= t.puntos(); ++i)
+            for (int c = 0; c <= t.columnas(); ++c)
+                agrega(t(i, c));
+    }
+    void lineas(const LineasTresVias& l)
+    {
+        for (double v : {l.LCL, l.CL, l.UCL, l.LCLIni, l.CLIni, l.UCLIni, l.LCLFin, l.CLFin, l.UCLFin})
+            agrega(v);
+    }
+};
+
+std::string HuellaDe(const ResultadoTresVias& r)
+{
+    Huella h;
+    h.agrega(r.J), h.agrega(r.PxGrLocal), h.agrega(r.etapas.NumEtapas), h.agrega(r.primeraDibujada);
+    for (double v : {r.XMin, r.XMax, r.RMMin, r.RMMax, r.RMin, r.RMax, r.capacidad.Cp, r.capacidad.Cpk})
+        h.agrega(v);
+    h.agrega(r.FueraSupRM), h.agrega(r.FueraInfRM), h.agrega(r.conCapacidad);
+    h.tabla(r.AlarmasGrafica);
+    for (int s = 1; s <= r.etapas.NumEtapas; ++s) {
+        const EtapaTresVias& e = r.etapa[size_t(s)];
+        h.agrega(r.etapas.PuntoIniEtapa[size_t(s)]), h.agrega(r.etapas.HolguraEtapa[size_t(s)]);
+        h.agrega(e.zro), h.agrega(e.np);
+        if (e.zro)
+            continue;
+        for (double v : {e.media, e.rangoMedio, e.rmMedio, e.sigma, e.pendiente, e.ordenada, e.valorMin, e.valorMax})
+            h.agrega(v);
+        h.lineas(e.X), h.lineas(e.RM), h.lineas(e.R);
+        for (qint32 c : {e.FueraSupX, e.FueraInfX, e.FueraSupR, e.FueraInfR})
+            h.agrega(c);
+        h.tabla(e.p.ValoresPunto);
+        h.tabla(e.p.AlarmasEtapa);
+        for (qint32 p = 1; p <= e.np; ++p)
+            h.agrega(e.filaPunto[size_t(p)]);
+    }
+    return h.b;
+}
+
+struct HilosRestaurados {
+    ~HilosRestaurados() { FijaHilosCalculo(0); }
+};
+
+} // namespace
+
+TEST(CartaTresVias, AnyNumberOfThreadsGivesTheSameChartBitForBit)
+{
+    // 400,000 values in subgroups of 5 whose level wanders and jumps, so
+    // that the rules fire all along and the blocks of points hold thousands.
+    std::mt19937 gen(5);
+    std::normal_distribution<double> ruido(0, 1);
+    std::vector<double> v(400000);
+    double nivel = 10;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i % 5 == 0)
+            nivel += 0.15 * ruido(gen) + (i % 40000 == 0 ? 2.0 : 0.0) - 0.01 * (nivel - 10);
+        v[i] = nivel + ruido(gen);
+    }
+    const auto filas = [&](bool nulos, bool marcas) {
+        FilasCarta f;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const int n = int(i) + 1;
+            QString nota;
+            // Stage marks at subgroups 20,001, 20,002 (a stage of one) and 50,001; notes "CAP" here and there.
+            if (marcas && (n == 100001 || n == 100006 || n == 250001))
+                nota = QStringLiteral("*DIAM");
+            else if (n % 7919 == 0)
+                nota = QStringLiteral("@DIAM (CAP)");
+            const bool nulo = nulos && (i * 2654435761u) % 997 == 0;
+            f.agrega(n, 46023 + double(i) / 400, nulo ? std::nullopt : std::optional<double>(v[i]), nota);
+        }
+        return f;
+    };
+    const FilasCarta simple = filas(false, false), conMarcas = filas(false, true), conNulos = filas(true, true);
+
+    const auto todas = [](ParametrosTresVias& pt) {
+        for (int g = 1; g <= 4; ++g)
+            for (int regla = 1; regla <= 12; ++regla) {
+                const int k = GrupoReglas::Indice(g, regla);
+                pt.param.ReglasActivas[k] = 1;
+                // Long windows too: a block's first verdicts read far back.
+                pt.param.ReglasN[k] = regla == 8 ? 40 : regla % 2 ? 6 : 9;
+                pt.param.ReglasM[k] = regla == 8 ? 99 : regla % 2 ? 7 : 12;
+            }
+    };
+    struct Caso {
+        const char* nombre;
+        const FilasCarta& f;
+        std::function<void(ParametrosTresVias&)> ajusta;
+    };
+    const std::vector<Caso> casos = {
+        {"rule 1, one stage", simple, [](ParametrosTresVias&) {}},
+        {"all rules, marks, a stage of one, CAP notes, specification zones", conMarcas,
+         [&](ParametrosTresVias& pt) {
+             todas(pt);
+             pt.param.Bita = QStringLiteral("S");
+             pt.param.Limi = QStringLiteral("NE");
+             pt.puntos.especEn = [](double fecha) {
+                 return std::array<double, 2>{fecha < 46023 + 500 ? 13.0 : 14.0, 7};
+             };
+         }},
+        {"all rules restarting after an alarm", conMarcas,
+         [&](ParametrosTresVias& pt) {
+             todas(pt);
+             pt.param.AlarmaReinicia = 1;
+         }},
+        // Long runs on one side fire every ninth point after a restart:
+        // where they fire depends on every alarm before.
+        {"a run rule alone restarting after an alarm", simple,
+         [&](ParametrosTresVias& pt) {
+             for (int g = 1; g <= 4; ++g)
+                 for (int regla = 1; regla <= 12; ++regla) {
+                     const int k = GrupoReglas::Indice(g, regla);
+                     pt.param.ReglasActivas[k] = regla == 8 ? 1 : 0;
+                     pt.param.ReglasN[k] = 9;
+                     pt.param.ReglasM[k] = 12;
+                 }
+             pt.param.AlarmaReinicia = 1;
+         }},
+        {"trend-adjusted limits", simple,
+         [&](ParametrosTresVias& pt) {
+             todas(pt);
+             pt.param.AjuL = true;
+         }},
+        {"nominal limits by date", simple,
+         [&](ParametrosTresVias& pt) {
+             todas(pt);
+             pt.etapas.modo = QStringLiteral("C");
+             pt.etapas.limites = [](double fecha) {
+                 return fecha < 46023 + 300 ? LimitesControl{7, 10, 13} : LimitesControl{9, 11, 13};
+             };
+         }},
+        {"Null values", conNulos, [&](ParametrosTresVias& pt) { todas(pt); }},
+        {"rules off", conMarcas, [](ParametrosTresVias& pt) { pt.param.Alrm = QStringLiteral("N"); }},
+    };
+
+    HilosRestaurados restaura;
+    // One result reused throughout, as the window computes into its last one.
+    ResultadoTresVias reusado;
+    for (const Caso& c : casos) {
+        ParametrosTresVias pt = Ajustes(c.f);
+        c.ajusta(pt);
+        FijaHilosCalculo(1);
+        const ResultadoTresVias uno = CalculaTresVias(c.f, pt);
+        ASSERT_GE(uno.etapas.NumEtapas, 1) << c.nombre;
+        const std::string esperada = HuellaDe(uno);
+        for (int hilos : {2, 3, 8}) {
+            FijaHilosCalculo(hilos);
+            CalculaTresVias(c.f, pt, reusado);
+            EXPECT_TRUE(HuellaDe(reusado) == esperada) << c.nombre << ", " << hilos << " threads";
+        }
     }
 }
