@@ -353,10 +353,12 @@ void DibujaPanel(ResultadoCarta& r, const OpcionesPanel& op)
         Panel pn{r, op, e, incompleto};
 
         if (pn.ultima()) {
-            t.ForeColor = ColorGrafica(10);
+            // The panel's title and capability stand on the page, not in a
+            // statistics box: they take the colour of the charts' other
+            // texts on the page.
+            t.ForeColor = ColorGrafica(16);
             ImprimeIzq(rc.x1 - 20, rc.y1 + op.filas - 18,
                        (indi ? QStringLiteral("I-Rm   ") : QStringLiteral("X-R   ")) + op.titulo);
-            t.ForeColor = ColorGrafica(9);
             const QString cap = TextoCapacidadPanel(ec.est.SigmaCapacidad, ec.est.MediaEtapa, op.lsl, op.usl,
                                                     op.lados, op.param.CCpk);
             if (!cap.isEmpty())

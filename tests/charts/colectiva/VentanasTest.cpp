@@ -15,6 +15,8 @@
 #include <QDialog>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace vt::test {
 namespace {
 
@@ -117,6 +119,34 @@ TEST_F(VentanasTest, SevenCharacteristicsInAGridAndTheirDrillDown)
     ASSERT_NE(abierta, nullptr);
     EXPECT_EQ(abierta->ColAbs, 1);
     EXPECT_EQ(v->AbrePanel(500, 100)->ColAbs, 3);
+}
+
+TEST_F(VentanasTest, APanelsTitleAndCapabilityAreReadableOnThePage)
+{
+    // WCAG's contrast ratio of two colours of the table.
+    const auto luminancia = [](qint32 c) {
+        const auto canal = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * canal(c & 0xFF) + 0.7152 * canal((c >> 8) & 0xFF) + 0.0722 * canal((c >> 16) & 0xFF);
+    };
+    const auto contraste = [&](qint32 a, qint32 b) {
+        const double la = luminancia(a), lb = luminancia(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto* v = abre<GrVarCol>(TipoGrVarCol, 0);
+    registra(v);
+    const qint32 pagina = ColorGrafica(0);
+    int vistos = 0;
+    for (const draw::Primitive& p : v->Imagen()->recorded()) {
+        if (p.kind != draw::Kind::Text
+            || !(p.text.startsWith(QStringLiteral("X-R   ")) || p.text.startsWith(QStringLiteral("Cpk: "))))
+            continue;
+        ++vistos;
+        EXPECT_GE(contraste(p.color, pagina), 4.5) << p.text.toStdString();
+    }
+    EXPECT_EQ(vistos, 14);
 }
 
 TEST_F(VentanasTest, MonitorModeStartsTheGridAtTheTopAndKeepsTheCaption)
