@@ -1,6 +1,11 @@
 #include "charts/CartaGrupo.h"
+#include "core/Paralelo.h"
+
+#include "charts/MismosBits.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace vt;
 
@@ -146,4 +151,100 @@ TEST(CartaGrupo, TamanoUnoNoCalcula)
     const CartaGrupo c = CalculaGrupoVertical(Filas({1, 2, 3}), Opciones(1));
     EXPECT_EQ(c.completos, 0);
     EXPECT_EQ(c.iniciados, 0);
+}
+
+TEST(CartaGrupo, CualquierNumeroDeHilosDaLosMismosBits)
+{
+    // Long sheets for several blocks of subgroups and of readings: Nulls,
+    // notes, specification limits by date; horizontal rows with a missing
+    // member, a place outside 1 to n, a place read twice, a row split in
+    // two by another N, and Null values. Each thread count computes every
+    // configuration into one reused result, which must also be what a
+    // fresh result gets.
+    struct Restaura {
+        ~Restaura() { FijaHilosCalculo(0); }
+    } restaura;
+    std::mt19937 gen(9);
+    std::normal_distribution<double> normal(10, 1);
+    const auto hoja = [&](int filas, bool nulos) {
+        FilasCarta f;
+        for (int i = 1; i <= filas; ++i) {
+            std::optional<double> v = normal(gen);
+            if (nulos && i % 89 == 0)
+                v.reset();
+            f.agrega(i, 46023 + i / 1440.0, v,
+                     i % 3001 == 0 ? QStringLiteral("@DIAM (x)") : i % 2003 == 0 ? QStringLiteral("@OTRA (y)") : QString());
+        }
+        return f;
+    };
+    const FilasCarta hojas[] = {hoja(150000, false), hoja(150000, true)};
+    const auto lecturas = [&](int n) {
+        std::vector<LecturaGrupo> l;
+        std::uniform_int_distribution<int> raro(0, 199);
+        for (qint32 r = 1; r <= 30000; ++r) {
+            const int caso = raro(gen);
+            for (int x = 1; x <= n; ++x) {
+                if (caso == 0 && x == 2)
+                    continue;  // member 2 missing
+                LecturaGrupo g{r, x, normal(gen), qsizetype(r - 1)};
+                if (caso == 1 && x == 3)
+                    g.lugar = n + 1;
+                if (caso == 2 && x == 1)
+                    g.valor.reset();
+                if (caso == 3 && x == n / 2)
+                    g.N = r + 100000;  // the row split in two
+                l.push_back(g);
+                if (caso == 4 && x == 2)
+                    l.push_back({r, 2, normal(gen), qsizetype(r - 1)});  // read twice
+            }
+        }
+        return l;
+    };
+    const std::vector<LecturaGrupo> horizontales[] = {lecturas(8), lecturas(3)};
+    const FilasCarta filasH = hoja(30000, false);
+    struct Config { bool horizontal; int hoja; int n; bool espec; };
+    const Config configs[] = {{false, 0, 8, false}, {false, 1, 5, true}, {false, 0, 2, true}, {false, 1, 8, false},
+                              {true, 0, 8, true}, {true, 1, 3, false}, {true, 0, 8, false}};
+    const auto calcula = [&](int hilos, bool reusa) {
+        FijaHilosCalculo(hilos);
+        CartaGrupo c;
+        std::vector<CartaGrupo> r;
+        for (const Config& k : configs) {
+            OpcionesGrupo o = Opciones(k.n);
+            if (k.espec)
+                o.especEn = [](double fecha) { return std::array<double, 2>{fecha - 46000, 46000 - fecha}; };
+            if (!reusa)
+                c = CartaGrupo{};
+            if (k.horizontal)
+                CalculaGrupoHorizontal(horizontales[k.hoja], filasH, o, c);
+            else
+                CalculaGrupoVertical(hojas[k.hoja], o, c);
+            r.push_back(c);
+        }
+        return r;
+    };
+    const auto nuevo = calcula(1, false);
+    for (int hilos : {1, 2, 3, 8}) {
+        const auto varios = calcula(hilos, true);
+        for (size_t i = 0; i < std::size(configs); ++i) {
+            const CartaGrupo &a = nuevo[i], &b = varios[i];
+            SCOPED_TRACE(testing::Message() << hilos << " threads, configuration " << i);
+            ASSERT_GT(a.completos, 1000);
+            EXPECT_TRUE(test::MismosBits(a.p.ValoresPunto, b.p.ValoresPunto));
+            EXPECT_TRUE(test::MismosBits(a.p.AlarmasEtapa, b.p.AlarmasEtapa));
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_TRUE(test::MismosBits(a.miembro[size_t(r)], b.miembro[size_t(r)])) << r;
+                EXPECT_EQ(std::tie(a.frecuente[size_t(r)].miembro, a.frecuente[size_t(r)].cuenta),
+                          std::tie(b.frecuente[size_t(r)].miembro, b.frecuente[size_t(r)].cuenta));
+                EXPECT_TRUE(test::MismosBits(a.frecuente[size_t(r)].parte, b.frecuente[size_t(r)].parte));
+            }
+            EXPECT_TRUE(test::MismosBits(a.RenglonesNota, b.RenglonesNota));
+            EXPECT_TRUE(test::MismosBits(a.filaSubgrupo, b.filaSubgrupo));
+            for (auto [x, y] : {std::pair{a.mediaGeneral, b.mediaGeneral}, {a.maximo, b.maximo}, {a.minimo, b.minimo},
+                                {a.cambioMax, b.cambioMax}, {a.cambioMin, b.cambioMin}, {a.cambioMedio, b.cambioMedio}})
+                EXPECT_TRUE(test::MismosBits(x, y)) << x << " " << y;
+            EXPECT_EQ(std::tie(a.iniciados, a.completos, a.incompleto, a.Holgura),
+                      std::tie(b.iniciados, b.completos, b.incompleto, b.Holgura));
+        }
+    }
 }
