@@ -532,38 +532,45 @@ std::shared_ptr<ParsedFormula> Parse(const FormulaContext& ctx, const QString& c
 
 enum class Fast { Done, Blank, Fallback };
 
+// A stored number of a characteristic as its substitution would write it
+// into the text: false where the text decides (a negative number where a
+// sign may not stand alone).
+bool StoredNumberValue(double d, bool signAllowed, Value& out)
+{
+    // The number goes into the text in its general form, which is always
+    // numeric: read that form back without building the text.
+    if (d == 0) {
+        out = Value::Number(0);
+        return true;
+    }
+    if (d < 0 && !signAllowed) return false;
+    // The general form keeps 15 significant digits: a number whose
+    // shortest exact form is no longer reads back as itself.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    int digits = 0;
+    bool leading = true;
+    for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9' || (leading && *p == '0')) continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits <= 15) {
+        out = Value::Number(d);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.15G", d);
+        out = Value::Number(vb::Val(QString::fromLatin1(buf)));
+    }
+    return true;
+}
+
 // The value a reference's substitution would write, without writing it.
 bool ReferenceValue(const FormulaContext& ctx, int r, bool signAllowed, Value& out, bool& anyValue)
 {
     const QVariant cell = ctx.Datos.value(CampoCaracteristica(r));
     if (r > 0 && cell.typeId() == QMetaType::Double && !cell.isNull()) {
-        // A stored number goes into the text in its general form, which is
-        // always numeric: read that form back without building the text.
-        const double d = cell.value<double>();
         anyValue = true;
-        if (d == 0) {
-            out = Value::Number(0);
-            return true;
-        }
-        if (d < 0 && !signAllowed) return false;
-        // The general form keeps 15 significant digits: a number whose
-        // shortest exact form is no longer reads back as itself.
-        char buf[64];
-        const auto res = std::to_chars(buf, buf + sizeof buf, d);
-        int digits = 0;
-        bool leading = true;
-        for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) {
-            if (*p < '0' || *p > '9' || (leading && *p == '0')) continue;
-            leading = false;
-            ++digits;
-        }
-        if (digits <= 15) {
-            out = Value::Number(d);
-        } else {
-            std::snprintf(buf, sizeof buf, "%.15G", d);
-            out = Value::Number(vb::Val(QString::fromLatin1(buf)));
-        }
-        return true;
+        return StoredNumberValue(cell.value<double>(), signAllowed, out);
     }
     const CellForm f = FormOfCell(ctx, r, CellText(cell));
     switch (f.kind) {
@@ -857,6 +864,17 @@ QString ValoresAnteriores(const FormulaContext& ctx, int c, int k)
 
 namespace {
 
+// The functions of the sheet (over rows, dispositions, signatures, ...)
+// that the first letters of a compiled formula name.
+bool IsSheetFunction(const QString& prefix)
+{
+    static const QStringList kFunctions = {QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MAX"),
+                                           QStringLiteral("MIN"), QStringLiteral("RNG"), QStringLiteral("TST"),
+                                           QStringLiteral("DIS"), QStringLiteral("SGN"), QStringLiteral("WRD"),
+                                           QStringLiteral("IIF")};
+    return kFunctions.contains(prefix);
+}
+
 bool ComputeUnchecked(FormulaContext& ctx, int c, const QString& compiled, int edited, double& number,
                       QString& text, bool* blank)
 {
@@ -882,11 +900,7 @@ bool ComputeUnchecked(FormulaContext& ctx, int c, const QString& compiled, int e
         number = 0;
         return true;
     }
-    static const QStringList kFunctions = {QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MAX"),
-                                           QStringLiteral("MIN"), QStringLiteral("RNG"), QStringLiteral("TST"),
-                                           QStringLiteral("DIS"), QStringLiteral("SGN"), QStringLiteral("WRD"),
-                                           QStringLiteral("IIF")};
-    if (!kFunctions.contains(prefix)) {
+    if (!IsSheetFunction(prefix)) {
         const Fast fast = FastEvaluate(ctx, compiled, number, text);
         if (fast == Fast::Done) return true;
         if (fast == Fast::Blank) {
@@ -920,6 +934,96 @@ bool ComputeColumn(FormulaContext& ctx, int c, const QString& compiled, int edit
         ShowCalcError(compiled, QString(), {e.number(), e.source(), e.description()});
     }
     return false;
+}
+
+namespace {
+
+// Whether every word of a formula is an operator or a function of numbers
+// whose evaluation reads nothing but its arguments: no text, date, clock
+// or locale, so that it gives the same on any thread. Letters right after
+// a digit belong to the number (an exponent).
+bool OnlyNumericWords(const QString& compiled)
+{
+    static const QStringList kWords = {
+        QStringLiteral("ABS"), QStringLiteral("INT"), QStringLiteral("FIX"), QStringLiteral("ROUND"),
+        QStringLiteral("SQR"), QStringLiteral("EXP"), QStringLiteral("LOG"), QStringLiteral("SIN"),
+        QStringLiteral("COS"), QStringLiteral("TAN"), QStringLiteral("ATN"), QStringLiteral("SGN"),
+        QStringLiteral("IIF"), QStringLiteral("CINT"), QStringLiteral("CLNG"), QStringLiteral("CDBL"),
+        QStringLiteral("MOD"), QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+        QStringLiteral("XOR")};
+    for (qsizetype i = 0; i < compiled.size(); ++i) {
+        const QChar c = compiled[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('#') || c == QLatin1Char('&')) return false;
+        if (!c.isLetter()) continue;
+        qsizetype j = i;
+        while (j < compiled.size() && (compiled[j].isLetterOrNumber() || compiled[j] == QLatin1Char('_'))) ++j;
+        const bool exponent = i > 0 && (compiled[i - 1].isDigit() || compiled[i - 1] == QLatin1Char('.'));
+        if (!exponent && !kWords.contains(compiled.mid(i, j - i).toUpper())) return false;
+        i = j - 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FormulaNumerica::Prepara(const FormulaContext& ctx, const QString& compiled)
+{
+    p_.reset();
+    campos_.clear();
+    blankIsText_.clear();
+    const QString prefix = Prefix(compiled);
+    if (prefix == QLatin1String("INC") || prefix == QLatin1String("SEQ") || prefix == QLatin1String("TIS")
+        || IsSheetFunction(prefix) || IsConcatenation(compiled) || !OnlyNumericWords(compiled))
+        return false;
+    std::shared_ptr<ParsedFormula> p;
+    try {
+        p = Parse(ctx, compiled);
+    } catch (const LayerError&) {
+        return false;
+    }
+    if (!p->usable) return false;
+    for (int r : p->expression.references()) {
+        // The row's date, shift, operator and log book enter as texts.
+        if (r <= 0) {
+            campos_.clear();
+            blankIsText_.clear();
+            return false;
+        }
+        campos_.push_back(CampoCaracteristica(r));
+        blankIsText_.push_back(IsL(ctx.characteristic(r)));
+    }
+    p_ = std::move(p);
+    return true;
+}
+
+FormulaNumerica::Resultado FormulaNumerica::Evalua(const double* values, const bool* nulls, double& number) const
+{
+    // The slots as FastEvaluate fills them from a row's cells.
+    thread_local std::vector<Value> entradas;
+    entradas.resize(campos_.size());
+    bool anyValue = false;
+    for (std::size_t s = 0; s < campos_.size(); ++s) {
+        if (nulls[s]) {
+            entradas[s] = blankIsText_[s] ? Value::String(QString()) : Value::Number(0);
+            continue;
+        }
+        anyValue = true;
+        if (!StoredNumberValue(values[s], p_->signAllowed[s], entradas[s])) return Resultado::General;
+    }
+    if (!anyValue) return Resultado::Vacia;
+    try {
+        const Value result = p_->expression.Evaluate(entradas);
+        // As TakeResult takes a result that is no concatenation: a text
+        // that is no number leaves the number as it was.
+        try {
+            number = result.toNumber();
+        } catch (const vb::VbError& e) {
+            if (e.number() != vb::err::TypeMismatch) throw;
+        }
+    } catch (const LayerError&) {
+        return Resultado::General;
+    }
+    return Resultado::Numero;
 }
 
 } // namespace vt

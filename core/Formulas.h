@@ -142,4 +142,33 @@ QString ValoresAnteriores(const FormulaContext& ctx, int c, int k);
 bool ComputeColumn(FormulaContext& ctx, int c, const QString& compiled, int edited, double& number,
                     QString& text, bool* blank = nullptr);
 
+// A formula of its own row (no function over rows, counter, stamp or
+// signature) that reads only characteristics and computes a number from
+// numbers alone (arithmetic, comparisons, logic and the numeric functions;
+// no text, no date, no concatenation), made ready once so that a pass can
+// evaluate it on several threads at a time: Evalua reads only its
+// arguments and the parsed form, which nothing changes after Prepara.
+class FormulaNumerica {
+public:
+    // False for any other formula: ComputeColumn alone evaluates it.
+    bool Prepara(const FormulaContext& ctx, const QString& compiled);
+    // The row's fields read, one per value handed to Evalua, in order.
+    const std::vector<int>& Campos() const { return campos_; }
+
+    enum class Resultado {
+        Numero,  // `number` is what ComputeColumn gives and it returns true
+        Vacia,   // every reference blank: ComputeColumn's `blank`, false
+        General, // only ComputeColumn tells (a value it reads otherwise, an
+                 // error it reports)
+    };
+    // The row whose field Campos()[k] holds the stored number values[k],
+    // or Null where nulls[k].
+    Resultado Evalua(const double* values, const bool* nulls, double& number) const;
+
+private:
+    std::shared_ptr<const ParsedFormula> p_;
+    std::vector<int> campos_;
+    std::vector<bool> blankIsText_; // "L" columns: a blank enters as ""
+};
+
 } // namespace vt

@@ -1,9 +1,15 @@
 #include "sheet/Recalculo.h"
 
 #include "core/CamposHoja.h"
+#include "core/Paralelo.h"
+#include "platform/LayerError.h"
 #include "platform/db/Backend.h"
 #include "platform/vb/Strings.h"
 #include "sheet/Captura.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace vt {
 
@@ -124,6 +130,147 @@ bool PorClave(db::Conexion& con, const QString& tabla, const db::Recordset& rs, 
 
 } // namespace
 
+namespace {
+
+// The rows of a block computed on the machine's cores: the calling thread
+// reads the block's numbers and writes its results, while every thread
+// evaluates rows from the plain numbers read (the formula's parsed form,
+// the column's bounds and format). Each row's result depends on that row
+// alone, so any number of threads stores the very same values. A row the
+// number route cannot settle (a cell that is no number, an error the
+// evaluator reports, a value the column refuses) leaves the whole block
+// to the one-row-at-a-time pass, which then shows and raises in row order.
+class PasoParalelo {
+public:
+    // Whether the range can be computed so: a "V" or "A" column of kind
+    // Double of the sheet's own table keyed by N, whose formula computes a
+    // number from characteristics of kind Double alone.
+    bool Prepara(const FormulaContext& ctx, db::Conexion& con, const QString& tabla, const RegCaracteristica& c,
+                 int campo, const QString& sql)
+    {
+        if (HilosCalculo() <= 1 || (c.TipoAnalisis != QLatin1String("V") && c.TipoAnalisis != QLatin1String("A"))
+            || !formula_.Prepara(ctx, c.FormulaCompilada))
+            return false;
+        db::Recordset rs;
+        rs.Open(sql, con, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {1, 0});
+        if (!PorClave(con, tabla, rs, campo))
+            return false;
+        columnas_.clear();
+        for (int f : formula_.Campos()) {
+            if (f >= rs.FieldCount())
+                return false;
+            const db::Field campoLeido = rs.field(f);
+            if (campoLeido.Type() != db::adtype::Double
+                || campoLeido.BaseTable().compare(tabla, Qt::CaseInsensitive) != 0
+                || campoLeido.BaseColumn().isEmpty())
+                return false;
+            columnas_ << campoLeido.BaseColumn();
+        }
+        const db::Field destino = rs.field(campo);
+        if (destino.Type() != db::adtype::Double)
+            return false;
+        columna_ = destino.BaseColumn();
+        nombre_ = destino.Name();
+        admiteNulo_ = destino.isNullable();
+        columnas_ << columna_;
+        car_ = &c;
+        tabla_ = tabla;
+        return true;
+    }
+
+    // Rows [a, b] of the range: the rows read, or -1 when a row needs the
+    // one-row pass (nothing written then).
+    qint64 Bloque(db::Conexion& con, qint64 a, qint64 b)
+    {
+        const qint64 n = con.ReadNumbersByKey(tabla_, QStringLiteral("N"), columnas_, a, b, &claves_, &numeros_, &celdas_);
+        if (n < 0)
+            return -1;
+        salidas_.assign(std::size_t(n), Salida::Queda);
+        resultados_.assign(std::size_t(n), 0);
+        EnBloques(std::size_t(n), 500, [this](std::size_t, std::size_t desde, std::size_t hasta) {
+            Calcula(desde, hasta);
+        });
+        if (std::find(salidas_.begin(), salidas_.end(), Salida::General) != salidas_.end())
+            return -1;
+        std::vector<qint64> claves;
+        QVariantList valores;
+        for (std::size_t r = 0; r < salidas_.size(); ++r) {
+            if (salidas_[r] == Salida::Queda)
+                continue;
+            claves.push_back(claves_[r]);
+            valores << (salidas_[r] == Salida::Nulo ? QVariant() : QVariant(resultados_[r]));
+        }
+        con.UpdateColumnByKey(tabla_, QStringLiteral("N"), columna_, claves, valores);
+        return n;
+    }
+
+private:
+    enum class Salida : std::uint8_t { Queda, Nulo, Valor, General };
+
+    // Rows [desde, hasta) of the block read, on any thread: only the plain
+    // arrays of the block, the parsed formula and the column's record
+    // (read, never changed) are touched, and each row's own outputs written.
+    void Calcula(std::size_t desde, std::size_t hasta)
+    {
+        const std::size_t k = formula_.Campos().size(), ancho = k + 1;
+        const std::unique_ptr<bool[]> nulos(new bool[k + 1]);
+        for (std::size_t r = desde; r < hasta; ++r) {
+            const double* numeros = &numeros_[r * ancho];
+            const db::NumberCell* celdas = &celdas_[r * ancho];
+            Salida& salida = salidas_[r];
+            salida = Salida::Queda;
+            for (std::size_t j = 0; j < k; ++j) {
+                nulos[j] = celdas[j] == db::NumberCell::Null;
+                if (celdas[j] == db::NumberCell::Other)
+                    salida = Salida::General;
+            }
+            if (salida == Salida::General)
+                continue;
+            const bool destinoNulo = celdas[k] == db::NumberCell::Null;
+            double numero = 0;
+            switch (formula_.Evalua(numeros, nulos.get(), numero)) {
+            case FormulaNumerica::Resultado::General: salida = Salida::General; break;
+            case FormulaNumerica::Resultado::Vacia:
+                // A computed cell whose references were all cleared is
+                // cleared too; the column's own refusal of a Null is the
+                // one-row pass's to raise.
+                if (!destinoNulo)
+                    salida = admiteNulo_ ? Salida::Nulo : Salida::General;
+                break;
+            case FormulaNumerica::Resultado::Numero:
+                try {
+                    // The same rules as ValidaMRecalc's, and the column's
+                    // own conversion of the text written.
+                    const ResultadoCelda res = ValidaResultado(*car_, numero, QString());
+                    if (res.accion == ResultadoCelda::Accion::Nulo) {
+                        salida = admiteNulo_ ? Salida::Nulo : Salida::General;
+                    } else if (res.accion == ResultadoCelda::Accion::Escribir) {
+                        resultados_[r] = db::DoubleFromText(res.texto, nombre_);
+                        salida = Salida::Valor;
+                    }
+                } catch (const LayerError&) {
+                    // A number the format or the column cannot take: the
+                    // one-row pass raises it in its place.
+                    salida = Salida::General;
+                }
+                break;
+            }
+        }
+    }
+
+    FormulaNumerica formula_;
+    const RegCaracteristica* car_ = nullptr;
+    QString tabla_, columna_, nombre_;
+    QStringList columnas_;
+    bool admiteNulo_ = true;
+    std::vector<qint64> claves_;
+    std::vector<double> numeros_, resultados_;
+    std::vector<db::NumberCell> celdas_;
+    std::vector<Salida> salidas_;
+};
+
+} // namespace
+
 qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tabla, const RegCaracteristica& c, int i,
                       qint32 desde, qint32 hasta, QString* ultimoSql)
 {
@@ -145,8 +292,18 @@ qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tab
         leidos.clear();
     std::vector<qint64> claves;
     QVariantList valores;
+    PasoParalelo paralelo;
+    const bool enParalelo = desde <= hasta && ClaseDe(c.FormulaCompilada) == ClaseRecalculo::Simple
+        && paralelo.Prepara(ctx, con, tabla, c, campo, sql);
     for (qint64 a = desde; a <= hasta; a += Bloque) {
         const qint64 b = std::min<qint64>(hasta, a + Bloque - 1);
+        if (enParalelo) {
+            const qint64 vistas = paralelo.Bloque(con, a, b);
+            if (vistas >= 0) {
+                filas += vistas;
+                continue;
+            }
+        }
         if (enUnPaso) {
             // Each row read and written by one statement: the engine hands
             // the row over and takes its value back, so the block is not

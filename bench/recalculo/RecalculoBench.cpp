@@ -3,11 +3,14 @@
 // row of a 1,000,000-row sheet in one transaction (each row read, computed
 // through the evaluator, checked against the column's bounds and written),
 // printed beside the evaluator's own rate on the same parsed formula over
-// the same values held in memory.
+// the same values held in memory. The rows are computed on the machine's
+// cores (VELTRANO_THREADS limits them); the same run on the calling thread
+// alone is printed beside it.
 // Usage: bench_recalculo [rows] (default 1000000), plus Google Benchmark flags.
 
 #include "core/CompilaFormula.h"
 #include "core/Formulas.h"
+#include "core/Paralelo.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Transaccion.h"
@@ -34,7 +37,7 @@ QString gPath;
 FormulaContext gCtx;
 QString gCompiled;
 RegCaracteristica gCar;
-double gRateSheet = 0, gRateMemory = 0;
+double gRateSheet = 0, gRateSheetOneThread = 0, gRateMemory = 0;
 
 const char* kFormula = "(@C1+@C2+@C3+@C4+@C5)/5 - (@C6*@C7 - @C8)^2 + Abs(@C9) * @C10";
 
@@ -91,6 +94,7 @@ void Setup()
     gCar.Formula = QString::fromLatin1(kFormula);
     gCar.FormulaCompilada = gCompiled;
     WriteSheet();
+    QFile::copy(gPath, gPath + QStringLiteral(".inicial"));
 }
 
 QString Cadena()
@@ -112,6 +116,18 @@ void BM_MRecalc(benchmark::State& state)
         benchmark::DoNotOptimize(filas);
     }
     state.counters["rows_per_second"] = benchmark::Counter(double(gRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The same on the calling thread alone, for the note beside the figure,
+// over the sheet as it was before the first run: a column filled already
+// is written faster than one growing from Null.
+void BM_MRecalcUnHilo(benchmark::State& state)
+{
+    QFile::remove(gPath);
+    QFile::copy(gPath + QStringLiteral(".inicial"), gPath);
+    FijaHilosCalculo(1);
+    BM_MRecalc(state);
+    FijaHilosCalculo(0);
 }
 
 // The evaluator alone: the same parsed formula over the same values in memory.
@@ -154,7 +170,9 @@ public:
             const auto it = r.counters.find("rows_per_second");
             if (it == r.counters.end())
                 continue;
-            if (r.benchmark_name().find("MRecalc") != std::string::npos)
+            if (r.benchmark_name().find("MRecalcUnHilo") != std::string::npos)
+                gRateSheetOneThread = it->second.value;
+            else if (r.benchmark_name().find("MRecalc") != std::string::npos)
                 gRateSheet = it->second.value;
             else
                 gRateMemory = it->second.value;
@@ -165,6 +183,7 @@ public:
 } // namespace
 
 BENCHMARK(BM_MRecalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MRecalcUnHilo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Evaluador)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
@@ -185,7 +204,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("recalculation rows per second: %.0f\n", gRateSheet);
     std::printf("evaluator rows per second in memory: %.0f\n", gRateMemory);
-    if (gRateMemory > 0)
+    std::printf("recalculation rows per second on one thread: %.0f\n", gRateSheetOneThread);
+    if (gRateMemory > 0) {
         std::printf("recalculation / evaluator: %.2f (target >= 0.5)\n", gRateSheet / gRateMemory);
+        std::printf("recalculation on one thread / evaluator: %.2f\n", gRateSheetOneThread / gRateMemory);
+    }
     return 0;
 }

@@ -103,6 +103,22 @@ public:
         Q_UNUSED(value);
         return -1;
     }
+    // The plain read of Conexion::ReadNumbersByKey (vectors handed over
+    // empty); -1 when the engine has none, the default.
+    virtual qint64 readNumbersByKey(const QString& table, const QString& keyColumn, const QStringList& columns,
+                                    qint64 lo, qint64 hi, std::vector<qint64>* keys, std::vector<double>* numbers,
+                                    std::vector<NumberCell>* cells)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(keyColumn);
+        Q_UNUSED(columns);
+        Q_UNUSED(lo);
+        Q_UNUSED(hi);
+        Q_UNUSED(keys);
+        Q_UNUSED(numbers);
+        Q_UNUSED(cells);
+        return -1;
+    }
     virtual QString quote(const QString& name) const = 0;
     // "schema"."table" (or the table alone when schema is empty or main).
     virtual QString qualified(const QString& schema, const QString& table) const = 0;

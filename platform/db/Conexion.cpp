@@ -184,6 +184,20 @@ qint64 Conexion::UpdateColumnByKey(const QString& table, const QString& keyColum
     return d_->backend->updateColumnByKey(table, keyColumn, column, keys, values);
 }
 
+qint64 Conexion::ReadNumbersByKey(const QString& table, const QString& keyColumn, const QStringList& columns, qint64 lo,
+                                   qint64 hi, std::vector<qint64>* keys, std::vector<double>* numbers,
+                                   std::vector<NumberCell>* cells)
+{
+    if (!isOpen())
+        closedError();
+    keys->clear();
+    numbers->clear();
+    cells->clear();
+    if (lo > hi)
+        return 0;
+    return d_->backend->readNumbersByKey(table, keyColumn, columns, lo, hi, keys, numbers, cells);
+}
+
 qint64 Conexion::UpdateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
                                      Recordset* row, const std::vector<int>& read,
                                      const std::function<bool(QVariant*)>& value)

@@ -7,8 +7,10 @@
 #include "platform/db/DbTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,6 +25,9 @@ class LockHolder;
 
 enum class CursorType { ForwardOnly = 0, Keyset = 1, Dynamic = 2, Static = 3 };
 enum class LockType { ReadOnly = 1, Pessimistic = 2, Optimistic = 3, BatchOptimistic = 4 };
+
+// A cell of a plain read (Conexion::ReadNumbersByKey).
+enum class NumberCell : std::uint8_t { Null, Number, Other };
 
 // The parts of a connection string ("Key=value;..."); keys compare without
 // regard to case, a value may be written in double quotes.
@@ -87,6 +92,17 @@ public:
     qint64 UpdateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
                               Recordset* row, const std::vector<int>& read,
                               const std::function<bool(QVariant* value)>& value);
+    // Reads columns `columns` of the rows of `table` whose integer primary
+    // key `keyColumn` lies in [lo, hi], in key order, as plain numbers for
+    // a pass that computes on several threads: keys gets each row's key,
+    // numbers and cells one entry per row and column (row r, column j at
+    // r * columns.size() + j): a Null, a stored number (an integer or a
+    // real, as a Double field of a recordset reads it), or anything else,
+    // which only a recordset reads as it is. Returns the rows read, or -1
+    // when the engine has no such read (nothing read).
+    qint64 ReadNumbersByKey(const QString& table, const QString& keyColumn, const QStringList& columns, qint64 lo,
+                            qint64 hi, std::vector<qint64>* keys, std::vector<double>* numbers,
+                            std::vector<NumberCell>* cells);
     // Runs a query into a recordset on this connection.
     Recordset OpenRecordset(const QString& sql, CursorType cursor = CursorType::Static,
                             LockType lock = LockType::Optimistic, const QVariantList& params = {});

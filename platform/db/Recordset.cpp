@@ -139,15 +139,8 @@ double toNumber(const QVariant& v, const QString& field)
 {
     if (isNumberVariant(v))
         return v.typeId() == QMetaType::Bool ? (v.toBool() ? -1.0 : 0.0) : v.value<double>();
-    if (v.typeId() == QMetaType::QString) {
-        double x;
-        if (plainNumber(*static_cast<const QString*>(v.constData()), &x))
-            return x;
-        const QString s = v.toString();
-        if (!vt::vb::IsNumeric(s))
-            typeMismatch(field);
-        return vt::vb::CDbl(s);
-    }
+    if (v.typeId() == QMetaType::QString)
+        return DoubleFromText(*static_cast<const QString*>(v.constData()), field);
     typeMismatch(field);
 }
 
@@ -307,6 +300,16 @@ private:
 };
 
 } // namespace
+
+double DoubleFromText(const QString& text, const QString& field)
+{
+    double x;
+    if (plainNumber(text, &x))
+        return x;
+    if (!vt::vb::IsNumeric(text))
+        typeMismatch(field);
+    return vt::vb::CDbl(text);
+}
 
 // The UPDATE of a row of a one-table recordset. Its text depends only
 // on the fields changed and on which of the checked originals are Null,

@@ -72,6 +72,13 @@ private:
     int index_ = -1;
 };
 
+// The number a text assigned to a field of kind Double stores, as
+// Field::Converted converts it (raising its type mismatch, naming `field`,
+// for a text that is no number). It reads nothing but the text and the
+// installation's locale, so that passes computing on several threads can
+// convert their own results.
+double DoubleFromText(const QString& text, const QString& field);
+
 class Recordset {
 public:
     Recordset();

@@ -894,6 +894,53 @@ qint64 SqliteBackend::updateColumnByKey(const QString& table, const QString& key
     return executeNativeRefs(sql, {&lo, &hi});
 }
 
+qint64 SqliteBackend::readNumbersByKey(const QString& table, const QString& keyColumn, const QStringList& columns,
+                                       qint64 lo, qint64 hi, std::vector<qint64>* keys, std::vector<double>* numbers,
+                                       std::vector<NumberCell>* cells)
+{
+    const QString k = quote(keyColumn);
+    QString sql = QLatin1String("SELECT ") + k;
+    for (const QString& c : columns)
+        sql += QLatin1String(", ") + quote(c);
+    sql += QLatin1String(" FROM ") + quote(table) + QLatin1String(" WHERE ") + k + QLatin1String(" BETWEEN ? AND ? ORDER BY ")
+        + k;
+    if (!streams_.empty())
+        settleStreams();
+    CountStatement();
+    sqlite3_stmt* st = cached(sql);
+    const ResetOnExit reset{st};
+    const QVariant a(lo), b(hi);
+    bind(db_, st, std::vector<const QVariant*>{&a, &b});
+    const int n = int(columns.size());
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        keys->push_back(sqlite3_column_int64(st, 0));
+        for (int j = 1; j <= n; ++j) {
+            switch (sqlite3_column_type(st, j)) {
+            case SQLITE_NULL:
+                numbers->push_back(0);
+                cells->push_back(NumberCell::Null);
+                break;
+            case SQLITE_INTEGER:
+                // As a Double column keeps an integer it is handed.
+                numbers->push_back(double(sqlite3_column_int64(st, j)));
+                cells->push_back(NumberCell::Number);
+                break;
+            case SQLITE_FLOAT:
+                numbers->push_back(sqlite3_column_double(st, j));
+                cells->push_back(NumberCell::Number);
+                break;
+            default:
+                numbers->push_back(0);
+                cells->push_back(NumberCell::Other);
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fail(db_, rc);
+    return qint64(keys->size());
+}
+
 void SqliteBackend::queryNative(const QString& sql, const QVariantList& params, RowStore* out)
 {
     CountStatement();

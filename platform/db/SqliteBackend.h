@@ -42,6 +42,11 @@ public:
     qint64 updateColumnInPass(const QString& table, const QString& keyColumn, int field, qint64 lo, qint64 hi,
                               const std::shared_ptr<RowStore>& row, const std::vector<int>& read,
                               const std::function<bool(QVariant*)>& value) override;
+    // One SELECT over the keys' range, its cells taken as the engine
+    // keeps them.
+    qint64 readNumbersByKey(const QString& table, const QString& keyColumn, const QStringList& columns, qint64 lo,
+                            qint64 hi, std::vector<qint64>* keys, std::vector<double>* numbers,
+                            std::vector<NumberCell>* cells) override;
     struct KeyedValues;
     QString quote(const QString& name) const override;
     QString qualified(const QString& schema, const QString& table) const override;

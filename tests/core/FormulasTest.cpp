@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <bit>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace vt;
@@ -696,4 +699,71 @@ TEST_F(Formulas, TheFormatsRecordsAndSpecificationHistoryFeedTheContext)
     EXPECT_EQ(upper, 20);
     ASSERT_TRUE(s.ctx.LimitsAt(1, vb::DateSerial(2024, 3, 6), lower, upper));
     EXPECT_EQ(upper, 11);
+}
+
+// The number route a pass runs on several threads gives, wherever it
+// answers, what ComputeColumn gives for the same row: the very same bits,
+// and blank where ComputeColumn finds every reference blank.
+TEST_F(Formulas, TheNumberRouteAgreesWithComputeColumnWhereverItAnswers)
+{
+    Sheet s({QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("L")});
+    const QList<QVariantList> rows = {
+        {3, 2, 0.125},        {-3, 2, -1},           {-0.5, QVariant(), 7},     {1E-7, 1E20, 0},
+        {1.0 / 3, 0.1 + 0.2, 2.675}, {QVariant(), QVariant(), QVariant()}, {0, 0, 0}, {1E300, 1E300, -1E300},
+        {123456789.123456789, -9.87654321e-12, 5}};
+    for (const QVariantList& r : rows)
+        s.add(r);
+    const QStringList numericas = {
+        QStringLiteral("@001^2+@002"),          QStringLiteral("-@001^@002"),
+        QStringLiteral("@001-@002*@003"),       QStringLiteral("@001/@002"),
+        QStringLiteral("Sqr(@001)+Log(@003)"),  QStringLiteral("Round(@001*@002, 2)"),
+        QStringLiteral("0+IIf(@001>@002, @001, @002)"), QStringLiteral("Abs(@001) Mod 2"),
+        QStringLiteral("@002 \\ @001"),         QStringLiteral("@001*1E3+.5E-2"),
+        QStringLiteral("(@001+@002+@003)/3"),   QStringLiteral("@004=0"),
+        QStringLiteral("Not @001 And @002 Or @003"), QStringLiteral("CInt(@003)+CLng(@001)"),
+        QStringLiteral("@001*@001*@001"),
+    };
+    const QStringList otras = {
+        QStringLiteral("@001 & @002"),  QStringLiteral("Len(@001)"),     QStringLiteral("@-04+@001"),
+        QStringLiteral("SUMV(@001,3)"), QStringLiteral("Now()+@001"),    QStringLiteral("@001+\"1\""),
+        QStringLiteral("INC(1)"),       QStringLiteral("#2024-01-01#+@001"), QStringLiteral("Year(@001)"),
+        QStringLiteral("IIf(@001>1, 1, 2)"),
+    };
+    for (const QString& f : otras) {
+        FormulaNumerica fn;
+        EXPECT_FALSE(fn.Prepara(s.ctx, f)) << f.toStdString();
+    }
+    vt::ui::ScriptedUi ui;
+    int numeros = 0, vacias = 0;
+    for (const QString& f : numericas) {
+        FormulaNumerica fn;
+        ASSERT_TRUE(fn.Prepara(s.ctx, f)) << f.toStdString();
+        for (int row = 1; row <= int(rows.size()); ++row) {
+            s.at(row);
+            std::vector<double> valores;
+            std::unique_ptr<bool[]> nulos(new bool[fn.Campos().size()]);
+            for (std::size_t k = 0; k < fn.Campos().size(); ++k) {
+                const QVariant v = s.ctx.Datos.value(fn.Campos()[k]);
+                nulos[k] = v.isNull();
+                valores.push_back(v.isNull() ? 0 : v.toDouble());
+            }
+            double n1 = 0, n2 = 0;
+            QString t;
+            bool vacia = false;
+            const FormulaNumerica::Resultado r = fn.Evalua(valores.data(), nulos.get(), n1);
+            const bool computed = ComputeColumn(s.ctx, 1, f, 0, n2, t, &vacia);
+            const std::string where = f.toStdString() + " row " + std::to_string(row);
+            if (r == FormulaNumerica::Resultado::Numero) {
+                ++numeros;
+                EXPECT_TRUE(computed) << where;
+                EXPECT_EQ(std::bit_cast<quint64>(n1), std::bit_cast<quint64>(n2)) << where << ": " << n1 << " " << n2;
+            } else if (r == FormulaNumerica::Resultado::Vacia) {
+                ++vacias;
+                EXPECT_FALSE(computed) << where;
+                EXPECT_TRUE(vacia) << where;
+            }
+        }
+    }
+    EXPECT_GT(numeros, 80);
+    EXPECT_GT(vacias, 5);
 }

@@ -7,16 +7,21 @@
 
 #include "core/CompilaFormula.h"
 #include "core/Formulas.h"
+#include "core/Paralelo.h"
+#include "platform/LayerError.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sentencias.h"
 #include "platform/db/Transaccion.h"
+#include "platform/ui/ScriptedUi.h"
 #include "sheet/Recalculo.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <bit>
 
 using namespace vt;
 
@@ -79,6 +84,26 @@ QList<QVariantList> Filas(const QString& path, const QString& tabla = QStringLit
     return out;
 }
 
+// Characteristics C1 to C`columnas`, all "V", and the computed column
+// C`columnas` with its capture bounds and format.
+FormulaContext Contexto(int columnas, RegCaracteristica* car, double min, double max, const QString& formato)
+{
+    FormulaContext ctx;
+    for (int c = 1; c <= columnas; ++c) {
+        FormulaCharacteristic fc;
+        fc.Clave = QStringLiteral("C%1").arg(c);
+        fc.TipoAnalisis = QStringLiteral("V");
+        ctx.Caracteristicas.push_back(fc);
+    }
+    car->ClaveCar = QStringLiteral("C%1").arg(columnas);
+    car->TipoAnalisis = QStringLiteral("V");
+    car->ModoCaptura = QStringLiteral("C");
+    car->CapturaMin = min;
+    car->CapturaMax = max;
+    car->FormatoValor = formato;
+    return ctx;
+}
+
 class RecalculoRango : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RecalculoRango, RowsWrittenInOnePassStoreWhatTheRowByRowWriteStores)
@@ -90,20 +115,8 @@ TEST_P(RecalculoRango, RowsWrittenInOnePassStoreWhatTheRowByRowWriteStores)
     ASSERT_TRUE(QFile::copy(porClave, porFila));
     const QList<QVariantList> antes = Filas(porClave);
 
-    FormulaContext base;
-    for (int c = 1; c <= 3; ++c) {
-        FormulaCharacteristic fc;
-        fc.Clave = QStringLiteral("C%1").arg(c);
-        fc.TipoAnalisis = QStringLiteral("V");
-        base.Caracteristicas.push_back(fc);
-    }
     RegCaracteristica car;
-    car.ClaveCar = QStringLiteral("C3");
-    car.TipoAnalisis = QStringLiteral("V");
-    car.ModoCaptura = QStringLiteral("C");
-    car.CapturaMin = 0;
-    car.CapturaMax = 100;
-    car.FormatoValor = QStringLiteral("0.00");
+    const FormulaContext base = Contexto(3, &car, 0, 100, QStringLiteral("0.00"));
     car.FormulaCompilada = CompilaFormula(base, QStringLiteral("@C1*4+@C2"));
 
     // The same recalculation through the table (rows by key) and through a
@@ -207,6 +220,147 @@ TEST(RecalculoRangoAncho, AFormulaReadingFewColumnsOfAWideSheetStoresWhatTheRowB
         EXPECT_GT(cambiadas, Renglones / 3);
         EXPECT_EQ(clave.front(), antes.front());
         EXPECT_EQ(clave.back(), antes.back());
+    }
+}
+
+// 50,000 rows in three blocks: Nulls, rows whose references are all
+// blank (some over a filled computed cell), negative values, results beyond
+// the bounds and rounded by the format; in the middle block only, rows the
+// number route cannot settle (a zero divisor, a text in a number column, a
+// root of a negative that the evaluator reports). With `sinNulos` the
+// computed column refuses Null, row 30002 computes beyond the bounds and
+// no row is blank. A trigger notes each write in order.
+void EscribeHojaMixta(const QString& path, bool sinNulos)
+{
+    QStringList s{QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO TEXT, OPERADOR TEXT, "
+                                 "BITACORA TEXT, FLAGS INTEGER, C1 DOUBLE, C2 DOUBLE, C3 DOUBLE, C4 DOUBLE%1)")
+                      .arg(sinNulos ? QStringLiteral(" NOT NULL DEFAULT 0") : QString()),
+                  QStringLiteral("CREATE TABLE Escritas (Orden INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER, C4 DOUBLE)"),
+                  QStringLiteral("CREATE TRIGGER anota AFTER UPDATE OF C4 ON Datos BEGIN INSERT INTO Escritas (N, C4) "
+                                 "VALUES (NEW.N, NEW.C4); END"),
+                  QStringLiteral("BEGIN")};
+    const auto numero = [](double x) { return QString::number(x, 'g', 17); };
+    for (int n = 1; n <= 50000; ++n) {
+        const bool medio = n > 20000 && n <= 40000;
+        QString c1 = n % 7 == 0 ? QStringLiteral("NULL") : numero((n % 97) * 0.1234 - 3);
+        QString c2 = n % 11 == 0 ? QStringLiteral("NULL") : numero((n % 11) * 0.5);
+        QString c3 = numero(n % 4 + 1);
+        if (!sinNulos && n % 77 == 0)
+            c1 = c2 = c3 = QStringLiteral("NULL");
+        if (medio && n % 5000 == 0)
+            c3 = QStringLiteral("0");
+        if (medio && n == 30001)
+            c3 = QStringLiteral("'abc'");
+        if (medio && n == 25003)
+            c2 = QStringLiteral("-4");
+        if (sinNulos && n == 30002)
+            c1 = QStringLiteral("1000");
+        const QString c4 = n % 5 == 0 ? QStringLiteral("99") : sinNulos ? QStringLiteral("0") : QStringLiteral("NULL");
+        s << QStringLiteral("INSERT INTO Datos VALUES (%1, '2026-12-01 08:00:00', '1', 'OPER1', NULL, 0, %2, %3, %4, %5)")
+                 .arg(QString::number(n), c1, c2, c3, c4);
+    }
+    s << QStringLiteral("COMMIT");
+    dbtest::sqliteExec(path, s);
+}
+
+// Every cell as its bits, so that two runs compare bit for bit.
+QStringList Bits(const QList<QVariantList>& filas)
+{
+    QStringList out;
+    for (const QVariantList& fila : filas) {
+        QString t;
+        for (const QVariant& v : fila)
+            t += v.isNull() ? QStringLiteral("Null;")
+                 : v.typeId() == QMetaType::Double
+                     ? QString::number(std::bit_cast<quint64>(v.toDouble()), 16) + u';'
+                     : v.toString() + u';';
+        out << t;
+    }
+    return out;
+}
+
+struct HilosRestaurados {
+    ~HilosRestaurados() { FijaHilosCalculo(0); }
+};
+
+// The rows of a block are computed on the machine's cores: whatever the
+// number of threads, the sheet stores the very same bits, the trigger sees
+// the same writes in the same order, the evaluator's messages come in the
+// same order, and a failure part-way raises the same error with nothing
+// left written.
+TEST(RecalculoParalelo, AnyNumberOfThreadsStoresShowsAndRaisesWhatOneThreadDoes)
+{
+    HilosRestaurados restaura;
+    QTemporaryDir dir;
+    RegCaracteristica car;
+    const FormulaContext base = Contexto(4, &car, 0, 0, QStringLiteral("0.00"));
+
+    struct Caso {
+        const char* formula;
+        bool sinNulos;
+        double min, max;
+    };
+    for (const Caso& caso : {Caso{"(@C1*4+@C2)/@C3 + Sqr(@C2) - @C1^2", false, -5, 20},
+                             Caso{"@C1*4+@C2", true, -100, 100}}) {
+        SCOPED_TRACE(caso.formula);
+        const QString origen = dir.filePath(QStringLiteral("origen.mdb"));
+        QFile::remove(origen);
+        EscribeHojaMixta(origen, caso.sinNulos);
+        const QStringList antes = Bits(Filas(origen, QStringLiteral("Datos"), QStringLiteral("C4")));
+        car.CapturaMin = caso.min;
+        car.CapturaMax = caso.max;
+        car.FormulaCompilada = CompilaFormula(base, QString::fromLatin1(caso.formula));
+
+        struct Resultado {
+            qint64 filas = -1;
+            quint64 sentencias = 0;
+            QString error;
+            QStringList hoja, escritas, mensajes;
+        };
+        const auto corre = [&](int hilos) {
+            FijaHilosCalculo(hilos);
+            const QString path = dir.filePath(QStringLiteral("H%1.mdb").arg(hilos));
+            QFile::remove(path);
+            EXPECT_TRUE(QFile::copy(origen, path));
+            Resultado r;
+            vt::ui::ScriptedUi ui;
+            try {
+                r.filas = Recalcula(path, QStringLiteral("Datos"), base, car, 4, 2, 49990, &r.sentencias);
+            } catch (const LayerError& e) {
+                r.error = QString::number(e.number()) + u' ' + e.description();
+            }
+            r.mensajes = ui.messages();
+            r.hoja = Bits(Filas(path, QStringLiteral("Datos"), QStringLiteral("C4")));
+            db::Conexion con;
+            con.Open(dbtest::jetConnectionString(path));
+            for (db::Recordset rs = con.OpenRecordset(QStringLiteral("SELECT Orden, N, C4 FROM Escritas ORDER BY Orden"));
+                 !rs.Eof(); rs.MoveNext())
+                r.escritas << Bits({{rs.value(0), rs.value(1), rs.value(2)}});
+            return r;
+        };
+        const Resultado uno = corre(1);
+        if (caso.sinNulos) {
+            EXPECT_FALSE(uno.error.isEmpty());
+            EXPECT_EQ(uno.hoja, antes) << "nothing left written";
+            EXPECT_TRUE(uno.escritas.isEmpty());
+        } else {
+            EXPECT_EQ(uno.filas, 49990 - 2 + 1);
+            EXPECT_TRUE(uno.error.isEmpty()) << uno.error.toStdString();
+            EXPECT_EQ(uno.mensajes.size(), 1) << "the root of a negative";
+            EXPECT_GT(uno.escritas.size(), 30000);
+        }
+        for (int hilos : {2, 3, 8}) {
+            SCOPED_TRACE(hilos);
+            const Resultado otro = corre(hilos);
+            EXPECT_EQ(otro.filas, uno.filas);
+            EXPECT_EQ(otro.error, uno.error);
+            EXPECT_EQ(otro.mensajes, uno.mensajes);
+            EXPECT_EQ(otro.hoja, uno.hoja);
+            EXPECT_EQ(otro.escritas, uno.escritas);
+            if (!caso.sinNulos) {
+                EXPECT_GT(otro.sentencias, uno.sentencias) << "blocks read and written apart around the threads";
+            }
+        }
     }
 }
 
