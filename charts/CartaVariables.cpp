@@ -704,6 +704,7 @@ public:
     {
     }
 
+    template <bool Simple = false>
     [[gnu::always_inline]] void operator()(qint32 k, qsizetype i, double* fila, qint32* alarmas)
     {
         if (especEn_) {
@@ -714,8 +715,8 @@ public:
         cuenta(k, fila, 1);
         if (!reglas_)
             return;
-        alarmas[1] = rx_.evalua(k, fila[1], fila[3], fila[4], 0);
-        alarmas[2] = rr_.evalua(k, fila[2], fila[3], fila[4], 0);
+        alarmas[1] = rx_.template evalua<Simple>(k, fila[1], fila[3], fila[4], 0);
+        alarmas[2] = rr_.template evalua<Simple>(k, fila[2], fila[3], fila[4], 0);
         const qint32 punto = base_ + k;
         if (punto > puntosGrafica_)
             return;
@@ -742,14 +743,18 @@ public:
 
     // Point k shown to the evaluators only, to bring them to the state
     // they have at point k + 1 (its words are not kept).
+    template <bool Simple>
     [[gnu::always_inline]] void calienta(qint32 k, double x, double disp)
     {
         if (!reglas_)
             return;
-        rx_.evalua(k, x, 0, 0, 0);
-        rr_.evalua(k, disp, 0, 0, 0);
+        rx_.template evalua<Simple>(k, x, 0, 0, 0);
+        rr_.template evalua<Simple>(k, disp, 0, 0, 0);
     }
     bool conReglas() const { return reglas_; }
+    // Whether both panels' rules can be judged by the variant compiled
+    // for rule 1, the specification bits and runs alone.
+    bool simple() const { return rx_.simple() && rr_.simple(); }
     // The specification limits are already in the rows.
     void sinEspecificaciones() { especEn_ = false; }
 
@@ -914,14 +919,13 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
         qint32 supX = 0, infX = 0, supR = 0, infR = 0;
     };
     std::vector<Cuentas> parciales(BloquesPara(size_t(puntos), kPuntosPorBloque));
-    EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
-        JuicioPuntos j = juez;
-        const qint32 k0 = qint32(d) + 1, k1 = qint32(h);
+    // One block's points, with the evaluators compiled for the rules on.
+    const auto bloque = [&]<bool Simple>(JuicioPuntos& j, qint32 k0, qint32 k1) {
         if (indi) {
             const auto rango = [&](qint32 k) { return k == 1 ? primerRango : std::abs(val[k - 1] - val[k - 2]); };
             if (j.conReglas())
                 for (qint32 k = std::max(1, k0 - kCalentamiento); k < k0; ++k)
-                    j.calienta(k, val[k - 1], rango(k));
+                    j.template calienta<Simple>(k, val[k - 1], rango(k));
             for (qint32 k = k0; k <= k1; ++k) {
                 double* v = vp + size_t(k) * ancho;
                 v[0] = 0, v[1] = val[k - 1], v[2] = rango(k);
@@ -930,17 +934,25 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
                 qint32* a = ap + size_t(k) * ancho;
                 a[0] = a[1] = a[2] = a[3] = a[4] = 0;
                 fp[k] = desde + k - 1;
-                j(k, desde + k - 1, v, a);
+                j.template operator()<Simple>(k, desde + k - 1, v, a);
             }
         } else {
             if (j.conReglas())
                 for (qint32 k = std::max(1, k0 - kCalentamiento); k < k0; ++k) {
                     const double* v = vp + size_t(k) * ancho;
-                    j.calienta(k, v[1], v[2]);
+                    j.template calienta<Simple>(k, v[1], v[2]);
                 }
             for (qint32 k = k0; k <= k1; ++k)
-                j(k, fp[k], vp + size_t(k) * ancho, ap + size_t(k) * ancho);
+                j.template operator()<Simple>(k, fp[k], vp + size_t(k) * ancho, ap + size_t(k) * ancho);
         }
+    };
+    const bool simple = juez.simple();
+    EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
+        JuicioPuntos j = juez;
+        if (simple)
+            bloque.template operator()<true>(j, qint32(d) + 1, qint32(h));
+        else
+            bloque.template operator()<false>(j, qint32(d) + 1, qint32(h));
         parciales[b] = {j.fueraSupX, j.fueraInfX, j.fueraSupR, j.fueraInfR};
     });
     for (const Cuentas& c : parciales) {

@@ -79,18 +79,24 @@ public:
 
     // Whether one of these rules is on.
     bool alguna() const { return alguna_; }
+    // Whether only runs on one side, each point at its own centre, can be
+    // on: then evalua<true> gives the same words without the work of the
+    // other rules (no values are kept).
+    bool soloRachas() const { return !r3_.activa && !r7_.activa && usaLados(); }
 
     // Point i of value x, the windows starting no earlier than point r:
     // each point first adds what it tells of itself and of the step that
     // reaches it.
+    template <bool SoloRachas = false>
     [[gnu::always_inline]] qint32 evalua(int i, int r, double x)
     {
         qint32 bits = 0;
         if (!alguna_)
             return bits;
-        valores_[i & kMascara] = x;
+        if constexpr (!SoloRachas)
+            valores_[i & kMascara] = x;
         // Step j goes from point j to point j + 1; step i - 1 is known now.
-        if (i >= 2) {
+        if (!SoloRachas && i >= 2) {
             if (r3_.activa) {
                 sube_.marca(i - 1, V(i - 1) < x);
                 baja_.marca(i - 1, V(i - 1) > x);
@@ -105,12 +111,12 @@ public:
             }
         }
         const double t = centro(i);
-        if (nActivas_ > 0 && usaLados()) {
+        if (nActivas_ > 0 && (SoloRachas || usaLados())) {
             arriba_.marca(i, x > t);
             abajo_.marca(i, x < t);
         }
         const int o = i - r + 1;
-        if (r3_.activa && o >= r3_.n && i >= 2) {
+        if (!SoloRachas && r3_.activa && o >= r3_.n && i >= 2) {
             const int lo = std::max(i - r3_.m + 1, r);
             int c = 0;
             if (V(i - 1) < x)
@@ -121,7 +127,7 @@ public:
                 bits |= BanderasAlarma::TendenciaBaja;
             }
         }
-        if (r7_.activa && o >= r7_.n) {
+        if (!SoloRachas && r7_.activa && o >= r7_.n) {
             const int lo = std::max(i - r7_.m + 1, r);
             if (quiebra_.entre(lo + 1, i - 1) == 0)
                 bits |= BanderasAlarma::Alternancia;
@@ -133,7 +139,7 @@ public:
                 continue;
             const int lo = std::max(i - rr.m + 1, r);
             int c = 0;
-            if (usaLados()) {
+            if (SoloRachas || usaLados()) {
                 // Both counts are read and the side picks one without a branch.
                 c = sobre * (1 + arriba_.entre(lo, i - 1)) + bajo * (1 + abajo_.entre(lo, i - 1));
             } else if (sobre) {
@@ -209,25 +215,31 @@ public:
         zonas_ = zonas45_ || r6_.activa;
     }
 
+    // Whether the rules on are at most rule 1, the specification bits and
+    // runs on one side, with no restart: then evalua<true> gives the same
+    // words, compiled without the other rules.
+    bool simple() const { return !r2_.activa && !zonas_ && !reinicia_ && secuencia_.soloRachas(); }
+
     // Point i of value x with its upper and lower specification limits:
     // `palabra` with the bits of the rules added. A word that is not 0
     // (whatever set it) restarts every window at the next point when the
     // settings ask for it.
+    template <bool Simple = false>
     [[gnu::always_inline]] qint32 evalua(int i, double x, double espSup, double espInf, qint32 palabra)
     {
         const double ti = base_ + i * pendiente_;
         const int o = i - r_ + 1;
         // Only the zones an active rule reads are marked.
-        if (r2_.activa) {
+        if (!Simple && r2_.activa) {
             const bool extSup = x >= ti + d23_ && x <= ti + d_;
             const bool extInf = ambosLados_ && x >= ti - e_ && x <= ti - dInf23_;
             exterior_.marca(i, extSup || extInf);
         }
-        if (zonas45_) {
+        if (!Simple && zonas45_) {
             sobreCentral_.marca(i, x > ti + d3_);
             bajoCentral_.marca(i, x < ti - dInf3_);
         }
-        if (zonas6_) {
+        if (!Simple && zonas6_) {
             dentro_.marca(i, x >= ti - dInf3_ && x <= ti + d3_);
             dentroSup_.marca(i, x >= ti && x <= ti + d3_);
             dentroInf_.marca(i, x >= ti - dInf3_ && x <= ti);
@@ -243,11 +255,11 @@ public:
             else if (ambosLados_ && x < ti - e_)
                 bits |= BanderasAlarma::BajoLimite;
         }
-        if (r2_.activa && exterior_.en(i) && o >= 2) {
+        if (!Simple && r2_.activa && exterior_.en(i) && o >= 2) {
             if (exterior_.en(i - 1) || (o > 2 && exterior_.en(i - 2)))
                 bits |= BanderasAlarma::ZonaExterior;
         }
-        if (zonas_) {
+        if (!Simple && zonas_) {
             // The rules first: the side of a point is as likely one way as
             // the other, and a branch on it alone would be mispredicted
             // half the time.
@@ -272,9 +284,9 @@ public:
                     bits |= BanderasAlarma::Estratificacion;
             }
         }
-        bits |= secuencia_.evalua(i, r_, x);
+        bits |= secuencia_.template evalua<Simple>(i, r_, x);
         palabra |= bits;
-        if (reinicia_ && palabra != 0)
+        if (!Simple && reinicia_ && palabra != 0)
             r_ = i + 1;
         return palabra;
     }
