@@ -267,8 +267,10 @@ struct SumasEtapa {
 };
 
 // Sizes a stage's point tables for `puntos` points without clearing
-// them: the walk over the rows writes every cell of every point.
-void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos)
+// them: the walk over the rows writes every cell of every point. With
+// `notasEnBloques` the note rows of the points' values are left to the
+// blocks that build the points, the others cleared here.
+void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos, bool notasEnBloques = false)
 {
     r.EtiquetasX.clear();
     r.k = 0;
@@ -281,7 +283,14 @@ void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos)
     r.p.AlarmasEtapa.DimensionaSinBorrar(puntos, columnas);
     std::fill_n(&r.p.ValoresPunto(0, 0), columnas + 1, 0.0);
     std::fill_n(&r.p.AlarmasEtapa(0, 0), columnas + 1, 0);
-    r.RenglonesNota.assign(size_t(indi ? puntos + 1 : (puntos + 1) * n + n), 0);
+    const size_t notas = size_t(indi ? puntos + 1 : (puntos + 1) * n + n);
+    if (notasEnBloques) {
+        r.RenglonesNota.resize(notas);
+        r.RenglonesNota[0] = 0;
+        std::fill(r.RenglonesNota.begin() + qsizetype(puntos) * n + 1, r.RenglonesNota.end(), 0);
+    } else {
+        r.RenglonesNota.assign(notas, 0);
+    }
     r.filaPunto.resize(size_t(puntos) + 1);
     r.filaPunto[0] = -1;
 }
@@ -822,7 +831,8 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
     const qsizetype desde = tramo.desde, hasta = std::min(tramo.hasta, f.size() - 1);
     const qint64 valores = std::max<qint64>(0, hasta - desde + 1);
     const qint32 puntos = qint32(valores / n);
-    DimensionaPuntos(r, tipo, n, puntos);
+    DimensionaPuntos(r, tipo, n, puntos, true);
+    qint32* notas = r.RenglonesNota.data();
     constexpr size_t ancho = 7;
     double* vp = &r.p.ValoresPunto(0, 0);
     qint32* ap = &r.p.AlarmasEtapa(0, 0);
@@ -834,6 +844,7 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
     std::vector<Extremos> parciales(BloquesPara(size_t(puntos), kPuntosPorBloque));
     EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
         Extremos x;
+        std::fill(notas + d * size_t(n) + 1, notas + h * size_t(n) + 1, 0);
         for (qint32 k = qint32(d) + 1; k <= qint32(h); ++k) {
             const qsizetype i0 = desde + qsizetype(k - 1) * n;
             const ValoresSubgrupo g = Subgrupo(val + i0, n, rangos);
@@ -900,8 +911,9 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
 // The stage's points when no value is Null and no alarm restarts the
 // rules: consecutive blocks of points counted and judged on the machine's
 // cores, each block writing only its own rows and counts. Individuals'
-// rows are built on the way (they must be sized); subgroups' rows must be
-// written (FilasSubgrupos). With `especPrevio` the rows already hold the
+// rows and note rows are built on the way (they must be sized with the
+// note rows left to the blocks); subgroups' rows must be written
+// (FilasSubgrupos). With `especPrevio` the rows already hold the
 // specification limits.
 void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, double primerRango, bool especPrevio,
                      PuntosCarta& r, JuicioPuntos& juez)
@@ -914,6 +926,7 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
     double* vp = &r.p.ValoresPunto(0, 0);
     qint32* ap = &r.p.AlarmasEtapa(0, 0);
     qsizetype* fp = r.filaPunto.data();
+    qint32* notas = r.RenglonesNota.data();
     const double* val = f.valor.data() + desde;
     struct Cuentas {
         qint32 supX = 0, infX = 0, supR = 0, infR = 0;
@@ -949,6 +962,8 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
     const bool simple = juez.simple();
     EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
         JuicioPuntos j = juez;
+        if (indi)
+            std::fill(notas + d + 1, notas + h + 1, 0);
         if (simple)
             bloque.template operator()<true>(j, qint32(d) + 1, qint32(h));
         else
@@ -977,7 +992,7 @@ void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
     // stages are walked in one pass.
     if (f.nulos == 0 && !(grafica && param.AlarmaReinicia != 0)) {
         if (indi) {
-            DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
+            DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n), true);
         } else if (!filasHechas) {
             EstadEtapa e;
             FilasSubgrupos(f, tramo, tipo, n, false, e, r);

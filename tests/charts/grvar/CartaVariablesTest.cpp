@@ -718,8 +718,8 @@ TEST(CartaVariables, AChartComputedOnSeveralThreadsIsBitForBitTheOneComputedOnOn
         ASSERT_GE(uno.etapas.NumEtapas, c.unica ? 1 : 2) << que;
         for (int hilos : {2, 3, 8}) {
             FijaHilosCalculo(hilos);
-            // Into a previous result too, as a window recomputes.
-            ResultadoCarta r = CalculaCarta(f, pc);
+            // Into the previous result of other rows, as a window recomputes.
+            ResultadoCarta r = CalculaCarta(c.nulos ? llena : conNulos, pc);
             CalculaCarta(f, pc, r);
             const std::vector<quint64> h = Huella(r);
             ASSERT_EQ(h.size(), esperada.size()) << que << ", " << hilos << " threads";
