@@ -3,6 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "core/Estadistica.h"
+#include "core/Paralelo.h"
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
@@ -261,6 +262,18 @@ struct Acumulados {
         razonMin = std::min(razonMin, r);
         razonMax = std::max(razonMax, r);
     }
+    // What a later block of groups found, begun from the same chart: the
+    // extremes kept as one pass over both would keep them (the first of
+    // equal values), its counts added. The limits' sums are not blocks'.
+    void une(const Acumulados& b, const CartaAtributos& c)
+    {
+        maximo = std::max(maximo, b.maximo);
+        minimo = std::min(minimo, b.minimo);
+        razon(b.razonMin);
+        razon(b.razonMax);
+        fueraSup += b.fueraSup - c.fueraSup;
+        fueraInf += b.fueraInf - c.fueraInf;
+    }
     void guarda(CartaAtributos& c) const
     {
         c.mediaLimSup = limSup;
@@ -273,67 +286,6 @@ struct Acumulados {
         c.fueraInf = fueraInf;
     }
 };
-
-// The groups' counts and sample totals, their sums and extremes; whether
-// some row cannot make a chart. One row a group keeps no table: the rows
-// are read again by the second pass.
-template <bool UnaFila>
-bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c, double& sumaD, double& sumaN)
-{
-    const FilasCarta& f = fa.filas;
-    const qint32 g = c.grupos.size();
-    const bool conTamano = ConTamano(o.tipo, o.claseD);
-    const bool sinNulos = f.nulos == 0;
-    const bool tope = o.tipo == TipoAtributo::P || o.tipo == TipoAtributo::NP;
-    const double* valor = f.valor.data();
-    const double* tamano = conTamano ? fa.tamano.data() : nullptr;
-    bool mal = false;
-    const auto revisa = [&](double di, double ni) {
-        // A row that cannot make a chart (RevisaCuentas says which).
-        mal |= (di < 0) | (ni < 0) | ((di > 0) & (ni == 0)) | (tope & (di > ni));
-    };
-    if constexpr (UnaFila) {
-        c.d.clear();
-        c.n.clear();
-    } else {
-        c.d.assign(size_t(g) + 1, 0);
-        c.n.assign(size_t(g) + 1, 0);
-    }
-    double sd = 0, sn = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
-    for (qint32 k = 1; k <= g; ++k) {
-        double d = 0, n = 0;
-        if constexpr (UnaFila) {
-            const size_t i = size_t(k - 1);
-            const double di = valor[i];
-            const double ni = conTamano ? tamano[i] : 1;
-            revisa(di, ni);
-            d += di;
-            n += ni;
-        } else {
-            const size_t desde = size_t(c.grupos.primera(k)), hasta = size_t(c.grupos.ultima(k));
-            for (size_t i = desde; i <= hasta; ++i) {
-                if (!sinNulos && f.nulo[i])
-                    continue;
-                const double di = valor[i];
-                const double ni = conTamano ? tamano[i] : 1;
-                revisa(di, ni);
-                d += di;
-                n += ni;
-            }
-            c.d[size_t(k)] = d;
-            c.n[size_t(k)] = n;
-        }
-        sd += d;
-        sn += n;
-        minimo = std::min(minimo, d);
-        maximo = std::max(maximo, d);
-    }
-    sumaD += sd;
-    sumaN += sn;
-    c.cuentaMin = minimo;
-    c.cuentaMax = maximo;
-    return mal;
-}
 
 // Group k's count and sample total as the first pass summed them.
 template <bool UnaFila>
@@ -348,6 +300,121 @@ inline void DeGrupo(const FilasAtributos& fa, const CartaAtributos& c, bool conT
         d = c.d[size_t(k)];
         n = c.n[size_t(k)];
     }
+}
+
+// Groups a block of a million-group pass holds at least.
+constexpr size_t kGruposBloque = 16384;
+
+// Whether x is a whole number below 2^52 in size (NaN is not): sums of such
+// numbers whose sizes add up to less than 2^53 are exact, so that any order
+// of adding them gives the same bits.
+inline bool EsEntero(double x)
+{
+    const double a = std::fabs(x);
+    return (a + 0x1p52) - 0x1p52 == a;
+}
+
+// What one block of groups found of their counts and sample totals.
+struct TotalesBloque {
+    double sd = 0, sn = 0, minimo = 0, maximo = 0;
+    double tamanoD = 0, tamanoN = 0;  // sums of the sizes of the rows' counts and sample sizes
+    bool mal = false, enteros = true;
+};
+
+// The groups' counts and sample totals, their sums and extremes; whether
+// some row cannot make a chart. One row a group keeps no table: the rows
+// are read again by the second pass. Blocks of groups run on the cores;
+// the sums are the blocks' sums added in order when every count and
+// sample size is a whole number (exact, so the same bits as one pass),
+// else one pass adds the groups' in order.
+template <bool UnaFila>
+bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c, double& sumaD, double& sumaN)
+{
+    const FilasCarta& f = fa.filas;
+    const qint32 g = c.grupos.size();
+    const bool conTamano = ConTamano(o.tipo, o.claseD);
+    const bool sinNulos = f.nulos == 0;
+    const bool tope = o.tipo == TipoAtributo::P || o.tipo == TipoAtributo::NP;
+    const double* valor = f.valor.data();
+    const double* tamano = conTamano ? fa.tamano.data() : nullptr;
+    if constexpr (UnaFila) {
+        c.d.clear();
+        c.n.clear();
+    } else {
+        c.d.assign(size_t(g) + 1, 0);
+        c.n.assign(size_t(g) + 1, 0);
+    }
+    std::vector<TotalesBloque> bloques(BloquesPara(size_t(g), kGruposBloque));
+    EnBloques(size_t(g), kGruposBloque, [&](size_t b, size_t desde, size_t hasta) {
+        bool mal = false, enteros = true;
+        const auto revisa = [&](double di, double ni) {
+            // A row that cannot make a chart (RevisaCuentas says which).
+            mal |= (di < 0) | (ni < 0) | ((di > 0) & (ni == 0)) | (tope & (di > ni));
+            enteros &= EsEntero(di) & EsEntero(ni);
+        };
+        double sd = 0, sn = 0, tamanoD = 0, tamanoN = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
+        for (qint32 k = qint32(desde) + 1; k <= qint32(hasta); ++k) {
+            double d = 0, n = 0;
+            if constexpr (UnaFila) {
+                const size_t i = size_t(k - 1);
+                const double di = valor[i];
+                const double ni = conTamano ? tamano[i] : 1;
+                revisa(di, ni);
+                tamanoD += std::fabs(di);
+                tamanoN += std::fabs(ni);
+                d += di;
+                n += ni;
+            } else {
+                const size_t primera = size_t(c.grupos.primera(k)), ultima = size_t(c.grupos.ultima(k));
+                for (size_t i = primera; i <= ultima; ++i) {
+                    if (!sinNulos && f.nulo[i])
+                        continue;
+                    const double di = valor[i];
+                    const double ni = conTamano ? tamano[i] : 1;
+                    revisa(di, ni);
+                    tamanoD += std::fabs(di);
+                    tamanoN += std::fabs(ni);
+                    d += di;
+                    n += ni;
+                }
+                c.d[size_t(k)] = d;
+                c.n[size_t(k)] = n;
+            }
+            sd += d;
+            sn += n;
+            minimo = std::min(minimo, d);
+            maximo = std::max(maximo, d);
+        }
+        bloques[b] = {sd, sn, minimo, maximo, tamanoD, tamanoN, mal, enteros};
+    });
+    bool mal = false, enteros = true;
+    double sd = 0, sn = 0, tamanoD = 0, tamanoN = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
+    for (const TotalesBloque& b : bloques) {
+        mal |= b.mal;
+        enteros &= b.enteros;
+        sd += b.sd;
+        sn += b.sn;
+        tamanoD += b.tamanoD;
+        tamanoN += b.tamanoN;
+        // The first of equal extremes, as one pass keeps it.
+        minimo = std::min(minimo, b.minimo);
+        maximo = std::max(maximo, b.maximo);
+    }
+    if (!(enteros && tamanoD < 0x1p53 && tamanoN < 0x1p53) && bloques.size() > 1) {
+        // Fractions: each group's total added in order.
+        sd = sn = 0;
+        for (qint32 k = 1; k <= g; ++k) {
+            double d = 0, n = 0;
+            DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
+            sd += d;
+            sn += n;
+        }
+    }
+    sumaD += sd;
+    sumaN += sn;
+    c.cuentaMin = minimo;
+    c.cuentaMax = maximo;
+    return mal;
 }
 
 // The extremes of the groups' ratios.
@@ -365,6 +432,9 @@ void ExtremosRazon(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAt
 }
 
 // Each group's row at its own last row's date, and the ratios' extremes.
+// The data's own limits without lines call nothing per group: blocks of
+// groups then run on the cores, and one task adds the limits for their
+// means in group order (the same chain of additions as one pass).
 template <bool UnaFila, TipoAtributo T, bool Sencilla>
 void Puntos(const FilasAtributos& fa, const OpcionesAtributos& o, const Comunes<T>& comunes, CartaAtributos& c)
 {
@@ -377,16 +447,51 @@ void Puntos(const FilasAtributos& fa, const OpcionesAtributos& o, const Comunes<
     c.p.PosicionesPunto.Dimensiona(g, 5);
     c.p.AlarmasEtapa.DimensionaSinBorrar(g, 1);
     double* v = c.p.ValoresPunto.fila(0);
+    qint32* palabras = c.p.AlarmasEtapa.fila(0);
     std::fill(v, v + 6, 0.0);
-    std::fill(c.p.AlarmasEtapa.fila(0), c.p.AlarmasEtapa.fila(0) + 2 * (size_t(g) + 1), 0);
+    palabras[0] = palabras[1] = 0;
+    // Groups [desde, hasta]: their rows and words, and what they add up to.
+    const auto tramo = [&](qint32 desde, qint32 hasta, Acumulados& a) {
+        std::fill(palabras + 2 * size_t(desde), palabras + 2 * (size_t(hasta) + 1), 0);
+        for (qint32 k = desde; k <= hasta; ++k) {
+            double d = 0, n = 0;
+            DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
+            const double fecha = Sencilla ? 0 : f.FECHA[size_t(c.grupos.ultima(k))];
+            const FilaGrupo fila = comunes.template fila<Sencilla>(d, n, fecha);
+            fila.escribe(v + 6 * size_t(k));
+            a.agrega(fila);
+        }
+    };
     Acumulados a(c);
-    for (qint32 k = 1; k <= g; ++k) {
-        double d = 0, n = 0;
-        DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
-        const double fecha = Sencilla ? 0 : f.FECHA[size_t(c.grupos.ultima(k))];
-        const FilaGrupo fila = comunes.template fila<Sencilla>(d, n, fecha);
-        fila.escribe(v + 6 * size_t(k));
-        a.agrega(fila);
+    if (!Sencilla || BloquesPara(size_t(g), kGruposBloque) <= 1) {
+        tramo(1, g, a);
+    } else {
+        // The mean limits of np and c are the first group's: no sums.
+        constexpr bool medias = T == TipoAtributo::P || T == TipoAtributo::U;
+        const size_t bloques = BloquesPara(size_t(g), kGruposBloque) - (medias ? 1 : 0);
+        std::vector<Acumulados> partes(bloques, a);
+        double limSup = a.limSup, limInf = a.limInf;
+        EnBloques(bloques + (medias ? 1 : 0), 1, [&](size_t, size_t t0, size_t t1) {
+            for (size_t t = t0; t < t1; ++t) {
+                if (medias && t == 0) {
+                    double ls = limSup, li = limInf;
+                    for (qint32 k = 1; k <= g; ++k) {
+                        double d = 0, n = 0;
+                        DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
+                        const FilaGrupo fila = comunes.template fila<true>(d, n, 0);
+                        ls += fila.sup;
+                        li += fila.inf;
+                    }
+                    limSup = ls, limInf = li;
+                    continue;
+                }
+                const size_t b = t - (medias ? 1 : 0);
+                tramo(qint32(size_t(g) * b / bloques) + 1, qint32(size_t(g) * (b + 1) / bloques), partes[b]);
+            }
+        });
+        for (const Acumulados& p : partes)
+            a.une(p, c);
+        a.limSup = limSup, a.limInf = limInf;
     }
     a.guarda(c);
 }

@@ -3,6 +3,7 @@
 #include "charts/CartaAtributos.h"
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"
+#include "core/Paralelo.h"
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
@@ -35,9 +36,52 @@ inline double Media(const GrupoMinMax& g)
     return DivSegura(g.suma, g.cuenta);
 }
 
+// Groups a block of a million-group pass holds at least.
+constexpr size_t kGruposBloque = 16384;
+
+// The extremes of the means, highest and lowest values of some groups.
+struct Extremos {
+    double mediaMin, mediaMax, maximoMin, maximoMax, minimoMin, minimoMax;
+
+    explicit Extremos(const CartaMinMax& c)
+        : mediaMin(c.mediaMin), mediaMax(c.mediaMax), maximoMin(c.maximoMin), maximoMax(c.maximoMax),
+          minimoMin(c.minimoMin), minimoMax(c.minimoMax)
+    {
+    }
+    void agrega(const GrupoMinMax& v, double media)
+    {
+        Abarcar(media, mediaMin, mediaMax);
+        Abarcar(v.alto, maximoMin, maximoMax);
+        Abarcar(v.bajo, minimoMin, minimoMax);
+    }
+    // A later block's, begun from the same chart: the first of equal
+    // values stays, as one pass over both keeps it.
+    void une(const Extremos& b)
+    {
+        Une(b.mediaMin, b.mediaMax, mediaMin, mediaMax);
+        Une(b.maximoMin, b.maximoMax, maximoMin, maximoMax);
+        Une(b.minimoMin, b.minimoMax, minimoMin, minimoMax);
+    }
+    void guarda(CartaMinMax& c) const
+    {
+        c.mediaMin = mediaMin, c.mediaMax = mediaMax;
+        c.maximoMin = maximoMin, c.maximoMax = maximoMax;
+        c.minimoMin = minimoMin, c.minimoMax = minimoMax;
+    }
+    static void Une(double bMin, double bMax, double& minimo, double& maximo)
+    {
+        if (bMin < minimo)
+            minimo = bMin;
+        if (bMax > maximo)
+            maximo = bMax;
+    }
+};
+
 // Each group's values (one row a group keeps no table), the means of the
 // means, highest and lowest values, and the extremes of each; returns the
 // sum of the moving ranges of the means, for a sigma of groups of one.
+// Blocks of groups run on the cores; one task adds the sums in group
+// order (the same chains of additions as one pass).
 template <bool UnaFila>
 double Totales(const FilasCarta& f, CartaMinMax& c)
 {
@@ -47,40 +91,65 @@ double Totales(const FilasCarta& f, CartaMinMax& c)
         c.valores.clear();
     } else {
         c.valores.assign(size_t(g) + 1, GrupoMinMax());
-        for (qint32 k = 1; k <= g; ++k) {
-            GrupoMinMax& v = c.valores[size_t(k)];
-            const size_t desde = size_t(c.grupos.primera(k)), hasta = size_t(c.grupos.ultima(k));
-            for (size_t i = desde; i <= hasta; ++i) {
-                if (!sinNulos && f.nulo[i])
-                    continue;
-                const double x = f.valor[i];
-                ++v.cuenta;
-                v.suma += x;
-                v.alto = std::max(v.alto, x);
-                v.bajo = std::min(v.bajo, x);
+        EnBloques(size_t(g), kGruposBloque, [&](size_t, size_t desde, size_t hasta) {
+            for (qint32 k = qint32(desde) + 1; k <= qint32(hasta); ++k) {
+                GrupoMinMax& v = c.valores[size_t(k)];
+                const size_t primera = size_t(c.grupos.primera(k)), ultima = size_t(c.grupos.ultima(k));
+                for (size_t i = primera; i <= ultima; ++i) {
+                    if (!sinNulos && f.nulo[i])
+                        continue;
+                    const double x = f.valor[i];
+                    ++v.cuenta;
+                    v.suma += x;
+                    v.alto = std::max(v.alto, x);
+                    v.bajo = std::min(v.bajo, x);
+                }
             }
+        });
+    }
+    double sumaMedias = 0, sumaAltos = 0, sumaBajos = 0, rangos = 0;
+    // The sums in group order, and the extremes too when `e`.
+    const auto sumas = [&](Extremos* e) {
+        double medias = 0, altos = 0, bajos = 0, r = 0, previa = 0;
+        for (qint32 k = 1; k <= g; ++k) {
+            const GrupoMinMax v = DeGrupo<UnaFila>(f, c, k);
+            const double media = Media(v);
+            medias += media;
+            altos += v.alto;
+            bajos += v.bajo;
+            if (e)
+                e->agrega(v, media);
+            if (k >= 2)
+                r += std::abs(media - previa);
+            previa = media;
         }
+        sumaMedias = medias, sumaAltos = altos, sumaBajos = bajos, rangos = r;
+    };
+    Extremos e(c);
+    if (BloquesPara(size_t(g), kGruposBloque) <= 1) {
+        sumas(&e);
+    } else {
+        const size_t bloques = BloquesPara(size_t(g), kGruposBloque) - 1;
+        std::vector<Extremos> partes(bloques, Extremos(c));
+        EnBloques(bloques + 1, 1, [&](size_t, size_t t0, size_t t1) {
+            for (size_t t = t0; t < t1; ++t) {
+                if (t == 0) {
+                    sumas(nullptr);
+                    continue;
+                }
+                const size_t b = t - 1;
+                const qint32 desde = qint32(size_t(g) * b / bloques) + 1;
+                const qint32 hasta = qint32(size_t(g) * (b + 1) / bloques);
+                for (qint32 k = desde; k <= hasta; ++k) {
+                    const GrupoMinMax v = DeGrupo<UnaFila>(f, c, k);
+                    partes[b].agrega(v, Media(v));
+                }
+            }
+        });
+        for (const Extremos& p : partes)
+            e.une(p);
     }
-    double sumaMedias = 0, sumaAltos = 0, sumaBajos = 0, rangos = 0, previa = 0;
-    // The extremes apart from the chart while the pass runs.
-    double mediaMin = c.mediaMin, mediaMax = c.mediaMax, maximoMin = c.maximoMin, maximoMax = c.maximoMax,
-           minimoMin = c.minimoMin, minimoMax = c.minimoMax;
-    for (qint32 k = 1; k <= g; ++k) {
-        const GrupoMinMax v = DeGrupo<UnaFila>(f, c, k);
-        const double media = Media(v);
-        sumaMedias += media;
-        sumaAltos += v.alto;
-        sumaBajos += v.bajo;
-        Abarcar(media, mediaMin, mediaMax);
-        Abarcar(v.alto, maximoMin, maximoMax);
-        Abarcar(v.bajo, minimoMin, minimoMax);
-        if (k >= 2)
-            rangos += std::abs(media - previa);
-        previa = media;
-    }
-    c.mediaMin = mediaMin, c.mediaMax = mediaMax;
-    c.maximoMin = maximoMin, c.maximoMax = maximoMax;
-    c.minimoMin = minimoMin, c.minimoMax = minimoMax;
+    e.guarda(c);
     c.mediaGeneral = sumaMedias / g;
     c.mediaMaximos = sumaAltos / g;
     c.mediaMinimos = sumaBajos / g;
@@ -172,6 +241,14 @@ struct Comunes {
               fueraSup(c.fueraSup), fueraInf(c.fueraInf)
         {
         }
+        // A later block's, begun from the same chart (see Extremos::une);
+        // the limits' sums are not blocks'.
+        void une(const Acumulados& b, const CartaMinMax& c)
+        {
+            Extremos::Une(b.minimo, b.maximo, minimo, maximo);
+            fueraSup += b.fueraSup - c.fueraSup;
+            fueraInf += b.fueraInf - c.fueraInf;
+        }
         void guarda(CartaMinMax& c) const
         {
             c.mediaLimSup = mediaLimSup, c.mediaLimInf = mediaLimInf;
@@ -222,14 +299,48 @@ void Puntos(const FilasCarta& f, const OpcionesMinMax& o, CartaMinMax& c)
     double* v = c.p.ValoresPunto.fila(0);
     qint32* palabras = c.p.AlarmasEtapa.fila(0);
     std::fill(v, v + 8, 0.0);
-    std::fill(palabras, palabras + 2 * (size_t(g) + 1), 0);
+    palabras[0] = palabras[1] = 0;
+    // Groups [desde, hasta]: their rows and words, and what they add up to.
+    const auto tramo = [&](qint32 desde, qint32 hasta, Comunes::Acumulados& a) {
+        std::fill(palabras + 2 * size_t(desde), palabras + 2 * (size_t(hasta) + 1), 0);
+        for (qint32 k = desde; k <= hasta; ++k) {
+            const double fecha = conFecha ? f.FECHA[size_t(c.grupos.ultima(k))] : 0;
+            const Comunes::Fila fila = comunes.fila(DeGrupo<UnaFila>(f, c, k), fecha);
+            fila.escribe(v + 8 * size_t(k));
+            comunes.acumula(a, fila);
+        }
+    };
     Comunes::Acumulados a(c);
-    for (qint32 k = 1; k <= g; ++k) {
-        const double fecha = conFecha ? f.FECHA[size_t(c.grupos.ultima(k))] : 0;
-        const Comunes::Fila fila = comunes.fila(DeGrupo<UnaFila>(f, c, k), fecha);
-        fila.escribe(v + 8 * size_t(k));
-        comunes.acumula(a, fila);
+    if (conFecha || BloquesPara(size_t(g), kGruposBloque) <= 1) {
+        // The limits and tolerances at a date are the caller's: one pass.
+        tramo(1, g, a);
+        a.guarda(c);
+        return;
     }
+    // Blocks of groups on the cores, and one task that adds the limits for
+    // their means in group order (the same chain as one pass).
+    const size_t bloques = BloquesPara(size_t(g), kGruposBloque) - 1;
+    std::vector<Comunes::Acumulados> partes(bloques, a);
+    double limSup = a.mediaLimSup, limInf = a.mediaLimInf;
+    EnBloques(bloques + 1, 1, [&](size_t, size_t t0, size_t t1) {
+        for (size_t t = t0; t < t1; ++t) {
+            if (t == 0) {
+                double ls = limSup, li = limInf;
+                for (qint32 k = 1; k <= g; ++k) {
+                    const Comunes::Fila fila = comunes.fila(DeGrupo<UnaFila>(f, c, k), 0);
+                    ls += fila.sup;
+                    li += fila.inf;
+                }
+                limSup = ls, limInf = li;
+                continue;
+            }
+            const size_t b = t - 1;
+            tramo(qint32(size_t(g) * b / bloques) + 1, qint32(size_t(g) * (b + 1) / bloques), partes[b]);
+        }
+    });
+    for (const Comunes::Acumulados& p : partes)
+        a.une(p, c);
+    a.mediaLimSup = limSup, a.mediaLimInf = limInf;
     a.guarda(c);
 }
 

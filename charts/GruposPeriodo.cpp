@@ -1,6 +1,7 @@
 #include "charts/GruposPeriodo.h"
 
 #include "charts/NotasBitacora.h"
+#include "core/Paralelo.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 
@@ -40,6 +41,43 @@ inline void Parte(double fecha, qint64& dias, qint64& segundos)
     segundos = s;
 }
 
+// Rows a block of a million-row pass holds at least.
+constexpr std::size_t kFilasBloque = 16384;
+
+// Whether the key of a row depends on that row alone, with no calendar or
+// text: such keys are made for blocks of rows at once.
+bool ClaveDeFila(Periodo p)
+{
+    return p == Periodo::Ninguno || p == Periodo::Renglon || p == Periodo::Dia || p == Periodo::Hora;
+}
+
+// Calls usa(i, key) for every row i of [desde, hasta), in order, for a
+// period whose key depends on the row alone (ClaveDeFila).
+template <typename Usa>
+void ConClavesDeFila(const FilasCarta& f, Periodo p, size_t desde, size_t hasta, Usa&& usa)
+{
+    switch (p) {
+    case Periodo::Renglon:
+        for (size_t i = desde; i < hasta; ++i)
+            usa(i, f.N[i]);
+        return;
+    case Periodo::Dia:
+    case Periodo::Hora: {
+        const bool hora = p == Periodo::Hora;
+        for (size_t i = desde; i < hasta; ++i) {
+            qint64 d = 0, s = 0;
+            Parte(f.FECHA[i], d, s);
+            usa(i, hora ? d * 24 + s / 3600 : d);
+        }
+        return;
+    }
+    default:
+        for (size_t i = desde; i < hasta; ++i)
+            usa(i, 0);
+        return;
+    }
+}
+
 // Calls usa(i, key) for every row i, in order: the one place the period
 // keys are made, for the table of keys and for the groups.
 template <typename Usa>
@@ -48,23 +86,11 @@ void ConClaves(const FilasCarta& f, Periodo p, Usa&& usa)
     const size_t n = size_t(f.size());
     switch (p) {
     case Periodo::Ninguno:
-        for (size_t i = 0; i < n; ++i)
-            usa(i, 0);
-        return;
     case Periodo::Renglon:
-        for (size_t i = 0; i < n; ++i)
-            usa(i, f.N[i]);
-        return;
     case Periodo::Dia:
-    case Periodo::Hora: {
-        const bool hora = p == Periodo::Hora;
-        for (size_t i = 0; i < n; ++i) {
-            qint64 d = 0, s = 0;
-            Parte(f.FECHA[i], d, s);
-            usa(i, hora ? d * 24 + s / 3600 : d);
-        }
+    case Periodo::Hora:
+        ConClavesDeFila(f, p, 0, n, usa);
         return;
-    }
     case Periodo::Mes:
     case Periodo::Semana: {
         // The rows come in date order: the calendar of a day is worked out
@@ -105,10 +131,42 @@ void ConClaves(const FilasCarta& f, Periodo p, Usa&& usa)
 // Whether no row repeats the number of the row before it.
 bool NumerosDistintos(const std::vector<qint32>& N)
 {
-    bool distintos = true;
-    for (size_t i = 1; i < N.size(); ++i)
-        distintos &= N[i] != N[i - 1];
-    return distintos;
+    std::vector<char> distintos(BloquesPara(N.size(), kFilasBloque), 1);
+    EnBloques(N.size(), kFilasBloque, [&](size_t b, size_t desde, size_t hasta) {
+        bool d = true;
+        for (size_t i = std::max<size_t>(desde, 1); i < hasta; ++i)
+            d &= N[i] != N[i - 1];
+        distintos[b] = d;
+    });
+    return std::all_of(distintos.begin(), distintos.end(), [](char d) { return d != 0; });
+}
+
+// The groups a block of rows opens, as if the rows before it were none:
+// its first group may go on from the block before when its first key is
+// that block's last.
+struct GruposBloque {
+    std::vector<qsizetype> primera, ultima;
+    qint64 primeraClave = 0, ultimaClave = 0;
+};
+
+void GruposEnBloque(const FilasCarta& f, Periodo p, size_t desde, size_t hasta, GruposBloque& b)
+{
+    const bool conNulos = f.nulos > 0;
+    qint64 actual = 0;
+    ConClavesDeFila(f, p, desde, hasta, [&](size_t i, qint64 k) {
+        if (conNulos && f.nulo[i])
+            return;
+        if (b.primera.empty() || k != actual) {
+            if (b.primera.empty())
+                b.primeraClave = k;
+            actual = k;
+            b.primera.push_back(qsizetype(i));
+            b.ultima.push_back(qsizetype(i));
+        } else {
+            b.ultima.back() = qsizetype(i);
+        }
+    });
+    b.ultimaClave = actual;
 }
 
 } // namespace
@@ -172,6 +230,10 @@ void FormaGrupos(const FilasCarta& f, Periodo p, GruposPeriodoT& g)
         g.filas_ = qint32(f.size());
         return;
     }
+    if (ClaveDeFila(p)) {
+        GruposPeriodoT::formaPorBloques(f, p, g);
+        return;
+    }
     const bool conNulos = f.nulos > 0;
     qint64 actual = 0;
     ConClaves(f, p, [&](size_t i, qint64 k) {
@@ -185,6 +247,44 @@ void FormaGrupos(const FilasCarta& f, Periodo p, GruposPeriodoT& g)
             g.ultima_.back() = qsizetype(i);
         }
     });
+}
+
+void GruposPeriodoT::formaPorBloques(const FilasCarta& f, Periodo p, GruposPeriodoT& g)
+{
+    const size_t filas = size_t(f.size());
+    std::vector<GruposBloque> bloques(BloquesPara(filas, kFilasBloque));
+    EnBloques(filas, kFilasBloque,
+              [&](size_t b, size_t desde, size_t hasta) { GruposEnBloque(f, p, desde, hasta, bloques[b]); });
+    // Joined in block order: a block's first group goes on from the last
+    // group so far when their keys are the same.
+    std::vector<size_t> desde(bloques.size() + 1, 0), salto(bloques.size(), 0);
+    bool hay = false;
+    qint64 actual = 0;
+    for (size_t b = 0; b < bloques.size(); ++b) {
+        const GruposBloque& gb = bloques[b];
+        if (!gb.primera.empty()) {
+            salto[b] = hay && gb.primeraClave == actual ? 1 : 0;
+            hay = true;
+            actual = gb.ultimaClave;
+        }
+        desde[b + 1] = desde[b] + gb.primera.size() - salto[b];
+    }
+    g.primera_.resize(desde.back());
+    g.ultima_.resize(desde.back());
+    EnBloques(bloques.size(), 1, [&](size_t, size_t b0, size_t b1) {
+        for (size_t b = b0; b < b1; ++b) {
+            const GruposBloque& gb = bloques[b];
+            if (gb.primera.empty())
+                continue;
+            const size_t k = desde[b];
+            std::copy(gb.primera.begin() + qsizetype(salto[b]), gb.primera.end(), g.primera_.begin() + qsizetype(k));
+            std::copy(gb.ultima.begin() + qsizetype(salto[b]), gb.ultima.end(), g.ultima_.begin() + qsizetype(k));
+        }
+    });
+    // A group that runs on over blocks ends where the last of them ends it.
+    for (size_t b = 0; b < bloques.size(); ++b)
+        if (salto[b])
+            g.ultima_[desde[b] - 1] = bloques[b].ultima.front();
 }
 
 std::vector<qsizetype> FilasDelGrupo(const FilasCarta& f, const GruposPeriodoT& g, qint32 k)

@@ -50,6 +50,9 @@ public:
 
 private:
     friend void FormaGrupos(const FilasCarta& f, Periodo p, GruposPeriodoT& g);
+    // The groups of a period whose key depends on the row alone, formed by
+    // blocks of rows on the machine's cores.
+    static void formaPorBloques(const FilasCarta& f, Periodo p, GruposPeriodoT& g);
     std::vector<qsizetype> primera_, ultima_;
     qint32 filas_ = -1;  // one row a group: how many; else -1
     Periodo periodo_ = Periodo::Ninguno;

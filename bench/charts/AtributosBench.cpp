@@ -12,6 +12,7 @@
 #include "charts/CartaMinMax.h"
 #include "charts/Dibujo.h"
 #include "core/Colores.h"
+#include "core/Paralelo.h"
 #include "core/ParamGrafica.h"
 #include "platform/draw/Target.h"
 
@@ -65,15 +66,18 @@ inline long long Clave(double fecha, bool hora)
     return hora ? (long long)std::floor(fecha * 24 + 1e-9) : (long long)std::floor(fecha + 1e-9);
 }
 
-void BM_AtributosCalculo(benchmark::State& state, Periodo p)
+// The computations use the machine's cores; `hilos` 1 measures them on one.
+void BM_AtributosCalculo(benchmark::State& state, Periodo p, int hilos)
 {
     const FilasAtributos& f = Filas(1000000);
     const OpcionesAtributos o = OpcionesP(p);
     CartaAtributos c;
+    FijaHilosCalculo(hilos);
     for (auto _ : state) {
         CalculaAtributos(f, o, c);
         benchmark::DoNotOptimize(c.fueraSup);
     }
+    FijaHilosCalculo(0);
 }
 
 void BM_AtributosBucle(benchmark::State& state, bool porFila)
@@ -108,15 +112,17 @@ OpcionesMinMax OpcionesMM(Periodo p)
     return o;
 }
 
-void BM_MinMaxCalculo(benchmark::State& state, Periodo p)
+void BM_MinMaxCalculo(benchmark::State& state, Periodo p, int hilos)
 {
     const FilasCarta& f = Filas(1000000).filas;
     const OpcionesMinMax o = OpcionesMM(p);
     CartaMinMax c;
+    FijaHilosCalculo(hilos);
     for (auto _ : state) {
         CalculaMinMax(f, o, c);
         benchmark::DoNotOptimize(c.fueraSup);
     }
+    FijaHilosCalculo(0);
 }
 
 void BM_MinMaxBucle(benchmark::State& state, bool porFila)
@@ -189,14 +195,18 @@ double Cociente(double a, double b)
 void vt::bench::RegistraAtributos()
 {
     const auto ms = benchmark::kMillisecond;
-    benchmark::RegisterBenchmark("AtrCalculoHora", BM_AtributosCalculo, Periodo::Hora)->Unit(ms);
-    benchmark::RegisterBenchmark("AtrCalculoFila", BM_AtributosCalculo, Periodo::Renglon)->Unit(ms);
+    benchmark::RegisterBenchmark("AtrCalculoHora", BM_AtributosCalculo, Periodo::Hora, 0)->Unit(ms);
+    benchmark::RegisterBenchmark("AtrCalculoFila", BM_AtributosCalculo, Periodo::Renglon, 0)->Unit(ms);
     benchmark::RegisterBenchmark("AtrBucleHora", BM_AtributosBucle, false)->Unit(ms);
     benchmark::RegisterBenchmark("AtrBucleFila", BM_AtributosBucle, true)->Unit(ms);
-    benchmark::RegisterBenchmark("MinMaxCalculoDia", BM_MinMaxCalculo, Periodo::Dia)->Unit(ms);
-    benchmark::RegisterBenchmark("MinMaxCalculoFila", BM_MinMaxCalculo, Periodo::Renglon)->Unit(ms);
+    benchmark::RegisterBenchmark("MinMaxCalculoDia", BM_MinMaxCalculo, Periodo::Dia, 0)->Unit(ms);
+    benchmark::RegisterBenchmark("MinMaxCalculoFila", BM_MinMaxCalculo, Periodo::Renglon, 0)->Unit(ms);
     benchmark::RegisterBenchmark("MinMaxBucleDia", BM_MinMaxBucle, false)->Unit(ms);
     benchmark::RegisterBenchmark("MinMaxBucleFila", BM_MinMaxBucle, true)->Unit(ms);
+    benchmark::RegisterBenchmark("AtrCalculoHora1", BM_AtributosCalculo, Periodo::Hora, 1)->Unit(ms);
+    benchmark::RegisterBenchmark("AtrCalculoFila1", BM_AtributosCalculo, Periodo::Renglon, 1)->Unit(ms);
+    benchmark::RegisterBenchmark("MinMaxCalculoDia1", BM_MinMaxCalculo, Periodo::Dia, 1)->Unit(ms);
+    benchmark::RegisterBenchmark("MinMaxCalculoFila1", BM_MinMaxCalculo, Periodo::Renglon, 1)->Unit(ms);
     for (int filas : {1000000, 10000}) {
         const std::string s = "/" + std::to_string(filas);
         benchmark::RegisterBenchmark(("AtrRedibujoHora" + s).c_str(), BM_Redibujo, false, Periodo::Hora, filas)->Unit(ms);
@@ -223,6 +233,10 @@ void vt::bench::InformaAtributos(const Recorder& rec)
     for (const auto& c : calculos) {
         std::printf("%s: %.1f ms\n", c.que, rec.at(c.calculo) * 1e3);
         std::printf("%s / plain loop: %.2f (target <= 3)\n", c.que, Cociente(rec.at(c.calculo), rec.at(c.bucle)));
+        // The same on one thread, for comparison (no target).
+        const double uno = rec.at(std::string(c.calculo) + "1");
+        std::printf("%s on one thread: %.1f ms\n", c.que, uno * 1e3);
+        std::printf("%s on one thread / plain loop: %.2f\n", c.que, Cociente(uno, rec.at(c.bucle)));
     }
     const struct {
         const char* que;

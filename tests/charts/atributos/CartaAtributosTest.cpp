@@ -10,6 +10,7 @@
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
+#include "core/Paralelo.h"
 #include "core/Periodos.h"
 #include "platform/db/Conexion.h"
 #include "platform/draw/Target.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 using namespace vt;
 
@@ -548,5 +551,225 @@ TEST(DibujoAtributos, ARepaintOfLongLimitStepsShowsALimitWrittenSince)
         EXPECT_FALSE(despues == primera);
         const CartaAtributos copia = c;
         EXPECT_TRUE(dibuja(copia) == despues);
+    }
+}
+
+// -- the same results on any number of threads --------------------------------
+
+namespace {
+
+// A long sheet whose rows come every 0 to 90 minutes: hours of none to a
+// few rows, days of dozens; Nulls, notes and repeated numbers on request.
+struct HojaLarga {
+    bool nulos = false, notas = false, fracciones = false, numerosRepetidos = false;
+};
+
+FilasAtributos Larga(const HojaLarga& h, int filas = 100000)
+{
+    FilasAtributos f;
+    std::uint64_t x = 88172645463325252ull;
+    const auto azar = [&x](int m) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        return int(x % std::uint64_t(m));
+    };
+    double fecha = kDia1;
+    for (int i = 1; i <= filas; ++i) {
+        fecha += azar(91) / 1440.0;
+        const double tamano = 20 + azar(41);
+        double cuenta = std::min<double>(azar(6), tamano);
+        if (h.fracciones)
+            cuenta += 0.1 * azar(10);
+        const bool nula = h.nulos && azar(37) == 0;
+        const QString nota = h.notas && azar(500) == 0 ? kCol + QStringLiteral("(n%1)").arg(i) : QString();
+        f.filas.agrega(h.numerosRepetidos ? (i + 1) / 2 : i, fecha,
+                       nula ? std::nullopt : std::optional<double>(cuenta), nota);
+        f.tamano.push_back(tamano);
+        f.texto.push_back(cuenta > 2 ? QStringLiteral("R") : QStringLiteral("A"));
+    }
+    return f;
+}
+
+// Every byte a computation leaves: groups, tables, sums and extremes.
+class Bytes {
+public:
+    template <typename T>
+    void pon(const T* p, size_t n)
+    {
+        const char* c = reinterpret_cast<const char*>(p);
+        b_.append(c, n * sizeof(T));
+    }
+    template <typename T>
+    void pon(const T& v)
+    {
+        pon(&v, 1);
+    }
+    void pon(const GruposPeriodoT& g)
+    {
+        for (qint32 k = 1; k <= g.size(); ++k)
+            pon(g.primera(k)), pon(g.ultima(k));
+    }
+    template <typename T>
+    void pon(const Tabla<T>& t)
+    {
+        pon(t.puntos()), pon(t.columnas());
+        if (t.puntos() >= 0)
+            pon(t.fila(0), size_t(t.puntos() + 1) * size_t(t.columnas() + 1));
+    }
+    void pon(const std::vector<QString>& notas)
+    {
+        for (const QString& s : notas)
+            pon(s.utf16(), size_t(s.size())), pon('&');
+    }
+    const std::string& texto() const { return b_; }
+
+private:
+    std::string b_;
+};
+
+std::string BytesDe(const CartaAtributos& c)
+{
+    Bytes b;
+    b.pon(c.grupos), b.pon(c.p.ValoresPunto), b.pon(c.p.AlarmasEtapa), b.pon(c.notas);
+    b.pon(c.d.data(), c.d.size()), b.pon(c.n.data(), c.n.size());
+    for (double v : {c.centro, c.pBarra, c.mediaLimSup, c.mediaLimInf, c.sumaCuentas, c.cuentaMin, c.cuentaMax,
+                     c.cuentaMedia, c.razonMin, c.razonMax, c.razonMedia, c.maximo, c.minimo})
+        b.pon(v);
+    b.pon(c.fueraSup), b.pon(c.fueraInf), b.pon(c.Holgura), b.pon(c.incorrecta.cuantas);
+    return b.texto();
+}
+
+std::string BytesDe(const CartaMinMax& c)
+{
+    Bytes b;
+    b.pon(c.grupos), b.pon(c.p.ValoresPunto), b.pon(c.p.AlarmasEtapa), b.pon(c.notas);
+    for (const GrupoMinMax& v : c.valores)
+        b.pon(v.cuenta), b.pon(v.suma), b.pon(v.alto), b.pon(v.bajo);
+    for (double v : {c.mediaGeneral, c.mediaMaximos, c.mediaMinimos, c.mediaMin, c.mediaMax, c.maximoMin, c.maximoMax,
+                     c.minimoMin, c.minimoMax, c.sigma, c.centro, c.mediaLimSup, c.mediaLimInf, c.maximo, c.minimo})
+        b.pon(v);
+    b.pon(c.fueraSup), b.pon(c.fueraInf), b.pon(c.Holgura);
+    return b.texto();
+}
+
+// Runs calcula on one thread and on 2, 3 and 8, into a chart that held the
+// one-thread result (a window computes into the same chart again), and
+// compares every byte.
+template <typename Carta, typename Calcula>
+void MismosBytes(const char* que, Calcula&& calcula)
+{
+    FijaHilosCalculo(1);
+    Carta c;
+    calcula(c);
+    const std::string uno = BytesDe(c);
+    for (int hilos : {2, 3, 8}) {
+        FijaHilosCalculo(hilos);
+        calcula(c);
+        EXPECT_TRUE(BytesDe(c) == uno) << que << " on " << hilos << " threads";
+        Carta nueva;
+        calcula(nueva);
+        EXPECT_TRUE(BytesDe(nueva) == uno) << que << " on " << hilos << " threads, new chart";
+    }
+    FijaHilosCalculo(0);
+}
+
+} // namespace
+
+TEST(CartaAtributos, AnyNumberOfThreadsGivesTheSameBytes)
+{
+    const double cambio = kDia1 + 400.5;
+    struct Caso {
+        const char* que;
+        HojaLarga hoja;
+        TipoAtributo t;
+        Periodo periodo;
+        bool claseD = false, modoC = false, especificacion = false, reglas = false;
+    };
+    const Caso casos[] = {
+        {"p by row", {}, TipoAtributo::P, Periodo::Renglon},
+        {"p by row, Nulls and notes", {true, true}, TipoAtributo::P, Periodo::Renglon},
+        {"p by row, repeated numbers", {false, false, false, true}, TipoAtributo::P, Periodo::Renglon},
+        {"p by hour, Nulls and notes", {true, true}, TipoAtributo::P, Periodo::Hora},
+        {"p by hour, fractions", {false, false, true}, TipoAtributo::P, Periodo::Hora},
+        {"u by row, fractions and Nulls", {true, false, true}, TipoAtributo::U, Periodo::Renglon},
+        {"np by day", {}, TipoAtributo::NP, Periodo::Dia},
+        {"c by week, Nulls", {true}, TipoAtributo::C, Periodo::Semana},
+        {"p of kind D by day", {}, TipoAtributo::P, Periodo::Dia, true},
+        {"u of kind D by row", {true}, TipoAtributo::U, Periodo::Renglon, true},
+        {"p by row, dated limits", {true}, TipoAtributo::P, Periodo::Renglon, false, true},
+        {"u by hour, specification lines", {}, TipoAtributo::U, Periodo::Hora, false, false, true},
+        {"p by row, run rules", {}, TipoAtributo::P, Periodo::Renglon, false, false, false, true},
+        {"np by shift, rules", {true, true}, TipoAtributo::NP, Periodo::Turno, false, false, false, true},
+    };
+    for (const Caso& k : casos) {
+        FilasAtributos f = Larga(k.hoja);
+        OpcionesAtributos o = Opciones(k.t);
+        o.periodo = k.periodo;
+        o.claseD = k.claseD;
+        if (k.claseD)
+            for (size_t i = 0; i < f.texto.size(); ++i)
+                f.filas.valor[i] = EsDefectuoso(f.texto[i]) ? 1 : 0;
+        if (k.modoC) {
+            o.modo = QStringLiteral("C");
+            o.centroNominal = 5;
+            o.limites = [cambio](double fecha) {
+                return fecha < cambio ? LimitesControl{1, 5, 9} : LimitesControl{2, 5, 8};
+            };
+        }
+        if (k.especificacion) {
+            o.lineasEsp = true;
+            o.especEn = [cambio](double fecha) { return std::array<double, 3>{fecha < cambio ? 6.0 : 5.0, 1, 40}; };
+        }
+        if (k.reglas) {
+            o.param.Alrm = QStringLiteral("S");
+            o.param.ReglasActivas.fill(0);
+            for (int r : {1, 2}) {
+                const size_t i = size_t(GrupoReglas::Indice(GrupoReglas::Medias, r));
+                o.param.ReglasActivas[i] = 1;
+                o.param.ReglasN[i] = o.param.ReglasM[i] = qint16(r == 1 ? 1 : 7);
+            }
+        }
+        MismosBytes<CartaAtributos>(k.que, [&](CartaAtributos& c) { CalculaAtributos(f, o, c); });
+    }
+}
+
+TEST(CartaMinMax, AnyNumberOfThreadsGivesTheSameBytes)
+{
+    const double cambio = kDia1 + 400.5;
+    struct Caso {
+        const char* que;
+        HojaLarga hoja;
+        Periodo periodo;
+        bool modoC = false, especificacion = false, claseA = false;
+    };
+    const Caso casos[] = {
+        {"by row", {}, Periodo::Renglon},
+        {"by row, fractions, Nulls and notes", {true, true, true}, Periodo::Renglon},
+        {"by row, repeated numbers", {false, false, true, true}, Periodo::Renglon},
+        {"by hour, fractions", {false, false, true}, Periodo::Hora},
+        {"by day, Nulls", {true, false, true}, Periodo::Dia},
+        {"by month", {}, Periodo::Mes},
+        {"by row, dated limits and tolerances", {true, false, true}, Periodo::Renglon, true, true},
+        {"by hour, tolerances, kind A", {false, false, true}, Periodo::Hora, false, true, true},
+    };
+    for (const Caso& k : casos) {
+        FilasAtributos fa = Larga(k.hoja);
+        // Values either side of 0 for the kind-A clamp.
+        for (double& v : fa.filas.valor)
+            v -= 2.5;
+        const FilasCarta& f = fa.filas;
+        OpcionesMinMax o;
+        o.periodo = k.periodo;
+        o.columna = kCol;
+        o.claseA = k.claseA;
+        if (k.modoC) {
+            o.modo = QStringLiteral("C");
+            o.centroNominal = 0;
+            o.limites = [cambio](double fecha) {
+                return fecha < cambio ? LimitesControl{-3, 0, 3} : LimitesControl{-2, 0, 2};
+            };
+        }
+        if (k.especificacion)
+            o.especEn = [cambio](double fecha) { return std::array<double, 2>{fecha < cambio ? 4.0 : 3.5, -4}; };
+        MismosBytes<CartaMinMax>(k.que, [&](CartaMinMax& c) { CalculaMinMax(f, o, c); });
     }
 }
