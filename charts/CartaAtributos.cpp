@@ -347,36 +347,28 @@ bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
     std::vector<TotalesBloque> bloques(BloquesPara(size_t(g), kGruposBloque));
     EnBloques(size_t(g), kGruposBloque, [&](size_t b, size_t desde, size_t hasta) {
         bool mal = false, enteros = true;
-        const auto revisa = [&](double di, double ni) {
+        double sd = 0, sn = 0, tamanoD = 0, tamanoN = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
+        // Row i into the group's count d and sample total n.
+        const auto suma = [&](size_t i, double& d, double& n) {
+            const double di = valor[i];
+            const double ni = conTamano ? tamano[i] : 1;
             // A row that cannot make a chart (RevisaCuentas says which).
             mal |= (di < 0) | (ni < 0) | ((di > 0) & (ni == 0)) | (tope & (di > ni));
             enteros &= EsEntero(di) & EsEntero(ni);
+            tamanoD += std::fabs(di);
+            tamanoN += std::fabs(ni);
+            d += di;
+            n += ni;
         };
-        double sd = 0, sn = 0, tamanoD = 0, tamanoN = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
         for (qint32 k = qint32(desde) + 1; k <= qint32(hasta); ++k) {
             double d = 0, n = 0;
             if constexpr (UnaFila) {
-                const size_t i = size_t(k - 1);
-                const double di = valor[i];
-                const double ni = conTamano ? tamano[i] : 1;
-                revisa(di, ni);
-                tamanoD += std::fabs(di);
-                tamanoN += std::fabs(ni);
-                d += di;
-                n += ni;
+                suma(size_t(k - 1), d, n);
             } else {
                 const size_t primera = size_t(c.grupos.primera(k)), ultima = size_t(c.grupos.ultima(k));
-                for (size_t i = primera; i <= ultima; ++i) {
-                    if (!sinNulos && f.nulo[i])
-                        continue;
-                    const double di = valor[i];
-                    const double ni = conTamano ? tamano[i] : 1;
-                    revisa(di, ni);
-                    tamanoD += std::fabs(di);
-                    tamanoN += std::fabs(ni);
-                    d += di;
-                    n += ni;
-                }
+                for (size_t i = primera; i <= ultima; ++i)
+                    if (sinNulos || !f.nulo[i])
+                        suma(i, d, n);
                 c.d[size_t(k)] = d;
                 c.n[size_t(k)] = n;
             }
