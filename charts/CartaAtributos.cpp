@@ -354,7 +354,7 @@ bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
             const double ni = conTamano ? tamano[i] : 1;
             // A row that cannot make a chart (RevisaCuentas says which).
             mal |= (di < 0) | (ni < 0) | ((di > 0) & (ni == 0)) | (tope & (di > ni));
-            enteros &= EsEntero(di) & EsEntero(ni);
+            enteros &= int(EsEntero(di)) & int(EsEntero(ni));
             tamanoD += std::fabs(di);
             tamanoN += std::fabs(ni);
             d += di;
