@@ -120,7 +120,8 @@ void TablaPartes(const CapacidadHisto& c)
     ImprimeDer(620, 462, vb::Format(c.observedOutside * 1E6, ppm));
 }
 
-void PanelCompacto(const CapacidadHisto& c, const DatosPanelHisto& d)
+// The compact panel's box and its left column: count, mean and sigma.
+void InicioCompacto(const CapacidadHisto& c, const DatosPanelHisto& d)
 {
     DibujaCaja(7, 336, 632, 475, ColorGrafica(5), true);
     Destino().ForeColor = ColorGrafica(10);
@@ -131,13 +132,11 @@ void PanelCompacto(const CapacidadHisto& c, const DatosPanelHisto& d)
     ImprimeDer(250, 377, vb::Format(c.mean, f));
     EtiquetaSigma(60, 411, 25, c.kind, QStringLiteral(":"));
     ImprimeDer(250, 411, vb::Format(c.sigma, f));
-    const QString n1 = NombreIndice(c.kind, 1);
-    if (!n1.isEmpty()) {
-        ImprimeIzq(360, 343, n1 + QStringLiteral(" ="));
-        ImprimeIzq(360, 377, NombreIndice(c.kind, 2) + QStringLiteral(" ="));
-    }
-    ImprimeDer(590, 343, TextoIndice(c.index1, c.shown1));
-    ImprimeDer(590, 377, TextoIndice(c.index2, c.shown2));
+}
+
+// The compact panel's label of the natural limits, "-ks : +ks".
+void EtiquetaNaturalCompacta(const CapacidadHisto& c)
+{
     const QString k = G(c.k);
     if (Sigma(c.kind)) {
         ImprimeSimboloIzq(360, 411, QStringLiteral("-") + k, QStringLiteral("s"), QStringLiteral(" :"));
@@ -145,6 +144,78 @@ void PanelCompacto(const CapacidadHisto& c, const DatosPanelHisto& d)
     } else if (Ese(c.kind)) {
         ImprimeIzq(360, 411, QStringLiteral("-") + k + QStringLiteral("s : +") + k + QStringLiteral("s"));
     }
+}
+
+// The full panel's box and frames (the left one split at `corte`), then
+// the count and the mean.
+void InicioCompleto(const CapacidadHisto& c, const DatosPanelHisto& d, int corte)
+{
+    draw::Target& t = Destino();
+    DibujaCaja(7, 338, 632, 478, ColorGrafica(5), true);
+    t.Box(7, 338, 251, corte, 0);
+    t.Box(7, corte, 251, 478, 0);
+    t.Box(251, 391, 632, 478, 0);
+    t.ForeColor = ColorGrafica(10);
+    ImprimeIzq(15, 341, Cuenta(4, d));
+    ImprimeDer(240, 341, vb::Format(double(d.N), QStringLiteral("###,###")));
+    ImprimeIzq(15, 358, T(5));
+    ImprimeDer(240, 358, vb::Format(c.mean, d.formato));
+}
+
+// The full panel's sigma line.
+void LineaSigma(const CapacidadHisto& c, const QString& f)
+{
+    EtiquetaSigma(15, 375, 6, c.kind, QString());
+    ImprimeDer(240, 375, vb::Format(c.sigma, f));
+}
+
+// Skewness, kurtosis and the Anderson-Darling statistic.
+void Forma(const CapacidadHisto& c)
+{
+    ImprimeIzq(15, 437, T(15));
+    ImprimeDer(116, 437, vb::Format(c.skew, QStringLiteral("##0.00")));
+    ImprimeIzq(126, 437, T(22));
+    ImprimeDer(219, 437, vb::Format(c.kurt, QStringLiteral("##0.00")));
+    ImprimeIzq(15, 454, T(16));
+    ImprimeIzq(126, 454, vb::Format(c.andersonDarling, QStringLiteral("#0.00")));
+}
+
+// Pearson's percentile limits and their spread.
+void FilaPearson(const CapacidadHisto& c, const QString& f)
+{
+    ImprimeDer(300, 358, QStringLiteral("Lp:"));
+    ImprimeDer(345, 358, vb::Format(c.Lp, f));
+    ImprimeDer(393, 358, QStringLiteral("M:"));
+    ImprimeDer(438, 358, vb::Format(c.M, f));
+    ImprimeDer(486, 358, QStringLiteral("Up:"));
+    ImprimeDer(531, 358, vb::Format(c.Up, f));
+    ImprimeDer(579, 358, QStringLiteral("Up-Lp:"));
+    ImprimeDer(624, 358, vb::Format(c.Up - c.Lp, f));
+}
+
+// The natural limits, the mean between them and their spread.
+void FilaNatural(const CapacidadHisto& c, const QString& f)
+{
+    EtiquetasNaturales(c);
+    ImprimeDer(345, 358, vb::Format(c.naturalLower, f));
+    ImprimeDer(393, 358, QStringLiteral("X:"));
+    ImprimeDer(438, 358, vb::Format(c.mean, f));
+    ImprimeDer(531, 358, vb::Format(c.naturalUpper, f));
+    ImprimeDer(624, 358, vb::Format(c.naturalSpread, f));
+}
+
+void PanelCompacto(const CapacidadHisto& c, const DatosPanelHisto& d)
+{
+    InicioCompacto(c, d);
+    const QString f = d.formato;
+    const QString n1 = NombreIndice(c.kind, 1);
+    if (!n1.isEmpty()) {
+        ImprimeIzq(360, 343, n1 + QStringLiteral(" ="));
+        ImprimeIzq(360, 377, NombreIndice(c.kind, 2) + QStringLiteral(" ="));
+    }
+    ImprimeDer(590, 343, TextoIndice(c.index1, c.shown1));
+    ImprimeDer(590, 377, TextoIndice(c.index2, c.shown2));
+    EtiquetaNaturalCompacta(c);
     ImprimeDer(590, 411, vb::Format(c.naturalLower, f) + QStringLiteral(" : ") + vb::Format(c.naturalUpper, f));
     ImprimeIzq(360, 445, T(26));
     const double outside = c.expectedBelow + c.expectedAbove;
@@ -171,19 +242,9 @@ void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d)
         PanelCompacto(c, d);
         return;
     }
-    draw::Target& t = Destino();
-    DibujaCaja(7, 338, 632, 478, ColorGrafica(5), true);
-    t.Box(7, 338, 251, 430, 0);
-    t.Box(7, 430, 251, 478, 0);
-    t.Box(251, 391, 632, 478, 0);
-    t.ForeColor = ColorGrafica(10);
+    InicioCompleto(c, d, 430);
     const QString f = d.formato;
-    ImprimeIzq(15, 341, Cuenta(4, d));
-    ImprimeDer(240, 341, vb::Format(double(d.N), QStringLiteral("###,###")));
-    ImprimeIzq(15, 358, T(5));
-    ImprimeDer(240, 358, vb::Format(c.mean, f));
-    EtiquetaSigma(15, 375, 6, c.kind, QString());
-    ImprimeDer(240, 375, vb::Format(c.sigma, f));
+    LineaSigma(c, f);
     if (c.pearson) {
         const QString n1 = NombreIndice(c.kind, 1);
         if (!n1.isEmpty()) {
@@ -197,12 +258,7 @@ void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d)
         ImprimeDer(240, 391, TextoIndice(c.index1, c.shown1));
         ImprimeDer(240, 408, TextoIndice(c.index2, c.shown2));
     }
-    ImprimeIzq(15, 437, T(15));
-    ImprimeDer(116, 437, vb::Format(c.skew, QStringLiteral("##0.00")));
-    ImprimeIzq(126, 437, T(22));
-    ImprimeDer(219, 437, vb::Format(c.kurt, QStringLiteral("##0.00")));
-    ImprimeIzq(15, 454, T(16));
-    ImprimeIzq(126, 454, vb::Format(c.andersonDarling, QStringLiteral("#0.00")));
+    Forma(c);
 
     ImprimeDer(300, 341, T(2) + QStringLiteral(":"));
     ImprimeDer(345, 341, vb::Format(c.lower, f));
@@ -213,25 +269,13 @@ void DibujaPanelHisto(const CapacidadHisto& c, const DatosPanelHisto& d)
     ImprimeDer(579, 341, T(13) + QStringLiteral(":"));
     ImprimeDer(624, 341, vb::Format(c.T, f));
     if (c.pearson) {
-        ImprimeDer(300, 358, QStringLiteral("Lp:"));
-        ImprimeDer(345, 358, vb::Format(c.Lp, f));
-        ImprimeDer(393, 358, QStringLiteral("M:"));
-        ImprimeDer(438, 358, vb::Format(c.M, f));
-        ImprimeDer(486, 358, QStringLiteral("Up:"));
-        ImprimeDer(531, 358, vb::Format(c.Up, f));
-        ImprimeDer(579, 358, QStringLiteral("Up-Lp:"));
-        ImprimeDer(624, 358, vb::Format(c.Up - c.Lp, f));
+        FilaPearson(c, f);
         ImprimeDer(300, 375, QStringLiteral("CpL:"));
         ImprimeDer(345, 375, vb::Format(c.CpL, QStringLiteral("#0.000")));
         ImprimeDer(486, 375, QStringLiteral("CpU:"));
         ImprimeDer(531, 375, vb::Format(c.CpU, QStringLiteral("#0.000")));
     } else {
-        EtiquetasNaturales(c);
-        ImprimeDer(345, 358, vb::Format(c.naturalLower, f));
-        ImprimeDer(393, 358, QStringLiteral("X:"));
-        ImprimeDer(438, 358, vb::Format(c.mean, f));
-        ImprimeDer(531, 358, vb::Format(c.naturalUpper, f));
-        ImprimeDer(624, 358, vb::Format(c.naturalSpread, f));
+        FilaNatural(c, f);
         if (c.sigma >= kSigmaMinima) {
             const QString z = QStringLiteral("#0.000");
             ImprimeDer(300, 374, T(36) + QStringLiteral(":"));
@@ -272,25 +316,12 @@ void TablaPartesUnLimite(const CapacidadUnLimite& u, int y0, bool valores)
 void PanelCompactoUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d)
 {
     const CapacidadHisto& c = u.c;
-    DibujaCaja(7, 336, 632, 475, ColorGrafica(5), true);
-    Destino().ForeColor = ColorGrafica(10);
+    InicioCompacto(c, d);
     const QString f = d.formato;
-    ImprimeIzq(60, 343, Cuenta(23, d));
-    ImprimeDer(250, 343, vb::Format(double(d.N), QStringLiteral("###,###")));
-    ImprimeIzq(60, 377, T(24));
-    ImprimeDer(250, 377, vb::Format(c.mean, f));
-    EtiquetaSigma(60, 411, 25, c.kind, QStringLiteral(":"));
-    ImprimeDer(250, 411, vb::Format(c.sigma, f));
     const QString nombre = NombreIndice(c.kind, 2);
     if (!nombre.isEmpty()) ImprimeIzq(360, 377, nombre + QStringLiteral(" ="));
     ImprimeDer(590, 377, TextoIndice(u.indice, u.shown));
-    const QString k = G(c.k);
-    if (Sigma(c.kind)) {
-        ImprimeSimboloIzq(360, 411, QStringLiteral("-") + k, QStringLiteral("s"), QStringLiteral(" :"));
-        ImprimeSimboloIzq(384, 411, QStringLiteral("+") + k, QStringLiteral("s"), QString());
-    } else if (Ese(c.kind)) {
-        ImprimeIzq(360, 411, QStringLiteral("-") + k + QStringLiteral("s : +") + k + QStringLiteral("s"));
-    }
+    EtiquetaNaturalCompacta(c);
     ImprimeIzq(360, 445, T(26));
     if (c.sigma < kSigmaMinima) return;
     ImprimeDer(590, 411, vb::Format(c.naturalLower, f) + QStringLiteral(" : ") + vb::Format(c.naturalUpper, f));
@@ -307,29 +338,12 @@ void DibujaPanelUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d)
         PanelCompactoUnLimite(u, d);
         return;
     }
-    draw::Target& t = Destino();
-    DibujaCaja(7, 338, 632, 478, ColorGrafica(5), true);
-    t.Box(7, 338, 251, 429, 0);
-    t.Box(7, 429, 251, 478, 0);
-    t.Box(251, 391, 632, 478, 0);
-    t.ForeColor = ColorGrafica(10);
+    InicioCompleto(c, d, 429);
     const QString f = d.formato;
     const bool superior = u.limite.superior;
-    const bool conocida = CapacidadConocida(c.kind);
-    ImprimeIzq(15, 341, Cuenta(4, d));
-    ImprimeDer(240, 341, vb::Format(double(d.N), QStringLiteral("###,###")));
-    ImprimeIzq(15, 358, T(5));
-    ImprimeDer(240, 358, vb::Format(c.mean, f));
-    if (conocida) {
-        EtiquetaSigma(15, 375, 6, c.kind, QString());
-        ImprimeDer(240, 375, vb::Format(c.sigma, f));
-    }
-    ImprimeIzq(15, 437, T(15));
-    ImprimeDer(116, 437, vb::Format(c.skew, QStringLiteral("##0.00")));
-    ImprimeIzq(126, 437, T(22));
-    ImprimeDer(219, 437, vb::Format(c.kurt, QStringLiteral("##0.00")));
-    ImprimeIzq(15, 454, T(16));
-    ImprimeIzq(126, 454, vb::Format(c.andersonDarling, QStringLiteral("#0.00")));
+    if (CapacidadConocida(c.kind))
+        LineaSigma(c, f);
+    Forma(c);
 
     ImprimeDer(393, 341, T(8) + QStringLiteral(":"));
     ImprimeDer(438, 341, vb::Format(c.nominal, f));
@@ -345,14 +359,7 @@ void DibujaPanelUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d)
     if (c.pearson) {
         if (!nombre.isEmpty()) ImprimeIzq(15, 408, T(10) + QStringLiteral(" (") + nombre + QStringLiteral(")"));
         ImprimeDer(240, 408, vb::Format(u.indicePearson, QStringLiteral("#0.000")));
-        ImprimeDer(300, 358, QStringLiteral("Lp:"));
-        ImprimeDer(345, 358, vb::Format(c.Lp, f));
-        ImprimeDer(393, 358, QStringLiteral("M:"));
-        ImprimeDer(438, 358, vb::Format(c.M, f));
-        ImprimeDer(486, 358, QStringLiteral("Up:"));
-        ImprimeDer(531, 358, vb::Format(c.Up, f));
-        ImprimeDer(579, 358, QStringLiteral("Up-Lp:"));
-        ImprimeDer(624, 358, vb::Format(c.Up - c.Lp, f));
+        FilaPearson(c, f);
         if (superior) {
             ImprimeDer(486, 374, QStringLiteral("CpU:"));
             ImprimeDer(531, 374, vb::Format(c.CpU, QStringLiteral("#0.000")));
@@ -363,12 +370,7 @@ void DibujaPanelUnLimite(const CapacidadUnLimite& u, const DatosPanelHisto& d)
         TablaPartesUnLimite(u, 394, true);
         return;
     }
-    EtiquetasNaturales(c);
-    ImprimeDer(345, 358, vb::Format(c.naturalLower, f));
-    ImprimeDer(393, 358, QStringLiteral("X:"));
-    ImprimeDer(438, 358, vb::Format(c.mean, f));
-    ImprimeDer(531, 358, vb::Format(c.naturalUpper, f));
-    ImprimeDer(624, 358, vb::Format(c.naturalSpread, f));
+    FilaNatural(c, f);
     const bool conSigma = c.sigma >= kSigmaMinima;
     if (conSigma) {
         const QString z = QStringLiteral("#0.000");
