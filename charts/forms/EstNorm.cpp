@@ -104,22 +104,8 @@ void EstNorm::lee()
 
 void EstNorm::EstNormProc(bool leer)
 {
-    draw::Target& t = Destino();
-    if (!Graficas().Imprimiendo) t.Cls();
-    try {
-        if (leer) lee();
-        if (!medible_) {
-            t.Print(vb::Trim(CaracNorm.ClaveCar) + QStringLiteral(": ") + LangText(18, 13));
-            return;
-        }
-        if (pocos_) {
-            t.Print(LangText(52, 28));
-            return;
-        }
-        if (Dibujable) dibuja();
-    } catch (const LayerError& e) {
-        ReportError(QStringLiteral("EstNorm. EstNormProc."), ToErrorInfo(e), QString(), ui::Icon::Critical);
-    }
+    ProcEstudio(QStringLiteral("EstNorm. EstNormProc."), leer, [this] { lee(); }, CaracNorm, medible_,
+                [this] { return pocos_ ? LangText(52, 28) : QString(); }, Dibujable, [this] { dibuja(); });
 }
 
 double EstNorm::posicion(double v) const
@@ -129,23 +115,14 @@ double EstNorm::posicion(double v) const
 
 void EstNorm::dibuja()
 {
-    const bool monitor = Monitor();
-    if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
-        // The frame loaded the all-black record; the bars are grey on paper.
-        Parametros().ColoresGrafica[11] = 0xA0A0A0;
-    }
-    DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
     // The layout follows the monitor right alone, on screen and on paper.
+    const bool monitor = Monitor();
+    InicioPaginaEstudio(*this, monitor, 53, CaracNorm);
     if (monitor) {
-        setWindowTitle(LangText(53, 28) + QStringLiteral(" (") + vb::Trim(CaracNorm.ClaveCar) +
-                       QStringLiteral(")"));
         panelProbabilidad(10, 197);
         panelCaja(211, 235);
         panelHistograma(252);
     } else {
-        const ParamGraficaT& p = Parametros().ParamGrafica;
-        DibujaEncabezadoVentana(*this, Texto(53), CaracNorm, ColAbs, Seleccion().RenglonIni, Seleccion().RenglonFin,
-                                p.FechaDesde, p.FechaHasta);
         panelProbabilidad(89, 238);
         panelCaja(252, 276);
         panelHistograma(293);

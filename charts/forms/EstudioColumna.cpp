@@ -1,9 +1,15 @@
 #include "charts/forms/EstudioColumna.h"
 
+#include "charts/Dibujo.h"
 #include "charts/forms/Colectivos.h"
 #include "core/ConexionBD.h"
+#include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
+#include "core/Globales.h"
+#include "core/ParamGrafica.h"
+#include "core/ParamImpresion.h"
 #include "core/SeleccionDatos.h"
+#include "platform/LayerError.h"
 #include "platform/vb/Strings.h"
 
 namespace vt {
@@ -33,6 +39,45 @@ bool ValoresEstudio(ContextoVentana& c, int colAbs, const RegCaracteristica& car
     valores = ValoresColumna(rs, car.ClaveCar);
     rs.Close();
     return true;
+}
+
+void ProcEstudio(const QString& procedimiento, bool leer, const std::function<void()>& lee,
+                 const RegCaracteristica& car, const bool& medible, const std::function<QString()>& aviso,
+                 const bool& dibujable, const std::function<void()>& dibuja)
+{
+    draw::Target& t = Destino();
+    if (!Graficas().Imprimiendo) t.Cls();
+    try {
+        if (leer) lee();
+        if (!medible) {
+            t.Print(vb::Trim(car.ClaveCar) + QStringLiteral(": ") + LangText(18, 13));
+            return;
+        }
+        const QString texto = aviso();
+        if (!texto.isEmpty()) {
+            t.Print(texto);
+            return;
+        }
+        if (dibujable) dibuja();
+    } catch (const LayerError& e) {
+        ReportError(procedimiento, ToErrorInfo(e), QString(), ui::Icon::Critical);
+    }
+}
+
+void InicioPaginaEstudio(ChartWindow& w, bool monitor, int titulo, const RegCaracteristica& c)
+{
+    if (Graficas().Imprimiendo && Parametros().ParamImpresion.ColorByN) {
+        // The frame loaded the all-black record; the bars are grey on paper.
+        Parametros().ColoresGrafica[11] = 0xA0A0A0;
+    }
+    DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+    if (monitor) {
+        w.setWindowTitle(LangText(titulo, 28) + QStringLiteral(" (") + vb::Trim(c.ClaveCar) + QStringLiteral(")"));
+    } else {
+        const ParamGraficaT& p = Parametros().ParamGrafica;
+        DibujaEncabezadoVentana(w, Globales().TablaIdioma.text(p.NIdi, titulo, 28), c, w.ColAbs, Seleccion().RenglonIni,
+                                Seleccion().RenglonFin, p.FechaDesde, p.FechaHasta);
+    }
 }
 
 } // namespace vt

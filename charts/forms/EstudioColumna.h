@@ -7,6 +7,7 @@
 #include "charts/forms/ChartWindow.h"
 #include "core/Caracteristicas.h"
 
+#include <functional>
 #include <vector>
 
 namespace vt {
@@ -22,5 +23,21 @@ bool CaracteristicaEstudio(ContextoVentana& c, int colAbs, RegCaracteristica& ca
 // window's filter. False when the query did not run.
 bool ValoresEstudio(ContextoVentana& c, int colAbs, const RegCaracteristica& car, const QString& filtro,
                     std::vector<double>& valores);
+
+// The main procedure of a one-column study, on Destino(): the screen
+// cleared, the study read again when `leer` (`lee`), then "column: not
+// measurable" when `medible` is false, the text of `aviso` when the study
+// refuses the column (empty: it does not), else the drawing (`dibuja`)
+// when `dibujable`. The flags and `car` are read after the reading. A
+// layer error is reported under `procedimiento` ("EstNorm. EstNormProc.").
+void ProcEstudio(const QString& procedimiento, bool leer, const std::function<void()>& lee,
+                 const RegCaracteristica& car, const bool& medible, const std::function<QString()>& aviso,
+                 const bool& dibujable, const std::function<void()>& dibuja);
+
+// The start of a study's page: the bars grey on black-and-white paper,
+// the page cleared, then in monitor mode the caption (item `titulo` of
+// section 28 and the column of `c`), else the chart heading over the
+// selection.
+void InicioPaginaEstudio(ChartWindow& w, bool monitor, int titulo, const RegCaracteristica& c);
 
 } // namespace vt

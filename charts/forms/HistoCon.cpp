@@ -85,22 +85,12 @@ void HistoCon::lee()
 
 void HistoCon::HistProcUni(bool leer)
 {
-    draw::Target& t = Destino();
-    if (!Graficas().Imprimiendo) t.Cls();
-    try {
-        if (leer) lee();
-        if (!medible_) {
-            t.Print(vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + LangText(18, 13));
-            return;
-        }
-        if (sinNominal_) {
-            t.Print(vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + LangText(74, 28));
-            return;
-        }
-        if (Dibujable) dibuja();
-    } catch (const LayerError& e) {
-        ReportError(QStringLiteral("HistoCon. HistProcUni."), ToErrorInfo(e), QString(), ui::Icon::Critical);
-    }
+    ProcEstudio(QStringLiteral("HistoCon. HistProcUni."), leer, [this] { lee(); }, CaracCon, medible_,
+                [this] {
+                    return sinNominal_ ? vb::Trim(CaracCon.ClaveCar) + QStringLiteral(": ") + LangText(74, 28)
+                                       : QString();
+                },
+                Dibujable, [this] { dibuja(); });
 }
 
 void HistoCon::dibuja()
@@ -108,20 +98,11 @@ void HistoCon::dibuja()
     const bool printing = Graficas().Imprimiendo;
     const bool monitor = Monitor() && !printing;
     draw::Target& t = Destino();
-    if (printing && Parametros().ParamImpresion.ColorByN) {
-        // The frame loaded the all-black record; the bars are grey on paper.
-        Parametros().ColoresGrafica[11] = 0xA0A0A0;
-    }
-    DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
+    InicioPaginaEstudio(*this, monitor, 45, CaracCon);
     int top = 98, bottom = 302;
     if (monitor) {
-        setWindowTitle(LangText(45, 28) + QStringLiteral(" (") + vb::Trim(CaracCon.ClaveCar) + QStringLiteral(")"));
         top = 22;
         bottom = 293;
-    } else {
-        const ParamGraficaT& p = Parametros().ParamGrafica;
-        DibujaEncabezadoVentana(*this, Texto(45), CaracCon, ColAbs, Seleccion().RenglonIni, Seleccion().RenglonFin,
-                                p.FechaDesde, p.FechaHasta);
     }
     DibujaMarco(57, top, 622, bottom, 0, 9);
     const int m = Clases.classes();
