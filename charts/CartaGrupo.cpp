@@ -412,21 +412,27 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
     }
     ConstructorGrupo b(c, f, o);
     b.reserva(subgrupos, valores);
-    // Subgroup j's place: the block holding it, then its place there.
+    // The same blocks rank their subgroups: block k's first is subgroup
+    // primero[k], compared with the last of the nearest earlier block that
+    // has one.
     std::vector<qint32> primero(bloques + 1, 1);
-    for (size_t k = 0; k < bloques; ++k)
+    std::vector<const double*> antes(bloques, nullptr);
+    const double* ultimo = nullptr;
+    for (size_t k = 0; k < bloques; ++k) {
         primero[k + 1] = primero[k] + bl[k].subgrupos;
-    std::vector<size_t> hueco(size_t(subgrupos) + 1, 0);
-    for (size_t k = 0; k < bloques; ++k)
-        for (qint32 j = primero[k]; j < primero[k + 1]; ++j)
-            hueco[size_t(j)] = bl[k].primera / size_t(n) + size_t(j - primero[k]);
-    const double* v = miembros.data();
-    const size_t* h = hueco.data();
-    const qsizetype* fl = filas.data();
-    std::vector<ParteGrupo> partes;
-    RankeaEnBloques(
-        b, subgrupos, [v, h, n](qint32 j) { return v + h[j] * size_t(n); }, [fl, h](qint32 j) { return fl[h[j]]; },
-        partes);
+        antes[k] = ultimo;
+        if (bl[k].subgrupos > 0)
+            ultimo = miembros.data() + (bl[k].primera / size_t(n) + size_t(bl[k].subgrupos) - 1) * size_t(n);
+    }
+    std::vector<ParteGrupo> partes(bloques);
+    EnBloques(total, kLecturasPorBloque, [&](size_t k, size_t, size_t) {
+        const qint32 j0 = primero[k];
+        const double* v = miembros.data() + bl[k].primera / size_t(n) * size_t(n);
+        const qsizetype* fl = filas.data() + bl[k].primera / size_t(n);
+        b.rankea(
+            j0, primero[k + 1] - 1, antes[k], [v, j0, n](qint32 j) { return v + size_t(j - j0) * size_t(n); },
+            [fl, j0](qint32 j) { return fl[j - j0]; }, partes[k]);
+    });
     // The notes of every reading with a value at a place (k counts them
     // from 1): only the rows with a log book are looked at.
     if (o.notas && !f.conBitacora.empty()) {
