@@ -23,11 +23,20 @@ int SeparaCsv(const std::uint8_t* data, std::size_t size)
     const QString texto = cp1252::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     ErrorCSV error;
     const auto registros = SeparaCSV(texto, &error);
+    // The one-pass reading by blocks (small ones here, so that the input
+    // is cut) gives the same text, or refuses it at the same place.
+    ErrorCSV errorBloques;
+    const auto enBloques = TextoImportacionDeCSV(texto, &errorBloques, 5);
+    if (enBloques.has_value() != registros.has_value())
+        std::abort();
     if (!registros) {
-        if (error.linea < 1 || error.columna < 1)
+        if (error.linea < 1 || error.columna < 1 || errorBloques.linea != error.linea
+            || errorBloques.columna != error.columna)
             std::abort();
         return 0;
     }
+    if (*enBloques != TextoDesdeCSV(*registros))
+        std::abort();
     const std::vector<LineaImportacion> lineas = LeeTextoImportacion(TextoDesdeCSV(*registros));
     if (lineas.size() != registros->size())
         std::abort();

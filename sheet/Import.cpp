@@ -62,7 +62,7 @@ bool ImportaEnHoja(const QString& ventana, int seccion, const DestinoImportacion
     op.ahora = vb::Now();
     op.caracteristicas = &g.Caracteristicas;
     op.historia = &g.HistEspecificaciones;
-    const ResultadoImportacion r = ImportaLineas(rs, con, LeeTextoImportacion(texto), op);
+    const ResultadoImportacion r = ImportaTexto(rs, con, texto, op);
     if (r.fechaMinima)
         BajaFechasCambio(*r.fechaMinima);
     if (r.escritas > 0)

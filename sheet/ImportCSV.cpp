@@ -97,15 +97,15 @@ void ImportCSV::TraeCSV()
     }
     const QString contenido = cp1252::decode(f.readAll());
     ErrorCSV error;
-    const auto registros = SeparaCSV(contenido, &error);
-    if (!registros) {
+    const std::optional<QString> texto = TextoImportacionDeCSV(contenido, &error);
+    if (!texto) {
         // Nothing of a malformed file is offered for pasting.
         ui::MsgBox(ruta + QStringLiteral("\n\n") + LangText(4, 81) + u' ' + NumberText(error.linea) + QStringLiteral(", ")
                        + LangText(5, 81) + u' ' + NumberText(error.columna) + QStringLiteral(": ") + error.motivo,
                    ui::Buttons::Ok, ui::Icon::Exclamation, objectName() + QStringLiteral(". TraeCSV."));
         return;
     }
-    texto_ = TextoDesdeCSV(*registros);
+    texto_ = *texto;
     Text1->setPlainText(texto_);
     cmdPegar->setEnabled(Globales().DerechosUsuario.tiene(Derecho::Capturar));
 }

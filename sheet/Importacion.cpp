@@ -2,6 +2,7 @@
 
 #include "core/ConexionBD.h"
 #include "core/Estadistica.h"
+#include "core/Paralelo.h"
 #include "core/Periodos.h"
 #include "platform/LayerError.h"
 #include "platform/db/Backend.h"
@@ -122,8 +123,140 @@ double fechaDe(const QVariant& v, double porDefecto)
 
 } // namespace
 
-ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const std::vector<LineaImportacion>& lineas,
-                                   const OpcionesImportacion& op)
+namespace {
+
+// A cell of a text as the blocks judged it: 0 left to the full check, 1 the
+// number `valor` to store, 2 refused.
+struct CeldaRapida {
+    std::uint8_t estado = 0;
+    double valor = 0;
+};
+
+// One line as the import reads it: its cells given as texts, or where they
+// lie in the text with the blocks' verdicts.
+struct LineaVista {
+    const LineaImportacion* celdas = nullptr;
+    const char16_t* texto = nullptr;
+    const TramoCelda* tramos = nullptr;
+    const CeldaRapida* rapidas = nullptr;
+    qsizetype ancho = 0;
+
+    QString celda(qsizetype pos) const { return celdas ? (*celdas)[pos] : TextoDeTramo(texto, tramos[pos]); }
+    int rapida(qsizetype pos, double* x) const
+    {
+        if (!rapidas || rapidas[pos].estado == 0)
+            return 0;
+        *x = rapidas[pos].valor;
+        return rapidas[pos].estado;
+    }
+    LineaImportacion linea() const
+    {
+        if (celdas)
+            return *celdas;
+        LineaImportacion l;
+        l.reserve(ancho);
+        for (qsizetype pos = 0; pos < ancho; ++pos)
+            l << celda(pos);
+        return l;
+    }
+};
+
+// What one block of a text found: its lines (first cell, number of cells),
+// their cells and the verdicts on them.
+struct BloqueLineas {
+    std::vector<std::pair<std::size_t, qsizetype>> lineas;
+    std::vector<TramoCelda> tramos;
+    std::vector<CeldaRapida> rapidas;
+};
+
+// Reads TextoImportacion a stretch at a time: the stretch's lines are cut
+// into cells by blocks on the machine's cores, which also judge the cells
+// whose field (destinos[position]) reads quickly (lectura[field]); then
+// unaLinea sees each line in order, and finVentana ends the stretch (its
+// lines' views go with it). The blocks touch plain data only.
+template <class Linea, class Fin>
+void LeeEnBloques(const QString& texto, const std::vector<LecturaRapida>& lectura, const std::vector<int>& destinos,
+                  Linea&& unaLinea, Fin&& finVentana)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    const qsizetype n = texto.size();
+    constexpr qsizetype kVentana = qsizetype(1) << 20;
+    constexpr std::size_t kMinimo = std::size_t(1) << 14;
+    constexpr qsizetype kLargoRapido = 64;
+    std::vector<BloqueLineas> bloques;
+    for (qsizetype w0 = 0; w0 < n;) {
+        const qsizetype w1 = n - w0 <= kVentana ? n : InicioLineaDesde(p, n, w0 + kVentana);
+        const std::size_t largo = std::size_t(w1 - w0);
+        const std::size_t cuantos = std::max<std::size_t>(BloquesPara(largo, kMinimo), 1);
+        if (bloques.size() < cuantos)
+            bloques.resize(cuantos);
+        const auto corte = [&](std::size_t c) {
+            if (c == 0)
+                return w0;
+            if (c >= cuantos)
+                return w1;
+            return std::min(w1, InicioLineaDesde(p, n, w0 + qsizetype(largo * c / cuantos)));
+        };
+        EnBloques(cuantos, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+            for (std::size_t b = desde; b < hasta; ++b) {
+                BloqueLineas& out = bloques[b];
+                out.lineas.clear();
+                out.tramos.clear();
+                out.rapidas.clear();
+                const qsizetype a = corte(b), z = corte(b + 1);
+                if (a >= z)
+                    continue;
+                std::size_t primera = 0;
+                RecorreTextoImportacion(
+                    p, n, a, z,
+                    [&](const TramoCelda& t) {
+                        const std::size_t pos = out.tramos.size() - primera;
+                        out.tramos.push_back(t);
+                        CeldaRapida c;
+                        const int d = pos < destinos.size() ? destinos[pos] : -1;
+                        if (d > kCampoFlags && std::size_t(d) < lectura.size() && lectura[std::size_t(d)].apta) {
+                            // The cell as the field gets it: no control characters.
+                            char16_t limpio[kLargoRapido];
+                            qsizetype m = 0;
+                            bool cabe = true;
+                            for (qsizetype k = t.inicio; k < t.fin && cabe; ++k) {
+                                if (p[k] < 32)
+                                    continue;
+                                cabe = m < kLargoRapido;
+                                if (cabe)
+                                    limpio[m++] = p[k];
+                            }
+                            if (cabe)
+                                c.estado = std::uint8_t(LeeRapido(lectura[std::size_t(d)], limpio, m, &c.valor));
+                        }
+                        out.rapidas.push_back(c);
+                    },
+                    [&] {
+                        out.lineas.emplace_back(primera, qsizetype(out.tramos.size() - primera));
+                        primera = out.tramos.size();
+                    });
+            }
+        });
+        for (std::size_t b = 0; b < cuantos; ++b) {
+            const BloqueLineas& bl = bloques[b];
+            for (const auto& [primera, ancho] : bl.lineas) {
+                LineaVista v;
+                v.texto = p;
+                v.tramos = bl.tramos.data() + primera;
+                v.rapidas = bl.rapidas.data() + primera;
+                v.ancho = ancho;
+                unaLinea(v);
+            }
+        }
+        finVentana();
+        w0 = w1;
+    }
+}
+
+// The import of the lines given, or of the lines of `texto` read by blocks
+// of the text on the machine's cores.
+ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::vector<LineaImportacion>* lineas,
+                             const QString* texto, const OpcionesImportacion& op)
 {
     ResultadoImportacion r;
     const ArregloCaracteristicas& car = *op.caracteristicas;
@@ -317,12 +450,19 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
             destinos.push_back(destino);
         }
     };
+    // The cells the blocks of a text may judge: characteristics whose
+    // column reads numbers quickly, at positions that always reach them.
+    std::vector<LecturaRapida> rapidas(std::size_t(std::max(campos, 0)));
+    destinosHasta(ultimoCampo + 2);
+    if (enLotes)
+        for (int i = 1; i < car.size() && 5 + i < campos; ++i)
+            rapidas[std::size_t(5 + i)] = LecturaRapidaDe(car[i], tipos[std::size_t(5 + i)]);
     std::vector<LimitesEnFecha> limitesNueva;
     constexpr std::size_t kLote = 256;
     std::vector<QVariant> valores(kLote * std::size_t(std::max(campos, 1)));
     std::vector<char> dados(valores.size(), 0);
     struct Pendiente {
-        const LineaImportacion* linea;
+        LineaVista linea;
         qint32 n;
         int escritas, rechazadas, derecho;
     };
@@ -330,12 +470,12 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
     lote.reserve(kLote);
     // Works out the new row of `linea` into the batch; false leaves the
     // line to the line-by-line path.
-    const auto prepara = [&](const LineaImportacion& linea) -> bool {
+    const auto prepara = [&](const LineaVista& linea) -> bool {
         const qint32 nLinea = n + 1;
         if (!nMaximo || nLinea <= *nMaximo)
             return false;
-        destinosHasta(linea.size());
-        for (qsizetype pos = 0; pos < linea.size(); ++pos) {
+        destinosHasta(linea.ancho);
+        for (qsizetype pos = 0; pos < linea.ancho; ++pos) {
             const int d = destinos[std::size_t(pos)];
             if (d == kCampoFecha || (d >= campos && d <= ultimoCampo))
                 return false;
@@ -367,11 +507,29 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
             pon(kCampoTurno, turnoNuevo);
             pon(kCampoOperador, op.usuario);
             int escritas = 0, rechazadas = 0, derecho = -1, bits = 0;
-            for (qsizetype pos = 0; pos < linea.size(); ++pos) {
+            for (qsizetype pos = 0; pos < linea.ancho; ++pos) {
                 const int destino = destinos[std::size_t(pos)];
                 if (destino > ultimoCampo || destino < 1)
                     continue;
-                const QString texto = textoParaCampo(linea[pos], destino);
+                double x = 0;
+                if (destino > kCampoFlags) {
+                    // A number the blocks have judged already.
+                    const int rapida = linea.rapida(pos, &x);
+                    if (rapida == 2) {
+                        ++rechazadas;
+                        continue;
+                    }
+                    if (rapida == 1) {
+                        const int i = destino - 5;
+                        const QVariant v(x);
+                        pon(destino, v);
+                        bits |= BitsValor(car[i], v, limitesNueva[std::size_t(i)]);
+                        ++escritas;
+                        derecho = std::max(derecho, destino);
+                        continue;
+                    }
+                }
+                const QString texto = textoParaCampo(linea.celda(pos), destino);
                 if (destino > kCampoFlags) {
                     const int i = destino - 5;
                     const std::size_t t = std::size_t(destino);
@@ -392,7 +550,7 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
                 derecho = std::max(derecho, destino);
             }
             pon(kCampoFlags, NuevaBanderaFila(0, bits));
-            lote.push_back(Pendiente{&linea, nLinea, escritas, rechazadas, derecho});
+            lote.push_back(Pendiente{linea, nLinea, escritas, rechazadas, derecho});
         } catch (...) {
             // The line-by-line path meets the same failure and reports it.
             return false;
@@ -445,17 +603,27 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
         n = otraVez.front().n - 1;
         numLinea -= int(otraVez.size());
         for (const Pendiente& p : otraVez)
-            porRecordset(*p.linea);
+            porRecordset(p.linea.linea());
+    };
+    const auto unaLinea = [&](const LineaVista& linea) {
+        if (enLotes && prepara(linea)) {
+            if (lote.size() == kLote)
+                vaciaLote();
+            return;
+        }
+        vaciaLote();
+        porRecordset(linea.linea());
     };
     try {
-        for (const LineaImportacion& linea : lineas) {
-            if (enLotes && prepara(linea)) {
-                if (lote.size() == kLote)
-                    vaciaLote();
-                continue;
+        if (lineas) {
+            for (const LineaImportacion& l : *lineas) {
+                LineaVista v;
+                v.celdas = &l;
+                v.ancho = l.size();
+                unaLinea(v);
             }
-            vaciaLote();
-            porRecordset(linea);
+        } else {
+            LeeEnBloques(*texto, rapidas, destinos, unaLinea, vaciaLote);
         }
         vaciaLote();
         if (propia)
@@ -472,6 +640,20 @@ ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const s
         r.error = ToErrorInfo(e);
     }
     return r;
+}
+
+} // namespace
+
+ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const std::vector<LineaImportacion>& lineas,
+                                   const OpcionesImportacion& op)
+{
+    return Importa(rs, con, &lineas, nullptr, op);
+}
+
+ResultadoImportacion ImportaTexto(db::Recordset& rs, db::Conexion& con, const QString& texto,
+                                  const OpcionesImportacion& op)
+{
+    return Importa(rs, con, nullptr, &texto, op);
 }
 
 } // namespace vt

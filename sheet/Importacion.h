@@ -55,5 +55,10 @@ struct ResultadoImportacion {
 // lines before it stay. The flags are rewritten for each saved row.
 ResultadoImportacion ImportaLineas(db::Recordset& rs, db::Conexion& con, const std::vector<LineaImportacion>& lineas,
                                    const OpcionesImportacion& op);
+// The same over TextoImportacion as LeeTextoImportacion reads it; the text
+// is cut into lines and cells, and plain numbers are judged, by blocks on
+// the machine's cores, while the rows are written on this thread.
+ResultadoImportacion ImportaTexto(db::Recordset& rs, db::Conexion& con, const QString& texto,
+                                  const OpcionesImportacion& op);
 
 } // namespace vt

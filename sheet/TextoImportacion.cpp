@@ -1,58 +1,11 @@
 #include "sheet/TextoImportacion.h"
 
-namespace vt {
+#include "core/Paralelo.h"
 
-std::vector<LineaImportacion> LeeTextoImportacion(const QString& texto)
-{
-    std::vector<LineaImportacion> lineas;
-    LineaImportacion linea;
-    bool contenido = false;   // the pending line holds more than line feeds
-    // A cell is the run of characters since the last tab or carriage
-    // return, less the control characters other than the line feed: taken
-    // whole when it holds none of them.
-    qsizetype inicio = 0;
-    bool limpia = true;
-    const auto celda = [&](qsizetype fin) {
-        if (limpia) {
-            linea << texto.sliced(inicio, fin - inicio);
-        } else {
-            QString c;
-            for (qsizetype k = inicio; k < fin; ++k) {
-                const char16_t u = texto.at(k).unicode();
-                if (u == u'\n' || u >= 32)
-                    c += texto.at(k);
-            }
-            linea << c;
-        }
-        inicio = fin + 1;
-        limpia = true;
-    };
-    const qsizetype n = texto.size();
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = texto.at(k).unicode();
-        if (c == u'\t') {
-            celda(k);
-            contenido = true;
-        } else if (c == u'\r') {
-            celda(k);
-            const qsizetype celdas = linea.size();
-            lineas.push_back(std::move(linea));
-            // The next line is most likely as wide.
-            linea = LineaImportacion();
-            linea.reserve(celdas);
-            contenido = false;
-        } else if (c >= 32) {
-            contenido = true;
-        } else if (c != u'\n') {
-            limpia = false;
-        }
-    }
-    if (contenido) {
-        celda(n);
-        lineas.push_back(std::move(linea));
-    }
-    return lineas;
-}
+#include <algorithm>
+#include <string>
+
+namespace vt {
 
 std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV* error)
 {
@@ -185,6 +138,208 @@ QString TextoDesdeCSV(const std::vector<QStringList>& registros)
         }
         out += QStringLiteral("\r\n");
     }
+    return out;
+}
+
+QString TextoDeTramo(const char16_t* texto, const TramoCelda& t)
+{
+    if (t.limpia)
+        return QString(reinterpret_cast<const QChar*>(texto + t.inicio), t.fin - t.inicio);
+    QString c;
+    for (qsizetype k = t.inicio; k < t.fin; ++k)
+        if (texto[k] == u'\n' || texto[k] >= 32)
+            c += QChar(texto[k]);
+    return c;
+}
+
+qsizetype InicioLineaDesde(const char16_t* texto, qsizetype n, qsizetype desde)
+{
+    if (desde <= 0)
+        return 0;
+    for (qsizetype k = desde - 1; k < n; ++k)
+        if (texto[k] == u'\r')
+            return k + 1;
+    return n;
+}
+
+std::vector<LineaImportacion> LeeTextoImportacion(const QString& texto)
+{
+    std::vector<LineaImportacion> lineas;
+    LineaImportacion linea;
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    RecorreTextoImportacion(
+        p, texto.size(), 0, texto.size(), [&](const TramoCelda& t) { linea << TextoDeTramo(p, t); },
+        [&] {
+            const qsizetype celdas = linea.size();
+            lineas.push_back(std::move(linea));
+            // The next line is most likely as wide.
+            linea = LineaImportacion();
+            linea.reserve(celdas);
+        });
+    return lineas;
+}
+
+namespace {
+
+// The CSV records that begin in [desde, hasta) of p (length n), `desde` the
+// start of a record, as TextoImportacion lines appended to `out`: cells
+// joined by tabs, each line ended by CR LF, a line break inside a cell a
+// line feed, a tab a blank. False where the text breaks the rules (where
+// exactly, SeparaCSV says).
+bool CsvATexto(const char16_t* p, qsizetype n, qsizetype desde, qsizetype hasta, std::u16string& out)
+{
+    qsizetype k = desde;
+    const auto finLinea = [&] {
+        k += p[k] == u'\r' && k + 1 < n && p[k + 1] == u'\n' ? 2 : 1;
+        out += u"\r\n";
+    };
+    while (k < n && k < hasta) {
+        // One record: its fields until a line break outside quotes.
+        for (;;) {
+            if (k < n && p[k] == u'"') {
+                ++k;
+                for (;;) {
+                    if (k >= n)
+                        return false;   // a quote never closed
+                    const char16_t c = p[k];
+                    if (c == u'"') {
+                        if (k + 1 < n && p[k + 1] == u'"') {
+                            out += u'"';
+                            k += 2;
+                            continue;
+                        }
+                        ++k;
+                        break;
+                    }
+                    if (c == u'\r') {
+                        out += u'\n';
+                        k += k + 1 < n && p[k + 1] == u'\n' ? 2 : 1;
+                        continue;
+                    }
+                    out += c == u'\t' ? u' ' : c;
+                    ++k;
+                }
+                if (k >= n) {
+                    out += u"\r\n";
+                    return true;
+                }
+                if (p[k] == u',') {
+                    out += u'\t';
+                    ++k;
+                    continue;
+                }
+                if (p[k] == u'\r' || p[k] == u'\n') {
+                    finLinea();
+                    break;
+                }
+                return false;   // text after a closing quote
+            }
+            const qsizetype inicio = k;
+            while (k < n) {
+                const char16_t c = p[k];
+                if (c == u',' || c == u'\r' || c == u'\n')
+                    break;
+                if (c == u'"')
+                    return false;   // a quote inside an unquoted field
+                ++k;
+            }
+            // An unquoted field is copied as it lies, its tabs as blanks.
+            const std::size_t desdeOut = out.size();
+            out.append(reinterpret_cast<const char16_t*>(p + inicio), std::size_t(k - inicio));
+            std::replace(out.begin() + qsizetype(desdeOut), out.end(), u'\t', u' ');
+            if (k >= n) {
+                out += u"\r\n";
+                return true;
+            }
+            if (p[k] == u',') {
+                out += u'\t';
+                ++k;
+                continue;
+            }
+            finLinea();
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> TextoImportacionDeCSV(const QString& texto, ErrorCSV* error, std::size_t minimoBloque)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    const qsizetype n = texto.size();
+    const std::size_t bloques = std::max<std::size_t>(BloquesPara(std::size_t(n), std::max<std::size_t>(minimoBloque, 1)), 1);
+    // Inside quotes or not at a point is the parity of the quotes before
+    // it, for a text that keeps the rules; where it breaks them, the block
+    // holding the first break still starts where the reading alone would.
+    std::vector<qsizetype> comillas(bloques, 0), inicios(bloques + 1, n);
+    const auto corte = [&](std::size_t b) { return qsizetype(std::size_t(n) * b / bloques); };
+    EnBloques(bloques, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+        for (std::size_t b = desde; b < hasta; ++b)
+            comillas[b] = std::count(p + corte(b), p + corte(b + 1), u'"');
+    });
+    std::vector<bool> dentro(bloques, false);
+    qsizetype total = 0;
+    for (std::size_t b = 0; b < bloques; ++b) {
+        dentro[b] = total % 2 != 0;
+        total += comillas[b];
+    }
+    bool roto = total % 2 != 0;
+    // Each block's records begin after the first line break outside quotes
+    // from its cut on.
+    EnBloques(bloques, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+        for (std::size_t b = desde; b < hasta; ++b) {
+            if (b == 0) {
+                inicios[0] = 0;
+                continue;
+            }
+            bool en = dentro[b];
+            qsizetype k = corte(b);
+            for (; k < n; ++k) {
+                const char16_t c = p[k];
+                if (c == u'"')
+                    en = !en;
+                else if (!en && (c == u'\n' || (c == u'\r' && !(k + 1 < n && p[k + 1] == u'\n'))))
+                    break;
+            }
+            inicios[b] = std::min(k + 1, n);
+        }
+    });
+    std::vector<std::u16string> partes(bloques);
+    std::vector<char> fallas(bloques, 0);
+    if (!roto)
+        EnBloques(bloques, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+            for (std::size_t b = desde; b < hasta; ++b) {
+                const qsizetype a = inicios[b], z = std::max(inicios[b], inicios[b + 1]);
+                if (a < z) {
+                    partes[b].reserve(std::size_t(z - a) + 64);
+                    fallas[b] = !CsvATexto(p, n, a, z, partes[b]);
+                }
+            }
+        });
+    for (char f : fallas)
+        roto = roto || f;
+    if (roto) {
+        // The reading alone says where.
+        ErrorCSV e;
+        const auto registros = SeparaCSV(texto, &e);
+        if (!registros) {
+            if (error)
+                *error = e;
+            return std::nullopt;
+        }
+        return TextoDesdeCSV(*registros);
+    }
+    std::vector<qsizetype> desdeOut(bloques + 1, 0);
+    for (std::size_t b = 0; b < bloques; ++b)
+        desdeOut[b + 1] = desdeOut[b] + qsizetype(partes[b].size());
+    QString out(desdeOut[bloques], Qt::Uninitialized);
+    char16_t* destino = reinterpret_cast<char16_t*>(out.data());
+    EnBloques(bloques, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
+        for (std::size_t b = desde; b < hasta; ++b)
+            std::copy(partes[b].begin(), partes[b].end(), destino + desdeOut[b]);
+    });
     return out;
 }
 

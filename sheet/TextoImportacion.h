@@ -45,4 +45,62 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
 // becomes a blank.
 QString TextoDesdeCSV(const std::vector<QStringList>& registros);
 
+// The cells of a TextoImportacion text where they lie: [inicio, fin) of
+// the text, `limpia` when they hold no control character but line feeds.
+struct TramoCelda {
+    qsizetype inicio = 0, fin = 0;
+    bool limpia = true;
+};
+
+// The cell's text as LeeTextoImportacion reads it.
+QString TextoDeTramo(const char16_t* texto, const TramoCelda& t);
+
+// The lines of `texto` (TextoImportacion, length n) that begin in [desde,
+// hasta), `desde` the start of a line: celda(tramo) for each cell and
+// linea() at the end of each line, as LeeTextoImportacion reads them.
+// Plain data only: blocks of a text run it side by side.
+template <class Celda, class Linea>
+void RecorreTextoImportacion(const char16_t* texto, qsizetype n, qsizetype desde, qsizetype hasta, Celda&& celda,
+                             Linea&& linea)
+{
+    bool contenido = false;   // the pending line holds more than line feeds
+    TramoCelda t{desde, desde, true};
+    for (qsizetype k = desde; k < n; ++k) {
+        const char16_t c = texto[k];
+        if (c == u'\t') {
+            t.fin = k;
+            celda(t);
+            t = TramoCelda{k + 1, k + 1, true};
+            contenido = true;
+        } else if (c == u'\r') {
+            t.fin = k;
+            celda(t);
+            linea();
+            t = TramoCelda{k + 1, k + 1, true};
+            contenido = false;
+            if (k + 1 >= hasta)
+                return;
+        } else if (c >= 32) {
+            contenido = true;
+        } else if (c != u'\n') {
+            t.limpia = false;
+        }
+    }
+    if (contenido) {
+        t.fin = n;
+        celda(t);
+        linea();
+    }
+}
+
+// Where the first line beginning at or after `desde` begins (n when none).
+qsizetype InicioLineaDesde(const char16_t* texto, qsizetype n, qsizetype desde);
+
+// TextoDesdeCSV(*SeparaCSV(texto)) in one pass, by blocks of the text on
+// the machine's cores: the same text, or nullopt where SeparaCSV refuses
+// the text (`error` then says where, as SeparaCSV says it). Blocks hold
+// at least `minimoBloque` characters (tests make them small).
+std::optional<QString> TextoImportacionDeCSV(const QString& texto, ErrorCSV* error = nullptr,
+                                             std::size_t minimoBloque = std::size_t(1) << 16);
+
 } // namespace vt

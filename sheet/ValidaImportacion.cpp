@@ -7,6 +7,7 @@
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vt {
 
@@ -59,56 +60,81 @@ int decimalesMascaraSimple(const QString& mascara)
     return digito ? std::max(decimales, 0) : -1;
 }
 
-// Whether the trimmed text is a plain number (sign, digits, the decimal
-// sign) of at most 15 digits with at most `decimales` of them after the
-// sign: the nearest double to it, written with `decimales` decimals, is
-// the same digits again and reads back as itself.
-bool cabeEnMascara(const QString& t, int decimales)
+} // namespace
+
+LecturaRapida LecturaRapidaDe(const RegCaracteristica& car, int tipoCampo)
 {
-    const QChar decimal = vb::CurrentLocale().decimal;
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    int digitos = 0, tras = -1;
-    for (; i < n; ++i) {
-        const QChar ch = t[i];
-        if (ch >= u'0' && ch <= u'9') {
-            ++digitos;
-            if (tras >= 0)
-                ++tras;
-        } else if (ch == decimal && tras < 0) {
-            tras = 0;
-        } else {
-            return false;
-        }
-    }
-    return digitos > 0 && digitos <= 15 && std::max(tras, 0) <= decimales;
+    LecturaRapida l;
+    const QString& kind = car.TipoAnalisis;
+    if (!esCampoNumerico(tipoCampo) || (kind != QLatin1String("V") && kind != QLatin1String("A")))
+        return l;
+    l.decimales = decimalesMascaraSimple(car.FormatoValor);
+    l.apta = l.decimales >= 0;
+    l.minimo = car.CapturaMin;
+    l.maximo = car.CapturaMax;
+    l.decimal = vb::CurrentLocale().decimal.unicode();
+    return l;
 }
 
-} // namespace
+int LeeRapido(const LecturaRapida& l, const char16_t* t, qsizetype n, double* x)
+{
+    if (!l.apta)
+        return 0;
+    qsizetype i = 0;
+    while (i < n && t[i] == u' ')
+        ++i;
+    while (n > i && t[n - 1] == u' ')
+        --n;
+    // The nearest double to a number of at most 15 digits with no more
+    // decimals than the mask shows, written with those decimals, is the
+    // same digits again and reads back as itself: stored as read.
+    char plano[20];
+    int largo = 0, digitos = 0, tras = -1;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+        if (t[i] == u'-')
+            plano[largo++] = '-';
+        ++i;
+    }
+    for (; i < n; ++i) {
+        const char16_t ch = t[i];
+        if (ch >= u'0' && ch <= u'9') {
+            if (++digitos > 15)
+                return 0;
+            if (tras >= 0)
+                ++tras;
+            plano[largo++] = char(ch);
+        } else if (ch == l.decimal && tras < 0) {
+            tras = 0;
+            plano[largo++] = '.';
+        } else {
+            return 0;
+        }
+    }
+    if (digitos == 0 || std::max(tras, 0) > l.decimales)
+        return 0;
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(plano, plano + largo, v);
+    // Zero goes to the full check, whose formatting may drop its sign.
+    if (r.ec != std::errc() || r.ptr != plano + largo || v == 0)
+        return 0;
+    *x = v;
+    return v < l.minimo || v > l.maximo ? 2 : 1;
+}
 
 CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim,
                                     int tipoCampo)
 {
     CeldaImportada c;
-    const QString& kind = car.TipoAnalisis;
-    if (esCampoNumerico(tipoCampo) && (kind == QLatin1String("V") || kind == QLatin1String("A"))) {
-        // A measured number already within its column's digits is stored as
-        // read: formatting it and reading the text back gives the same
-        // number (zero aside, whose sign the formatting may drop).
-        const int decimales = decimalesMascaraSimple(car.FormatoValor);
-        const QString t = vb::Trim(texto);
-        if (decimales >= 0 && cabeEnMascara(t, decimales)) {
-            const std::optional<double> x = NumeroCapturado(t);
-            if (x && *x != 0) {
-                if (*x < car.CapturaMin || *x > car.CapturaMax)
-                    c.rechazada = true;
-                else
-                    c.valor = *x;
-                return c;
-            }
-        }
+    double x = 0;
+    switch (LeeRapido(LecturaRapidaDe(car, tipoCampo), reinterpret_cast<const char16_t*>(texto.utf16()), texto.size(), &x)) {
+    case 1:
+        c.valor = x;
+        return c;
+    case 2:
+        c.rechazada = true;
+        return c;
+    default:
+        break;
     }
     const VeredictoCaptura v = ValidaCaptura(car, texto, lim);
     switch (v.accion) {

@@ -31,6 +31,24 @@ struct CeldaImportada {
 CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim,
                                     int tipoCampo);
 
+// What the quick reading of a characteristic's cells needs, as plain data
+// (blocks on other threads judge cells with it): the column takes numbers
+// of a mask of digit places alone (`apta`), its decimals, the capture
+// bounds and the locale's decimal sign.
+struct LecturaRapida {
+    bool apta = false;
+    int decimales = 0;
+    double minimo = 0, maximo = 0;
+    char16_t decimal = u'.';
+};
+// Made on the calling thread (it reads the locale).
+LecturaRapida LecturaRapidaDe(const RegCaracteristica& car, int tipoCampo);
+// ValidaCeldaImportada's verdict on a text of plain digits (a sign, at most
+// 15 digits, the decimal sign, blanks around) that the column's mask shows
+// as it is and that is not zero: 1 stored as *x, 2 refused (outside the
+// capture bounds); 0 for any other text, which the full check judges.
+int LeeRapido(const LecturaRapida& l, const char16_t* texto, qsizetype n, double* x);
+
 // MonitorRow over one row: bits 1 and 2 of `flags` rewritten from the
 // values of every characteristic (`valores` element i for characteristic
 // i, element 0 unused) at the row's date.

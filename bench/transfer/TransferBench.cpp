@@ -3,9 +3,10 @@
 // without the system's layers:
 // - the file export (selection opened, lines built, Windows-1252 written)
 //   against a loop that reads the same columns and writes them as text;
-// - the CSV import into new rows (CSV read, cells checked, flags, one
-//   savepoint a line in one transaction, the log line) against a prepared
-//   INSERT loop in one transaction;
+// - the CSV import into new rows (CSV read into the import text, the text
+//   read, cells checked, flags, a savepoint a batch of lines in one
+//   transaction, the log line) against a prepared INSERT loop in one
+//   transaction, also with every block of work on the calling thread;
 // - the backup into a new file against INSERT ... SELECT into an attached
 //   empty file.
 // Usage: bench_transfer [rows] (default 1000000), plus Google Benchmark flags.
@@ -198,8 +199,8 @@ void ImportaSistema(benchmark::State& state)
                                                      + QStringLiteral(" from Datos order by N"),
                                                  vt::db::CursorType::Keyset, vt::db::LockType::Optimistic);
         state.ResumeTiming();
-        const auto registros = vt::SeparaCSV(gCsv);
-        if (!registros)
+        const std::optional<QString> texto = vt::TextoImportacionDeCSV(gCsv);
+        if (!texto)
             falla("csv refused");
         vt::OpcionesImportacion op;
         op.columnaInicial = 6;
@@ -209,7 +210,7 @@ void ImportaSistema(benchmark::State& state)
         op.caracteristicas = &g.Caracteristicas;
         op.historia = &g.HistEspecificaciones;
         con.BeginTrans();
-        const vt::ResultadoImportacion r = vt::ImportaLineas(rs, con, vt::LeeTextoImportacion(vt::TextoDesdeCSV(*registros)), op);
+        const vt::ResultadoImportacion r = vt::ImportaTexto(rs, con, *texto, op);
         if (!r.completa || r.escritas != gFilas * kCaracteristicas) {
             std::fprintf(stderr, "import: complete %d, written %d, refused %d, line %d: %s\n", int(r.completa), r.escritas,
                          r.rechazadas, r.lineaError, r.error.description.toUtf8().constData());
