@@ -13,6 +13,7 @@
 
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
+#include "core/Paralelo.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Vb.h"
@@ -224,6 +225,14 @@ void ImportaSistema(benchmark::State& state)
     }
 }
 
+// The same import with every block of work on the calling thread.
+void ImportaSistemaUnHilo(benchmark::State& state)
+{
+    vt::FijaHilosCalculo(1);
+    ImportaSistema(state);
+    vt::FijaHilosCalculo(0);
+}
+
 void ImportaCrudo(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -349,6 +358,7 @@ int main(int argc, char** argv)
     unaVez("ExportaCrudo", ExportaCrudo);
     unaVez("ImportaSistema", ImportaSistema);
     unaVez("ImportaCrudo", ImportaCrudo);
+    unaVez("ImportaSistemaUnHilo", ImportaSistemaUnHilo);
     unaVez("RespaldoSistema", RespaldoSistema);
     unaVez("RespaldoCrudo", RespaldoCrudo);
     benchmark::Initialize(&argc, argv);
@@ -366,6 +376,9 @@ int main(int argc, char** argv)
     if (auto [s, c] = par("ImportaSistema", "ImportaCrudo"); s > 0)
         std::printf("CSV import of %d rows into new rows, rows per second against the bare INSERT loop: %.3f (target >= 0.5)\n",
                     gFilas, c / s);
+    if (auto [s, c] = par("ImportaSistemaUnHilo", "ImportaCrudo"); s > 0)
+        std::printf("CSV import of %d rows on one thread, rows per second against the bare INSERT loop: %.3f\n", gFilas,
+                    c / s);
     if (auto [s, c] = par("RespaldoSistema", "RespaldoCrudo"); s > 0)
         std::printf("backup of %d rows, time against the bare INSERT ... SELECT: %.2f (target <= 2)\n", gFilas, s / c);
     return 0;
