@@ -6,13 +6,15 @@
 //   the sum, sum of squares, minimum and maximum (and the moving range);
 // - one redraw of the computed chart into a 1280 x 960 picture on
 //   1,000,000 values against one on 10,000 values;
-// - without target, the computation with all twelve rules on.
+// - without target, the computation with all twelve rules on, and the
+//   computation on one thread (the chart's loops use the machine's cores).
 
 #include "charts/CartaVariables.h"
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"
+#include "core/Paralelo.h"
 #include "platform/draw/Target.h"
 
 #include "ChartsBench.h"
@@ -79,16 +81,19 @@ const char* Nombre(TipoCarta t)
     return t == TipoCarta::XR ? "XR" : t == TipoCarta::XS ? "XS" : "IRm";
 }
 
-void BM_Calculo(benchmark::State& state, TipoCarta tipo, bool todas)
+void BM_Calculo(benchmark::State& state, TipoCarta tipo, bool todas, bool unHilo)
 {
     const FilasCarta& f = Filas(1000000);
     const ParametrosCarta pc = Ajustes(tipo, f, todas);
+    if (unHilo)
+        FijaHilosCalculo(1);
     // As the window does, each reading computes into the previous drawing's result.
     ResultadoCarta r;
     for (auto _ : state) {
         CalculaCarta(f, pc, r);
         benchmark::DoNotOptimize(r.CpkGrafica);
     }
+    FijaHilosCalculo(0);
 }
 
 // The plain pass the computation is compared with.
@@ -154,10 +159,12 @@ std::string Clave(const char* que, TipoCarta t, int v = 0)
 void vt::bench::RegistraCartaVariables()
 {
     for (TipoCarta t : {TipoCarta::XR, TipoCarta::XS, TipoCarta::IRm}) {
-        benchmark::RegisterBenchmark(Clave("VarCalculo", t).c_str(), BM_Calculo, t, false)
+        benchmark::RegisterBenchmark(Clave("VarCalculo", t).c_str(), BM_Calculo, t, false, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(Clave("VarUnHilo", t).c_str(), BM_Calculo, t, false, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(Clave("VarPasada", t).c_str(), BM_Pasada, t)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(Clave("VarDoceReglas", t).c_str(), BM_Calculo, t, true)
+        benchmark::RegisterBenchmark(Clave("VarDoceReglas", t).c_str(), BM_Calculo, t, true, false)
             ->Unit(benchmark::kMillisecond);
         for (int v : {1000000, 10000})
             benchmark::RegisterBenchmark(Clave("VarRedibujo", t, v).c_str(), BM_Redibujo, t, v)
@@ -179,5 +186,8 @@ void vt::bench::InformaCartaVariables(const Recorder& rec)
                     r2 > 0 ? r1 / r2 : 0);
         std::printf("%s computation with all twelve rules: %.1f ms\n", Nombre(t),
                     rec.at(Clave("VarDoceReglas", t)) * 1e3);
+        const double uno = rec.at(Clave("VarUnHilo", t));
+        std::printf("%s computation on one thread: %.1f ms (/ single pass %.2f)\n", Nombre(t), uno * 1e3,
+                    pas > 0 ? uno / pas : 0);
     }
 }
