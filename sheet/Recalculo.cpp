@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <memory>
 
 namespace vt {
@@ -133,8 +134,8 @@ bool PorClave(db::Conexion& con, const QString& tabla, const db::Recordset& rs, 
 namespace {
 
 // The rows of a block computed on the machine's cores: the calling thread
-// reads the block's numbers and writes its results, while every thread
-// evaluates rows from the plain numbers read (the formula's parsed form,
+// reads the block's numbers and writes its results, while the other
+// threads evaluate rows from the plain numbers read (the formula's parsed form,
 // the column's bounds and format). Each row's result depends on that row
 // alone, so any number of threads stores the very same values. A row the
 // number route cannot settle (a cell that is no number, an error the
@@ -178,46 +179,88 @@ public:
         return true;
     }
 
-    // Rows [a, b] of the range: the rows read, or -1 when a row needs the
-    // one-row pass (nothing written then).
-    qint64 Bloque(db::Conexion& con, qint64 a, qint64 b)
+    // Reads rows [a, b], the range's first block, and starts computing them.
+    void Empieza(db::Conexion& con, qint64 a, qint64 b)
     {
-        const qint64 n = con.ReadNumbersByKey(tabla_, QStringLiteral("N"), columnas_, a, b, &claves_, &numeros_, &celdas_);
-        if (n < 0)
-            return -1;
-        salidas_.assign(std::size_t(n), Salida::Queda);
-        resultados_.assign(std::size_t(n), 0);
-        EnBloques(std::size_t(n), 500, [this](std::size_t, std::size_t desde, std::size_t hasta) {
-            Calcula(desde, hasta);
-        });
-        if (std::find(salidas_.begin(), salidas_.end(), Salida::General) != salidas_.end())
+        Lee(con, lotes_[0], a, b);
+        Calcula(lotes_[0]);
+        actual_ = 0;
+    }
+
+    // The block started last (rows [a, b] of the range): the rows read, or
+    // -1 when a row needs the one-row pass (nothing written then). Rows
+    // [sigA, sigB], when sigA <= sigB, are read while it is being computed
+    // and start being computed while it is written, so that the calling
+    // thread's reads and writes go on while the other threads compute.
+    qint64 Bloque(db::Conexion& con, qint64 sigA, qint64 sigB)
+    {
+        Lote& lote = lotes_[actual_];
+        Lote& siguiente = lotes_[1 - actual_];
+        if (sigA <= sigB)
+            Lee(con, siguiente, sigA, sigB);
+        calculo_.get(); // what a thread raised stops the range here
+        if (sigA <= sigB) {
+            Calcula(siguiente);
+            actual_ = 1 - actual_;
+        }
+        if (lote.n < 0 || std::find(lote.salidas.begin(), lote.salidas.end(), Salida::General) != lote.salidas.end())
             return -1;
         std::vector<qint64> claves;
         QVariantList valores;
-        for (std::size_t r = 0; r < salidas_.size(); ++r) {
-            if (salidas_[r] == Salida::Queda)
+        for (std::size_t r = 0; r < lote.salidas.size(); ++r) {
+            if (lote.salidas[r] == Salida::Queda)
                 continue;
-            claves.push_back(claves_[r]);
-            valores << (salidas_[r] == Salida::Nulo ? QVariant() : QVariant(resultados_[r]));
+            claves.push_back(lote.claves[r]);
+            valores << (lote.salidas[r] == Salida::Nulo ? QVariant() : QVariant(lote.resultados[r]));
         }
         con.UpdateColumnByKey(tabla_, QStringLiteral("N"), columna_, claves, valores);
-        return n;
+        return lote.n;
     }
 
 private:
     enum class Salida : std::uint8_t { Queda, Nulo, Valor, General };
 
+    // A block's rows as read, and what each gets.
+    struct Lote {
+        qint64 n = 0;
+        std::vector<qint64> claves;
+        std::vector<double> numeros, resultados;
+        std::vector<db::NumberCell> celdas;
+        std::vector<Salida> salidas;
+    };
+
+    void Lee(db::Conexion& con, Lote& lote, qint64 a, qint64 b)
+    {
+        lote.n = con.ReadNumbersByKey(tabla_, QStringLiteral("N"), columnas_, a, b, &lote.claves, &lote.numeros,
+                                      &lote.celdas);
+        const std::size_t n = lote.n < 0 ? 0 : std::size_t(lote.n);
+        lote.salidas.assign(n, Salida::Queda);
+        lote.resultados.assign(n, 0);
+    }
+
+    // The block's rows computed on the pool's threads, led by a thread of
+    // its own while the calling thread reads and writes other blocks.
+    void Calcula(Lote& lote)
+    {
+        Lote* l = &lote;
+        calculo_ = std::async(std::launch::async, [this, l] {
+            EnBloques(l->salidas.size(), 500, [this, l](std::size_t, std::size_t desde, std::size_t hasta) {
+                Calcula(*l, desde, hasta);
+            });
+        });
+    }
+
     // Rows [desde, hasta) of the block read, on any thread: only the plain
     // arrays of the block, the parsed formula and the column's record
     // (read, never changed) are touched, and each row's own outputs written.
-    void Calcula(std::size_t desde, std::size_t hasta)
+    void Calcula(Lote& lote, std::size_t desde, std::size_t hasta)
     {
         const std::size_t k = formula_.Campos().size(), ancho = k + 1;
         const std::unique_ptr<bool[]> nulos(new bool[k + 1]);
         for (std::size_t r = desde; r < hasta; ++r) {
-            const double* numeros = &numeros_[r * ancho];
-            const db::NumberCell* celdas = &celdas_[r * ancho];
-            Salida& salida = salidas_[r];
+            const double* numeros = &lote.numeros[r * ancho];
+            const db::NumberCell* celdas = &lote.celdas[r * ancho];
+            Salida& salida = lote.salidas[r];
             salida = Salida::Queda;
             for (std::size_t j = 0; j < k; ++j) {
                 nulos[j] = celdas[j] == db::NumberCell::Null;
@@ -245,7 +288,7 @@ private:
                     if (res.accion == ResultadoCelda::Accion::Nulo) {
                         salida = admiteNulo_ ? Salida::Nulo : Salida::General;
                     } else if (res.accion == ResultadoCelda::Accion::Escribir) {
-                        resultados_[r] = db::DoubleFromText(res.texto, nombre_);
+                        lote.resultados[r] = db::DoubleFromText(res.texto, nombre_);
                         salida = Salida::Valor;
                     }
                 } catch (const LayerError&) {
@@ -263,10 +306,11 @@ private:
     QString tabla_, columna_, nombre_;
     QStringList columnas_;
     bool admiteNulo_ = true;
-    std::vector<qint64> claves_;
-    std::vector<double> numeros_, resultados_;
-    std::vector<db::NumberCell> celdas_;
-    std::vector<Salida> salidas_;
+    Lote lotes_[2];
+    int actual_ = 0;
+    // Last, so that a block still being computed when the range stops is
+    // waited for before its rows go.
+    std::future<void> calculo_;
 };
 
 } // namespace
@@ -295,10 +339,12 @@ qint64 RecalculaRango(FormulaContext& ctx, db::Conexion& con, const QString& tab
     PasoParalelo paralelo;
     const bool enParalelo = desde <= hasta && ClaseDe(c.FormulaCompilada) == ClaseRecalculo::Simple
         && paralelo.Prepara(ctx, con, tabla, c, campo, sql);
+    if (enParalelo)
+        paralelo.Empieza(con, desde, std::min<qint64>(hasta, qint64(desde) + Bloque - 1));
     for (qint64 a = desde; a <= hasta; a += Bloque) {
         const qint64 b = std::min<qint64>(hasta, a + Bloque - 1);
         if (enParalelo) {
-            const qint64 vistas = paralelo.Bloque(con, a, b);
+            const qint64 vistas = paralelo.Bloque(con, b + 1, std::min<qint64>(hasta, b + Bloque));
             if (vistas >= 0) {
                 filas += vistas;
                 continue;
