@@ -827,6 +827,33 @@ void ChartWindow::MuestraAlarmaVentana(const MensajeAlarma& m, const RegCaracter
     MuestraAlarma(this, p);
 }
 
+bool ChartWindow::CaracteristicaDeContexto(bool recargar, RegCaracteristica& c)
+{
+    if (recargar)
+        CargaContextoVentana(Contexto, QString());
+    const ArregloCaracteristicas& cv = Contexto.CaracVentana;
+    if (ColAbs < 1 || ColAbs >= cv.size())
+        return false;
+    c = cv[ColAbs];
+    return true;
+}
+
+void ChartWindow::CierraRsVentana()
+{
+    if (Contexto.RsVentana.isOpen())
+        Contexto.RsVentana.Close();
+    Contexto.ConVentana.Close();
+}
+
+QString ColumnaEscalaDe(const ArregloCaracteristicas& caracteristicas)
+{
+    const ParamGraficaT& p = Parametros().ParamGrafica;
+    if (vb::UCase(vb::Trim(p.TEsc)) != QLatin1String("C"))
+        return QString();
+    const int i = std::clamp<int>(p.ColX, 1, std::max<int>(1, int(caracteristicas.size()) - 1));
+    return i < caracteristicas.size() ? caracteristicas[i].ClaveCar : QString();
+}
+
 bool ChartWindow::MarcaEnFormatoUnion(Herramienta herramienta) const
 {
     EstadoGlobal& g = Globales();

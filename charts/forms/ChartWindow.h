@@ -137,6 +137,9 @@ double FechaDeCampo(const QVariant& v);
 // The x label of a chart's point from row i of `filas` (which outlives
 // the function), by the chart settings' scale type.
 std::function<QString(qsizetype, qint32)> EtiquetasDeFilas(const FilasCarta& filas);
+// The x-label column of the chart settings' scale type "C" (ColX of
+// `caracteristicas`, kept inside the array), or none for another type.
+QString ColumnaEscalaDe(const ArregloCaracteristicas& caracteristicas);
 
 // The specification limits a control chart of characteristic `indice`
 // takes from the dated history `hist` (which outlives `especEn`): those in
@@ -347,6 +350,11 @@ protected:
     // looks up (but a note for an alarm the plant wants signed is signed);
     // the last-point alarm asks what the plant's alarm settings ask.
     void MuestraAlarmaVentana(const MensajeAlarma& m, const RegCaracteristica& c, bool clic);
+    // The main window's context read again when `recargar`, and its
+    // characteristic ColAbs into `c`; false when it has none.
+    bool CaracteristicaDeContexto(bool recargar, RegCaracteristica& c);
+    // Closes the window's recordset and its connection.
+    void CierraRsVentana();
     // On a union format the stage marker only shows its information box:
     // true when it did.
     bool MarcaEnFormatoUnion(Herramienta herramienta) const;

@@ -78,16 +78,7 @@ MensajeAlarma GrAtr::ComponeMensaje(int punto) const
 
 void GrAtr::SacaAlarma(int punto, bool clic)
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    PeticionMensaje p = Peticion(QStringLiteral("GrAtr"), ComponeMensaje(punto));
-    if (clic) {
-        // A look-up; but a note for an alarm the plant wants signed is signed.
-        p.FirmaAlEscribir = p.mensaje.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
-    } else {
-        p.NeedsPass = pg.AlarmaVistoBueno != 0;
-        p.NeedsLog = pg.AlarmaBitacora != 0;
-    }
-    MuestraAlarma(this, p);
+    MuestraAlarmaVentana(ComponeMensaje(punto), CaracGrafica, clic);
 }
 
 bool GrAtr::LeeFilas(bool abiertas)

@@ -192,14 +192,7 @@ bool GrVar::leeFilas(const QString& columna, bool abiertas)
         return false;
     }
     db::Recordset& rs = Contexto.RsVentana;
-    const ParamGraficaT& p = Parametros().ParamGrafica;
-    const bool escalaColumna = vb::UCase(vb::Trim(p.TEsc)) == QLatin1String("C");
-    QString colEscala;
-    if (escalaColumna) {
-        int c = std::clamp<int>(p.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
-        if (c < Contexto.CaracVentana.size())
-            colEscala = Contexto.CaracVentana[c].ClaveCar;
-    }
+    const QString colEscala = ColumnaEscalaDe(Contexto.CaracVentana);
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QVariant v = rs.value(columna);
         std::optional<double> valor;

@@ -40,16 +40,6 @@ std::function<QString(qsizetype, qint32)> Etiquetas(std::shared_ptr<const FilasC
     };
 }
 
-// The x-label column of scale type "C", or none.
-QString ColumnaEscala(const ArregloCaracteristicas& c)
-{
-    const ParamGraficaT& p = Parametros().ParamGrafica;
-    if (vb::UCase(vb::Trim(p.TEsc)) != QLatin1String("C"))
-        return QString();
-    const int i = std::clamp<int>(p.ColX, 1, std::max<int>(1, int(c.size()) - 1));
-    return i < c.size() ? c[i].ClaveCar : QString();
-}
-
 } // namespace
 
 GrVarCol::GrVarCol(QWidget* parent) : VentanaColectiva(QStringLiteral("GrVarCol"), QStringLiteral("XREST"), parent)
@@ -98,7 +88,7 @@ void GrVarCol::leeCaracteristicas()
     Divisiones = CalcDivis(int(cars.size()), Divisiones, grande());
     if (cars.isEmpty() || !AbreRsVentana(Contexto, Filtro, nullptr, true))
         return;
-    const QString colEscala = ColumnaEscala(Contexto.CaracVentana);
+    const QString colEscala = ColumnaEscalaDe(Contexto.CaracVentana);
     auto base = std::make_shared<FilasCarta>();
     std::vector<std::vector<double>> valores(size_t(cars.size()));
     std::vector<std::vector<bool>> nulos(size_t(cars.size()));
@@ -158,7 +148,7 @@ void GrVarCol::leeEstratos()
             valores << s.valor;
     Divisiones = CalcDivis(int(valores.size()), Divisiones);
 
-    const QString colEscala = ColumnaEscala(Contexto.CaracVentana);
+    const QString colEscala = ColumnaEscalaDe(Contexto.CaracVentana);
     qint32 pxGr = pg.PxGr;
     for (const QVariant& v : valores) {
         if (Paneles.size() >= MaxPanelesEstratos)

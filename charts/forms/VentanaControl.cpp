@@ -27,74 +27,30 @@ QString VentanaControl::ModoEtapa() const
 
 bool VentanaControl::CargaCaracteristica(bool leer)
 {
-    if (leer || !hayFilas_)
-        CargaContextoVentana(Contexto, QString());
-    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
-        return false;
-    CaracGrafica = Contexto.CaracVentana[ColAbs];
-    return true;
+    return CaracteristicaDeContexto(leer || !hayFilas_, CaracGrafica);
 }
 
 EntradaAlarma VentanaControl::EntradaMensaje(VentanaAlarma ventana, int punto) const
 {
-    EstadoGlobal& g = Globales();
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    EntradaAlarma e;
-    e.ventana = ventana;
-    e.filas = &filas_;
-    e.punto = punto;
-    e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
-    e.columna = CaracGrafica.ClaveCar;
-    e.descripcion = CaracGrafica.Descripciones[size_t(std::clamp<int>(g.IdiomaActual, 1, 7))];
-    e.nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
-    e.cpMinimo = CaracGrafica.CpMinimo;
-    const double fin = pg.FechaHasta;
-    e.usl = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.lsl = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    e.reglasN = pg.ReglasN;
-    e.reglasM = pg.ReglasM;
-    e.texto = [&g](int item, int seccion) { return g.TablaIdioma.text(g.IdiomaActual, item, seccion); };
-    return e;
+    return EntradaAlarmaVentana(ventana, filas_, CaracGrafica, punto);
 }
 
 void VentanaControl::SacaAlarma(int punto, bool clic)
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    PeticionMensaje p;
-    p.ventana = Datos().nombre;
-    p.mensaje = ComponeMensaje(punto);
-    p.ColAbs = qint16(ColAbs);
-    p.datos = Contexto.RsVentana;
-    p.caracteristica = CaracGrafica;
-    if (clic) {
-        // A look-up; but a note for an alarm the plant wants signed is signed.
-        p.FirmaAlEscribir = p.mensaje.Alarma.size() > 0 && pg.AlarmaVistoBueno != 0;
-    } else {
-        p.NeedsPass = pg.AlarmaVistoBueno != 0;
-        p.NeedsLog = pg.AlarmaBitacora != 0;
-    }
-    MuestraAlarma(this, p);
+    MuestraAlarmaVentana(ComponeMensaje(punto), CaracGrafica, clic);
 }
 
 bool VentanaControl::LeeFilas(bool abiertas)
 {
     etiquetas_.clear();
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    QString colEscala;
-    if (vb::UCase(vb::Trim(pg.TEsc)) == QLatin1String("C")) {
-        const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
-        if (c < Contexto.CaracVentana.size())
-            colEscala = Contexto.CaracVentana[c].ClaveCar;
-    }
-    hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, colEscala, !abiertas, filas_);
+    hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, ColumnaEscalaDe(Contexto.CaracVentana),
+                              !abiertas, filas_);
     return hayFilas_;
 }
 
 void VentanaControl::CierraFilas()
 {
-    if (Contexto.RsVentana.isOpen())
-        Contexto.RsVentana.Close();
-    Contexto.ConVentana.Close();
+    CierraRsVentana();
 }
 
 void VentanaControl::PideAlarma(qint32 punto)

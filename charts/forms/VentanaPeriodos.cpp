@@ -35,13 +35,7 @@ QString VentanaPeriodos::ModoEtapa() const
 
 bool VentanaPeriodos::CargaCaracteristica(bool leer)
 {
-    if (leer || !hayFilas_)
-        CargaContextoVentana(Contexto, QString());
-    const ArregloCaracteristicas& cv = Contexto.CaracVentana;
-    if (ColAbs < 1 || ColAbs >= cv.size())
-        return false;
-    CaracGrafica = cv[ColAbs];
-    return true;
+    return CaracteristicaDeContexto(leer || !hayFilas_, CaracGrafica);
 }
 
 bool VentanaPeriodos::ClaseAdmitida(const QStringList& clases, int item) const
@@ -54,18 +48,12 @@ bool VentanaPeriodos::ClaseAdmitida(const QStringList& clases, int item) const
 
 QString VentanaPeriodos::ColumnaEscala() const
 {
-    const ParamGraficaT& pg = Parametros().ParamGrafica;
-    if (vb::UCase(vb::Trim(pg.TEsc)) != QLatin1String("C"))
-        return QString();
-    const int c = std::clamp<int>(pg.ColX, 1, std::max<int>(1, int(Contexto.CaracVentana.size()) - 1));
-    return c < Contexto.CaracVentana.size() ? Contexto.CaracVentana[c].ClaveCar : QString();
+    return ColumnaEscalaDe(Contexto.CaracVentana);
 }
 
 void VentanaPeriodos::CierraFilas()
 {
-    if (Contexto.RsVentana.isOpen())
-        Contexto.RsVentana.Close();
-    Contexto.ConVentana.Close();
+    CierraRsVentana();
 }
 
 bool VentanaPeriodos::LeeYCalcula(bool leer, bool& nueva)
