@@ -14,6 +14,7 @@
 #include "sheet/HojaDatos.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "bench/common/PrincipalMuestra.h"
 #include "common/RespondeContra.h"
 
 #include "platform/ui/ScriptedUi.h"
@@ -36,55 +37,20 @@ namespace {
 constexpr int kValores = 60;
 constexpr int kLotes = 5;
 
-int indexOf(const QList<vt::FilaLista>& rows, const QString& key)
-{
-    for (int i = 0; i < rows.size(); ++i)
-        if (vt::vb::Trim(rows[i].clave) == key)
-            return i;
-    return -1;
-}
-
 // The child: an installation with a sheet of `rows` rows, opened once.
 int child(qint64 rows)
 {
     using namespace vt;
     QTemporaryDir dir;
-    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty())
-        return 2;
-    qputenv("VELTRANO_HOME", dir.path().toUtf8());
-    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
-    auto* cover = new Caratula;
-    int estado = -1;
-    if (!cover->Form_Load({QStringLiteral("Veltrano")}, &estado))
-        return 3;
-    QTest::keyClick(cover, Qt::Key_Space);
-    VLTRMain* w = cover->principal();
+    int codigo = 0;
+    VLTRMain* w = bench::AbrePrincipal(dir, codigo);
     if (!w)
-        return 4;
-    w->EsperaEntradaUnica = 0.01;
-    w->EsperaTrasTabla = 0;
-    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
-    w->Llena(Nivel::Usuario);
-    w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
-    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
-    const int formato = indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN"));
+        return codigo;
+    const int formato = bench::EligeDimen(w);
     if (formato < 0)
         return 5;
-    // The sheet grows to the size measured by doubling its own rows.
-    {
-        const NombresHoja h = NombresHojaDe(QStringLiteral("DIMEN"), QStringLiteral("TORNO1"), QStringLiteral("EJE-100"));
-        db::Conexion c;
-        c.Open(ConnStr(Globales().CarpetaHojas + h.base));
-        const QString cols = QStringLiteral("FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS, ACABADO");
-        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
-        for (qint64 n = c.OpenRecordset(QStringLiteral("SELECT count(*) FROM Datos")).value(0).toLongLong(); n < rows;
-             n *= 2)
-            c.Execute(QStringLiteral("INSERT INTO Datos (") + cols + QStringLiteral(") SELECT ") + cols
-                      + QStringLiteral(" FROM Datos"));
-        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
-        c.Close();
-    }
+    // The sheet grows to the size measured.
+    bench::CreceHojaDimen(rows);
     w->show();
     QApplication::processEvents();
     w->Elige(Nivel::Formato, formato);

@@ -17,6 +17,7 @@
 #include "sheet/PuertosCaptura.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "bench/common/PrincipalMuestra.h"
 #include "common/RespondeContra.h"
 #include "sheet/instrumentos/OchoColumnas.h"
 #include "sheet/instrumentos/ParPty.h"
@@ -41,33 +42,15 @@ namespace {
 constexpr int kPuertos = 8;
 constexpr int kPorPuerto = 250;
 
-int indexOf(const QList<vt::FilaLista>& rows, const QString& key)
-{
-    for (int i = 0; i < rows.size(); ++i)
-        if (vt::vb::Trim(rows[i].clave) == key)
-            return i;
-    return -1;
-}
-
 // The child: both rates on one sheet, printed as "<direct> <ports> <stored>".
 int child()
 {
     using namespace vt;
     QTemporaryDir dir;
-    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty())
-        return 2;
-    qputenv("VELTRANO_HOME", dir.path().toUtf8());
-    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
-    auto* cover = new Caratula;
-    int estado = -1;
-    if (!cover->Form_Load({QStringLiteral("Veltrano")}, &estado))
-        return 3;
-    QTest::keyClick(cover, Qt::Key_Space);
-    VLTRMain* w = cover->principal();
+    int codigo = 0;
+    VLTRMain* w = bench::AbrePrincipal(dir, codigo);
     if (!w)
-        return 4;
-    w->EsperaEntradaUnica = 0.01;
-    w->EsperaTrasTabla = 0;
+        return codigo;
     w->EsperaAlarma = 0;
     w->EsperaCorreo = 0;
     std::vector<std::unique_ptr<test::ParPty>> pares;
@@ -79,18 +62,14 @@ int child()
     w->ConectaInstrumentos();
     PuertosInstrumento* puertos = w->PuertosReales();
     puertos->RutaDispositivo = [&](int p) { return pares[std::size_t(p - 1)]->a; };
-    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
-    w->Llena(Nivel::Usuario);
-    w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
-    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    const int formato = bench::EligeDimen(w);
     test::DimenConOchoColumnas();
     ui::ScriptedUi dialogs;
     // The sheet gets the format's new columns when it opens.
     dialogs.answer(ui::Answer::Ok);
     w->show();
     QApplication::processEvents();
-    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    w->Elige(Nivel::Formato, formato);
     if (!w->Table2->isVisible() || w->Table2->columnCount() <= CampoCaracteristica(kPuertos))
         return 6;
     w->items.value(QStringLiteral("MSerial"))->setChecked(true);
