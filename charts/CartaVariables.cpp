@@ -913,10 +913,10 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
 // cores, each block writing only its own rows and counts. Individuals'
 // rows and note rows are built on the way (they must be sized with the
 // note rows left to the blocks); subgroups' rows must be written
-// (FilasSubgrupos). With `especPrevio` the rows already hold the
-// specification limits.
-void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, double primerRango, bool especPrevio,
-                     PuntosCarta& r, JuicioPuntos& juez)
+// (FilasSubgrupos). `espSup` and `espInf`, when given, hold each point's
+// specification limits, put into its row before it is judged.
+void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, double primerRango, const double* espSup,
+                     const double* espInf, PuntosCarta& r, JuicioPuntos& juez)
 {
     const qint32 puntos = r.p.ValoresPunto.puntos();
     if (puntos <= 0)
@@ -942,8 +942,8 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
             for (qint32 k = k0; k <= k1; ++k) {
                 double* v = vp + size_t(k) * ancho;
                 v[0] = 0, v[1] = val[k - 1], v[2] = rango(k);
-                if (!especPrevio)
-                    v[3] = 0, v[4] = 0;
+                v[3] = espSup ? espSup[k] : 0;
+                v[4] = espInf ? espInf[k] : 0;
                 qint32* a = ap + size_t(k) * ancho;
                 a[0] = a[1] = a[2] = a[3] = a[4] = 0;
                 fp[k] = desde + k - 1;
@@ -955,8 +955,12 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
                     const double* v = vp + size_t(k) * ancho;
                     j.template calienta<Simple>(k, v[1], v[2]);
                 }
-            for (qint32 k = k0; k <= k1; ++k)
-                j.template operator()<Simple>(k, fp[k], vp + size_t(k) * ancho, ap + size_t(k) * ancho);
+            for (qint32 k = k0; k <= k1; ++k) {
+                double* v = vp + size_t(k) * ancho;
+                if (espSup)
+                    v[3] = espSup[k], v[4] = espInf[k];
+                j.template operator()<Simple>(k, fp[k], v, ap + size_t(k) * ancho);
+            }
         }
     };
     const bool simple = juez.simple();
@@ -997,19 +1001,33 @@ void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
             EstadEtapa e;
             FilasSubgrupos(f, tramo, tipo, n, false, e, r);
         }
-        // The limits by date are the caller's: asked here, in order.
-        const bool especPrevio = bool(op.especEn);
+        // The limits by date are the caller's: asked here, in order. The
+        // closing rows' dates are gathered first and the answers kept
+        // apart, so that this one loop reads and writes short arrays
+        // rather than a row of the tables per point.
+        const qint32 puntos = r.p.ValoresPunto.puntos();
+        thread_local std::vector<double> fechas, sup, inf;
+        const bool especPrevio = op.especEn && puntos > 0;
         if (especPrevio) {
-            const size_t ancho = size_t(r.p.ValoresPunto.columnas()) + 1;
-            double* vp = &r.p.ValoresPunto(0, 0);
-            for (qint32 k = 1; k <= r.p.ValoresPunto.puntos(); ++k) {
-                const std::array<double, 2> esp = op.especEn(f.FECHA[size_t(tramo.desde + qsizetype(k) * n - 1)]);
-                vp[size_t(k) * ancho + 3] = esp[0];
-                vp[size_t(k) * ancho + 4] = esp[1];
+            fechas.resize(size_t(puntos) + 1), sup.resize(size_t(puntos) + 1), inf.resize(size_t(puntos) + 1);
+            // A block names this thread's arrays through pointers: its own
+            // thread has arrays of the same name.
+            const double* fecha = f.FECHA.data() + tramo.desde + n - 1;
+            double* reunidas = fechas.data();
+            EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t, size_t d, size_t h) {
+                for (size_t k = d + 1; k <= h; ++k)
+                    reunidas[k] = fecha[(k - 1) * size_t(n)];
+            });
+            for (size_t k = 1; k <= size_t(puntos); ++k) {
+                const std::array<double, 2> esp = op.especEn(fechas[k]);
+                sup[k] = esp[0];
+                inf[k] = esp[1];
             }
-            juez.sinEspecificaciones();
         }
-        PuntosEnBloques(f, tramo.desde, tipo, l.LimCentroR, especPrevio, r, juez);
+        if (op.especEn)
+            juez.sinEspecificaciones();
+        PuntosEnBloques(f, tramo.desde, tipo, l.LimCentroR, especPrevio ? sup.data() : nullptr,
+                        especPrevio ? inf.data() : nullptr, r, juez);
     } else {
         DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
         EstadEtapa e;
