@@ -5,11 +5,18 @@
 // to the last bit (signed zeros and NaNs included).
 
 #include "charts/Series.h"
+#include "core/Paralelo.h"
 
 #include <cstring>
 #include <vector>
 
 namespace vt::test {
+
+// Gives the computations back the machine's threads when a test that set
+// a count ends.
+struct HilosRestaurados {
+    ~HilosRestaurados() { FijaHilosCalculo(0); }
+};
 
 template <typename T>
 bool MismosBits(const std::vector<T>& a, const std::vector<T>& b)

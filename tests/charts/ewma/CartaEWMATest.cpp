@@ -1,7 +1,6 @@
 #include "charts/CartaEWMA.h"
 #include "charts/Reglas.h"
 #include "core/ConstantesCartas.h"
-#include "core/Paralelo.h"
 
 #include "charts/MismosBits.h"
 
@@ -333,9 +332,7 @@ TEST(CartaEWMA, CualquierNumeroDeHilosDaLosMismosBits)
     // columns', plain), Nulls, and an infinite and a NaN value whose chain
     // no block can start afresh from. Each thread count computes every
     // configuration into one reused result, as a window does.
-    struct Restaura {
-        ~Restaura() { FijaHilosCalculo(0); }
-    } restaura;
+    test::HilosRestaurados restaura;
     std::mt19937 gen(5);
     std::normal_distribution<double> normal(10, 1);
     const auto hoja = [&](int filas, bool nulos, bool raros) {

@@ -1,5 +1,4 @@
 #include "charts/CartaGrupo.h"
-#include "core/Paralelo.h"
 
 #include "charts/MismosBits.h"
 
@@ -161,9 +160,7 @@ TEST(CartaGrupo, CualquierNumeroDeHilosDaLosMismosBits)
     // two by another N, and Null values. Each thread count computes every
     // configuration into one reused result, which must also be what a
     // fresh result gets.
-    struct Restaura {
-        ~Restaura() { FijaHilosCalculo(0); }
-    } restaura;
+    test::HilosRestaurados restaura;
     std::mt19937 gen(9);
     std::normal_distribution<double> normal(10, 1);
     const auto hoja = [&](int filas, bool nulos) {
