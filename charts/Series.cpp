@@ -825,11 +825,19 @@ void RepiteTrazo(TrazoSerie& trazo, double radio)
     std::vector<PictogramaPendiente> pictogramas;
     // A column's circles go on before the next column's lines, as they were drawn.
     CirculosColumna circulos(t, radio, c11);
+    // Lines that follow one another go to the target together.
+    std::vector<QLineF> lineas;
+    const auto ponLineas = [&] {
+        t.Lines(lineas, color);
+        lineas.clear();
+    };
     for (const Orden& o : trazo.ordenes) {
+        if (o.tipo != Orden::Linea)
+            ponLineas();
         switch (o.tipo) {
         case Orden::Linea:
             circulos.pon();
-            t.Line(o.x1, o.y1, o.x2, o.y2, color);
+            lineas.emplace_back(o.x1, o.y1, o.x2, o.y2);
             break;
         case Orden::Relleno:
             circulos.pon();
@@ -844,6 +852,7 @@ void RepiteTrazo(TrazoSerie& trazo, double radio)
             break;
         }
     }
+    ponLineas();
     circulos.pon();
     t.setUserScale();
     if (trazo.capa.valida)

@@ -205,6 +205,48 @@ void Target::Line(double x1, double y1, double x2, double y2, qint32 color)
     CurrentY = y2;
 }
 
+void Target::Lines(const std::vector<QLineF>& lineas, qint32 color)
+{
+    if (lineas.empty())
+        return;
+    // A wider or patterned pen is stroked as a path when several lines go
+    // at once, which may set other pixels: each is drawn alone.
+    if (!painter_ || recording_ || DrawStyle != style::Solid || DrawWidth > 1) {
+        for (const QLineF& l : lineas)
+            Line(l.x1(), l.y1(), l.x2(), l.y2(), color);
+        return;
+    }
+    // A one-pixel line along a row or a column covers the pixels from one
+    // end to the other: those are filled as a box, many times faster than
+    // the stroker's pixel by pixel (one opaque colour: the order is moot).
+    const bool cajas = painter_->transform().type() == QTransform::TxNone;
+    const QColor qcolor = ToQColor(color);
+    std::vector<QLineF> pixeles;
+    pixeles.reserve(lineas.size());
+    for (const QLineF& l : lineas) {
+        const QPointF a = toDevice(l.x1(), l.y1());
+        const QPointF b = toDevice(l.x2(), l.y2());
+        const double ax = std::floor(a.x()), ay = std::floor(a.y()), bx = std::floor(b.x()), by = std::floor(b.y());
+        // (A line of no length is the stroker's own pixel.)
+        if (cajas && (ax == bx) != (ay == by) && std::fabs(ax) < 1e6 && std::fabs(ay) < 1e6 && std::fabs(bx) < 1e6
+            && std::fabs(by) < 1e6) {
+            painter_->fillRect(QRect(QPoint(int(std::min(ax, bx)), int(std::min(ay, by))),
+                                     QPoint(int(std::max(ax, bx)), int(std::max(ay, by)))),
+                               qcolor);
+            continue;
+        }
+        pixeles.emplace_back(QPointF(ax + 0.5, ay + 0.5), QPointF(bx + 0.5, by + 0.5));
+    }
+    // The others one by one: the stroker of several lines at once ends a
+    // short slanted one on another pixel.
+    if (!pixeles.empty())
+        painter_->setPen(pen(color));
+    for (const QLineF& l : pixeles)
+        painter_->drawLine(l);
+    CurrentX = lineas.back().x2();
+    CurrentY = lineas.back().y2();
+}
+
 void Target::LineTo(double x, double y, qint32 color)
 {
     Line(CurrentX, CurrentY, x, y, color);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The picture box's drawing model over QPainter: a user scale (left, top,
 // width, height) or device pixels, a current position, a fore and fill
@@ -131,6 +132,10 @@ public:
     void Line(double x1, double y1, double x2, double y2, qint32 color);
     // Line -(x, y): from the current position.
     void LineTo(double x, double y, qint32 color);
+    // Line for each of `lineas`, in order, in one colour: the same pixels
+    // and records, with one call to the painter for a plain pen (a dense
+    // chart replays thousands of segments).
+    void Lines(const std::vector<QLineF>& lineas, qint32 color);
     // The box form (outline) and the filled-box form, corners inclusive.
     void Box(double x1, double y1, double x2, double y2, qint32 color);
     void FilledBox(double x1, double y1, double x2, double y2, qint32 color);

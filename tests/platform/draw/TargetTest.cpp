@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using namespace vt::draw;
 
 namespace {
@@ -95,6 +98,47 @@ TEST(Target, PolygonFillAndBlend)
     t.Blend(src, QRect(0, 0, 20, 20), 128);
     const QColor c(t.image().pixel(2, 2));
     EXPECT_NEAR(c.red(), 127, 2);
+}
+
+TEST(Target, LinesDrawTheSamePixelsAsOneLineAfterAnother)
+{
+    // Segments of every direction, reversed, a pixel long and of no length,
+    // near and past the picture's edges, at a user scale of two device
+    // pixels a unit and at pixel scale.
+    std::vector<QLineF> lineas;
+    std::uint32_t x = 2463534242u;
+    const auto azar = [&x](int m) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return double(x % std::uint32_t(m));
+    };
+    for (int i = 0; i < 400; ++i) {
+        const double x1 = azar(700) - 30 + azar(4) / 4, y1 = azar(540) - 30 + azar(4) / 4;
+        switch (i % 5) {
+        case 0: lineas.emplace_back(x1, y1, x1, y1 + azar(80) - 40); break;
+        case 1: lineas.emplace_back(x1, y1, x1 + azar(80) - 40, y1); break;
+        case 2: lineas.emplace_back(x1, y1, x1 + azar(3) - 1, y1 + azar(3) - 1); break;
+        case 3: lineas.emplace_back(x1, y1, x1 + 0.3, y1 + azar(60)); break;
+        default: lineas.emplace_back(x1, y1, x1 + azar(90) - 45, y1 + azar(90) - 45); break;
+        }
+    }
+    for (const bool pixeles : {false, true}) {
+        for (const int estilo : {style::Solid, style::Dot}) {
+            ImageTarget una(1280, 960), todas(1280, 960);
+            for (ImageTarget* t : {&una, &todas}) {
+                t->setScale(0, 0, 640, 480);
+                t->Cls();
+                if (pixeles)
+                    t->setPixelScale();
+                t->DrawStyle = estilo;
+            }
+            for (const QLineF& l : lineas)
+                una.Line(l.x1(), l.y1(), l.x2(), l.y2(), Red);
+            todas.Lines(lineas, Red);
+            EXPECT_TRUE(una.image() == todas.image()) << pixeles << " " << estilo;
+            EXPECT_EQ(una.CurrentX, todas.CurrentX);
+            EXPECT_EQ(una.CurrentY, todas.CurrentY);
+        }
+    }
 }
 
 TEST(Target, PaperWritesPagesOfAPdf)
