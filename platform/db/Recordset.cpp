@@ -879,7 +879,9 @@ struct Cursor {
     bool addRows(const std::vector<QVariant>& values, const std::vector<char>& given, std::size_t rows,
                  const std::function<bool(const std::vector<qint64>&)>& keep)
     {
-        if (!keyset || !conn || !conn->backend || !updatable())
+        // The counters of the rows come from the engine's row ids: the JET
+        // kind only.
+        if (!keyset || !conn || !conn->backend || !conn->backend->isJet() || !updatable())
             return false;
         const std::size_t n = store->fields.size();
         if (values.size() < rows * n || given.size() < rows * n)

@@ -178,8 +178,8 @@ public:
     // rows alike go many to a statement. The rows join the cursor's rows
     // (read by key when asked for) and the last one becomes the current row.
     // False, with nothing done, where the cursor cannot (only a keyset
-    // cursor over one table whose key is its counter, the counter not
-    // given): add them one by one then. A failure raises the layer's error.
+    // cursor of the JET kind over one table whose key is its counter, the
+    // counter not given): add them one by one then. A failure raises the layer's error.
     // `keep`, when given, sees the rows' counters before they are kept and
     // may refuse them: the rows are then undone and it returns false.
     bool AddRows(const std::vector<QVariant>& values, const std::vector<char>& given, std::size_t rows,
