@@ -251,6 +251,54 @@ TEST_P(ColumnByKey, APassHandsOverTheKeyAndTheFieldsNamedOnly)
     EXPECT_TRUE(pass({3, 40}) == whole) << "a field past the row's: the whole row";
 }
 
+// The plain read a pass computes from on several threads: each cell as a
+// recordset reads it (a stored number its value, a Null, anything else
+// marked for the recordset to read), the rows in key order; ODBC has none.
+TEST_P(ColumnByKey, APlainReadGivesEachCellAsTheRecordsetReadsIt)
+{
+    std::vector<qint64> keys{99};
+    std::vector<double> numbers{99};
+    std::vector<NumberCell> cells{NumberCell::Other};
+    const QStringList columns{QStringLiteral("VALOR"), QStringLiteral("TURNO"), QStringLiteral("OPERADOR"),
+                              QStringLiteral("BITACORA")};
+    if (GetParam() != Kind::Jet) {
+        EXPECT_EQ(conn.ReadNumbersByKey(QStringLiteral("Datos"), QStringLiteral("N"), columns, 3, 9, &keys, &numbers,
+                                        &cells),
+                  -1);
+        EXPECT_TRUE(keys.empty() && numbers.empty() && cells.empty());
+        return;
+    }
+    conn.Execute(QStringLiteral("UPDATE Datos SET VALOR = NULL WHERE N = 5"));
+    vt::dbtest::sqliteExec(path, {QStringLiteral("UPDATE Datos SET VALOR = 'x' WHERE N = 6")});
+    ASSERT_EQ(conn.ReadNumbersByKey(QStringLiteral("Datos"), QStringLiteral("N"), columns, 3, 9, &keys, &numbers,
+                                    &cells),
+              7);
+    Recordset rs = conn.OpenRecordset(QStringLiteral("SELECT N, VALOR, TURNO, OPERADOR, BITACORA FROM Datos WHERE N "
+                                                     "BETWEEN 3 AND 9 ORDER BY N"),
+                                      CursorType::ForwardOnly, LockType::ReadOnly);
+    ASSERT_EQ(numbers.size(), 7 * columns.size());
+    for (std::size_t r = 0; r < 7; ++r, rs.MoveNext()) {
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(keys[r], rs.value(0).toLongLong());
+        for (int j = 0; j < int(columns.size()); ++j) {
+            const std::size_t k = r * columns.size() + std::size_t(j);
+            const QVariant v = rs.value(j + 1);
+            const int type = v.typeId();
+            if (v.isNull()) {
+                EXPECT_EQ(cells[k], NumberCell::Null) << "N " << keys[r] << " column " << j;
+            } else if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
+                EXPECT_EQ(cells[k], NumberCell::Number) << "N " << keys[r] << " column " << j;
+                EXPECT_EQ(numbers[k], v.toDouble());
+            } else {
+                EXPECT_EQ(cells[k], NumberCell::Other) << "N " << keys[r] << " column " << j;
+            }
+        }
+    }
+    EXPECT_EQ(cells[2 * columns.size()], NumberCell::Null) << "VALOR of N 5";
+    EXPECT_EQ(cells[3 * columns.size()], NumberCell::Other) << "VALOR of N 6";
+    EXPECT_EQ(cells[1], NumberCell::Number) << "a small integer";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ColumnByKey, ::testing::Values(Kind::Jet, Kind::Odbc),
                          [](const auto& info) { return info.param == Kind::Jet ? "Jet" : "Odbc"; });
 
