@@ -29,6 +29,13 @@ public:
     }
 };
 
+// The 1,000,000 values of the histogram benches: normal around 10 with
+// sigma 0.3, always the same.
+const std::vector<double>& ValoresHistograma();
+// The statistical tables the build writes beside the programs, as the
+// configuration folder.
+void TablasEstadisticas();
+
 void RegistraDibujo();
 void InformaDibujo(const Recorder& rec);
 void RegistraReglas();

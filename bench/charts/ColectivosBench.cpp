@@ -56,7 +56,7 @@ const std::vector<std::vector<double>>& Columnas()
 
 void Tablas()
 {
-    Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
+    bench::TablasEstadisticas();
 }
 
 ParamCelda Celda(int c)

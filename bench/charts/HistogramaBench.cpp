@@ -21,9 +21,7 @@
 
 using namespace vt;
 
-namespace {
-
-const std::vector<double>& Valores()
+const std::vector<double>& vt::bench::ValoresHistograma()
 {
     static const std::vector<double> v = [] {
         std::vector<double> out;
@@ -36,10 +34,21 @@ const std::vector<double>& Valores()
     return v;
 }
 
+void vt::bench::TablasEstadisticas()
+{
+    Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
+}
+
+namespace {
+
+const std::vector<double>& Valores()
+{
+    return bench::ValoresHistograma();
+}
+
 void Tablas()
 {
-    // The statistical tables the build writes beside the programs.
-    Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
+    bench::TablasEstadisticas();
 }
 
 void BM_HistoCapacidad(benchmark::State& state)

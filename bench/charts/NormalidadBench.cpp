@@ -21,23 +21,15 @@ using namespace vt;
 
 namespace {
 
-// The histogram bench's values: the same seed and distribution.
+// The histogram bench's values.
 const std::vector<double>& Valores()
 {
-    static const std::vector<double> v = [] {
-        std::vector<double> out;
-        out.reserve(1000000);
-        std::mt19937 gen(5);
-        std::normal_distribution<double> normal(10, 0.3);
-        for (int i = 0; i < 1000000; ++i) out.push_back(normal(gen));
-        return out;
-    }();
-    return v;
+    return bench::ValoresHistograma();
 }
 
 void Tablas()
 {
-    Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
+    bench::TablasEstadisticas();
 }
 
 // The pass, the class pass, sorting the 8003 values held, r and
