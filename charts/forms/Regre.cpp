@@ -24,6 +24,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
+#include "charts/forms/CursorEspera.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
@@ -290,10 +291,7 @@ void Regre::RegreProc(bool leer)
             t.Print(QStringLiteral("X's: ") + x.ClaveCar + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 26, 12));
             return;
         }
-        vb::SetMousePointer(vb::pointer::Hourglass);
-        struct Puntero {
-            ~Puntero() { vb::SetMousePointer(vb::pointer::Default); }
-        } puntero;
+        const PunteroEspera puntero;
         if (leer || !hayPares_) {
             if (!lee(x, y))
                 return;

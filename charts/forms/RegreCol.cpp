@@ -26,6 +26,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
+#include "charts/forms/CursorEspera.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
@@ -178,10 +179,7 @@ void RegreCol::ColProc(bool leer)
             t.Print(QStringLiteral("Y: ") + y.ClaveCar + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 26, 12));
             return;
         }
-        vb::SetMousePointer(vb::pointer::Hourglass);
-        struct Puntero {
-            ~Puntero() { vb::SetMousePointer(vb::pointer::Default); }
-        } puntero;
+        const PunteroEspera puntero;
         if (leer || !hayFilas_) {
             if (!lee())
                 return;
