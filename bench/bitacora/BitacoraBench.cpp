@@ -4,6 +4,7 @@
 //
 //   bench_bitacora [rows]   (default 1000000)
 
+#include "bench/common/HojaBench.h"
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
@@ -93,20 +94,11 @@ void BM_Bare(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && argv[1][0] != '-') {
-        gTotal = std::atoll(argv[1]);
-        --argc;
-        ++argv;
-    }
+    gTotal = vt::bench::TotalDeArgumentos(argc, argv, gTotal);
     QTemporaryDir dir;
-    auto& g = vt::Globales();
-    g.TipoBD = vt::tipobd::Jet;
-    g.ClaveBD = QStringLiteral("bench");
-    g.RutaApp = dir.path() + u'/';
+    auto& g = vt::bench::EstadoHojaBench(dir);
     g.UsuarioActual = QStringLiteral("OPER1");
-    g.TablaDatos = QStringLiteral("Datos");
     g.TablaLog = QStringLiteral("Log");
-    g.TablaAudit = QStringLiteral("Audit");
     g.PoliticaSeguridad.RMaBiCa = 1;
     g.PoliticaSeguridad.RMaCoEl = 1;
     g.PoliticaSeguridad.RSoMoCa = 0;
@@ -120,15 +112,7 @@ int main(int argc, char** argv)
         for (const char* t : {"Datos", "Audit"})
             for (const char* col : {"DIAM DOUBLE", "LONG DOUBLE", "LOTE TEXT(14)"})
                 c.Execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(QLatin1String(t), QLatin1String(col)));
-        c.BeginTrans();
-        for (int i = 0; i < 1000; ++i)
-            c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, LOTE) VALUES (?, 1, 'OPER1', 0, ?, ?, 'L1')"),
-                      {QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60), 25.0 + i * 1e-4, 100.0});
-        c.CommitTrans();
-        for (qint64 n = 1000; n < gTotal; n *= 2)
-            c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, LOTE) "
-                                     "SELECT FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, LOTE FROM Datos"));
-        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {gTotal});
+        vt::bench::LlenaHojaBench(c, gTotal, [](int i) { return qint64(i); });
         std::printf("sheet of %lld rows\n",
                     static_cast<long long>(vt::NuloACero(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Datos")).value(0))));
     }

@@ -3,6 +3,7 @@
 //
 //   bench_hojas [rows]   (default 1000000)
 
+#include "bench/common/HojaBench.h"
 #include "core/ConexionBD.h"
 #include "core/EstructuraHoja.h"
 #include "core/Globales.h"
@@ -57,19 +58,9 @@ void BM_RenumeraIndexa(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qint64 total = 1000000;
-    if (argc > 1 && argv[1][0] != '-') {
-        total = std::atoll(argv[1]);
-        --argc;
-        ++argv;
-    }
+    const qint64 total = vt::bench::TotalDeArgumentos(argc, argv, 1000000);
     QTemporaryDir dir;
-    auto& g = vt::Globales();
-    g.TipoBD = vt::tipobd::Jet;
-    g.ClaveBD = QStringLiteral("bench");
-    g.RutaApp = dir.path() + u'/';
-    g.TablaDatos = QStringLiteral("Datos");
-    g.TablaAudit = QStringLiteral("Audit");
+    auto& g = vt::bench::EstadoHojaBench(dir);
     gRuta = dir.filePath(QStringLiteral("P.mdb"));
     if (!vt::CreaMDBBasica(gRuta, g.ClaveBD).isEmpty() || !vt::CreaMDBVacia(g.RutaApp + QStringLiteral("MDBVACIA.MDB"), g.ClaveBD).isEmpty())
         return 1;
@@ -79,15 +70,8 @@ int main(int argc, char** argv)
     {
         vt::db::Conexion c;
         c.Open(g.CadenaDatos);
-        c.BeginTrans();
-        for (int i = 0; i < 1000; ++i)
-            c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, LOTE) VALUES (?, 1, 'OPER1', 0, ?, ?, 'L1')"),
-                      {QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(qint64(997 * i % 1000) * 60), 25.0 + i * 1e-4, 100.0});
-        c.CommitTrans();
-        for (qint64 n = 1000; n < total; n *= 2)
-            c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, LOTE) "
-                                     "SELECT FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, LOTE FROM Datos"));
-        c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {total});
+        // The rows out of date order, as a sheet typed in late is.
+        vt::bench::LlenaHojaBench(c, total, [](int i) { return qint64(997 * i % 1000); });
     }
     std::printf("sheet of %lld rows\n", static_cast<long long>(filas()));
     benchmark::RegisterBenchmark("VerifyStructOK/no change", BM_VerifyStructOK_SinCambios)->Unit(benchmark::kMillisecond);
