@@ -1,7 +1,7 @@
 // Speed of the three-way and collective X-R charts:
 // - the three-way chart's computation over 1,000,000 values (200,000
 //   subgroups of 5, run rule 1 on) against the variables chart's plain
-//   single pass (VarPasadaXR), and its redraw (a repaint of the chart drawn
+//   single pass (VarPasadaXR), also on one thread (no target), and its redraw (a repaint of the chart drawn
 //   before, as a resize or a focus asks) into a 1280 x 960 picture on
 //   1,000,000 values against one on 10,000; the first drawing after a
 //   computation is printed beside it;
@@ -23,6 +23,7 @@
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
+#include "core/Paralelo.h"
 #include "core/ParamGrafica.h"
 #include "core/SeleccionDatos.h"
 #include "platform/db/Conexion.h"
@@ -99,16 +100,19 @@ struct Lienzo {
     ~Lienzo() { Graficas().DestinoGrafico = nullptr; }
 };
 
-void BM_TresViasCalculo(benchmark::State& state)
+// hilos 1: the same computation on one thread, printed beside the figure.
+void BM_TresViasCalculo(benchmark::State& state, int hilos)
 {
     const FilasCarta& f = Filas(1000000);
     const ParametrosTresVias pt = TresVias(f);
+    FijaHilosCalculo(hilos);
     // As the window does, each reading computes into the previous drawing's result.
     ResultadoTresVias r;
     for (auto _ : state) {
         CalculaTresVias(f, pt, r);
         benchmark::DoNotOptimize(r.capacidad.Cpk);
     }
+    FijaHilosCalculo(0);
 }
 
 // A redraw repaints a chart drawn before (its lines kept); `primero`: the
@@ -240,7 +244,8 @@ void BM_Estratos(benchmark::State& state, int filas)
 
 void vt::bench::RegistraColectiva()
 {
-    benchmark::RegisterBenchmark("TresViasCalculo", BM_TresViasCalculo)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TresViasCalculo", BM_TresViasCalculo, 0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TresViasCalculoUnHilo", BM_TresViasCalculo, 1)->Unit(benchmark::kMillisecond);
     for (int v : {1000000, 10000}) {
         benchmark::RegisterBenchmark(("TresViasRedibujo/" + std::to_string(v)).c_str(), BM_TresViasRedibujo, v,
                                      false)
@@ -269,6 +274,9 @@ void vt::bench::InformaColectiva(const Recorder& rec)
     const double calc = rec.at("TresViasCalculo"), pasada = rec.at("VarPasadaXR");
     std::printf("three-way computation of 1,000,000 values: %.1f ms\n", calc * 1e3);
     std::printf("three-way computation / single pass: %.2f (target <= 3)\n", cociente(calc, pasada));
+    const double unHilo = rec.at("TresViasCalculoUnHilo");
+    std::printf("three-way computation on one thread: %.1f ms\n", unHilo * 1e3);
+    std::printf("three-way computation on one thread / single pass: %.2f\n", cociente(unHilo, pasada));
     std::printf("three-way redraw on 1,000,000 values / on 10,000 values: %.2f (target <= 2)\n",
                 cociente(rec.at("TresViasRedibujo/1000000"), rec.at("TresViasRedibujo/10000")));
     std::printf("three-way first drawing after computing, 1,000,000 values: %.1f ms (10,000: %.1f ms)\n",
