@@ -6,6 +6,7 @@
 #include "charts/CartaMinMax.h"
 #include "charts/Dibujo.h"
 #include "charts/GruposPeriodo.h"
+#include "charts/MismosBits.h"
 #include "charts/Reglas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
@@ -657,6 +658,7 @@ std::string BytesDe(const CartaMinMax& c)
 template <typename Carta, typename Calcula>
 void MismosBytes(const char* que, Calcula&& calcula)
 {
+    const test::HilosRestaurados restaura;
     FijaHilosCalculo(1);
     Carta c;
     calcula(c);
@@ -669,7 +671,6 @@ void MismosBytes(const char* que, Calcula&& calcula)
         calcula(nueva);
         EXPECT_TRUE(BytesDe(nueva) == uno) << que << " on " << hilos << " threads, new chart";
     }
-    FijaHilosCalculo(0);
 }
 
 } // namespace
