@@ -219,34 +219,24 @@ bool CsvATexto(const char16_t* p, qsizetype n, qsizetype desde, qsizetype hasta,
                     out += c == u'\t' ? u' ' : c;
                     ++k;
                 }
-                if (k >= n) {
-                    out += u"\r\n";
-                    return true;
-                }
-                if (p[k] == u',') {
-                    out += u'\t';
+                if (k < n && p[k] != u',' && p[k] != u'\r' && p[k] != u'\n')
+                    return false;   // text after a closing quote
+            } else {
+                const qsizetype inicio = k;
+                while (k < n) {
+                    const char16_t c = p[k];
+                    if (c == u',' || c == u'\r' || c == u'\n')
+                        break;
+                    if (c == u'"')
+                        return false;   // a quote inside an unquoted field
                     ++k;
-                    continue;
                 }
-                if (p[k] == u'\r' || p[k] == u'\n') {
-                    finLinea();
-                    break;
-                }
-                return false;   // text after a closing quote
+                // An unquoted field is copied as it lies, its tabs as blanks.
+                const std::size_t desdeOut = out.size();
+                out.append(reinterpret_cast<const char16_t*>(p + inicio), std::size_t(k - inicio));
+                std::replace(out.begin() + qsizetype(desdeOut), out.end(), u'\t', u' ');
             }
-            const qsizetype inicio = k;
-            while (k < n) {
-                const char16_t c = p[k];
-                if (c == u',' || c == u'\r' || c == u'\n')
-                    break;
-                if (c == u'"')
-                    return false;   // a quote inside an unquoted field
-                ++k;
-            }
-            // An unquoted field is copied as it lies, its tabs as blanks.
-            const std::size_t desdeOut = out.size();
-            out.append(reinterpret_cast<const char16_t*>(p + inicio), std::size_t(k - inicio));
-            std::replace(out.begin() + qsizetype(desdeOut), out.end(), u'\t', u' ');
+            // The field ends the text, the field or the record.
             if (k >= n) {
                 out += u"\r\n";
                 return true;
