@@ -123,14 +123,15 @@ struct ParteEWMA {
 // Points p.desde to p.hasta from z = p.zAntes: z, the (moving) range,
 // rule 1 of both panels against each point's limits and the counts. SoloZ
 // works z out again over ranges already written.
+// `puntos` and `palabras` are the tables' row 0, asked for once outside
+// the blocks (asking a table for a row marks it written).
 template <bool ConNulos, bool Indi, bool SoloZ>
-void BloqueEWMA(const FilasCarta& f, CartaEWMA& c, ParteEWMA& p)
+void BloqueEWMA(const FilasCarta& f, const CartaEWMA& c, double* puntos, qint32* palabras, ParteEWMA& p)
 {
     const int n = c.n;
     const double lambda = c.lambda, resto = 1 - c.lambda;
     const double rlo = c.rango[0], rhi = c.rango[2], r1 = c.rango[1];
-    double* puntos = c.p.ValoresPunto.fila(0);  // (t, c) at [3 t + c]
-    qint32* palabras = c.p.AlarmasEtapa.fila(0);
+    // (t, c) at [3 t + c]
     LectorValores<ConNulos> lee{f.valor.data(), f.nulo, PrimeraFilaDe<ConNulos>(c, p.desde)};
     double previo = Indi && p.desde > 1 ? f.valor[size_t(ConNulos ? c.filaPunto[size_t(p.desde) - 1] : lee.i - 1)] : 0;
     double z = p.zAntes;
@@ -262,20 +263,22 @@ qsizetype PasadaEWMA(const FilasCarta& f, const PasoEWMA& e, CartaEWMA& c)
     const qint32 arranque = PuntosDeArranque(c.lambda);
     const size_t minimo = arranque == 0 ? size_t(c.np) : std::max(kPuntosPorBloque, 8 * size_t(arranque));
     std::vector<ParteEWMA> partes(BloquesPara(size_t(c.np), minimo));
+    double* puntos = c.p.ValoresPunto.fila(0);
+    qint32* palabras = c.p.AlarmasEtapa.fila(0);
     EnBloques(size_t(c.np), minimo, [&](size_t b, size_t desde, size_t hasta) {
         ParteEWMA& p = partes[b];
         p.desde = qint32(desde) + 1;
         p.hasta = qint32(hasta);
         const qint32 inicio = std::max<qint32>(1, p.desde - arranque);
         p.zAntes = inicio == p.desde ? e.centro : CalientaZ<ConNulos, Indi>(f, c, e.centro, inicio, p.desde - 1);
-        BloqueEWMA<ConNulos, Indi, false>(f, c, p);
+        BloqueEWMA<ConNulos, Indi, false>(f, c, puntos, palabras, p);
     });
     ParteEWMA total;
     for (size_t b = 0; b < partes.size(); ++b) {
         ParteEWMA& p = partes[b];
         if (b > 0 && std::bit_cast<quint64>(p.zAntes) != std::bit_cast<quint64>(partes[b - 1].zFin)) {
             p.zAntes = partes[b - 1].zFin;
-            BloqueEWMA<ConNulos, Indi, true>(f, c, p);
+            BloqueEWMA<ConNulos, Indi, true>(f, c, puntos, palabras, p);
         }
         total.zmin = std::min(total.zmin, p.zmin);
         total.zmax = std::max(total.zmax, p.zmax);

@@ -59,7 +59,10 @@ public:
         // cleared first. The chart judges no rule, so its alarm words are
         // all 0 from the first drawing on and stay so.
         c_.p.ValoresPunto.DimensionaSinBorrar(subgrupos, 7);
-        std::fill(c_.p.ValoresPunto.fila(0), c_.p.ValoresPunto.fila(0) + 8, 0.0);
+        // Rows of 8 columns from row 0: the blocks write through this
+        // pointer, since asking the table for a row marks it written.
+        filas_ = c_.p.ValoresPunto.fila(0);
+        std::fill(filas_, filas_ + 8, 0.0);
         c_.p.PosicionesPunto.Dimensiona(subgrupos, 7);
         c_.p.AlarmasEtapa.DimensionaSinBorrar(subgrupos, 7);
         for (auto& m : c_.miembro) {
@@ -104,8 +107,11 @@ public:
         const int n = o_.n;
         Sumandos& s = sumandos_;
         const qint32 alto0 = 0, bajo0 = n + 1, cmax0 = 2 * (n + 1), cmin0 = 3 * (n + 1);
-        p.cuentas.assign(4 * size_t(n + 1), 0);
-        qint32* cuentas = p.cuentas.data();
+        // The block's findings are kept here and written once at its end:
+        // the blocks' parts lie side by side in memory.
+        std::vector<qint32> porRol(4 * size_t(n + 1), 0);
+        qint32* cuentas = porRol.data();
+        ParteGrupo q;
         for (qint32 j = desde; j <= hasta; ++j) {
             const double* v = m(j);
             if (j == 1)
@@ -135,7 +141,7 @@ public:
             }
             // Row j's columns 0 to 7; the specification limits are read
             // afterwards, outside the blocks.
-            double* vp = c_.p.ValoresPunto.fila(j);
+            double* vp = filas_ + 8 * size_t(j);
             const double media = suma / n;
             vp[0] = 0;
             vp[1] = media;
@@ -143,8 +149,8 @@ public:
             vp[3] = bajo;
             vp[4] = vp[5] = vp[6] = vp[7] = 0;
             s.medias[size_t(j)] = media;
-            p.maximo = std::max(p.maximo, alto);
-            p.minimo = std::min(p.minimo, bajo);
+            q.maximo = std::max(q.maximo, alto);
+            q.minimo = std::min(q.minimo, bajo);
             c_.miembro[RolAlto][size_t(j)] = ma;
             c_.miembro[RolBajo][size_t(j)] = mb;
             ++cuentas[alto0 + ma];
@@ -161,11 +167,13 @@ public:
                 c_.miembro[RolCambioMax][size_t(j)] = 0;
                 c_.miembro[RolCambioMin][size_t(j)] = 0;
             }
-            p.cambioMax = std::max(p.cambioMax, vp[4]);
-            p.cambioMin = std::min(p.cambioMin, vp[5]);
+            q.cambioMax = std::max(q.cambioMax, vp[4]);
+            q.cambioMin = std::min(q.cambioMin, vp[5]);
             c_.filaSubgrupo[size_t(j)] = fila(j);
             antes = v;
         }
+        q.cuentas = std::move(porRol);
+        p = std::move(q);
     }
 
     // The blocks' findings in block order, the sums in subgroup order, the
@@ -234,6 +242,7 @@ private:
     const OpcionesGrupo& o_;
     std::vector<double> ceros_;
     Sumandos& sumandos_ = SumandosDelHilo();
+    double* filas_ = nullptr;  // ValoresPunto's row 0
     std::vector<qsizetype>::const_iterator conNota_;
     qsizetype filaNota_ = -1;
 };
@@ -380,6 +389,10 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
         std::vector<size_t> visto(size_t(n) + 1, 0);  // the row each place last had a value in
         size_t numero = 0;
         int presentes = 0;
+        // Counted here and written once at the block's end: the blocks'
+        // counts lie side by side in memory.
+        qint32 subgrupos = 0;
+        qint64 valores = 0;
         for (size_t i = b.primera; i < fin; ++i) {
             const LecturaGrupo& l = lecturas[i];
             if (i == b.primera || l.N != lecturas[i - 1].N) {
@@ -388,14 +401,14 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
             }
             if (!l.valor || l.lugar < 1 || l.lugar > n)
                 continue;
-            ++b.valores;
+            ++valores;
             if (presentes == n)
                 continue;  // the row's subgroup is taken: nothing later in it counts
             fila[size_t(l.lugar) - 1] = *l.valor;
             if (visto[size_t(l.lugar)] != numero) {
                 visto[size_t(l.lugar)] = numero;
                 if (++presentes == n) {
-                    const size_t h = hueco0 + size_t(b.subgrupos++);
+                    const size_t h = hueco0 + size_t(subgrupos++);
                     double* m = miembros.data() + h * size_t(n);
                     for (int x = 0; x < n; ++x)
                         m[x] = fila[size_t(x)];
@@ -403,6 +416,8 @@ void CalculaGrupoHorizontal(const std::vector<LecturaGrupo>& lecturas, const Fil
                 }
             }
         }
+        b.subgrupos = subgrupos;
+        b.valores = valores;
     });
     qint32 subgrupos = 0;
     qint64 valores = 0;
