@@ -195,6 +195,15 @@ void GrAtr::FijaLimites()
     AplicaDerechos();
 }
 
+void GrAtr::AbreAlarmaUltimoPunto(int punto)
+{
+    QPointer<GrAtr> self(this);
+    if (LeeFilas(true))
+        SacaAlarma(punto);
+    if (self)
+        CierraFilas();
+}
+
 void GrAtr::GAtrProc(bool leer)
 {
     EstadoGlobal& g = Globales();
@@ -263,26 +272,9 @@ void GrAtr::GAtrProc(bool leer)
         setWindowTitle(Texto(g.IdiomaActual, 0, 40) + QStringLiteral(" (") + columna + QLatin1Char(')'));
         Geometria = DibujaAtributos(Carta, d);
 
-        if (!imprimiendo && pg.AlarmaUltimoPunto != 0 && Carta.p.AlarmasEtapa(grupos, 1) > 0) {
-            alarmasPedidas.append({grupos, pg.AlarmaVistoBueno != 0, pg.AlarmaBitacora != 0});
-            // Shown once this drawing is on screen, and once for a burst of drawings.
-            if (!alarmaPendiente_) {
-                alarmaPendiente_ = true;
-                QPointer<GrAtr> self(this);
-                QTimer::singleShot(0, this, [self] {
-                    if (!self)
-                        return;
-                    self->alarmaPendiente_ = false;
-                    if (self->alarmasPedidas.isEmpty())
-                        return;
-                    const int ultimo = self->alarmasPedidas.last().punto;
-                    if (self->LeeFilas(true))
-                        self->SacaAlarma(ultimo);
-                    if (self)
-                        self->CierraFilas();
-                });
-            }
-        }
+        // Shown once this drawing is on screen, and once for a burst of drawings.
+        if (!imprimiendo && pg.AlarmaUltimoPunto != 0 && Carta.p.AlarmasEtapa(grupos, 1) > 0)
+            PideAlarmaUltimoPunto(grupos);
         DibujoTerminado();
     } catch (const LayerError& e) {
         ReportError(QStringLiteral("GrAtr. GAtrProc."), ToErrorInfo(e), QStringLiteral("\n") + TipGra,

@@ -22,12 +22,6 @@ public:
     CartaAtributos Carta;
     QString Titulo;
 
-    struct PeticionAlarma {
-        int punto = 0;
-        bool NeedsPass = false;
-        bool NeedsLog = false;
-    };
-    QList<PeticionAlarma> alarmasPedidas;
     MensajeAlarma ComponeMensaje(int punto) const;
     void SacaAlarma(int punto, bool clic = false) override;
 
@@ -44,12 +38,12 @@ protected:
     void FijaLimites() override;
     bool LeeFilas(bool abiertas) override;
     void Calcula() override;
+    void AbreAlarmaUltimoPunto(int punto) override;
 
 private:
     TipoAtributo tipo() const { return TipoDeAtributo(TipGra); }
     bool claseD() const;
     FilasAtributos filas_;
-    bool alarmaPendiente_ = false;
 };
 
 // Registers GrAtr for chart kinds 10 to 13.
