@@ -133,6 +133,22 @@ const FilasCarta& FilasDe(int valores)
 
 QString Etiqueta(qsizetype, qint32 j) { return QString::number(j); }
 
+// The loop of a redraw: the page cleared and `c` drawn through `dibuja`
+// with the labels every layout takes.
+template <typename Carta, typename Opciones, typename Dibuja>
+void Redibuja(benchmark::State& state, const Carta& c, Opciones& od, Dibuja dibuja)
+{
+    Lienzo lz;
+    od.etiqueta = Etiqueta;
+    qint16 tics = 1;
+    od.tics = &tics;
+    QHash<qint32, QString> etiquetas;
+    for (auto _ : state) {
+        PreparePicture(lz.img);
+        dibuja(c, od, etiquetas);
+    }
+}
+
 // A redraw maps the computed chart to the page again: the computation is
 // outside the loop, as a resize or a repaint does not repeat it.
 void BM_EWMARedibujo(benchmark::State& state, int valores)
@@ -142,18 +158,10 @@ void BM_EWMARedibujo(benchmark::State& state, int valores)
     o.lambda = 0.2;
     o.columna = kCol;
     const CartaEWMA c = CalculaEWMA(f, o);
-    Lienzo lz;
     OpcionesDibujoEWMA od;
     od.pxGrLocal = c.N;
     od.texto = [](int item) { return QString::number(item); };
-    od.etiqueta = Etiqueta;
-    qint16 tics = 1;
-    od.tics = &tics;
-    QHash<qint32, QString> etiquetas;
-    for (auto _ : state) {
-        PreparePicture(lz.img);
-        DibujaEWMA(c, od, etiquetas);
-    }
+    Redibuja(state, c, od, DibujaEWMA);
 }
 
 void BM_GrupoRedibujo(benchmark::State& state, int valores)
@@ -163,35 +171,19 @@ void BM_GrupoRedibujo(benchmark::State& state, int valores)
     o.n = 8;
     o.columna = kCol;
     const CartaGrupo c = CalculaGrupoVertical(f, o);
-    Lienzo lz;
     OpcionesDibujoGrupo od;
     od.pxGrLocal = c.iniciados;
     od.texto = [](int item, int) { return QString::number(item); };
-    od.etiqueta = Etiqueta;
-    qint16 tics = 1;
-    od.tics = &tics;
-    QHash<qint32, QString> etiquetas;
-    for (auto _ : state) {
-        PreparePicture(lz.img);
-        DibujaGrupo(c, od, etiquetas);
-    }
+    Redibuja(state, c, od, DibujaGrupo);
 }
 
 void BM_ArcoIrisRedibujo(benchmark::State& state, int valores)
 {
     const FilasCarta& f = FilasDe(valores);
     const CartaArcoIris c = CalculaArcoIris(f, 7, 13, kCol, false);
-    Lienzo lz;
     OpcionesDibujoArcoIris od;
     od.texto = [](int item) { return QString::number(item); };
-    od.etiqueta = Etiqueta;
-    qint16 tics = 1;
-    od.tics = &tics;
-    QHash<qint32, QString> etiquetas;
-    for (auto _ : state) {
-        PreparePicture(lz.img);
-        DibujaArcoIris(c, od, etiquetas);
-    }
+    Redibuja(state, c, od, DibujaArcoIris);
 }
 
 } // namespace
