@@ -827,6 +827,16 @@ void ChartWindow::MuestraAlarmaVentana(const MensajeAlarma& m, const RegCaracter
     MuestraAlarma(this, p);
 }
 
+void ChartWindow::MensajeSobreFilas(const std::function<bool()>& abre, const std::function<void()>& saca,
+                                    const std::function<void()>& cierra)
+{
+    QPointer<ChartWindow> self(this);
+    if (abre())
+        saca();
+    if (self)
+        cierra();
+}
+
 bool ChartWindow::CaracteristicaDeContexto(bool recargar, RegCaracteristica& c)
 {
     if (recargar)

@@ -341,6 +341,11 @@ protected:
     // once the drawing is on screen.
     void PideAlarmaUltimoPunto(int punto);
     virtual void AbreAlarmaUltimoPunto(int) {}
+    // A message over the rows `abre` reads again and keeps open (nothing
+    // when none came), shown by `saca`; `cierra` closes the rows unless
+    // the message took the window with it.
+    void MensajeSobreFilas(const std::function<bool()>& abre, const std::function<void()>& saca,
+                           const std::function<void()>& cierra);
     // What every window's message takes of characteristic `c` (ColAbs of
     // the window's context), its limits at the selection's end and the
     // rules; the window adds its alarm words and its own fields.

@@ -53,11 +53,8 @@ void Gr3D::SacaAlarma(int punto, bool clic)
 
 void Gr3D::AbreAlarmaUltimoPunto(int punto)
 {
-    QPointer<Gr3D> self(this);
-    if (leeFilas(true))
-        SacaAlarma(punto);
-    if (self)
-        cierraFilas();
+    MensajeSobreFilas([this] { return leeFilas(true); }, [this, punto] { SacaAlarma(punto); },
+                      [this] { cierraFilas(); });
 }
 
 void Gr3D::FijaLimites()

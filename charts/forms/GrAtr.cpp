@@ -197,11 +197,8 @@ void GrAtr::FijaLimites()
 
 void GrAtr::AbreAlarmaUltimoPunto(int punto)
 {
-    QPointer<GrAtr> self(this);
-    if (LeeFilas(true))
-        SacaAlarma(punto);
-    if (self)
-        CierraFilas();
+    MensajeSobreFilas([this] { return LeeFilas(true); }, [this, punto] { SacaAlarma(punto); },
+                      [this] { CierraFilas(); });
 }
 
 void GrAtr::GAtrProc(bool leer)

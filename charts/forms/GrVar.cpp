@@ -86,11 +86,8 @@ void GrVar::AbreAlarmaUltimoPunto(int punto)
 {
     if (punto < 1 || ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
         return;
-    QPointer<GrVar> self(this);
-    if (leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar, true))
-        SacaAlarma(punto);
-    if (self)
-        cierraFilas();
+    MensajeSobreFilas([this] { return leeFilas(Contexto.CaracVentana[ColAbs].ClaveCar, true); },
+                      [this, punto] { SacaAlarma(punto); }, [this] { cierraFilas(); });
 }
 
 ChartWindow::PuntosEnEtapas GrVar::puntosEnEtapas()
