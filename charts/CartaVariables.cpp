@@ -762,7 +762,7 @@ public:
     }
     bool conReglas() const { return reglas_; }
     // Whether both panels' rules can be judged by the variant compiled
-    // for rule 1, the specification bits and runs alone.
+    // for rule 1, the tolerance-limit bits and runs alone.
     bool simple() const { return rx_.simple() && rr_.simple(); }
     // The specification limits are already in the rows.
     void sinEspecificaciones() { especEn_ = false; }

@@ -215,7 +215,7 @@ public:
         zonas_ = zonas45_ || r6_.activa;
     }
 
-    // Whether the rules on are at most rule 1, the specification bits and
+    // Whether the rules on are at most rule 1, the tolerance-limit bits and
     // runs on one side, with no restart: then evalua<true> gives the same
     // words, compiled without the other rules.
     bool simple() const { return !r2_.activa && !zonas_ && !reinicia_ && secuencia_.soloRachas(); }
