@@ -42,17 +42,10 @@ int child(qint64 rows)
 {
     using namespace vt;
     QTemporaryDir dir;
-    int codigo = 0;
-    VLTRMain* w = bench::AbrePrincipal(dir, codigo);
+    int formato = -1, codigo = 0;
+    VLTRMain* w = bench::AbreHojaDimen(dir, rows, formato, codigo);
     if (!w)
         return codigo;
-    const int formato = bench::EligeDimen(w);
-    if (formato < 0)
-        return 5;
-    // The sheet grows to the size measured.
-    bench::CreceHojaDimen(rows);
-    w->show();
-    QApplication::processEvents();
     w->Elige(Nivel::Formato, formato);
     if (w->Data2.Recordset().RecordCount() < rows)
         return 6;
@@ -105,21 +98,13 @@ struct Figures {
 
 Figures runChild(const QString& self, qint64 rows)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(self, {QStringLiteral("--child"), QString::number(rows)});
-    p.waitForFinished(900000);
     Figures f;
-    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() == 3) {
+    const QList<QByteArray> parts = vt::bench::SalidaHijo(self, {QStringLiteral("--child"), QString::number(rows)}, 900000, 3,
+                                                      "child for " + QByteArray::number(rows) + " rows");
+    if (!parts.isEmpty()) {
         f.rows = parts[0].toLongLong();
         f.ms = parts[1].toDouble();
         f.stored = parts[2].toInt();
-    } else {
-        std::fprintf(stderr, "child for %lld rows failed (exit %d): %s\n", static_cast<long long>(rows), p.exitCode(),
-                     p.readAllStandardError().constData());
     }
     return f;
 }

@@ -16,8 +16,12 @@
 #include "sheet/HojaDatos.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 namespace vt::bench {
 
@@ -86,6 +90,45 @@ inline void CreceHojaDimen(qint64 rows)
                   + QStringLiteral(" FROM Datos"));
     c.Execute(QStringLiteral("DELETE FROM Datos WHERE N > ?"), {rows});
     c.Close();
+}
+
+// The main window of a child over the sample installation in `dir`, logged
+// in on DIMEN's product with the sheet grown to `rows` rows, shown, and
+// `formato` the row of DIMEN for the choice the child measures; null with
+// the child's exit code in `codigo` (AbrePrincipal's, or 5: no DIMEN).
+inline VLTRMain* AbreHojaDimen(const QTemporaryDir& dir, qint64 rows, int& formato, int& codigo)
+{
+    VLTRMain* w = AbrePrincipal(dir, codigo);
+    if (!w)
+        return nullptr;
+    formato = EligeDimen(w);
+    if (formato < 0) {
+        codigo = 5;
+        return nullptr;
+    }
+    CreceHojaDimen(rows);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+// This program run again with `args` on the offscreen platform, waited for
+// up to `esperaMs`: the `campos` words of the one line it printed, or none
+// when it printed another count, the failure told on stderr under `quien`.
+inline QList<QByteArray> SalidaHijo(const QString& self, const QStringList& args, int esperaMs, qsizetype campos,
+                                    const QByteArray& quien)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(self, args);
+    p.waitForFinished(esperaMs);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() == campos)
+        return parts;
+    std::fprintf(stderr, "%s failed (exit %d): %s\n", quien.constData(), p.exitCode(), p.readAllStandardError().constData());
+    return {};
 }
 
 } // namespace vt::bench

@@ -133,17 +133,9 @@ Figures gFig;
 void BM_Instrumentos(benchmark::State& state, const QString& self)
 {
     for (auto _ : state) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(self, {QStringLiteral("--child")});
-        p.waitForFinished(900000);
-        const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() == 3)
+        const QList<QByteArray> parts = vt::bench::SalidaHijo(self, {QStringLiteral("--child")}, 900000, 3, "child");
+        if (!parts.isEmpty())
             gFig = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLongLong()};
-        else
-            std::fprintf(stderr, "child failed (exit %d): %s\n", p.exitCode(), p.readAllStandardError().constData());
     }
     state.counters["frames_per_s"] = gFig.puertos;
 }

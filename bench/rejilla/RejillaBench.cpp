@@ -47,17 +47,10 @@ int child(qint64 rows)
 {
     using namespace vt;
     QTemporaryDir dir;
-    int codigo = 0;
-    VLTRMain* w = bench::AbrePrincipal(dir, codigo);
+    int formato = -1, codigo = 0;
+    VLTRMain* w = bench::AbreHojaDimen(dir, rows, formato, codigo);
     if (!w)
         return codigo;
-    const int formato = bench::EligeDimen(w);
-    if (formato < 0)
-        return 5;
-    // The sheet grows to the size measured.
-    bench::CreceHojaDimen(rows);
-    w->show();
-    QApplication::processEvents();
     QElapsedTimer t;
     t.start();
     w->Elige(Nivel::Formato, formato);
@@ -80,21 +73,13 @@ struct Figures {
 
 Figures runChild(const QString& self, qint64 rows)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(self, {QStringLiteral("--child"), QString::number(rows)});
-    p.waitForFinished(600000);
     Figures f;
-    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() == 3) {
+    const QList<QByteArray> parts = vt::bench::SalidaHijo(self, {QStringLiteral("--child"), QString::number(rows)}, 600000, 3,
+                                                      "child for " + QByteArray::number(rows) + " rows");
+    if (!parts.isEmpty()) {
         f.rows = parts[0].toLongLong();
         f.ms = parts[1].toDouble();
         f.mb = parts[2].toDouble();
-    } else {
-        std::fprintf(stderr, "child for %lld rows failed (exit %d): %s\n", static_cast<long long>(rows), p.exitCode(),
-                     p.readAllStandardError().constData());
     }
     return f;
 }
