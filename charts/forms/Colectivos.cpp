@@ -4,6 +4,7 @@
 #include "charts/forms/DialHCol.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
+#include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
@@ -11,6 +12,7 @@
 #include "core/Periodos.h"
 #include "core/SeleccionDatos.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 
@@ -157,6 +159,26 @@ ChartWindow* VentanaColectiva::AbreCaracteristica(int tipo, int idx, const QStri
     w->Filtro = Filtro;
     w->Muestra();
     return w;
+}
+
+ChartWindow* VentanaColectiva::AbreCeldaCaracteristica(int celda, const QList<int>& cars,
+                                                       const ArregloCaracteristicas& columnas, int tipo,
+                                                       int tipoColectivo)
+{
+    if (celda < 1 || celda > cars.size())
+        return nullptr;
+    const int idx = cars[celda - 1];
+    return AbreCaracteristica(tipo, idx, columnas[idx].ClaveCar, tipoColectivo);
+}
+
+void ReportaErrorPanel(const QString& rutina, const RectPanel& r, int caracteristica, int cuenta,
+                       const QString& texto, const LayerError& e)
+{
+    const QString donde = rutina + QLatin1Char('(') + vb::CStr(r.x1) + QStringLiteral(", ") + vb::CStr(r.y1)
+                          + QStringLiteral(", ") + vb::CStr(r.x2) + QStringLiteral(", ") + vb::CStr(r.y2)
+                          + QStringLiteral(", ") + vb::CStr(caracteristica) + QStringLiteral(", ")
+                          + vb::CStr(cuenta) + QStringLiteral(", ") + texto + QStringLiteral(").");
+    ReportError(donde, ToErrorInfo(e), QString(), ui::Icon::Exclamation);
 }
 
 QList<EstratoVentana> LeeEstratosVentana(ContextoVentana& c, int colAbs, const QString& filtro,

@@ -74,10 +74,20 @@ protected:
     // opens another union format opens kind `tipoColectivo` with the main
     // TipGra on that format.
     ChartWindow* AbreCaracteristica(int tipo, int idx, const QString& columna, int tipoColectivo);
+    // AbreCaracteristica for cell `celda` (from 1) of the characteristics'
+    // grid that charts `cars`, the column named as in `columnas`; nullptr
+    // outside the grid's cells.
+    ChartWindow* AbreCeldaCaracteristica(int celda, const QList<int>& cars, const ArregloCaracteristicas& columnas,
+                                         int tipo, int tipoColectivo);
 
 private:
     QString tipGraEstratos_;
 };
+
+// The error of drawing one panel, under the heading "`rutina`(x1, y1, x2,
+// y2, `caracteristica`, `cuenta`, `texto`)." of the panel's corners `r`.
+void ReportaErrorPanel(const QString& rutina, const RectPanel& r, int caracteristica, int cuenta,
+                       const QString& texto, const LayerError& e);
 
 // One group of the strata query.
 struct EstratoVentana {

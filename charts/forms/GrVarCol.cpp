@@ -58,11 +58,7 @@ void GrVarCol::errorPanel(const Panel& p, const RectPanel& r, const LayerError& 
     const QString desc = p.caracteristica >= 0 && p.caracteristica < c.size()
                              ? c[p.caracteristica].Descripciones[size_t(idioma)]
                              : QString();
-    const QString donde = Datos().nombre + QStringLiteral(". GrVarCol(") + vb::CStr(r.x1) + QStringLiteral(", ")
-                          + vb::CStr(r.y1) + QStringLiteral(", ") + vb::CStr(r.x2) + QStringLiteral(", ")
-                          + vb::CStr(r.y2) + QStringLiteral(", ") + vb::CStr(p.caracteristica) + QStringLiteral(", ")
-                          + vb::CStr(p.filas) + QStringLiteral(", ") + desc + QStringLiteral(").");
-    ReportError(donde, ToErrorInfo(e), QString(), ui::Icon::Exclamation);
+    ReportaErrorPanel(Datos().nombre + QStringLiteral(". GrVarCol"), r, p.caracteristica, p.filas, desc, e);
 }
 
 void GrVarCol::calculaPanel(Panel& p, const FilasCarta& filas, qint32& pxGr)
@@ -247,11 +243,7 @@ VentanaGrafica* GrVarCol::AbrePanel(double x, double y)
         return nullptr;
     if (estratos())
         return panel > Paneles.size() ? nullptr : AbreEstrato(TipoGrVar, Paneles[panel - 1].filtro);
-    const QList<int> cars = CaracteristicasPanel();
-    if (panel > cars.size())
-        return nullptr;
-    const int idx = cars[panel - 1];
-    return AbreCaracteristica(TipoGrVar, idx, Contexto.CaracVentana[idx].ClaveCar, TipoGrVarCol);
+    return AbreCeldaCaracteristica(panel, CaracteristicasPanel(), Contexto.CaracVentana, TipoGrVar, TipoGrVarCol);
 }
 
 bool GrVarCol::Opciones()

@@ -78,13 +78,9 @@ RectPanel HistoCol::rect(int numero) const
 void HistoCol::errorCelda(const Celda& c, const RectPanel& r, const LayerError& e)
 {
     const bool bilateral = vb::UCase(vb::Trim(Columnas()[c.caracteristica].LadosLimite)) == QLatin1String("B");
-    const QString donde = (bilateral ? Datos().nombre + QStringLiteral(". HistoColBil(")
-                                     : QStringLiteral("HistoCol. HistoColUni("))
-                          + vb::CStr(r.x1) + QStringLiteral(", ") + vb::CStr(r.y1) + QStringLiteral(", ")
-                          + vb::CStr(r.x2) + QStringLiteral(", ") + vb::CStr(r.y2) + QStringLiteral(", ")
-                          + vb::CStr(c.caracteristica) + QStringLiteral(", ") + vb::CStr(Divisiones.filas)
-                          + QStringLiteral(", ") + c.titulo + QStringLiteral(").");
-    ReportError(donde, ToErrorInfo(e), QString(), ui::Icon::Exclamation);
+    ReportaErrorPanel(bilateral ? Datos().nombre + QStringLiteral(". HistoColBil")
+                                : QStringLiteral("HistoCol. HistoColUni"),
+                      r, c.caracteristica, Divisiones.filas, c.titulo, e);
 }
 
 void HistoCol::calcula(Celda& c, const std::vector<double>& valores, const RectPanel& r)
@@ -221,11 +217,7 @@ VentanaGrafica* HistoCol::AbreCelda(double x, double y)
         return nullptr;
     if (estratos())
         return celda > Celdas.size() ? nullptr : AbreEstrato(14, Celdas[celda - 1].filtro);
-    const QList<int> cars = CaracteristicasCelda();
-    if (celda > cars.size())
-        return nullptr;
-    const int idx = cars[celda - 1];
-    return AbreCaracteristica(14, idx, Columnas()[idx].ClaveCar, 15);
+    return AbreCeldaCaracteristica(celda, CaracteristicasCelda(), Columnas(), 14, 15);
 }
 
 bool HistoCol::Opciones()

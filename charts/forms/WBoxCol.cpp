@@ -225,12 +225,8 @@ VentanaGrafica* WBoxCol::AbreCaja(double x, double y)
         const int d = RanuraEnPunto(x, CuentaEstratos);
         return d < 1 || d > Cajas.size() ? nullptr : AbreEstrato(14, Cajas[d - 1].filtro);
     }
-    const int celda = PanelEnPunto(x, y, Divisiones, franja, grande());
-    const QList<int> cars = CaracteristicasCelda();
-    if (celda < 1 || celda > cars.size())
-        return nullptr;
-    const int idx = cars[celda - 1];
-    return AbreCaracteristica(14, idx, Contexto.CaracVentana[idx].ClaveCar, 17);
+    return AbreCeldaCaracteristica(PanelEnPunto(x, y, Divisiones, franja, grande()), CaracteristicasCelda(),
+                                   Contexto.CaracVentana, 14, 17);
 }
 
 bool WBoxCol::Opciones()
