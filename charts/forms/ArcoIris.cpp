@@ -86,10 +86,7 @@ void ArcoIris::ArcoIrisProc(bool leer)
         od.decimales = CaracGrafica.Decimales;
         od.texto = [&pg](int item) { return Texto(pg.NIdi, item, 52); };
         DatosDeVentana(od);
-        od.notas = [this](const CartaArcoIris& c, int izq, int arr, int der, int aba, int extra, double max,
-                          double min) {
-            NotasPuntos(c.p, c.RenglonesNota, c.pares, izq, arr, der, aba, extra, max, min, 2);
-        };
+        od.notas = NotasDe(&CartaArcoIris::pares, 2);
         if (compacta_)
             TituloMonitor(52);
         DibujaArcoIris(Carta, od, etiquetas_);
@@ -107,7 +104,7 @@ void ArcoIris::ArcoIrisProc(bool leer)
 
 void RegistraArcoIris()
 {
-    RegistraVentana(TipoArcoIris, [](QWidget* parent) -> VentanaGrafica* { return new ArcoIris(parent); });
+    RegistraVentana<ArcoIris>(TipoArcoIris);
 }
 
 } // namespace vt

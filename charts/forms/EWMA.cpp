@@ -112,10 +112,7 @@ void EWMA::GVarProc(bool leer)
         od.capacidad = CapacidadGrafica;
         od.texto = [&pg](int item) { return Texto(pg.NIdi, item, 57); };
         DatosDeVentana(od);
-        od.notas = [this, n](const CartaEWMA& c, int izq, int arr, int der, int aba, int extra, double max,
-                             double min) {
-            NotasPuntos(c.p, c.RenglonesNota, c.np, izq, arr, der, aba, extra, max, min, n);
-        };
+        od.notas = NotasDe(&CartaEWMA::np, n);
         if (od.mini)
             TituloMonitor(57);
         DibujaEWMA(Carta, od, etiquetas_);
@@ -134,7 +131,7 @@ void EWMA::GVarProc(bool leer)
 
 void RegistraEWMA()
 {
-    RegistraVentana(TipoEWMA, [](QWidget* parent) -> VentanaGrafica* { return new EWMA(parent); });
+    RegistraVentana<EWMA>(TipoEWMA);
 }
 
 } // namespace vt

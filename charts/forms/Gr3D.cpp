@@ -224,7 +224,7 @@ void Gr3D::GVarProc(bool leer)
 
 void RegistraGr3D()
 {
-    RegistraVentana(TipoGr3D, [](QWidget* parent) -> VentanaGrafica* { return new Gr3D(parent); });
+    RegistraVentana<Gr3D>(TipoGr3D);
 }
 
 } // namespace vt

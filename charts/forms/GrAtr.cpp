@@ -282,7 +282,7 @@ void GrAtr::GAtrProc(bool leer)
 void RegistraGrAtr()
 {
     for (int tipo = 10; tipo <= 13; ++tipo)
-        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new GrAtr(parent); });
+        RegistraVentana<GrAtr>(tipo);
 }
 
 } // namespace vt

@@ -363,7 +363,7 @@ void GrVar::GVarProc(bool leer)
 void RegistraGrVar()
 {
     for (int tipo : {1, 5})
-        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new GrVar(parent); });
+        RegistraVentana<GrVar>(tipo);
 }
 
 } // namespace vt

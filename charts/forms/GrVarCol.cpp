@@ -262,7 +262,7 @@ bool GrVarCol::Opciones()
 void RegistraGrVarCol()
 {
     for (int tipo : {TipoGrVarCol, TipoGrVarEstratos})
-        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new GrVarCol(parent); });
+        RegistraVentana<GrVarCol>(tipo);
 }
 
 } // namespace vt

@@ -137,10 +137,7 @@ void Group::GroupProc(bool leer)
         }
         od.texto = [&pg](int item, int seccion) { return Texto(pg.NIdi, item, seccion); };
         DatosDeVentana(od);
-        od.notas = [this, n](const CartaGrupo& c, int izq, int arr, int der, int aba, int extra, double max,
-                             double min) {
-            NotasPuntos(c.p, c.RenglonesNota, c.completos, izq, arr, der, aba, extra, max, min, n);
-        };
+        od.notas = NotasDe(&CartaGrupo::completos, n);
         if (od.compacta)
             TituloMonitor(60);
         DibujaGrupo(Carta, od, etiquetas_);
@@ -152,7 +149,7 @@ void Group::GroupProc(bool leer)
 
 void RegistraGroup()
 {
-    RegistraVentana(TipoGroup, [](QWidget* parent) -> VentanaGrafica* { return new Group(parent); });
+    RegistraVentana<Group>(TipoGroup);
 }
 
 } // namespace vt

@@ -437,7 +437,7 @@ bool HabilCol::Opciones()
 
 void RegistraHabilCol()
 {
-    RegistraVentana(19, [](QWidget* parent) -> VentanaGrafica* { return new HabilCol(parent); });
+    RegistraVentana<HabilCol>(19);
 }
 
 } // namespace vt

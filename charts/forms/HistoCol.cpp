@@ -228,7 +228,7 @@ bool HistoCol::Opciones()
 void RegistraHistoCol()
 {
     for (int tipo : {15, 16})
-        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new HistoCol(parent); });
+        RegistraVentana<HistoCol>(tipo);
 }
 
 } // namespace vt

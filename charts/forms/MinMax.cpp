@@ -108,7 +108,7 @@ void MinMax::MinMaxProc(bool leer)
 
 void RegistraMinMax()
 {
-    RegistraVentana(8, [](QWidget* parent) -> VentanaGrafica* { return new class MinMax(parent); });
+    RegistraVentana<class MinMax>(8);
 }
 
 } // namespace vt

@@ -16,6 +16,12 @@ using ConstructorVentana = std::function<VentanaGrafica*(QWidget* parent)>;
 // Kinds outside 1 to 30 are refused (false). A second registration of a
 // kind replaces the first; an empty constructor removes it.
 bool RegistraVentana(int tipo, ConstructorVentana constructor);
+// The kind opens a new `Ventana` made with its parent alone.
+template <typename Ventana>
+bool RegistraVentana(int tipo)
+{
+    return RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new Ventana(parent); });
+}
 bool HayVentana(int tipo);
 // A new window of the kind, loaded (see VentanaGrafica), or nullptr when
 // the kind has none.

@@ -83,6 +83,16 @@ protected:
     // `renglones` names (0 for a value without one), `n` values a point.
     void NotasPuntos(const PuntosEtapa& p, const std::vector<qint32>& renglones, qint32 puntos, int izq, int arr,
                      int der, int aba, int extra, double max, double min, int n) const;
+    // NotasPuntos as a layout's notes of a chart of type `Carta`, whose
+    // member `puntos` counts the points noted.
+    template <typename Carta>
+    auto NotasDe(qint32 Carta::*puntos, int n) const
+    {
+        return [this, puntos, n](const Carta& c, int izq, int arr, int der, int aba, int extra, double max,
+                                 double min) {
+            NotasPuntos(c.p, c.RenglonesNota, c.*puntos, izq, arr, der, aba, extra, max, min, n);
+        };
+    }
 
     FilasCarta filas_;
     bool hayFilas_ = false;

@@ -237,7 +237,7 @@ bool WBoxCol::Opciones()
 void RegistraWBoxCol()
 {
     for (int tipo : {17, 18})
-        RegistraVentana(tipo, [](QWidget* parent) -> VentanaGrafica* { return new WBoxCol(parent); });
+        RegistraVentana<WBoxCol>(tipo);
 }
 
 } // namespace vt
