@@ -210,14 +210,6 @@ void Escalas(ResultadoTresVias& r, const EtapaTresVias& et, const ExtremosRangos
     r.RMax = std::max(r.RMax, x.rMax);
 }
 
-// Points a run-rule evaluator is shown before a block's first point, to
-// rebuild the state it has there in one pass from point 1: a verdict reads
-// the last 128 points at most (the evaluator's rings) and each point's
-// marks the two values before it, so 130 points rebuild every value it
-// reads. This holds only while no alarm restarts the windows: then a
-// verdict depends on every word before it, and the rules run in one pass.
-constexpr qint32 kPuntosPrevios = 130;
-
 // The counts beyond the limits and, with `reglas`, the run rules of the
 // three panels, in one loop over the stage's points; each stage's words go
 // to its own point numbers, so that a skipped stage leaves its slots empty
@@ -275,7 +267,7 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
         const qint32 hasta = qint32(std::size_t(et.np) * (b + 1) / bloques);
         Jueces j = jueces;
         if (reglas)
-            for (qint32 p = std::max(1, desde - kPuntosPrevios); p < desde; ++p) {
+            for (qint32 p = reglas::PrimerPuntoPrevio(desde); p < desde; ++p) {
                 const double* v = valores + size_t(p) * 8;
                 j.x.evalua(p, v[1], v[3], v[4], 0);
                 j.r.evalua(p, v[2], v[3], v[4], 0);
@@ -415,6 +407,9 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
     OpcionesPuntos op = pt.puntos;
     op.columna = pt.columna;
     op.notas = Opcion(pt.param.Bita);
+    // The stages' points are counted and judged against the three-way
+    // limits below, not against these.
+    op.cuentas = false;
     const LimitesEtapa sinLimites;
 
     for (int s = 1; s <= r.etapas.NumEtapas; ++s) {

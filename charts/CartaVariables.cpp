@@ -12,6 +12,7 @@
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -100,6 +101,22 @@ LimitesEnFecha LimitesDeHistoria(const HistEspecificacionesT& hist, int index)
         return LimitesControl{LInfCtlEnFecha(hist, index, fecha), LMedCtlEnFecha(hist, index, fecha),
                               LSupCtlEnFecha(hist, index, fecha)};
     };
+}
+
+std::vector<double> FechasDeCambio(const HistEspecificacionesT& hist, int index)
+{
+    std::vector<double> fechas;
+    const int filas = hist.usadas(index);
+    fechas.reserve(size_t(std::max(filas, 0)));
+    for (int row = 1; row <= filas; ++row) {
+        const double d = hist.fila(index, row).FechaVigor;
+        // A NaN date is never in force: it changes nothing.
+        if (!std::isnan(d))
+            fechas.push_back(d);
+    }
+    std::sort(fechas.begin(), fechas.end());
+    fechas.erase(std::unique(fechas.begin(), fechas.end()), fechas.end());
+    return fechas;
 }
 
 void TablaEtapas::reinicia()
@@ -785,16 +802,6 @@ private:
     reglas::ReglasVariables rx_, rr_;
 };
 
-// The points one evaluator state depends on: a verdict at point k reads
-// the marks and values of points k - ReglaTamanoMax - 1 to k only (every
-// window spans at most ReglaTamanoMax points and ends at most two before
-// k; the running counts are differences of totals, whatever total they
-// start from). Without restarts after an alarm, an evaluator shown the
-// points from k - kCalentamiento on is therefore in the state the one
-// that saw every point from 1 has at k, and a block of points can be
-// judged on its own.
-constexpr qint32 kCalentamiento = 128;
-static_assert(ReglaTamanoMax + 2 < kCalentamiento);
 // Points per block: the warm-up stays a small part of each.
 constexpr size_t kPuntosPorBloque = 4096;
 
@@ -817,15 +824,115 @@ struct ValoresSubgrupo {
     return {sg / n, rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n), gmax, gmin};
 }
 
+// Each point's specification limits as a short table: the answers of the
+// caller's lookup by date, and for each point which answer holds.
+struct EspecPuntos {
+    std::vector<qint32> cual;                   // points 1 to the last
+    std::vector<std::array<double, 2>> valor;   // upper, lower
+
+    const std::array<double, 2>& de(qint32 k) const { return valor[size_t(cual[size_t(k)])]; }
+};
+
+// The stretches of `cambios` (dates ascending, none NaN) a point's date
+// falls in: 0 before the first date, t from date t on, and one past the
+// last for a NaN date, which no comparison places.
+class TramosFecha {
+public:
+    explicit TramosFecha(const std::vector<double>& cambios) : c_(cambios), t_(qint32(cambios.size())) {}
+    qint32 cuantos() const { return t_ + 2; }
+    // The dates are mostly in order: the stretch of the previous date is
+    // tried first.
+    qint32 de(double fecha, qint32 previo) const
+    {
+        if (std::isnan(fecha))
+            return t_ + 1;
+        if (previo <= t_ && (previo == 0 || c_[size_t(previo - 1)] <= fecha)
+            && (previo == t_ || fecha < c_[size_t(previo)]))
+            return previo;
+        return qint32(std::upper_bound(c_.begin(), c_.end(), fecha) - c_.begin());
+    }
+
+private:
+    const std::vector<double>& c_;
+    qint32 t_;
+};
+
+// Whether the caller's change dates can stand for its lookup: ascending
+// and none NaN.
+bool CambiosValidos(const std::vector<double>& cambios)
+{
+    return std::none_of(cambios.begin(), cambios.end(), [](double d) { return std::isnan(d); })
+           && std::is_sorted(cambios.begin(), cambios.end());
+}
+
+// The specification limits at each point's closing row (the row n - 1
+// after the subgroup's first, from row `desde`; no value is Null). The
+// lookup is the caller's, so it is asked on this thread only: with the
+// dates at which its answer may change, once per stretch the points reach
+// (the points are sorted into stretches on the machine's cores), else once
+// per point whose date differs from the one before.
+const EspecPuntos& EspecDePuntos(const FilasCarta& f, qsizetype desde, int n, qint32 puntos, const OpcionesPuntos& op)
+{
+    thread_local EspecPuntos esp;
+    esp.cual.resize(size_t(puntos) + 1);
+    esp.valor.clear();
+    esp.cual[0] = 0;
+    if (puntos < 1)
+        return esp;
+    const double* fecha = f.FECHA.data() + desde + n - 1;
+    const auto fechaDe = [fecha, n](size_t k) { return fecha[(k - 1) * size_t(n)]; };
+    // Blocks name this thread's table through pointers: each thread has a table of that name.
+    qint32* cual = esp.cual.data();
+    if (op.cambiosEspec && CambiosValidos(*op.cambiosEspec)) {
+        const TramosFecha tramos(*op.cambiosEspec);
+        const size_t t = size_t(tramos.cuantos());
+        const size_t bloques = BloquesPara(size_t(puntos), kPuntosPorBloque);
+        // Per block and stretch, the first point in it (0: none).
+        std::vector<qint32> primero(bloques * t, 0);
+        EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
+            qint32* pr = primero.data() + b * t;
+            qint32 previo = 0;
+            for (size_t k = d + 1; k <= h; ++k) {
+                previo = tramos.de(fechaDe(k), previo);
+                cual[k] = previo;
+                if (pr[previo] == 0)
+                    pr[previo] = qint32(k);
+            }
+        });
+        esp.valor.assign(t, {0, 0});
+        for (size_t s = 0; s < t; ++s)
+            for (size_t b = 0; b < bloques; ++b)
+                if (const qint32 k = primero[b * t + s]; k != 0) {
+                    esp.valor[s] = op.especEn(fechaDe(size_t(k)));
+                    break;
+                }
+        return esp;
+    }
+    esp.valor.reserve(size_t(puntos));
+    quint64 previa = 0;
+    for (size_t k = 1; k <= size_t(puntos); ++k) {
+        const double d = fechaDe(k);
+        const quint64 bits = std::bit_cast<quint64>(d);
+        if (esp.valor.empty() || bits != previa) {
+            esp.valor.push_back(op.especEn(d));
+            previa = bits;
+        }
+        cual[k] = qint32(esp.valor.size() - 1);
+    }
+    return esp;
+}
+
 // A stage of subgroups of n without Null values: its points' rows are
 // written on the machine's cores (each block its own rows and extremes),
-// then the statistics read from them. The sums of the means and of the
-// dispersions are added in the order of the points, as the walk over the
-// rows adds them; the sums over every value (an addition chain as long
-// as the stage) only with `sumasGlobales`. The same statistics as
-// RecorreEtapa, bit for bit.
+// with their specification limits when `esp` gives them, then the
+// statistics read from them unless `estadisticas` is off (the caller only
+// wants the rows; `e` then holds only the extremes). The sums of the means
+// and of the dispersions are added in the order of the points, as the
+// walk over the rows adds them; the sums over every value (an addition
+// chain as long as the stage) only with `sumasGlobales`. The same
+// statistics as RecorreEtapa, bit for bit.
 bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, bool sumasGlobales,
-                    EstadEtapa& e, PuntosCarta& r)
+                    EstadEtapa& e, PuntosCarta& r, const EspecPuntos* esp = nullptr, bool estadisticas = true)
 {
     const bool rangos = tipo == TipoCarta::XR;
     const qsizetype desde = tramo.desde, hasta = std::min(tramo.hasta, f.size() - 1);
@@ -850,6 +957,10 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
             const ValoresSubgrupo g = Subgrupo(val + i0, n, rangos);
             double* v = vp + size_t(k) * ancho;
             v[0] = 0, v[1] = g.media, v[2] = g.disp, v[3] = 0, v[4] = 0, v[5] = g.mx, v[6] = g.mn;
+            if (esp) {
+                const std::array<double, 2>& l = esp->de(k);
+                v[3] = l[0], v[4] = l[1];
+            }
             qint32* a = ap + size_t(k) * ancho;
             a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = 0;
             fp[k] = i0 + n - 1;
@@ -877,7 +988,7 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
         gmax = std::max(gmax, val[i]);
     }
     double sumaMedias = 0, sumaDisp = 0;
-    for (qint32 k = 1; k <= puntos; ++k) {
+    for (qint32 k = 1; estadisticas && k <= puntos; ++k) {
         sumaMedias += vp[size_t(k) * ancho + 1];
         sumaDisp += vp[size_t(k) * ancho + 2];
     }
@@ -913,10 +1024,10 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
 // cores, each block writing only its own rows and counts. Individuals'
 // rows and note rows are built on the way (they must be sized with the
 // note rows left to the blocks); subgroups' rows must be written
-// (FilasSubgrupos). `espSup` and `espInf`, when given, hold each point's
-// specification limits, put into its row before it is judged.
-void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, double primerRango, const double* espSup,
-                     const double* espInf, PuntosCarta& r, JuicioPuntos& juez)
+// (FilasSubgrupos). `esp`, when given, holds each point's specification
+// limits, put into its row before it is judged.
+void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, double primerRango, const EspecPuntos* esp,
+                     PuntosCarta& r, JuicioPuntos& juez)
 {
     const qint32 puntos = r.p.ValoresPunto.puntos();
     if (puntos <= 0)
@@ -937,13 +1048,15 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
         if (indi) {
             const auto rango = [&](qint32 k) { return k == 1 ? primerRango : std::abs(val[k - 1] - val[k - 2]); };
             if (j.conReglas())
-                for (qint32 k = std::max(1, k0 - kCalentamiento); k < k0; ++k)
+                for (qint32 k = reglas::PrimerPuntoPrevio(k0); k < k0; ++k)
                     j.template calienta<Simple>(k, val[k - 1], rango(k));
             for (qint32 k = k0; k <= k1; ++k) {
                 double* v = vp + size_t(k) * ancho;
-                v[0] = 0, v[1] = val[k - 1], v[2] = rango(k);
-                v[3] = espSup ? espSup[k] : 0;
-                v[4] = espInf ? espInf[k] : 0;
+                v[0] = 0, v[1] = val[k - 1], v[2] = rango(k), v[3] = 0, v[4] = 0;
+                if (esp) {
+                    const std::array<double, 2>& l = esp->de(k);
+                    v[3] = l[0], v[4] = l[1];
+                }
                 qint32* a = ap + size_t(k) * ancho;
                 a[0] = a[1] = a[2] = a[3] = a[4] = 0;
                 fp[k] = desde + k - 1;
@@ -951,14 +1064,16 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
             }
         } else {
             if (j.conReglas())
-                for (qint32 k = std::max(1, k0 - kCalentamiento); k < k0; ++k) {
+                for (qint32 k = reglas::PrimerPuntoPrevio(k0); k < k0; ++k) {
                     const double* v = vp + size_t(k) * ancho;
                     j.template calienta<Simple>(k, v[1], v[2]);
                 }
             for (qint32 k = k0; k <= k1; ++k) {
                 double* v = vp + size_t(k) * ancho;
-                if (espSup)
-                    v[3] = espSup[k], v[4] = espInf[k];
+                if (esp) {
+                    const std::array<double, 2>& l = esp->de(k);
+                    v[3] = l[0], v[4] = l[1];
+                }
                 j.template operator()<Simple>(k, fp[k], v, ap + size_t(k) * ancho);
             }
         }
@@ -995,39 +1110,21 @@ void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
     // points before it, and a Null moves every later subgroup: those
     // stages are walked in one pass.
     if (f.nulos == 0 && !(grafica && param.AlarmaReinicia != 0)) {
-        if (indi) {
-            DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n), true);
-        } else if (!filasHechas) {
-            EstadEtapa e;
-            FilasSubgrupos(f, tramo, tipo, n, false, e, r);
-        }
-        // The limits by date are the caller's: asked here, in order. The
-        // closing rows' dates are gathered first and the answers kept
-        // apart, so that this one loop reads and writes short arrays
-        // rather than a row of the tables per point.
-        const qint32 puntos = r.p.ValoresPunto.puntos();
-        thread_local std::vector<double> fechas, sup, inf;
-        const bool especPrevio = op.especEn && puntos > 0;
-        if (especPrevio) {
-            fechas.resize(size_t(puntos) + 1), sup.resize(size_t(puntos) + 1), inf.resize(size_t(puntos) + 1);
-            // A block names this thread's arrays through pointers: its own
-            // thread has arrays of the same name.
-            const double* fecha = f.FECHA.data() + tramo.desde + n - 1;
-            double* reunidas = fechas.data();
-            EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t, size_t d, size_t h) {
-                for (size_t k = d + 1; k <= h; ++k)
-                    reunidas[k] = fecha[(k - 1) * size_t(n)];
-            });
-            for (size_t k = 1; k <= size_t(puntos); ++k) {
-                const std::array<double, 2> esp = op.especEn(fechas[k]);
-                sup[k] = esp[0];
-                inf[k] = esp[1];
-            }
-        }
+        const qint32 puntos = indi || !filasHechas ? PuntosDeTramo(f, tramo, n) : r.p.ValoresPunto.puntos();
+        const EspecPuntos* esp = op.especEn ? &EspecDePuntos(f, tramo.desde, n, puntos, op) : nullptr;
         if (op.especEn)
             juez.sinEspecificaciones();
-        PuntosEnBloques(f, tramo.desde, tipo, l.LimCentroR, especPrevio ? sup.data() : nullptr,
-                        especPrevio ? inf.data() : nullptr, r, juez);
+        if (indi) {
+            DimensionaPuntos(r, tipo, n, puntos, true);
+        } else if (!filasHechas) {
+            // The rows take their limits as they are written; their
+            // statistics are the scale pass's, not wanted here.
+            EstadEtapa e;
+            FilasSubgrupos(f, tramo, tipo, n, false, e, r, esp, false);
+            esp = nullptr;
+        }
+        if (indi || filasHechas || op.cuentas || juez.conReglas())
+            PuntosEnBloques(f, tramo.desde, tipo, l.LimCentroR, esp, r, juez);
     } else {
         DimensionaPuntos(r, tipo, n, PuntosDeTramo(f, tramo, n));
         EstadEtapa e;
@@ -1064,13 +1161,15 @@ void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
                 r.RenglonesNota[size_t(valor)] = f.N[rr];
             if (valor % n == 0 && vb::UCase(vb::Trim(nota)) == QLatin1String("CAP")) {
                 const qint64 k = valor / n;
-                if (k >= 1 && k <= j)
+                if (k >= 1 && k <= j && op.cuentas)
                     juez.cuenta(qint32(k), vp + size_t(k) * ancho, -1);
             }
         }
     }
-    r.FueraSupX = juez.fueraSupX, r.FueraInfX = juez.fueraInfX;
-    r.FueraSupR = juez.fueraSupR, r.FueraInfR = juez.fueraInfR;
+    if (op.cuentas) {
+        r.FueraSupX = juez.fueraSupX, r.FueraInfX = juez.fueraInfX;
+        r.FueraSupR = juez.fueraSupR, r.FueraInfR = juez.fueraInfR;
+    }
     r.k = j;
     if (op.etiqueta && r.k > 0)
         r.EtiquetasX.insert(r.k, op.etiqueta(r.filaPunto[size_t(r.k)], r.k));

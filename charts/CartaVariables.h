@@ -73,6 +73,10 @@ using LimitesEnFecha = std::function<LimitesControl(double fecha)>;
 
 // The control limits in force by date in a characteristic's history.
 LimitesEnFecha LimitesDeHistoria(const HistEspecificacionesT& hist, int index);
+// The dates at which the limits in force of a characteristic's history
+// may change (its rows' dates in force), ascending and each once: between
+// two of them every lookup by date gives one answer.
+std::vector<double> FechasDeCambio(const HistEspecificacionesT& hist, int index);
 
 // The stage table (element 0 of every array unused and 0).
 struct TablaEtapas {
@@ -206,6 +210,15 @@ struct OpcionesPuntos {
     QString columna;
     bool notas = true;                          // option Bita "S"
     std::function<std::array<double, 2>(double fecha)> especEn;  // upper, lower spec limit
+    // The dates at which especEn's answer may change, ascending: from each
+    // to the next (and before the first) it gives one answer, so it is
+    // asked once per stretch the points reach instead of at every point.
+    // Unset (or not ascending): asked at every point whose date differs
+    // from the one before.
+    std::optional<std::vector<double>> cambiosEspec;
+    // Off: the caller counts and judges the points itself, and the counts
+    // beyond the limits stay 0 (a pass over the points is saved).
+    bool cuentas = true;
     // The x label of point j from its closing row; none leaves them empty.
     std::function<QString(qsizetype fila, qint32 j)> etiqueta;
 };

@@ -58,6 +58,23 @@ inline Regla LeeRegla(const ParamGraficaT& param, int grupo, int regla)
     return r;
 }
 
+// Points an evaluator is shown before the first point of a block of
+// points judged on its own, so that it reaches the state of one shown
+// every point from 1: a verdict reads the marks of the last
+// ReglaTamanoMax + 1 points at most, each point's marks the two values
+// before it, and the evaluator keeps its last 128 points. This holds only
+// while no alarm restarts the windows: then a verdict depends on every
+// word before it, and the rules run in one pass.
+constexpr int kPuntosPrevios = 130;
+static_assert(ReglaTamanoMax + 3 <= kPuntosPrevios);
+
+// The first point to show an evaluator before the block that begins at
+// point `desde`.
+constexpr int PrimerPuntoPrevio(int desde)
+{
+    return std::max(1, desde - kPuntosPrevios);
+}
+
 // The rules both "VAR" and "ATR" test in the same way: 3 (trend), 7
 // (alternation) and 8 to 12 (runs on one side of the centre). The last
 // 128 values are kept here: no window reaches further back.

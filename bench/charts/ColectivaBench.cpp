@@ -86,6 +86,8 @@ ParametrosTresVias TresVias(const FilasCarta& f)
     pt.lsl = 6;
     pt.usl = 14;
     pt.puntos.especEn = [](double) { return std::array<double, 2>{14, 6}; };
+    // As the window gives its history's dates: these limits never change.
+    pt.puntos.cambiosEspec = std::vector<double>();
     pt.puntos.etiqueta = [](qsizetype, qint32 j) { return QString::number(j); };
     return pt;
 }

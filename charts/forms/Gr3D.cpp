@@ -165,6 +165,7 @@ void Gr3D::GVarProc(bool leer)
         pt.param = pg;
         pt.lados = CaracGrafica.LadosLimite;
         PonEspecificaciones(pt, hist, idx);
+        pt.puntos.cambiosEspec = FechasDeCambio(hist, idx);
         const auto etiqueta = EtiquetasDeFilas(filas_);
         pt.puntos.etiqueta = etiqueta;
         CalculaTresVias(filas_, pt, Carta);

@@ -6,6 +6,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "core/Colores.h"
+#include "core/Especificaciones.h"
 #include "core/Paralelo.h"
 #include "core/ParamGrafica.h"
 #include "platform/draw/Target.h"
@@ -13,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 
 using namespace vt;
 
@@ -457,5 +460,81 @@ TEST(CartaTresVias, AnyNumberOfThreadsGivesTheSameChartBitForBit)
             CalculaTresVias(c.f, pt, reusado);
             EXPECT_TRUE(HuellaDe(reusado) == esperada) << c.nombre << ", " << hilos << " threads";
         }
+    }
+}
+
+TEST(CartaTresVias, DatedSpecificationLimitsAreAskedOncePerStretchAndGiveEveryPointItsOwn)
+{
+    // A history of three dated rows, newest first, as the window loads it.
+    HistEspecificacionesT hist;
+    hist.reset(1);
+    for (const auto& [fecha, sup, inf] : {std::tuple{46023 + 900.0, 12.5, 7.5}, std::tuple{46023 + 400.0, 11.0, 9.5},
+                                          std::tuple{46023 + 100.0, 13.0, 8.0}}) {
+        RegEspecificacion r;
+        r.FechaVigor = fecha, r.SupE = sup, r.InfE = inf;
+        hist.agrega(1, r);
+    }
+    // 300,000 values, 300 a day, the level wandering past the limits; a
+    // few dates out of order and one closing row without a date.
+    std::mt19937 gen(9);
+    std::normal_distribution<double> ruido(0, 1);
+    FilasCarta f;
+    double nivel = 10;
+    for (int i = 0; i < 300000; ++i) {
+        if (i % 5 == 0)
+            nivel += 0.1 * ruido(gen) - 0.02 * (nivel - 10);
+        // Closing rows fall on the dates the rows come into force.
+        double fecha = 46023 + (i + 1) / 300.0;
+        if (i == 200004)
+            fecha = std::nan("");
+        else if (i % 50000 == 49999)
+            fecha -= 700;
+        f.agrega(i + 1, fecha, nivel + ruido(gen));
+    }
+    ParametrosTresVias pt = Ajustes(f);
+    pt.param.Limi = QStringLiteral("NE");
+    int preguntas = 0;
+    pt.puntos.especEn = [&hist, &preguntas](double fecha) {
+        ++preguntas;
+        return std::array<double, 2>{LSupEspEnFecha(hist, 1, fecha), LInfEspEnFecha(hist, 1, fecha)};
+    };
+
+    const auto Bits = [](double v) { return std::bit_cast<quint64>(v); };
+    HilosRestaurados restaura;
+    FijaHilosCalculo(1);
+    const ResultadoTresVias cadaPunto = CalculaTresVias(f, pt);
+    ASSERT_EQ(cadaPunto.etapas.NumEtapas, 1);
+    const EtapaTresVias& e = cadaPunto.etapa[1];
+    ASSERT_EQ(e.np, 60000);
+    // Each point holds the limits in force at its closing row.
+    std::map<double, int> vistos;
+    for (qint32 p = 1; p <= e.np; ++p) {
+        const double fecha = f.FECHA[size_t(e.filaPunto[size_t(p)])];
+        ASSERT_EQ(Bits(e.p.ValoresPunto(p, 3)), Bits(LSupEspEnFecha(hist, 1, fecha))) << p;
+        ASSERT_EQ(Bits(e.p.ValoresPunto(p, 4)), Bits(LInfEspEnFecha(hist, 1, fecha))) << p;
+        ++vistos[e.p.ValoresPunto(p, 3)];
+    }
+    // Before the history, and under each of its rows.
+    EXPECT_EQ(vistos.size(), 4u);
+    const auto palabras = [](const ResultadoTresVias& r) {
+        int n = 0;
+        for (qint32 p = 1; p <= r.J; ++p)
+            n += (r.AlarmasGrafica(p, 1) & (BanderasAlarma::SobreEspecificacion | BanderasAlarma::BajoEspecificacion))
+                 != 0;
+        return n;
+    };
+    EXPECT_GT(palabras(cadaPunto), 100);
+    const std::string esperada = HuellaDe(cadaPunto);
+
+    pt.puntos.cambiosEspec = FechasDeCambio(hist, 1);
+    EXPECT_EQ(*pt.puntos.cambiosEspec, (std::vector<double>{46023 + 100.0, 46023 + 400.0, 46023 + 900.0}));
+    ResultadoTresVias porTramos;
+    for (int hilos : {1, 2, 3, 8}) {
+        FijaHilosCalculo(hilos);
+        preguntas = 0;
+        CalculaTresVias(f, pt, porTramos);
+        EXPECT_TRUE(HuellaDe(porTramos) == esperada) << hilos << " threads";
+        // Once per stretch the dates reach, and once for the missing date.
+        EXPECT_EQ(preguntas, 5) << hilos << " threads";
     }
 }
