@@ -427,7 +427,7 @@ void ChartWindow::creaControles()
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
     G1->setFont(tahoma);
-    connect(G1, &PictureBox::gotFocus, this, &ChartWindow::G1_GotFocus);
+    connect(G1, &PictureBox::gotFocus, this, &ChartWindow::focoDeG1);
     connect(G1, &PictureBox::dblClick, this, &ChartWindow::G1_DblClick);
     connect(G1, &PictureBox::mouseMove, this, &ChartWindow::G1_MouseMove);
     connect(G1, &PictureBox::mouseDown, this, &ChartWindow::G1_MouseDown);
@@ -620,11 +620,61 @@ void ChartWindow::Form_Resize()
     // A minimised window keeps its layout for when it is shown again.
     if (isMinimized())
         return;
-    if (ColocaMarco() && !Ventanas().MosaicoEnCurso && !Seleccion().RefrescandoMonitor && isVisible()) {
-        Dibuja(Motivo::Redimension);
-        Seleccion().SaltaRedibujo = true;
-        saltaFoco_ = true;
+    if (!ColocaMarco() || !isVisible())
+        return;
+    if (Ventanas().MosaicoEnCurso || Seleccion().RefrescandoMonitor) {
+        // The picture no longer fits: it is drawn again once they are over.
+        saltaFoco_ = false;
+        Traida();
+        return;
     }
+    Dibuja(Motivo::Redimension);
+    Seleccion().SaltaRedibujo = true;
+    saltaFoco_ = true;
+}
+
+void ChartWindow::Traida()
+{
+    // Until the focus or another drawing comes the window owes the drawing
+    // the focus brings; a window manager gives the focus to one window at
+    // most (the main window ends in front after a refresh), so the others
+    // would keep an old picture, or none.
+    if (dibujoDebido_)
+        return;
+    dibujoDebido_ = true;
+    QTimer::singleShot(0, this, [this] { pagaDibujo(); });
+}
+
+void ChartWindow::pagaDibujo()
+{
+    if (!dibujoDebido_)
+        return;
+    // The refresh and the tiling lay windows out without drawing them: the
+    // drawing waits for the size they end with.
+    if (Seleccion().RefrescandoMonitor || Ventanas().MosaicoEnCurso) {
+        QTimer::singleShot(50, this, [this] { pagaDibujo(); });
+        return;
+    }
+    dibujoDebido_ = false;
+    if (!isVisible() || isMinimized())
+        return;
+    const int antes = dibujos_;
+    G1_GotFocus();
+    focoPagado_ = dibujos_ != antes;
+}
+
+void ChartWindow::focoDeG1()
+{
+    // The focus came: it draws, or spares, what was owed.
+    dibujoDebido_ = false;
+    const bool pagado = focoPagado_;
+    focoPagado_ = false;
+    // Arriving after the drawing that stood in for it, the focus would
+    // draw the same again while the picture fits and its rows are current.
+    if (pagado && imagen_ && imagen_->pixelWidth() == G1->width() && imagen_->pixelHeight() == G1->height() && leido_
+        && !porLeer_ && Seleccion().CambiosHoja == cambiosLeidos_)
+        return;
+    G1_GotFocus();
 }
 
 void ChartWindow::Form_Activate()
@@ -1156,6 +1206,8 @@ void ChartWindow::Dibuja(Motivo motivo)
     EstadoGraficas& gr = Graficas();
     motivo_ = motivo;
     saltaFoco_ = false;
+    focoPagado_ = false;
+    dibujoDebido_ = false;
     if (MotivoLee(motivo))
         porLeer_ = true;
     const quint64 cambios = Seleccion().CambiosHoja;

@@ -404,6 +404,7 @@ protected:
     int AltoTwips() const;
 
     void Redibuja() override { Dibuja(Motivo::Refresco); }
+    void Traida() override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -413,6 +414,8 @@ private:
     void saleModoColor();
     void autoDescarga();
     void arrastra(QToolButton* boton, Herramienta herramienta);
+    void focoDeG1();
+    void pagaDibujo();
 
     DatosVentana datos_;
     std::unique_ptr<draw::ImageTarget> imagen_;
@@ -428,6 +431,10 @@ private:
     bool alarmaPendiente_ = false;
     // The last drawing was this window's resize drawing (see G1_GotFocus).
     bool saltaFoco_ = false;
+    // Muestra asked for the activation's drawing and no focus came yet;
+    // and the drawing that paid it, which the focus arriving late spares.
+    bool dibujoDebido_ = false;
+    bool focoPagado_ = false;
 };
 
 } // namespace vt

@@ -64,6 +64,7 @@ void VentanaGrafica::Muestra()
         show();
     raise();
     activateWindow();
+    Traida();
 }
 
 QImage VentanaGrafica::MuestraModal()

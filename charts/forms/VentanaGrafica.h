@@ -65,6 +65,11 @@ signals:
 protected:
     // Draws the chart again from its rows for ColAbs.
     virtual void Redibuja() = 0;
+    // Muestra brought the window to the front and asked for its
+    // activation; a window manager activates one window at most, and not
+    // at once, so a window whose drawing comes with the activation draws
+    // here as well.
+    virtual void Traida() {}
     // The window became active: redraws, except once after
     // Seleccion().SaltaRedibujo was set (the flag is then cleared).
     virtual void Form_Activate();
