@@ -222,6 +222,72 @@ TEST_F(Marco, ANewWindowDrawsWhenShownWithoutTheFocusAndItsResizeSparesNoOtherDr
     EXPECT_FALSE(Seleccion().SaltaRedibujo);
 }
 
+// A window manager gives the focus to one window at most, and the monitor
+// refresh ends with the main window in front: the windows it shows (new or
+// already open) and tiles must draw without the focus, once the refresh is
+// over and at the size the tiling gave them, and a focus coming late after
+// that drawing draws nothing more.
+TEST_F(Marco, WindowsTheMonitorRefreshShowsAndTilesDrawWithoutTheFocus)
+{
+    struct SinFoco : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            return e->type() == QEvent::FocusIn && qobject_cast<PictureBox*>(o);
+        }
+    } sinFoco;
+    qApp->installEventFilter(&sinFoco);
+    const auto bandaDibujada = [](VentanaPrueba* v) {
+        const QPointF banda = v->Imagen()->toDevice(320, 40);
+        return (QColor(v->Picture().pixel(banda.toPoint())).rgb() & 0xFFFFFF) == (quint32(ColorGrafica(1)) & 0xFFFFFF);
+    };
+    const auto refresco = [](const std::function<void()>& paso) {
+        Seleccion().RefrescandoMonitor = true;
+        paso();
+        QApplication::processEvents();
+        Seleccion().RefrescandoMonitor = false;
+        QTest::qWait(150);
+    };
+    QList<QPointer<VentanaPrueba>> vs;
+    refresco([&] {
+        for (int k = 0; k < 3; ++k) {
+            vs << new VentanaPrueba(hoja);
+            vs.last()->Muestra();
+        }
+        QApplication::processEvents();
+        for (const auto& v : vs)
+            EXPECT_EQ(v->llamadas, 0) << "the refresh itself draws nothing";
+        for (int k = 0; k < 3; ++k)
+            vs[k]->setGeometry(20 + 300 * k, 60, 500 + 40 * k, 400);
+    });
+    for (const auto& v : vs) {
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->llamadas, 1);
+        EXPECT_EQ(v->Picture().size(), v->G1->size());
+        EXPECT_TRUE(bandaDibujada(v));
+    }
+    // A row stored: the next refresh shows the open windows again and each
+    // reads it; tiling to a new size draws once, at that size.
+    Seleccion().CambiosHoja++;
+    refresco([&] {
+        for (const auto& v : vs) {
+            v->Muestra();
+            v->resize(v->width() - 30, v->height());
+        }
+    });
+    for (const auto& v : vs) {
+        EXPECT_EQ(v->llamadas, 2);
+        EXPECT_EQ(v->lecturasHechas, 2);
+        EXPECT_EQ(v->Picture().size(), v->G1->size());
+    }
+    qApp->removeEventFilter(&sinFoco);
+    vs[1]->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(vs[1]));
+    QApplication::processEvents();
+    EXPECT_EQ(vs[1]->llamadas, 2) << "the late focus draws the same again";
+    for (const auto& v : vs)
+        delete v.data();
+}
+
 TEST_F(Marco, RightsEnableTheButtonsAtLoadAndAtEachDrawing)
 {
     // The main procedure may end before drawing anything: the rights are
