@@ -27,16 +27,6 @@ namespace vt {
 
 namespace {
 
-QString Texto(int item)
-{
-    return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
-}
-
-bool Monitor()
-{
-    return Globales().DerechosUsuario.tiene(Derecho::Monitor);
-}
-
 bool PorEse(const QString& kind)
 {
     return kind == QLatin1String("PP") || kind == QLatin1String("1/PP") || kind == QLatin1String("CM");
@@ -70,11 +60,6 @@ EstNorm::EstNorm(QWidget* parent) : ChartWindow(QStringLiteral("EstNorm"), paren
 {
 }
 
-VentanaGrafica* EstNorm::Crea(QWidget* parent)
-{
-    return new EstNorm(parent);
-}
-
 void EstNorm::lee()
 {
     Dibujable = false;
@@ -89,7 +74,7 @@ void EstNorm::lee()
         pocos_ = true;
         return;
     }
-    if (acc.count() % n != 0 && !Monitor()) {
+    if (acc.count() % n != 0 && !UsuarioMonitor()) {
         Seleccion().SaltaRedibujo = true;
         ++Avisos;
         MensajeTemporal(LangText(51, 28), ui::Icon::Information, 3);
@@ -116,7 +101,7 @@ double EstNorm::posicion(double v) const
 void EstNorm::dibuja()
 {
     // The layout follows the monitor right alone, on screen and on paper.
-    const bool monitor = Monitor();
+    const bool monitor = UsuarioMonitor();
     InicioPaginaEstudio(*this, monitor, 53, CaracNorm);
     if (monitor) {
         panelProbabilidad(10, 197);
@@ -234,16 +219,16 @@ void EstNorm::columna()
     const QString& kind = e.c.kind;
     const QString k = vb::CStr(e.c.k);
     const double mean = e.c.mean, sigma = e.c.sigma;
-    ImprimeIzq(507, 94, Texto(23));
+    ImprimeIzq(507, 94, TextoHistograma(23));
     ImprimeDer(636, 94, vb::Format(double(e.N), QStringLiteral("###,###")));
-    ImprimeIzq(507, 111, Texto(24));
+    ImprimeIzq(507, 111, TextoHistograma(24));
     ImprimeDer(636, 111, vb::Format(mean, f));
     if (PorEse(kind)) {
-        ImprimeIzq(507, 128, Texto(25) + QStringLiteral("s):"));
+        ImprimeIzq(507, 128, TextoHistograma(25) + QStringLiteral("s):"));
         ImprimeIzq(507, 144, QStringLiteral("X-") + k + QStringLiteral("s:"));
         ImprimeIzq(507, 178, QStringLiteral("X+") + k + QStringLiteral("s:"));
     } else if (PorSigma(kind)) {
-        ImprimeSimboloIzq(507, 128, Texto(25), QStringLiteral("s"), QStringLiteral(" rg):"));
+        ImprimeSimboloIzq(507, 128, TextoHistograma(25), QStringLiteral("s"), QStringLiteral(" rg):"));
         ImprimeSimboloIzq(507, 144, QStringLiteral("X-") + k, QStringLiteral("s"), QStringLiteral(":"));
         ImprimeSimboloIzq(507, 178, QStringLiteral("X+") + k, QStringLiteral("s"), QStringLiteral(":"));
     }
@@ -252,26 +237,26 @@ void EstNorm::columna()
     ImprimeIzq(507, 161, QStringLiteral("X:"));
     ImprimeDer(636, 161, vb::Format(mean, f));
     ImprimeDer(636, 178, vb::Format(mean + e.c.k * sigma, f));
-    ImprimeIzq(507, 211, Texto(54));
+    ImprimeIzq(507, 211, TextoHistograma(54));
     ImprimeDer(636, 211, vb::Format(double(e.probados), QStringLiteral("#####0")));
-    ImprimeIzq(507, 228, Texto(55));
+    ImprimeIzq(507, 228, TextoHistograma(55));
     ImprimeDer(636, 228, QStringLiteral("r = ") + vb::Format(e.r, QStringLiteral("#0.0000")));
     if (e.hayCritico()) {
-        ImprimeIzq(507, 245, Texto(62));
+        ImprimeIzq(507, 245, TextoHistograma(62));
         ImprimeDer(636, 245, vb::Format(e.critico, QStringLiteral("#0.0000")));
-        ImprimeCentro(571, 262, Texto(e.normal() ? 33 : 34));
+        ImprimeCentro(571, 262, TextoHistograma(e.normal() ? 33 : 34));
     }
     const CincoNumeros& q = e.cuartiles;
     const double cinco[] = {q.minimo, q.q1, q.mediana, q.q3, q.maximo};
     for (int i = 0; i < 5; ++i) {
-        ImprimeIzq(507, 295 + 17 * i, Texto(63 + i));
+        ImprimeIzq(507, 295 + 17 * i, TextoHistograma(63 + i));
         ImprimeDer(636, 295 + 17 * i, vb::Format(cinco[i], f));
     }
-    ImprimeIzq(507, 396, Texto(15));
+    ImprimeIzq(507, 396, TextoHistograma(15));
     ImprimeDer(636, 396, vb::Format(e.c.skew, QStringLiteral("##0.00")));
-    ImprimeIzq(507, 413, Texto(22));
+    ImprimeIzq(507, 413, TextoHistograma(22));
     ImprimeDer(636, 413, vb::Format(e.c.kurt, QStringLiteral("##0.00")));
-    ImprimeIzq(507, 430, Texto(16));
+    ImprimeIzq(507, 430, TextoHistograma(16));
     ImprimeDer(636, 430, vb::Format(e.c.andersonDarling, QStringLiteral("#0.00")));
 }
 
@@ -290,7 +275,7 @@ void EstNorm::ClicPunto(Qt::MouseButton button, double x, double y)
     FrecTabla tabla(this);
     const int idioma = std::clamp<int>(Parametros().ParamGrafica.NIdi, 1, 7);
     tabla.Titulo = CaracNorm.Descripciones[size_t(idioma)];
-    tabla.Cabeza = Texto(72);
+    tabla.Cabeza = TextoHistograma(72);
     tabla.Min = Estudio.clases.centreOf(0);
     tabla.Max = Estudio.clases.centreOf(2 * Estudio.clases.g);
     tabla.FDec = CaracNorm.FormatoValor;
@@ -300,7 +285,7 @@ void EstNorm::ClicPunto(Qt::MouseButton button, double x, double y)
 
 void RegistraEstNorm()
 {
-    RegistraVentana(CodigoEstNorm, EstNorm::Crea);
+    RegistraVentana<EstNorm>(CodigoEstNorm);
 }
 
 } // namespace vt

@@ -18,7 +18,6 @@ class EstNorm : public ChartWindow {
     Q_OBJECT
 public:
     explicit EstNorm(QWidget* parent = nullptr);
-    static VentanaGrafica* Crea(QWidget* parent);
 
     // What the last reading found; `Dibujable` is false when nothing is drawn.
     RegCaracteristica CaracNorm;

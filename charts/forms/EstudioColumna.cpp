@@ -8,11 +8,22 @@
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "core/ParamImpresion.h"
+#include "core/Seguridad.h"
 #include "core/SeleccionDatos.h"
 #include "platform/LayerError.h"
 #include "platform/vb/Strings.h"
 
 namespace vt {
+
+QString TextoHistograma(int item)
+{
+    return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
+}
+
+bool UsuarioMonitor()
+{
+    return Globales().DerechosUsuario.tiene(Derecho::Monitor);
+}
 
 bool CaracteristicaEstudio(ContextoVentana& c, int colAbs, RegCaracteristica& car, bool& medible)
 {

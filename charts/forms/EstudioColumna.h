@@ -12,6 +12,11 @@
 
 namespace vt {
 
+// A text of the histograms' and studies' section (28) in the chart language.
+QString TextoHistograma(int item);
+// The user's charts take the monitor layout.
+bool UsuarioMonitor();
+
 // Loads the main window's current format into the window's context and
 // characteristic `colAbs` into `car`, with `medible` telling whether its
 // analysis kind is "V" or "A". False (both left as they were) when the

@@ -7,6 +7,7 @@
 #include "charts/HistoPanel.h"
 #include "charts/Series.h"
 #include "charts/forms/DialHCol.h"
+#include "charts/forms/EstudioColumna.h"
 #include "charts/forms/FrecTabla.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
@@ -28,27 +29,8 @@
 
 namespace vt {
 
-namespace {
-
-QString Texto(int item)
-{
-    return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
-}
-
-bool Monitor()
-{
-    return Globales().DerechosUsuario.tiene(Derecho::Monitor);
-}
-
-} // namespace
-
 Histo::Histo(QWidget* parent) : ChartWindow(QStringLiteral("Histo"), parent)
 {
-}
-
-VentanaGrafica* Histo::Crea(QWidget* parent)
-{
-    return new Histo(parent);
 }
 
 bool Histo::filas(db::Recordset& rs)
@@ -120,7 +102,7 @@ bool Histo::lee()
     acc.add(leidos.data(), leidos.size());
     Valores = acc.count();
     if (acc.subgroups() == 0) return false;
-    if (acc.count() % n != 0 && !Monitor()) {
+    if (acc.count() % n != 0 && !UsuarioMonitor()) {
         Seleccion().SaltaRedibujo = true;
         ++Avisos;
         MensajeTemporal(Globales().TablaIdioma.text(Globales().IdiomaActual, 51, 28), ui::Icon::Information, 2);
@@ -164,7 +146,7 @@ void Histo::HistProc(bool leer)
         // A window on another format whose period holds no rows says so in one line.
         const ParamGraficaT& p = Parametros().ParamGrafica;
         const QString mascara = QStringLiteral("dd/mm/yyyy");
-        t.Print(vb::Trim(Formato) + QStringLiteral(": ") + Texto(73) + QLatin1Char(' ') +
+        t.Print(vb::Trim(Formato) + QStringLiteral(": ") + TextoHistograma(73) + QLatin1Char(' ') +
                 vb::FormatDate(p.FechaDesde, mascara) + QStringLiteral(" - ") + vb::FormatDate(p.FechaHasta, mascara));
         return;
     }
@@ -179,7 +161,7 @@ void Histo::HistProc(bool leer)
 
 void Histo::dibuja()
 {
-    const bool monitor = Monitor();
+    const bool monitor = UsuarioMonitor();
     const bool printing = Graficas().Imprimiendo;
     draw::Target& t = Destino();
     // Black-and-white printing (the frame loaded every colour black): grey bars.
@@ -215,7 +197,7 @@ void Histo::dibuja()
         const double x = xOf(l.v);
         if (x > 59 && x < 620) {
             t.Line(x, top, x, bottom, ColorGrafica(13));
-            ImprimeCentro(static_cast<int>(std::nearbyint(x)), top - 19, Texto(l.text));
+            ImprimeCentro(static_cast<int>(std::nearbyint(x)), top - 19, TextoHistograma(l.text));
         }
     }
     if (c.pearson)
@@ -250,7 +232,7 @@ void Histo::encabezado()
     const ParamGraficaT& p = Parametros().ParamGrafica;
     const int idioma = std::clamp<int>(p.NIdi, 1, 7);
     ContextoEncabezado c;
-    c.titulo = Texto(p.Norm == QLatin1String("N") ? 1 : 0);
+    c.titulo = TextoHistograma(p.Norm == QLatin1String("N") ? 1 : 0);
     c.claveEstacion = g.EstacionActual;
     c.claveFormato = Contexto.TextosFormatoVentana[0];
     c.formato = Contexto.TextosFormatoVentana[size_t(idioma)];
@@ -297,7 +279,7 @@ void Histo::ClicPunto(Qt::MouseButton button, double x, double y)
         tabla.Titulo = cs[ColAbs].Descripciones[static_cast<size_t>(std::clamp(idioma, 1, 7))];
         tabla.FDec = cs[ColAbs].FormatoValor;
     }
-    tabla.Cabeza = Texto(72);
+    tabla.Cabeza = TextoHistograma(72);
     tabla.Min = Clases.axisMin;
     tabla.Max = Clases.axisMax;
     tabla.Frecuencias = FrecuenciasHisto;
@@ -306,7 +288,7 @@ void Histo::ClicPunto(Qt::MouseButton button, double x, double y)
 
 void RegistraHisto()
 {
-    RegistraVentana(14, Histo::Crea);
+    RegistraVentana<Histo>(14);
 }
 
 } // namespace vt

@@ -18,7 +18,6 @@ class Histo : public ChartWindow {
     Q_OBJECT
 public:
     explicit Histo(QWidget* parent = nullptr);
-    static VentanaGrafica* Crea(QWidget* parent);
 
     // What the last reading found; `dibujable` is false when nothing is drawn.
     RegCaracteristica CaracHisto;

@@ -27,30 +27,15 @@ namespace vt {
 
 namespace {
 
-QString Texto(int item)
-{
-    return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, 28);
-}
-
-bool Monitor()
-{
-    return Globales().DerechosUsuario.tiene(Derecho::Monitor);
-}
-
 QString Veredicto(bool rechazado)
 {
-    return QStringLiteral("[") + Texto(rechazado ? 47 : 48) + QStringLiteral("]");
+    return QStringLiteral("[") + TextoHistograma(rechazado ? 47 : 48) + QStringLiteral("]");
 }
 
 } // namespace
 
 HistoCon::HistoCon(QWidget* parent) : ChartWindow(QStringLiteral("HistoCon"), parent)
 {
-}
-
-VentanaGrafica* HistoCon::Crea(QWidget* parent)
-{
-    return new HistoCon(parent);
 }
 
 void HistoCon::lee()
@@ -96,7 +81,7 @@ void HistoCon::HistProcUni(bool leer)
 void HistoCon::dibuja()
 {
     const bool printing = Graficas().Imprimiendo;
-    const bool monitor = Monitor() && !printing;
+    const bool monitor = UsuarioMonitor() && !printing;
     draw::Target& t = Destino();
     InicioPaginaEstudio(*this, monitor, 45, CaracCon);
     int top = 98, bottom = 302;
@@ -114,8 +99,8 @@ void HistoCon::dibuja()
     };
     t.ForeColor = ColorGrafica(15);
     const EstudioNeto& e = Estudio;
-    const QString tol = Texto(13);
-    const QString etiquetas[3] = {Texto(e.superior ? 3 : 2), (e.superior ? QStringLiteral("+1 ") : QStringLiteral("-1 ")) + tol,
+    const QString tol = TextoHistograma(13);
+    const QString etiquetas[3] = {TextoHistograma(e.superior ? 3 : 2), (e.superior ? QStringLiteral("+1 ") : QStringLiteral("-1 ")) + tol,
                                   (e.superior ? QStringLiteral("+2 ") : QStringLiteral("-2 ")) + tol};
     for (int i = 0; i < 3; ++i) {
         const double x = xOf(e.lineas[i]);
@@ -149,34 +134,34 @@ void HistoCon::panel(const QString& f)
     t.Box(7, 338, 221, 478, 0);
     t.ForeColor = ColorGrafica(10);
     const QString dosDec = QStringLiteral("0.00");
-    ImprimeIzq(15, 344, Texto(68));
+    ImprimeIzq(15, 344, TextoHistograma(68));
     ImprimeDer(210, 344, vb::Format(double(e.n), QStringLiteral("###,###")));
-    ImprimeIzq(15, 365, Texto(69));
+    ImprimeIzq(15, 365, TextoHistograma(69));
     ImprimeDer(210, 365, vb::Format(e.qn, f));
-    ImprimeIzq(15, 386, e.ladoErroneo ? Texto(5) : Texto(5) + QStringLiteral(" [") + Texto(48) + QStringLiteral("]"));
+    ImprimeIzq(15, 386, e.ladoErroneo ? TextoHistograma(5) : TextoHistograma(5) + QStringLiteral(" [") + TextoHistograma(48) + QStringLiteral("]"));
     ImprimeDer(210, 386, vb::Format(e.mean, f));
-    ImprimeIzq(15, 407, Texto(6) + QStringLiteral("s)"));
+    ImprimeIzq(15, 407, TextoHistograma(6) + QStringLiteral("s)"));
     ImprimeDer(210, 407, vb::Format(e.s, f));
     if (e.ladoErroneo) {
-        ImprimeIzq(15, 428, Texto(70));
+        ImprimeIzq(15, 428, TextoHistograma(70));
         ImprimeDer(210, 428, vb::Format(e.criterio.t, dosDec));
-        ImprimeIzq(15, 449, Texto(71) + QStringLiteral(" ") + Veredicto(e.mediaRechazada));
+        ImprimeIzq(15, 449, TextoHistograma(71) + QStringLiteral(" ") + Veredicto(e.mediaRechazada));
         ImprimeDer(210, 449, vb::Format(e.a, dosDec));
     }
     const double signo = e.superior ? 1 : -1;
     const QString mas = e.superior ? QStringLiteral("> ") : QStringLiteral("< ");
-    ImprimeIzq(234, 344, Texto(49) + QStringLiteral(" (") + e.textoTne + QStringLiteral(")"));
+    ImprimeIzq(234, 344, TextoHistograma(49) + QStringLiteral(" (") + e.textoTne + QStringLiteral(")"));
     ImprimeDer(480, 344, vb::Format(e.tne, f));
     ImprimeDer(552, 344, vb::Format(e.qn + signo * e.tne, f));
     ImprimeDer(624, 344, vb::Format(e.qn + 2 * signo * e.tne, f));
-    ImprimeDer(405, 365, Texto(e.superior ? 19 : 20));
-    ImprimeDer(477, 365, Texto(e.superior ? 20 : 19));
-    ImprimeDer(549, 365, mas + QStringLiteral("1 ") + Texto(13));
-    ImprimeDer(621, 365, mas + QStringLiteral("2 ") + Texto(13));
-    ImprimeIzq(234, 386, Texto(17) + QStringLiteral(" (%)"));
-    ImprimeIzq(234, 407, Texto(43) + QStringLiteral(" (%)"));
-    ImprimeIzq(234, 428, Texto(43) + QStringLiteral(" (") + vb::CStr(double(e.criterio.c)) + QStringLiteral(", 0)"));
-    ImprimeIzq(234, 449, Texto(46));
+    ImprimeDer(405, 365, TextoHistograma(e.superior ? 19 : 20));
+    ImprimeDer(477, 365, TextoHistograma(e.superior ? 20 : 19));
+    ImprimeDer(549, 365, mas + QStringLiteral("1 ") + TextoHistograma(13));
+    ImprimeDer(621, 365, mas + QStringLiteral("2 ") + TextoHistograma(13));
+    ImprimeIzq(234, 386, TextoHistograma(17) + QStringLiteral(" (%)"));
+    ImprimeIzq(234, 407, TextoHistograma(43) + QStringLiteral(" (%)"));
+    ImprimeIzq(234, 428, TextoHistograma(43) + QStringLiteral(" (") + vb::CStr(double(e.criterio.c)) + QStringLiteral(", 0)"));
+    ImprimeIzq(234, 449, TextoHistograma(46));
     if (e.s < kSigmaMinima) return;
     const QString pct = QStringLiteral("##0.0 %"), cuenta = QStringLiteral("##0");
     const double n = double(e.n);
@@ -204,31 +189,31 @@ void HistoCon::panelCompacto(const QString& f)
     const QString pct = QStringLiteral("##0.00 %"), dosDec = QStringLiteral("0.00");
     const double n = double(e.n);
     const double dentro = DivSegura(n - double(e.c0), n), fuera = DivSegura(double(e.c0), n);
-    ImprimeIzq(25, 344, Texto(68));
+    ImprimeIzq(25, 344, TextoHistograma(68));
     ImprimeDer(235, 344, vb::Format(n, QStringLiteral("###,###")));
-    ImprimeIzq(335, 344, Texto(19));
+    ImprimeIzq(335, 344, TextoHistograma(19));
     ImprimeDer(525, 344, vb::Format(e.superior ? dentro : fuera, pct));
-    ImprimeIzq(25, 369, Texto(69));
+    ImprimeIzq(25, 369, TextoHistograma(69));
     ImprimeDer(235, 369, vb::Format(e.qn, f));
-    ImprimeIzq(335, 369, Texto(20));
+    ImprimeIzq(335, 369, TextoHistograma(20));
     ImprimeDer(525, 369, vb::Format(e.superior ? fuera : dentro, pct));
-    ImprimeIzq(25, 394, e.ladoErroneo ? Texto(5) : Texto(5) + QStringLiteral(" [") + Texto(48) + QStringLiteral("]"));
+    ImprimeIzq(25, 394, e.ladoErroneo ? TextoHistograma(5) : TextoHistograma(5) + QStringLiteral(" [") + TextoHistograma(48) + QStringLiteral("]"));
     ImprimeDer(235, 394, vb::Format(e.mean, f));
     const QString signo = e.superior ? QStringLiteral("> ") : QStringLiteral("< ");
     const double paso = e.superior ? e.tne : -e.tne;
-    ImprimeIzq(335, 394, signo + QStringLiteral("1 ") + Texto(13) + QStringLiteral(" (") + vb::Format(e.qn + paso, f) +
+    ImprimeIzq(335, 394, signo + QStringLiteral("1 ") + TextoHistograma(13) + QStringLiteral(" (") + vb::Format(e.qn + paso, f) +
                              QStringLiteral(", ") + vb::CStr(double(e.criterio.c)) + QStringLiteral(")"));
     ImprimeDer(525, 394, vb::Format(double(e.c1), QStringLiteral("##0")));
     ImprimeDer(620, 394, Veredicto(e.rechazaT1));
-    ImprimeIzq(25, 419, Texto(25) + QStringLiteral("s)"));
+    ImprimeIzq(25, 419, TextoHistograma(25) + QStringLiteral("s)"));
     ImprimeDer(235, 419, vb::Format(e.s, f));
-    ImprimeIzq(335, 419, signo + QStringLiteral("2 ") + Texto(13) + QStringLiteral(" (") +
+    ImprimeIzq(335, 419, signo + QStringLiteral("2 ") + TextoHistograma(13) + QStringLiteral(" (") +
                              vb::Format(e.qn + 2 * paso, f) + QStringLiteral(", 0)"));
     ImprimeDer(525, 419, vb::Format(double(e.c2), QStringLiteral("##0")));
     ImprimeDer(620, 419, Veredicto(e.rechazaT2));
     if (e.ladoErroneo) {
         const QString tt = vb::Format(e.criterio.t, dosDec);
-        ImprimeIzq(25, 444, Texto(71) + (e.mediaRechazada ? QStringLiteral(" > ") : QStringLiteral(" < ")) + tt +
+        ImprimeIzq(25, 444, TextoHistograma(71) + (e.mediaRechazada ? QStringLiteral(" > ") : QStringLiteral(" < ")) + tt +
                                 QStringLiteral(" ") + Veredicto(e.mediaRechazada));
         ImprimeDer(235, 444, vb::Format(e.a, dosDec));
     }
@@ -250,7 +235,7 @@ void HistoCon::ClicPunto(Qt::MouseButton button, double x, double y)
     const int idioma = std::clamp<int>(Parametros().ParamGrafica.NIdi, 1, 7);
     tabla.Titulo = CaracCon.Descripciones[size_t(idioma)];
     tabla.FDec = CaracCon.FormatoValor;
-    tabla.Cabeza = Texto(72);
+    tabla.Cabeza = TextoHistograma(72);
     tabla.Min = Clases.axisMin;
     tabla.Max = Clases.axisMax;
     tabla.Frecuencias = FrecuenciasHisto;
@@ -259,7 +244,7 @@ void HistoCon::ClicPunto(Qt::MouseButton button, double x, double y)
 
 void RegistraHistoCon()
 {
-    RegistraVentana(CodigoHistoCon, HistoCon::Crea);
+    RegistraVentana<HistoCon>(CodigoHistoCon);
 }
 
 } // namespace vt

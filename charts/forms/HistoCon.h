@@ -19,7 +19,6 @@ class HistoCon : public ChartWindow {
     Q_OBJECT
 public:
     explicit HistoCon(QWidget* parent = nullptr);
-    static VentanaGrafica* Crea(QWidget* parent);
 
     // What the last reading found; `Dibujable` is false when nothing is drawn.
     RegCaracteristica CaracCon;

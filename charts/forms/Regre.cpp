@@ -55,12 +55,6 @@ QString TextoGrafica(int item, int seccion = SeccionRegresion)
     return Globales().TablaIdioma.text(Parametros().ParamGrafica.NIdi, item, seccion);
 }
 
-bool EsNumerica(const RegCaracteristica& r)
-{
-    const QString t = vb::UCase(vb::Trim(r.TipoAnalisis));
-    return t == QLatin1String("V") || t == QLatin1String("A");
-}
-
 // Lines written one under the other from the top left of the picture.
 void ImprimeLineas(const QStringList& lineas)
 {
@@ -76,6 +70,21 @@ void ImprimeLineas(const QStringList& lineas)
 } // namespace
 
 // DialRegr ---------------------------------------------------------------------
+
+bool EsNumerica(const RegCaracteristica& r)
+{
+    const QString t = vb::UCase(vb::Trim(r.TipoAnalisis));
+    return t == QLatin1String("V") || t == QLatin1String("A");
+}
+
+bool EjeNumerico(draw::Target& t, const QString& eje, const RegCaracteristica& r)
+{
+    if (EsNumerica(r))
+        return true;
+    const EstadoGlobal& g = Globales();
+    t.Print(eje + r.ClaveCar + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 26, 12));
+    return false;
+}
 
 DialRegr::DialRegr(QWidget* parent) : QDialog(parent)
 {
@@ -195,14 +204,9 @@ Regre::Regre(QWidget* parent) : ChartWindow(QStringLiteral("Regre"), parent)
     Tag = vb::CStr(qint32(CodigoRegre));
 }
 
-VentanaGrafica* Regre::Crea(QWidget* parent)
-{
-    return new Regre(parent);
-}
-
 void RegistraRegre()
 {
-    RegistraVentana(CodigoRegre, Regre::Crea);
+    RegistraVentana<Regre>(CodigoRegre);
 }
 
 bool Regre::Opciones()
@@ -273,24 +277,19 @@ bool Regre::lee(const RegCaracteristica& x, const RegCaracteristica& y)
 
 void Regre::RegreProc(bool leer)
 {
-    EstadoGlobal& g = Globales();
     draw::Target& t = Destino();
     const ArregloCaracteristicas& car = Contexto.CaracVentana;
     try {
         if (ColAbs < 1 || ColAbs >= car.size())
             return;
         const RegCaracteristica& y = car[ColAbs];
-        if (!EsNumerica(y)) {
-            t.Print(QStringLiteral("Y's: ") + y.ClaveCar + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 26, 12));
+        if (!EjeNumerico(t, QStringLiteral("Y's: "), y))
             return;
-        }
         if (ColX < 1 || ColX >= car.size())
             ColX = ColAbs;
         const RegCaracteristica& x = car[ColX];
-        if (!EsNumerica(x)) {
-            t.Print(QStringLiteral("X's: ") + x.ClaveCar + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 26, 12));
+        if (!EjeNumerico(t, QStringLiteral("X's: "), x))
             return;
-        }
         const PunteroEspera puntero;
         if (leer || !hayPares_) {
             if (!lee(x, y))

@@ -20,6 +20,12 @@ namespace vt {
 
 constexpr int CodigoRegre = 28;
 
+// A column a regression can take: its analysis kind is "V" or "A".
+bool EsNumerica(const RegCaracteristica& r);
+// EsNumerica, and when not, "`eje`column: " and the "not numeric" text
+// printed on `t` in place of the chart.
+bool EjeNumerico(draw::Target& t, const QString& eje, const RegCaracteristica& r);
+
 // The regression settings: X column, lag, order and chart language. The
 // opener sets the members before showing it and reads them back after.
 class DialRegr : public QDialog {
@@ -61,7 +67,6 @@ class Regre : public ChartWindow {
     Q_OBJECT
 public:
     explicit Regre(QWidget* parent = nullptr);
-    static VentanaGrafica* Crea(QWidget* parent);
 
     int ColX = 1;
     int RetrasoX = 0;

@@ -39,12 +39,6 @@ namespace {
 
 constexpr int SeccionRegresion = 33;
 
-bool EsNumerica(const RegCaracteristica& r)
-{
-    const QString t = vb::UCase(vb::Trim(r.TipoAnalisis));
-    return t == QLatin1String("V") || t == QLatin1String("A");
-}
-
 // Label steps of a panel's axes by the grid's rows.
 int PasosPorFilas(int filas)
 {
@@ -77,14 +71,9 @@ RegreCol::RegreCol(QWidget* parent) : ChartWindow(QStringLiteral("RegreCol"), pa
     Tag = vb::CStr(qint32(CodigoRegreCol));
 }
 
-VentanaGrafica* RegreCol::Crea(QWidget* parent)
-{
-    return new RegreCol(parent);
-}
-
 void RegistraRegreCol()
 {
-    RegistraVentana(CodigoRegreCol, RegreCol::Crea);
+    RegistraVentana<RegreCol>(CodigoRegreCol);
 }
 
 QList<int> RegreCol::Caracteristicas() const
@@ -175,10 +164,8 @@ void RegreCol::ColProc(bool leer)
         if (ColAbs < 1 || ColAbs >= car.size())
             return;
         const RegCaracteristica& y = car[ColAbs];
-        if (!EsNumerica(y)) {
-            t.Print(QStringLiteral("Y: ") + y.ClaveCar + QStringLiteral(": ") + g.TablaIdioma.text(g.IdiomaActual, 26, 12));
+        if (!EjeNumerico(t, QStringLiteral("Y: "), y))
             return;
-        }
         const PunteroEspera puntero;
         if (leer || !hayFilas_) {
             if (!lee())

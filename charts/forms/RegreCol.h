@@ -21,7 +21,6 @@ class RegreCol : public ChartWindow {
     Q_OBJECT
 public:
     explicit RegreCol(QWidget* parent = nullptr);
-    static VentanaGrafica* Crea(QWidget* parent);
 
     int RetrasoX = 0;
     int OrdenRegre = 1;
