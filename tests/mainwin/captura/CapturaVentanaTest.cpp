@@ -18,6 +18,8 @@
 #include "sheet/GrabaLog.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "mainwin/common/HojaMuestra.h"
+
 #include "common/RespondeContra.h"
 #include "common/TestSupport.h"
 
@@ -41,66 +43,33 @@ using namespace vt;
 
 namespace {
 
-int indexOf(const QList<FilaLista>& rows, const QString& key)
-{
-    for (int i = 0; i < rows.size(); ++i)
-        if (vb::Trim(rows[i].clave) == key)
-            return i;
-    return -1;
-}
-
 bool rojo(const QLabel* l)
 {
     return l->palette().color(QPalette::Window) == QColor(255, 0, 0);
 }
 
-class Captura : public ::testing::Test {
+class Captura : public test::HojaMuestra {
 protected:
     void SetUp() override
     {
-        Globales().reset();
-        Seleccion().reset();
-        Principal().reset();
-        ASSERT_EQ(sample::WriteInstallation(dir.path(), test::buildPath(QStringLiteral("OMx")), QStringLiteral("~~")),
-                  QString());
-        qputenv("VELTRANO_HOME", dir.path().toUtf8());
-        Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+        HojaMuestra::SetUp();
+        if (HasFatalFailure())
+            return;
         Globales().Mail = [this](const CorreoAuto& c) { correos << c; };
-        cover = new Caratula;
-        int estado = -1;
-        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
-        QTest::keyClick(cover, Qt::Key_Space);
-        w = cover->principal();
-        ASSERT_NE(w, nullptr);
-        w->EsperaEntradaUnica = 0.01;
-        w->EsperaTrasTabla = 0;
         w->EsperaAlarma = 0;
         w->EsperaCorreo = 0;
+        // The window's own ports, as it connected them at load; a test
+        // that reads what was asked of them puts recording ones in.
+        w->ConectaInstrumentos();
     }
     void TearDown() override
     {
-        if (cover && cover->principal())
-            delete cover->principal();
-        delete cover;
-        LiberaCopiaActiva();
-        Globales().ConDatos.Close();
-        Globales().ConConfig.Close();
-        Globales().reset();
-        Seleccion().reset();
+        HojaMuestra::TearDown();
         Principal().reset();
-        qunsetenv("VELTRANO_HOME");
     }
     void open(const QString& format = QStringLiteral("DIMEN"))
     {
-        w->Llena(Nivel::Usuario);
-        test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Turno1ok"));
-        w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("OPER1")));
-        w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-        w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
-        const int i = indexOf(w->filas(Nivel::Formato), format);
-        ASSERT_GE(i, 0);
-        w->Elige(Nivel::Formato, i);
-        ASSERT_TRUE(w->Table2->isVisible());
+        abre(format);
         w->show();
         QApplication::processEvents();
     }
@@ -131,11 +100,7 @@ protected:
         return w->Table2->split(0);
     }
 
-    QTemporaryDir dir;
-    ui::TestUi ui;
     QList<CorreoAuto> correos;
-    Caratula* cover = nullptr;
-    VLTRMain* w = nullptr;
 };
 
 } // namespace

@@ -29,22 +29,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace vt;
 
 namespace {
-
-void sqlCrudo(const QString& ruta, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
 
 class Herramientas : public test::HojaMuestra {
 protected:
@@ -145,7 +132,7 @@ TEST_F(Herramientas, ColumnSearchPrefillsAndSteps)
 TEST_F(Herramientas, SheetSearchStepsThroughHits)
 {
     // Three rows mark a finish no other row has, one of them twice.
-    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET ACABADO = 'Zq' WHERE N IN (20, 40); "
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET ACABADO = 'Zq' WHERE N IN (20, 40); "
                                               "UPDATE Datos SET ACABADO = 'ZqZq' WHERE N = 30; "
                                               "UPDATE Datos SET OPERADOR = 'Zq' WHERE N = 50"));
     w->RefrescaHoja();
@@ -227,7 +214,7 @@ TEST_F(Herramientas, DeletionWithoutRenumberingUnderThePolicy)
 TEST_F(Herramientas, ColumnCopyIntoTheSameSheet)
 {
     Globales().PoliticaSeguridad.RMaBiCa = 1;
-    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET LONG = NULL WHERE N <= 10 AND N <> 4; "
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET LONG = NULL WHERE N <= 10 AND N <> 4; "
                                               "UPDATE Datos SET FECHA = (SELECT FECHA FROM Datos WHERE N = 3) WHERE N = 4"));
     w->RefrescaHoja();
     w->Table2->setCurrentCell(9, 6);   // DIAM, N 10
@@ -296,7 +283,7 @@ TEST_F(Herramientas, ColumnCopyRefusesTargetsByName)
 TEST_F(Herramientas, ColumnCopyIntoAnotherSheetIsAllOrNothing)
 {
     const QString otra = Globales().CarpetaHojas + QStringLiteral("DIMEN/TORNO1/EJE-150.mdb");
-    sqlCrudo(otra, QStringLiteral("DELETE FROM Datos; CREATE TRIGGER para BEFORE INSERT ON Datos "
+    test::SqlCrudo(otra, QStringLiteral("DELETE FROM Datos; CREATE TRIGGER para BEFORE INSERT ON Datos "
                                   "WHEN (SELECT COUNT(*) FROM Datos) >= 3 BEGIN SELECT RAISE(ABORT, 'full'); END;"));
     PeticionCopia p{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("DIMEN"), QStringLiteral("TORNO1"),
                     QStringLiteral("EJE-150"), QStringLiteral("DIAM"), 1};
@@ -306,7 +293,7 @@ TEST_F(Herramientas, ColumnCopyIntoAnotherSheetIsAllOrNothing)
     db::Conexion c;
     c.Open(ConnStr(otra));
     EXPECT_EQ(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Datos")).value(0).toInt(), 0);
-    sqlCrudo(otra, QStringLiteral("DROP TRIGGER para"));
+    test::SqlCrudo(otra, QStringLiteral("DROP TRIGGER para"));
     // A value far outside EJE-150's limits sets bit 2 there.
     const double nominal = Globales()
                                .ConConfig
@@ -314,7 +301,7 @@ TEST_F(Herramientas, ColumnCopyIntoAnotherSheetIsAllOrNothing)
                                                              "CXPCARAC = 'DIAM'"))
                                .value(0)
                                .toDouble();
-    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET DIAM = 99 WHERE N = 1; UPDATE Datos SET DIAM = %1 WHERE N = 2")
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET DIAM = 99 WHERE N = 1; UPDATE Datos SET DIAM = %1 WHERE N = 2")
                                    .arg(nominal));
     ASSERT_EQ(CopiaColumna(p), ResultadoCopia::Hecha);
     db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT DIAM, FLAGS FROM Datos ORDER BY N"));
@@ -349,7 +336,7 @@ TEST_F(Herramientas, ColumnCopyIntoAServerSheet)
     g.ClaveBD = QStringLiteral("s3creta");
     g.CatalogoBD = dir.filePath(QStringLiteral("planta"));
     const QString datos = SQLFileDat(g.CatalogoBD);
-    sqlCrudo(datos, QStringLiteral("CREATE VIEW sysobjects AS SELECT name, CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS Type "
+    test::SqlCrudo(datos, QStringLiteral("CREATE VIEW sysobjects AS SELECT name, CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS Type "
                                    "FROM sqlite_master WHERE type IN ('table', 'view'); "
                                    "CREATE TABLE [Datos_DIMEN_TORNO1_EJE-150] (N INTEGER PRIMARY KEY AUTOINCREMENT, "
                                    "FECHA DATETIME NOT NULL, TURNO SMALLINT NOT NULL, OPERADOR NVARCHAR(20) NOT NULL, "

@@ -44,24 +44,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace vt;
 
 namespace {
-
-// Runs SQL on a sheet file beside the program's own connections, as
-// another program would.
-void sqlCrudo(const QString& ruta, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
 
 class Transfer : public test::HojaMuestra {
 protected:
@@ -112,7 +97,7 @@ protected:
 TEST_F(Transfer, RefusedValuesAreCountedLeftEmptyAndTheRowsFlaggedAndDatedBack)
 {
     Globales().PoliticaSeguridad.RMaBiCa = 1;
-    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET DIAM = NULL, LONG = NULL, FLAGS = 0 WHERE N BETWEEN 10 AND 13"));
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET DIAM = NULL, LONG = NULL, FLAGS = 0 WHERE N BETWEEN 10 AND 13"));
     // The footer has read the rows around the cursor: the grid reads the
     // file's rows again, as F5 does.
     w->RefrescaTabla2();
@@ -201,7 +186,7 @@ TEST_F(Transfer, LogBookTextsAndTheLastCellOfALastLineWithoutABreak)
 TEST_F(Transfer, ADatabaseErrorEndsTheImportAtItsLineWithNothingOfThatLine)
 {
     const qint64 n = ultimaN();
-    sqlCrudo(RutaHojaActual(), QStringLiteral("CREATE TRIGGER no_mas BEFORE INSERT ON Datos WHEN NEW.LONG = 99.99 "
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("CREATE TRIGGER no_mas BEFORE INSERT ON Datos WHEN NEW.LONG = 99.99 "
                                               "BEGIN SELECT RAISE(ABORT, 'refused by the plant'); END"));
     ui.clearShown();
     ui.answer(ui::Answer::Ok);
@@ -244,7 +229,7 @@ TEST_F(Transfer, AnEditStillOpenInTheGridIsStoredBeforeTheImportWritesItsRows)
     Globales().DerechosUsuario.derecho[3] = true;
     // An empty cell of a saved row: the operator may fill it, the import
     // (without right 5) only while it is still empty.
-    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET RUGOS = NULL WHERE N = 3"));
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET RUGOS = NULL WHERE N = 3"));
     w->RefrescaTabla2();
     Globales().Caracteristicas[3].CapturaMin = 0;
     Globales().Caracteristicas[3].CapturaMax = 100;
@@ -397,7 +382,7 @@ TEST_F(Transfer, AnExportWithCommasReadsBackWithPythonAndImportsIntoAnEmptySheet
     const QString carpeta = dir.filePath(QStringLiteral("export"));
     QDir().mkpath(carpeta);
     // Texts that a file could break on, in the log book of row 3.
-    sqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET BITACORA = 'dice \"alto\", luego' || char(13,10) || "
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET BITACORA = 'dice \"alto\", luego' || char(13,10) || "
                                               "'sigue' || char(9) || 'fin' WHERE N = 3"));
     const auto exporta = [&](bool completo) {
         Export d(w);
@@ -434,7 +419,7 @@ TEST_F(Transfer, AnExportWithCommasReadsBackWithPythonAndImportsIntoAnEmptySheet
     // first characteristic: the same values.
     const QString valores = exporta(false);
     const std::vector<QStringList> esperado = test::LeeConPython(test::readAll(valores));
-    sqlCrudo(RutaHojaActual(), QStringLiteral("DELETE FROM Datos"));
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("DELETE FROM Datos"));
     w->Data2.Refresh();
     w->Table2->setRecordset(w->Data2.Recordset());
     ImportCSV d(w);
@@ -611,7 +596,7 @@ TEST_F(ImpoArchTest, ScansInAnyCaseAndAppendsThePeriodThroughEachTargetsOwnLimit
     // Three rows in the period, one with a value this installation's
     // capture bounds refuse, one reviewed by supervisor 1; and a column
     // the target lacks.
-    sqlCrudo(fuente, QStringLiteral("UPDATE Datos SET FECHA = '2026-06-01 08:00:00', FLAGS = 16 WHERE N = 5;"
+    test::SqlCrudo(fuente, QStringLiteral("UPDATE Datos SET FECHA = '2026-06-01 08:00:00', FLAGS = 16 WHERE N = 5;"
                                     "UPDATE Datos SET FECHA = '2026-06-01 09:00:00', DIAM = 30 WHERE N = 6;"
                                     "UPDATE Datos SET FECHA = '2026-06-01 10:00:00', DIAM = 25.045, FLAGS = 16 WHERE N = 7;"
                                     "UPDATE Datos SET ACABADO = NULL WHERE N BETWEEN 5 AND 7;"
@@ -670,7 +655,7 @@ TEST_F(ImpoArchTest, ThisInstallationsOwnFolderIsRefusedAndAMissingTargetIsSkipp
     const QString extra = raiz + QStringLiteral("/dimen/torno9/eje-100.MDB");
     QDir().mkpath(QFileInfo(extra).absolutePath());
     QFile::copy(hojas.first(), extra);
-    sqlCrudo(extra, QStringLiteral("UPDATE Datos SET FECHA = '2026-06-01 08:00:00' WHERE N = 1"));
+    test::SqlCrudo(extra, QStringLiteral("UPDATE Datos SET FECHA = '2026-06-01 08:00:00' WHERE N = 1"));
     const QStringList lista{QStringLiteral("dimen/torno9/eje-100.MDB")};
     ui.clearShown();
     ui.answer(ui::Answer::Ok);

@@ -29,12 +29,6 @@
 
 #include <ostream>
 
-// Texts in failure messages as text.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 using namespace vt;
 
 namespace {
