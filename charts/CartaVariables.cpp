@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace vt {
@@ -286,8 +287,12 @@ struct SumasEtapa {
 // Sizes a stage's point tables for `puntos` points without clearing
 // them: the walk over the rows writes every cell of every point. With
 // `notasEnBloques` the note rows of the points' values are left to the
-// blocks that build the points, the others cleared here.
-void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos, bool notasEnBloques = false)
+// blocks that build the points, the others cleared here. Without
+// `alarmas` the alarm words are left empty, without `notas` the note rows
+// (no value has a chart note): a pass that neither judges nor notes its
+// points does not clear them.
+void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos, bool notasEnBloques = false,
+                      bool alarmas = true, bool notas = true)
 {
     r.EtiquetasX.clear();
     r.k = 0;
@@ -297,16 +302,22 @@ void DimensionaPuntos(PuntosCarta& r, TipoCarta tipo, int n, qint32 puntos, bool
     const int columnas = indi ? 4 : 6;
     r.p.ValoresPunto.DimensionaSinBorrar(puntos, columnas);
     r.p.PosicionesPunto.Dimensiona(puntos, columnas);
-    r.p.AlarmasEtapa.DimensionaSinBorrar(puntos, columnas);
     std::fill_n(&r.p.ValoresPunto(0, 0), columnas + 1, 0.0);
-    std::fill_n(&r.p.AlarmasEtapa(0, 0), columnas + 1, 0);
-    const size_t notas = size_t(indi ? puntos + 1 : (puntos + 1) * n + n);
-    if (notasEnBloques) {
-        r.RenglonesNota.resize(notas);
+    if (alarmas) {
+        r.p.AlarmasEtapa.DimensionaSinBorrar(puntos, columnas);
+        std::fill_n(&r.p.AlarmasEtapa(0, 0), columnas + 1, 0);
+    } else {
+        r.p.AlarmasEtapa.DimensionaSinBorrar(-1, -1);
+    }
+    const size_t tamano = size_t(indi ? puntos + 1 : (puntos + 1) * n + n);
+    if (!notas) {
+        r.RenglonesNota.clear();
+    } else if (notasEnBloques) {
+        r.RenglonesNota.resize(tamano);
         r.RenglonesNota[0] = 0;
         std::fill(r.RenglonesNota.begin() + qsizetype(puntos) * n + 1, r.RenglonesNota.end(), 0);
     } else {
-        r.RenglonesNota.assign(notas, 0);
+        r.RenglonesNota.assign(tamano, 0);
     }
     r.filaPunto.resize(size_t(puntos) + 1);
     r.filaPunto[0] = -1;
@@ -824,36 +835,37 @@ struct ValoresSubgrupo {
     return {sg / n, rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n), gmax, gmin};
 }
 
-// Each point's specification limits as a short table: the answers of the
-// caller's lookup by date, and for each point which answer holds.
-struct EspecPuntos {
-    std::vector<qint32> cual;                   // points 1 to the last
-    std::vector<std::array<double, 2>> valor;   // upper, lower
-
-    const std::array<double, 2>& de(qint32 k) const { return valor[size_t(cual[size_t(k)])]; }
-};
-
 // The stretches of `cambios` (dates ascending, none NaN) a point's date
 // falls in: 0 before the first date, t from date t on, and one past the
 // last for a NaN date, which no comparison places.
 class TramosFecha {
 public:
-    explicit TramosFecha(const std::vector<double>& cambios) : c_(cambios), t_(qint32(cambios.size())) {}
+    explicit TramosFecha(const std::vector<double>& cambios) : c_(&cambios), t_(qint32(cambios.size())) {}
     qint32 cuantos() const { return t_ + 2; }
+    // A date in stretch s, to ask the lookup there.
+    double fechaEn(qint32 s, double cualquiera) const
+    {
+        if (s == t_ + 1)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (s > 0)
+            return (*c_)[size_t(s - 1)];
+        return t_ > 0 ? std::nextafter((*c_)[0], -std::numeric_limits<double>::infinity()) : cualquiera;
+    }
     // The dates are mostly in order: the stretch of the previous date is
     // tried first.
     qint32 de(double fecha, qint32 previo) const
     {
         if (std::isnan(fecha))
             return t_ + 1;
-        if (previo <= t_ && (previo == 0 || c_[size_t(previo - 1)] <= fecha)
-            && (previo == t_ || fecha < c_[size_t(previo)]))
+        const std::vector<double>& c = *c_;
+        if (previo <= t_ && (previo == 0 || c[size_t(previo - 1)] <= fecha)
+            && (previo == t_ || fecha < c[size_t(previo)]))
             return previo;
-        return qint32(std::upper_bound(c_.begin(), c_.end(), fecha) - c_.begin());
+        return qint32(std::upper_bound(c.begin(), c.end(), fecha) - c.begin());
     }
 
 private:
-    const std::vector<double>& c_;
+    const std::vector<double>* c_;
     qint32 t_;
 };
 
@@ -865,49 +877,58 @@ bool CambiosValidos(const std::vector<double>& cambios)
            && std::is_sorted(cambios.begin(), cambios.end());
 }
 
-// The specification limits at each point's closing row (the row n - 1
-// after the subgroup's first, from row `desde`; no value is Null). The
-// lookup is the caller's, so it is asked on this thread only: with the
-// dates at which its answer may change, once per stretch the points reach
-// (the points are sorted into stretches on the machine's cores), else once
-// per point whose date differs from the one before.
+// Each point's specification limits as a short table of the caller's
+// answers: by the stretch of the point's date when the caller gives the
+// dates at which its answer may change, else through `cual` per point.
+struct EspecPuntos {
+    std::optional<TramosFecha> tramos;
+    std::vector<qint32> cual;                   // points 1 to the last
+    std::vector<std::array<double, 2>> valor;   // upper, lower
+};
+
+// Reads a block's points' limits in order; `fecha` is the point's closing row's.
+class LectorEspec {
+public:
+    explicit LectorEspec(const EspecPuntos& e) : e_(e) {}
+    [[gnu::always_inline]] const std::array<double, 2>& de(qint32 k, double fecha)
+    {
+        if (e_.tramos) {
+            previo_ = e_.tramos->de(fecha, previo_);
+            return e_.valor[size_t(previo_)];
+        }
+        return e_.valor[size_t(e_.cual[size_t(k)])];
+    }
+
+private:
+    const EspecPuntos& e_;
+    qint32 previo_ = 0;
+};
+
+// The specification limits of the points whose closing rows are the row
+// n - 1 after each subgroup's first, from row `desde` (no value is Null).
+// The lookup is the caller's, so it is asked here, on this thread: with
+// the dates at which its answer may change, once in each stretch between
+// them (the points then find their stretch as their rows are written, on
+// the machine's cores), else once per point whose date differs from the
+// one before.
 const EspecPuntos& EspecDePuntos(const FilasCarta& f, qsizetype desde, int n, qint32 puntos, const OpcionesPuntos& op)
 {
     thread_local EspecPuntos esp;
-    esp.cual.resize(size_t(puntos) + 1);
     esp.valor.clear();
-    esp.cual[0] = 0;
+    esp.tramos.reset();
     if (puntos < 1)
         return esp;
     const double* fecha = f.FECHA.data() + desde + n - 1;
     const auto fechaDe = [fecha, n](size_t k) { return fecha[(k - 1) * size_t(n)]; };
-    // Blocks name this thread's table through pointers: each thread has a table of that name.
-    qint32* cual = esp.cual.data();
     if (op.cambiosEspec && CambiosValidos(*op.cambiosEspec)) {
-        const TramosFecha tramos(*op.cambiosEspec);
-        const size_t t = size_t(tramos.cuantos());
-        const size_t bloques = BloquesPara(size_t(puntos), kPuntosPorBloque);
-        // Per block and stretch, the first point in it (0: none).
-        std::vector<qint32> primero(bloques * t, 0);
-        EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
-            qint32* pr = primero.data() + b * t;
-            qint32 previo = 0;
-            for (size_t k = d + 1; k <= h; ++k) {
-                previo = tramos.de(fechaDe(k), previo);
-                cual[k] = previo;
-                if (pr[previo] == 0)
-                    pr[previo] = qint32(k);
-            }
-        });
-        esp.valor.assign(t, {0, 0});
-        for (size_t s = 0; s < t; ++s)
-            for (size_t b = 0; b < bloques; ++b)
-                if (const qint32 k = primero[b * t + s]; k != 0) {
-                    esp.valor[s] = op.especEn(fechaDe(size_t(k)));
-                    break;
-                }
+        esp.tramos.emplace(*op.cambiosEspec);
+        const double primera = std::isnan(fechaDe(1)) ? 0 : fechaDe(1);
+        for (qint32 s = 0; s < esp.tramos->cuantos(); ++s)
+            esp.valor.push_back(op.especEn(esp.tramos->fechaEn(s, primera)));
         return esp;
     }
+    esp.cual.resize(size_t(puntos) + 1);
+    esp.cual[0] = 0;
     esp.valor.reserve(size_t(puntos));
     quint64 previa = 0;
     for (size_t k = 1; k <= size_t(puntos); ++k) {
@@ -917,52 +938,67 @@ const EspecPuntos& EspecDePuntos(const FilasCarta& f, qsizetype desde, int n, qi
             esp.valor.push_back(op.especEn(d));
             previa = bits;
         }
-        cual[k] = qint32(esp.valor.size() - 1);
+        esp.cual[k] = qint32(esp.valor.size() - 1);
     }
     return esp;
 }
 
+// What FilasSubgrupos writes besides each point's values and closing row.
+struct FilasPedidas {
+    bool estadisticas = true;  // the stage's sums (off: `e` holds only the extremes)
+    bool alarmas = true;       // the points' alarm words, 0 (off: the table is left empty)
+    bool notas = true;         // the note rows, 0 (off: left empty, no value has a chart note)
+    const EspecPuntos* esp = nullptr;  // the specification limits (none: 0)
+};
+
 // A stage of subgroups of n without Null values: its points' rows are
 // written on the machine's cores (each block its own rows and extremes),
-// with their specification limits when `esp` gives them, then the
-// statistics read from them unless `estadisticas` is off (the caller only
-// wants the rows; `e` then holds only the extremes). The sums of the means
-// and of the dispersions are added in the order of the points, as the
-// walk over the rows adds them; the sums over every value (an addition
-// chain as long as the stage) only with `sumasGlobales`. The same
-// statistics as RecorreEtapa, bit for bit.
+// with what `pide` asks, then the statistics read from them. The sums of
+// the means and of the dispersions are added in the order of the points,
+// as the walk over the rows adds them; the sums over every value (an
+// addition chain as long as the stage) only with `sumasGlobales`. The
+// same statistics as RecorreEtapa, bit for bit.
 bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, bool sumasGlobales,
-                    EstadEtapa& e, PuntosCarta& r, const EspecPuntos* esp = nullptr, bool estadisticas = true)
+                    EstadEtapa& e, PuntosCarta& r, const FilasPedidas& pide = FilasPedidas())
 {
     const bool rangos = tipo == TipoCarta::XR;
+    const bool estadisticas = pide.estadisticas;
     const qsizetype desde = tramo.desde, hasta = std::min(tramo.hasta, f.size() - 1);
     const qint64 valores = std::max<qint64>(0, hasta - desde + 1);
     const qint32 puntos = qint32(valores / n);
-    DimensionaPuntos(r, tipo, n, puntos, true);
-    qint32* notas = r.RenglonesNota.data();
+    DimensionaPuntos(r, tipo, n, puntos, true, pide.alarmas, pide.notas);
+    qint32* notas = pide.notas ? r.RenglonesNota.data() : nullptr;
     constexpr size_t ancho = 7;
     double* vp = &r.p.ValoresPunto(0, 0);
-    qint32* ap = &r.p.AlarmasEtapa(0, 0);
+    qint32* ap = pide.alarmas ? &r.p.AlarmasEtapa(0, 0) : nullptr;
     qsizetype* fp = r.filaPunto.data();
     const double* val = f.valor.data();
+    const double* fechas = f.FECHA.data();
+    const EspecPuntos* esp = pide.esp;
     struct Extremos {
         double vmin = 1E38, vmax = -1E38, mmin = 1E38, mmax = -1E38, dmin = 1E38, dmax = -1E38;
     };
     std::vector<Extremos> parciales(BloquesPara(size_t(puntos), kPuntosPorBloque));
     EnBloques(size_t(puntos), kPuntosPorBloque, [&](size_t b, size_t d, size_t h) {
         Extremos x;
-        std::fill(notas + d * size_t(n) + 1, notas + h * size_t(n) + 1, 0);
+        if (notas)
+            std::fill(notas + d * size_t(n) + 1, notas + h * size_t(n) + 1, 0);
+        std::optional<LectorEspec> limites;
+        if (esp)
+            limites.emplace(*esp);
         for (qint32 k = qint32(d) + 1; k <= qint32(h); ++k) {
             const qsizetype i0 = desde + qsizetype(k - 1) * n;
             const ValoresSubgrupo g = Subgrupo(val + i0, n, rangos);
             double* v = vp + size_t(k) * ancho;
             v[0] = 0, v[1] = g.media, v[2] = g.disp, v[3] = 0, v[4] = 0, v[5] = g.mx, v[6] = g.mn;
-            if (esp) {
-                const std::array<double, 2>& l = esp->de(k);
+            if (limites) {
+                const std::array<double, 2>& l = limites->de(k, fechas[i0 + n - 1]);
                 v[3] = l[0], v[4] = l[1];
             }
-            qint32* a = ap + size_t(k) * ancho;
-            a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = 0;
+            if (ap) {
+                qint32* a = ap + size_t(k) * ancho;
+                a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = 0;
+            }
             fp[k] = i0 + n - 1;
             x.mmin = std::min(x.mmin, g.media);
             x.mmax = std::max(x.mmax, g.media);
@@ -1039,12 +1075,16 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
     qsizetype* fp = r.filaPunto.data();
     qint32* notas = r.RenglonesNota.data();
     const double* val = f.valor.data() + desde;
+    const double* fechas = f.FECHA.data();
     struct Cuentas {
         qint32 supX = 0, infX = 0, supR = 0, infR = 0;
     };
     std::vector<Cuentas> parciales(BloquesPara(size_t(puntos), kPuntosPorBloque));
     // One block's points, with the evaluators compiled for the rules on.
     const auto bloque = [&]<bool Simple>(JuicioPuntos& j, qint32 k0, qint32 k1) {
+        std::optional<LectorEspec> limites;
+        if (esp)
+            limites.emplace(*esp);
         if (indi) {
             const auto rango = [&](qint32 k) { return k == 1 ? primerRango : std::abs(val[k - 1] - val[k - 2]); };
             if (j.conReglas())
@@ -1053,8 +1093,8 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
             for (qint32 k = k0; k <= k1; ++k) {
                 double* v = vp + size_t(k) * ancho;
                 v[0] = 0, v[1] = val[k - 1], v[2] = rango(k), v[3] = 0, v[4] = 0;
-                if (esp) {
-                    const std::array<double, 2>& l = esp->de(k);
+                if (limites) {
+                    const std::array<double, 2>& l = limites->de(k, fechas[desde + k - 1]);
                     v[3] = l[0], v[4] = l[1];
                 }
                 qint32* a = ap + size_t(k) * ancho;
@@ -1070,8 +1110,8 @@ void PuntosEnBloques(const FilasCarta& f, qsizetype desde, TipoCarta tipo, doubl
                 }
             for (qint32 k = k0; k <= k1; ++k) {
                 double* v = vp + size_t(k) * ancho;
-                if (esp) {
-                    const std::array<double, 2>& l = esp->de(k);
+                if (limites) {
+                    const std::array<double, 2>& l = limites->de(k, fechas[fp[k]]);
                     v[3] = l[0], v[4] = l[1];
                 }
                 j.template operator()<Simple>(k, fp[k], v, ap + size_t(k) * ancho);
@@ -1119,8 +1159,14 @@ void PuntosDeEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n,
         } else if (!filasHechas) {
             // The rows take their limits as they are written; their
             // statistics are the scale pass's, not wanted here.
+            FilasPedidas pide;
+            pide.estadisticas = false;
+            pide.esp = esp;
+            // Points neither judged nor noted need neither table.
+            pide.alarmas = op.cuentas || juez.conReglas();
+            pide.notas = op.notas;
             EstadEtapa e;
-            FilasSubgrupos(f, tramo, tipo, n, false, e, r, esp, false);
+            FilasSubgrupos(f, tramo, tipo, n, false, e, r, pide);
             esp = nullptr;
         }
         if (indi || filasHechas || op.cuentas || juez.conReglas())

@@ -534,7 +534,7 @@ TEST(CartaTresVias, DatedSpecificationLimitsAreAskedOncePerStretchAndGiveEveryPo
         preguntas = 0;
         CalculaTresVias(f, pt, porTramos);
         EXPECT_TRUE(HuellaDe(porTramos) == esperada) << hilos << " threads";
-        // Once per stretch the dates reach, and once for the missing date.
+        // Once in each stretch of the history, and once for the missing date.
         EXPECT_EQ(preguntas, 5) << hilos << " threads";
     }
 }
