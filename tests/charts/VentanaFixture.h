@@ -18,6 +18,7 @@
 #include "common/TestSupport.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
+#include "core/EsquemaCatalogo.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
@@ -149,6 +150,15 @@ protected:
         OlvidaTablasEstadisticas();
     }
     // The sheet "hoja.mdb" of the test directory as the main window's data.
+    // A catalog of the test's own in the installation, every table created
+    // empty, open as the program's configuration connection.
+    void catalogoVacio()
+    {
+        const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
+        db::Conexion::CreateJetDatabase(catalogo);
+        Globales().ConConfig.Open(ConnStr(catalogo));
+        CreaTablas(Globales().ConConfig, QStringLiteral("[JET4]"), TablasCatalogo());
+    }
     void hojaDatos()
     {
         EstadoGlobal& g = Globales();

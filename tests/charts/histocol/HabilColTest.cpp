@@ -18,7 +18,6 @@ namespace {
 // The catalog fixture's row writers, used on this test's catalog.
 struct Catalogo : CatalogoCaracteristicas {
     using CatalogoCaracteristicas::Caracteristica;
-    using CatalogoCaracteristicas::CreaTablas;
     using CatalogoCaracteristicas::Cxp;
     using CatalogoCaracteristicas::Inserta;
 };
@@ -30,10 +29,7 @@ protected:
         ColectivosFixture::SetUp();
         RegistraHabilCol();
         EstadoGlobal& g = Globales();
-        const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
-        db::Conexion::CreateJetDatabase(catalogo);
-        g.ConConfig.Open(ConnStr(catalogo));
-        Catalogo::CreaTablas(g.ConConfig);
+        catalogoVacio();
         g.CarpetaHojas = dir.filePath(QStringLiteral("hojas")) + u'/';
         for (const char* f : {"F1", "F2", "F3"})
             Catalogo::Inserta(QStringLiteral("FRM"), {{QStringLiteral("FRMCLAVE"), QString::fromLatin1(f)},

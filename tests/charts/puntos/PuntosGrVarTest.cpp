@@ -45,7 +45,6 @@ namespace {
 
 // The catalog helpers, for a fixture of the dialogs' kind.
 struct Catalogo : CatalogoCaracteristicas {
-    using CatalogoCaracteristicas::CreaTablas;
     using CatalogoCaracteristicas::Cxp;
     using CatalogoCaracteristicas::Inserta;
 };
@@ -65,10 +64,7 @@ protected:
         EstadoGlobal& g = Globales();
         g.MaquinaActual = QStringLiteral("M1");
         g.ProductoActual = QStringLiteral("P1");
-        const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
-        db::Conexion::CreateJetDatabase(catalogo);
-        g.ConConfig.Open(ConnStr(catalogo));
-        Catalogo::CreaTablas(g.ConConfig);
+        catalogoVacio();
         Catalogo::Cxp(QStringLiteral("M1"), QStringLiteral("P1"), QStringLiteral("DIAM"));
         g.ConConfig.Execute(QStringLiteral("INSERT INTO TEX (TEXCLAVE, TEXLIN01) VALUES ('LIM1', ?)"),
                             {QStringLiteral("Stop the line and call the supervisor.")});

@@ -37,7 +37,6 @@ namespace vt::test {
 namespace {
 
 struct Catalogo : CatalogoCaracteristicas {
-    using CatalogoCaracteristicas::CreaTablas;
     using CatalogoCaracteristicas::Cxp;
 };
 
@@ -77,10 +76,7 @@ protected:
         EstadoGlobal& g = Globales();
         g.MaquinaActual = QStringLiteral("M1");
         g.ProductoActual = QStringLiteral("P1");
-        const QString catalogo = dir.filePath(QStringLiteral("Veltrano.MDB"));
-        db::Conexion::CreateJetDatabase(catalogo);
-        g.ConConfig.Open(ConnStr(catalogo));
-        Catalogo::CreaTablas(g.ConConfig);
+        catalogoVacio();
         Catalogo::Cxp(QStringLiteral("M1"), QStringLiteral("P1"), QStringLiteral("DEF"));
         hojaDatos();
         plantillaRtf("\\pard\\plain\\f0\\fs22\\b @TITUL\\par\r\n");

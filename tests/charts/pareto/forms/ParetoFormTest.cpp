@@ -48,7 +48,7 @@ protected:
                                               *BuscaTabla(QStringLiteral("CXP"))});
         g.ConConfig.Execute(QStringLiteral("INSERT INTO CAR (CARCLAVE, CARDESC2) VALUES ('R1', 'SCRATCH ON FACE')"));
         g.ConConfig.Execute(QStringLiteral("INSERT INTO CXP (CXPPRODU, CXPMAQUI, CXPCARAC, CXPCOSTO) VALUES ('***', '***', 'R1', 4)"));
-        const QString hoja = dir.filePath(QStringLiteral("hoja.mdb"));
+        hojaDatos();
         db::Conexion::CreateJetDatabase(hoja);
         db::Conexion con;
         con.Open(ConnStr(hoja));
@@ -67,8 +67,6 @@ protected:
                         {QDateTime(QDate(2026, f.mes, 10), QTime(8, 0)), QString::fromUtf8(f.oper), f.diam,
                          QString::fromUtf8(f.def)});
         con.Close();
-        g.CadenaDatos = ConnStr(hoja);
-        g.TablaDatos = QStringLiteral("Datos");
         g.Caracteristicas.resize(3);
         g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,DIAM,DEF");
         const auto car = [&g](int i, const char* clave, const char* tipo, const char* desc) {

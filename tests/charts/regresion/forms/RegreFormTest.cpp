@@ -39,7 +39,7 @@ protected:
     {
         VentanaFixture::SetUp();
         EstadoGlobal& g = Globales();
-        const QString hoja = dir.filePath(QStringLiteral("hoja.mdb"));
+        hojaDatos();
         db::Conexion::CreateJetDatabase(hoja);
         db::Conexion con;
         con.Open(ConnStr(hoja));
@@ -51,8 +51,6 @@ protected:
                         {QDateTime(QDate(2026, 1, r), QTime(8, 0)), double(r),
                          r == 5 ? QVariant() : QVariant(12.0 - 2 * r), QStringLiteral("A")});
         con.Close();
-        g.CadenaDatos = ConnStr(hoja);
-        g.TablaDatos = QStringLiteral("Datos");
         g.Caracteristicas.resize(4);
         g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,DIAM,LONG,DEF");
         const auto car = [&g](int i, const char* clave, const char* tipo, const char* desc) {

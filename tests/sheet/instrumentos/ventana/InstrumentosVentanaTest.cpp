@@ -2,10 +2,9 @@
 // sample plant's open sheet through the capture path.
 
 #include "core/CamposHoja.h"
-#include "mainwin/common/HojaMuestra.h"
 #include "platform/grid/GridModel.h"
 #include "sheet/PuertosCaptura.h"
-#include "sheet/instrumentos/ParPty.h"
+#include "sheet/instrumentos/ventana/HojaInstrumento.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,22 +13,13 @@ using namespace vt;
 
 namespace {
 
-class Instrumentos : public test::HojaMuestra {
+class Instrumentos : public test::HojaInstrumento {
 protected:
     void SetUp() override
     {
-        HojaMuestra::SetUp();
+        HojaInstrumento::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(par.ok());
-        w->ConectaInstrumentos();
-        puertos = w->PuertosReales();
-        ASSERT_NE(puertos, nullptr);
-        puertos->RutaDispositivo = [this](int) { return par.a; };
-        abre();
-        QAction* serial = w->items.value(QStringLiteral("MSerial"));
-        ASSERT_NE(serial, nullptr);
-        serial->setChecked(true);
         for (int i = 1; i <= 2; ++i) {
             RegCaracteristica& c = car(i);
             c.ModoCaptura = QStringLiteral("A");
@@ -44,11 +34,7 @@ protected:
             c.FinTrama = 13;
             c.InicioTrama = 1;
         }
-        filasAntes = rs().RecordCount();
     }
-    RegCaracteristica& car(int i) { return Globales().Caracteristicas[i]; }
-    db::Recordset& rs() { return w->Data2.Recordset(); }
-    QVariant celda(qint64 fila, int caracteristica) { return rs().valueAt(fila + 1, CampoCaracteristica(caracteristica)); }
     // The cursor enters characteristic i on the new-row line, as the
     // operator would, and the footer opens its instrument.
     void entra(int i)
@@ -59,9 +45,6 @@ protected:
         ASSERT_TRUE(puertos->isOpen(1));
     }
 
-    test::ParPty par;
-    PuertosInstrumento* puertos = nullptr;
-    qint64 filasAntes = 0;
 };
 
 TEST_F(Instrumentos, AFrameBecomesTheCurrentCellsValueAndDeviceTextIsNeverKeys)

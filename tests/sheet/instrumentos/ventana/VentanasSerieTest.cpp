@@ -5,14 +5,13 @@
 
 #include "core/CamposHoja.h"
 #include "core/Utilidades.h"
-#include "mainwin/common/HojaMuestra.h"
 #include "common/Modal.h"
 #include "platform/grid/GridModel.h"
 #include "sheet/Indicador.h"
 #include "sheet/PreCaptura.h"
 #include "sheet/PuertosCaptura.h"
 #include "sheet/SerieInstrumento.h"
-#include "sheet/instrumentos/ParPty.h"
+#include "sheet/instrumentos/ventana/HojaInstrumento.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,22 +21,13 @@ using namespace vt;
 
 namespace {
 
-class VentanasSerie : public test::HojaMuestra {
+class VentanasSerie : public test::HojaInstrumento {
 protected:
     void SetUp() override
     {
-        HojaMuestra::SetUp();
+        HojaInstrumento::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(par.ok());
-        w->ConectaInstrumentos();
-        puertos = w->PuertosReales();
-        ASSERT_NE(puertos, nullptr);
-        puertos->RutaDispositivo = [this](int) { return par.a; };
-        abre();
-        QAction* serial = w->items.value(QStringLiteral("MSerial"));
-        EXPECT_TRUE(serial->isEnabled()) << "the operator can switch the ports on";
-        serial->setChecked(true);
         w->EsperaIndicador = 0.01;
         w->EsperaPreCaptura = 0;
         w->EsperaAlarma = 0;
@@ -58,11 +48,7 @@ protected:
         c.ParametrosCom = QStringLiteral("9600,N,8,1");
         c.CanalEquipo = QStringLiteral("1  ");
         c.Decimales = 3;
-        filasAntes = rs().RecordCount();
     }
-    RegCaracteristica& car(int i) { return Globales().Caracteristicas[i]; }
-    db::Recordset& rs() { return w->Data2.Recordset(); }
-    QVariant celda(qint64 fila, int caracteristica) { return rs().valueAt(fila + 1, CampoCaracteristica(caracteristica)); }
     // The operator enters characteristic 1 on the new-row line.
     void entra()
     {
@@ -89,9 +75,6 @@ protected:
         par.envia("  F\r");
     }
 
-    test::ParPty par;
-    PuertosInstrumento* puertos = nullptr;
-    qint64 filasAntes = 0;
 };
 
 TEST_F(VentanasSerie, AnMX8C7SeriesOfTwentyFiveFillsThreeColumnsAndComesBack)
