@@ -480,6 +480,7 @@ void VLTRMain::CerrarHojaDatos()
     // The data sheet itself opens with the next part of the chain; what
     // belongs to an open sheet is put away here.
     Table2->hide();
+    rejillaBajoFoto_ = false;
     lblBita->hide();
     txtBitacora->hide();
     Frame2->hide();

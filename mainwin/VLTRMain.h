@@ -416,6 +416,7 @@ private:
     QPoint desfase_;      // the pointer's offset inside it
     QPoint origen_;       // where it stood before the drag
     bool fotoGrande_ = false;  // the photo is shown at its own size
+    bool rejillaBajoFoto_ = false;  // ... over the open sheet's grid, which it hid
     qint32 nRegBitacora_ = 0;     // N of the row the log-book box writes
     bool bitacoraCrecida_ = false;
     bool bitacoraConectada_ = false;

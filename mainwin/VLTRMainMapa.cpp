@@ -22,6 +22,7 @@
 #include "platform/vb/VbError.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
@@ -528,6 +529,12 @@ void VLTRMain::Foto_MouseDown(Qt::MouseButton boton)
             Foto->setScaledContents(false);
             fotoGrande_ = true;
             TamanoFoto();
+            rejillaBajoFoto_ = Table2->isVisible();
+            // A hidden grid would hand its focus on as a Tab does, and a
+            // list takes a Tab as the operator's visit: the user's list
+            // would log him out.
+            if (QWidget* f = QApplication::focusWidget(); f && (f == Table2 || Table2->isAncestorOf(f)))
+                f->clearFocus();
             Table2->hide();
         } else {
             fotoGrande_ = false;
@@ -535,8 +542,14 @@ void VLTRMain::Foto_MouseDown(Qt::MouseButton boton)
             const QRect g0 = Foto->geometry();
             Foto->setGeometry(g0.right() + 1 - forms::Px(AnchoFotoPrincipal), g0.top(), forms::Px(AnchoFotoPrincipal),
                               forms::Px(AltoFotoPrincipal));
-            if (ComboCara->isEnabled())
+            // Only the sheet the photo covered comes back: the characteristic
+            // list is also enabled after an opening that stopped short, with
+            // the map and its labels in the grid's place.
+            if (rejillaBajoFoto_ && ComboCara->isEnabled()) {
                 Table2->show();
+                Table2->setFocus();
+            }
+            rejillaBajoFoto_ = false;
             Form_Resize();
         }
         Foto->raise();

@@ -19,6 +19,7 @@
 #include "common/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -385,6 +386,54 @@ TEST_F(MapaVentana, PhotoIsStoredByTheUserCodeAndShownAtTheNextLogOn)
     EXPECT_EQ(w->Foto->size(), QSize(120, 150));
     QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(w->Foto->size(), chica);
+}
+
+// A click on the photo hides the open sheet's grid and the next one brings
+// it back. The grid's focus does not go on to the lists (the user's list
+// would log the user out), and the grid comes back only where it was: after
+// an opening that stopped short the characteristic list is enabled over the
+// map, whose labels would then stand over the grid.
+TEST_F(MapaVentana, ThePhotoHidesAndBringsBackOnlyTheSheetItCovered)
+{
+    entra();
+    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
+    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    ASSERT_TRUE(w->Table2->isVisible());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Table2->setFocus();
+    QApplication::processEvents();
+    const auto etiquetasVisibles = [&] {
+        int n = 0;
+        for (int i = 1; i < w->lblMapa.size(); ++i)
+            n += w->lblMapa[i]->isVisible() ? 1 : 0;
+        return n;
+    };
+    QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::qWait(20);
+    EXPECT_EQ(vb::Trim(Globales().UsuarioActual), QStringLiteral("ADMIN"));
+    EXPECT_EQ(vb::Trim(Globales().FormatoActual), QStringLiteral("DIMEN"));
+    EXPECT_FALSE(w->Table2->isVisible());
+    EXPECT_FALSE(w->Mapa->isVisible()) << "the sheet stays open under the photo";
+    QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::qWait(20);
+    EXPECT_TRUE(w->Table2->isVisible());
+    EXPECT_EQ(etiquetasVisibles(), 0);
+
+    // The format list visited again and an opening that stopped short (a
+    // format without characteristics, an error) gives every list back.
+    w->Llena(Nivel::Formato);
+    w->CombosEnable(true);
+    ASSERT_GT(etiquetasVisibles(), 0);
+    for (int k = 0; k < 2; ++k) {
+        QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(20);
+    }
+    EXPECT_FALSE(w->Table2->isVisible()) << "no grid under the map's labels";
+    EXPECT_TRUE(w->Mapa->isVisible());
+    EXPECT_GT(etiquetasVisibles(), 0);
 }
 
 TEST_F(MapaVentana, ClosingASheetColoursTheMapByTheRollUp)
