@@ -262,17 +262,25 @@ struct Panel {
     bool ultima() const { return etapa == r.etapas.NumEtapas; }
 };
 
+// The panel's frame (`divY` ticks down its side) and background, drawn
+// with its first drawable stage.
+void MarcoPanel(const Panel& pn, int ya, int yb, int divY)
+{
+    if (!pn.primera())
+        return;
+    const RectPanel& rc = pn.op.rect;
+    const double u = (yb - ya) * 0.005;
+    DibujaMarco(rc.x1 - 1, vb::CInt(ya - 5 * u), rc.x2, vb::CInt(yb + 5 * u), 0, divY);
+    DibujaCaja(rc.x1, ya - 3 * u, rc.x2, yb + 3 * u, ColorGrafica(3), false);
+}
+
 void InteriorX(const Panel& pn, int xa, int ya, int xb, int yb)
 {
     const OpcionesPanel& op = pn.op;
     const LimitesEtapa& l = pn.ec().lim;
     const PuntosCarta& p = pn.ec().puntos;
     const EscalasCarta& e = pn.r.escalas;
-    const double u = (yb - ya) * 0.005;
-    if (pn.primera()) {
-        DibujaMarco(op.rect.x1 - 1, vb::CInt(ya - 5 * u), op.rect.x2, vb::CInt(yb + 5 * u), 0, 6);
-        DibujaCaja(op.rect.x1, ya - 3 * u, op.rect.x2, yb + 3 * u, ColorGrafica(3), false);
-    }
+    MarcoPanel(pn, ya, yb, 6);
     const auto y = [&](double v) { return Altura(v, e.XMin, e.XMax, ya, yb); };
     const int xe = pn.ultima() ? op.rect.x2 : xb;
     const QString lados = vb::UCase(vb::Trim(op.lados));
@@ -308,11 +316,7 @@ void InteriorR(const Panel& pn, int xa, int ya, int xb, int yb, int f)
     const LimitesEtapa& l = pn.ec().lim;
     const PuntosCarta& p = pn.ec().puntos;
     const EscalasCarta& e = pn.r.escalas;
-    const double u = (yb - ya) * 0.005;
-    if (pn.primera()) {
-        DibujaMarco(op.rect.x1 - 1, vb::CInt(ya - 5 * u), op.rect.x2, vb::CInt(yb + 5 * u), 0, 4);
-        DibujaCaja(op.rect.x1, ya - 3 * u, op.rect.x2, yb + 3 * u, ColorGrafica(3), false);
-    }
+    MarcoPanel(pn, ya, yb, 4);
     const auto y = [&](double v) { return Altura(v, e.RMin, e.RMax, ya, yb); };
     const int xe = pn.ultima() ? op.rect.x2 : xb;
     DibujaCaja(xa, y(l.LimSupR), xe, y(l.LimInfR), ColorGrafica(4), false);

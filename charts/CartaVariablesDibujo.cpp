@@ -67,19 +67,25 @@ void Rejilla(const Lienzo& lz, const PuntosCarta& p, int xa, int xb, int arr, in
     FijaEstiloLinea(draw::style::Solid);
 }
 
+// The panel's frame and background, drawn with its first stage.
+void MarcoPanel(const Lienzo& lz, int etapa, int arr, int aba)
+{
+    if (etapa != 1)
+        return;
+    const double u = (aba - arr) * 0.005;
+    DibujaMarco(kXIzq - 2, vb::CInt(arr - 5 * u), lz.xDer + 2, vb::CInt(aba + 5 * u), 0, 6);
+    DibujaCaja(kXIzq, arr - 3 * u, lz.xDer, aba + 3 * u, ColorGrafica(3), false);
+}
+
 void InteriorX(const Lienzo& lz, int etapa, int xa, int arr, int xb, int aba, int g)
 {
     const EtapaCarta& ec = lz.r.etapa[size_t(etapa)];
     const LimitesEtapa& l = ec.lim;
     const PuntosCarta& p = ec.puntos;
     const EscalasCarta& e = lz.r.escalas;
-    const double u = (aba - arr) * 0.005;
     const bool ultima = etapa == lz.r.etapas.NumEtapas;
     const int holgura = lz.r.etapas.HolguraEtapa[size_t(etapa)];
-    if (etapa == 1) {
-        DibujaMarco(kXIzq - 2, vb::CInt(arr - 5 * u), lz.xDer + 2, vb::CInt(aba + 5 * u), 0, 6);
-        DibujaCaja(kXIzq, arr - 3 * u, lz.xDer, aba + 3 * u, ColorGrafica(3), false);
-    }
+    MarcoPanel(lz, etapa, arr, aba);
     const auto y = [&](double v) { return Altura(v, e.XMin, e.XMax, arr, aba); };
     const int xe = ultima ? lz.xDer : xb;
     const QString lados = vb::UCase(vb::Trim(lz.od.lados));
@@ -122,13 +128,9 @@ void InteriorR(const Lienzo& lz, int etapa, int xa, int arr, int xb, int aba, in
     const LimitesEtapa& l = ec.lim;
     const PuntosCarta& p = ec.puntos;
     const EscalasCarta& e = lz.r.escalas;
-    const double u = (aba - arr) * 0.005;
     const bool ultima = etapa == lz.r.etapas.NumEtapas;
     const int holgura = lz.r.etapas.HolguraEtapa[size_t(etapa)];
-    if (etapa == 1) {
-        DibujaMarco(kXIzq - 2, vb::CInt(arr - 5 * u), lz.xDer + 2, vb::CInt(aba + 5 * u), 0, 6);
-        DibujaCaja(kXIzq, arr - 3 * u, lz.xDer, aba + 3 * u, ColorGrafica(3), false);
-    }
+    MarcoPanel(lz, etapa, arr, aba);
     const auto y = [&](double v) { return Altura(v, e.RMin, e.RMax, arr, aba); };
     const int xe = ultima ? lz.xDer : xb;
     DibujaCaja(xa, y(l.LimSupR), xe, y(l.LimInfR), ColorGrafica(4), false);

@@ -217,6 +217,14 @@ int TamanoSubgrupo(const QString& texto)
     return static_cast<int>(std::clamp(v, 1.0, 999.0));
 }
 
+void RotulosIdiomaGuardar(QGroupBox* idioma, QListWidget* lista, QCheckBox* guardar, QPushButton* aceptar, int nIdi)
+{
+    idioma->setTitle(Texto(7, "Idioma", 0));
+    guardar->setText(Texto(22, "Guardar", 0));
+    aceptar->setText(Texto(0, "Aceptar", 2));
+    LlenaIdiomas(lista, nIdi);
+}
+
 DialGVar::DialGVar(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -308,16 +316,13 @@ void DialGVar::Form_Load()
     opcRange->setText(Texto(40, "Rango"));
     opcHisH->setText(Texto(41, "Histograma"));
     bWeco->setText(Texto(20, "Reglas"));
-    Frame1->setTitle(Texto(7, "Idioma", 0));
     fraAtr->setTitle(Texto(21, "Atributos"));
     Label8->setText(Texto(22, "Columna tamaño muestral"));
     Label1->setText(Texto(3, "Agrupar disposición por"));
     fraStrat->setTitle(Texto(36, "Estratificar"));
     lblStra1->setText(Texto(37, "Usar Columna"));
     lblStra2->setText(Texto(38, "Agrupar caracteres "));
-    chkGuardar->setText(Texto(22, "Guardar", 0));
-    bAceptar->setText(Texto(0, "Aceptar", 2));
-    LlenaIdiomas(lstIdioma, p.NIdi);
+    RotulosIdiomaGuardar(Frame1, lstIdioma, chkGuardar, bAceptar, p.NIdi);
     if (p.PxGr < 0)
         p.PxGr = 0;
 
@@ -512,10 +517,7 @@ void DialEWMA::Form_Load()
     Frame5->setTitle(Texto(17, "Opciones"));
     OpcAla->setText(Texto(18, "Alarmas"));
     OpcBit->setText(Texto(19, "Bitácoras"));
-    Frame1->setTitle(Texto(7, "Idioma", 0));
-    Check1->setText(Texto(22, "Guardar", 0));
-    BGVarConfOk->setText(Texto(0, "Aceptar", 2));
-    LlenaIdiomas(lstIdioma, p.NIdi);
+    RotulosIdiomaGuardar(Frame1, lstIdioma, Check1, BGVarConfOk, p.NIdi);
     if (p.PxGr < 0)
         p.PxGr = 0;
     ArregloCaracteristicas& cs = Globales().Caracteristicas;

@@ -41,6 +41,10 @@ double PonderacionEWMA(const QString& texto);
 void EstratosGrafica(ParamGraficaT& p, const QString& columna, const QString& caracteres);
 // The subgroup size typed, at least 1.
 int TamanoSubgrupo(const QString& texto);
+// What the chart settings dialogs share: the captions of the language
+// frame, the check that saves the settings and the OK button, and the
+// language list filled with the chart language `nIdi` chosen.
+void RotulosIdiomaGuardar(QGroupBox* idioma, QListWidget* lista, QCheckBox* guardar, QPushButton* aceptar, int nIdi);
 
 // The limits, scale, options and language of a control chart, written to
 // Parametros().ParamGrafica on accept (and to GrafParm.OMX with "Guardar").

@@ -111,12 +111,9 @@ void DialPare::Form_Load()
     Frame4->setTitle(texto(4, SeccionDialogo, "Libre"));
     Label4->setText(texto(5, SeccionDialogo, "Columna de Claves:"));
     Label5->setText(texto(6, SeccionDialogo, "Nivel de agrupación:"));
-    Frame1->setTitle(texto(7, 0, "Idioma"));
-    Check1->setText(texto(22, 0, "Guardar"));
-    BPareConfOk->setText(texto(0, 2, "Aceptar"));
 
     ParamGraficaT& p = Parametros().ParamGrafica;
-    LlenaIdiomas(lstIdioma, p.NIdi);
+    RotulosIdiomaGuardar(Frame1, lstIdioma, Check1, BPareConfOk, p.NIdi);
     (p.TPar == QLatin1String("T") ? AcuT : AcuR)->setChecked(true);
     chkDefec->setChecked(p.IDef != 0);
     chkCosto->setChecked(p.ICos != 0);

@@ -127,10 +127,7 @@ void DialRegr::Form_Load()
     Label2->setText(texto(2, SeccionDialogo, "Columna de X"));
     Label1->setText(texto(3, SeccionDialogo, "Retraso de X "));
     Label3->setText(texto(1, SeccionDialogo, "Orden"));
-    Frame1->setTitle(texto(7, 0, "Idioma"));
-    Check1->setText(texto(22, 0, "Guardar"));
-    BConfOk->setText(texto(0, 2, "Aceptar"));
-    LlenaIdiomas(lstIdioma, Parametros().ParamGrafica.NIdi);
+    RotulosIdiomaGuardar(Frame1, lstIdioma, Check1, BConfOk, Parametros().ParamGrafica.NIdi);
     cboCarac->clear();
     for (const QString& item : CaracLista.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QChar tipo = item.isEmpty() ? QChar() : item.at(0).toUpper();
