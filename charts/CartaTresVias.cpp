@@ -262,16 +262,17 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
     const bool enUnaPasada = reglas && pt.param.AlarmaReinicia != 0;
     const std::size_t bloques = enUnaPasada ? 1 : BloquesPara(std::size_t(et.np), kPuntosBloque);
     std::vector<Cuentas> cuentas(bloques);
-    const auto juzga = [&](std::size_t b) {
+    // Each block's evaluators compiled for the rules on.
+    const auto juzga = [&]<bool Simple>(std::size_t b) {
         const qint32 desde = qint32(1 + std::size_t(et.np) * b / bloques);
         const qint32 hasta = qint32(std::size_t(et.np) * (b + 1) / bloques);
         Jueces j = jueces;
         if (reglas)
             for (qint32 p = reglas::PrimerPuntoPrevio(desde); p < desde; ++p) {
                 const double* v = valores + size_t(p) * 8;
-                j.x.evalua(p, v[1], v[3], v[4], 0);
-                j.r.evalua(p, v[2], v[3], v[4], 0);
-                j.rm.evalua(p, v[5], v[3], v[4], 0);
+                j.x.template evalua<Simple>(p, v[1], v[3], v[4], 0);
+                j.r.template evalua<Simple>(p, v[2], v[3], v[4], 0);
+                j.rm.template evalua<Simple>(p, v[5], v[3], v[4], 0);
             }
         Cuentas c;
         auto cap = std::lower_bound(sinCuenta.begin(), sinCuenta.end(), desde);
@@ -281,9 +282,9 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
             const double x = v[1], rg = v[2], mr = v[5];
             a[0] = a[1] = a[2] = a[3] = a[4] = a[5] = a[6] = a[7] = 0;
             if (reglas) {
-                a[1] = j.x.evalua(p, x, v[3], v[4], 0);
-                a[2] = j.r.evalua(p, rg, v[3], v[4], 0);
-                a[5] = j.rm.evalua(p, mr, v[3], v[4], 0);
+                a[1] = j.x.template evalua<Simple>(p, x, v[3], v[4], 0);
+                a[2] = j.r.template evalua<Simple>(p, rg, v[3], v[4], 0);
+                a[5] = j.rm.template evalua<Simple>(p, mr, v[3], v[4], 0);
                 const qint32 punto = base + p;
                 if (punto >= 1 && punto <= J) {
                     qint32* g = grafica + size_t(punto) * 4;
@@ -308,9 +309,10 @@ void CuentaYJuzga(const FilasCarta& f, const ParametrosTresVias& pt, bool reglas
         }
         cuentas[b] = c;
     };
+    const bool simple = jueces.x.simple() && jueces.r.simple() && jueces.rm.simple();
     EnBloques(bloques, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
         for (std::size_t b = desde; b < hasta; ++b)
-            juzga(b);
+            simple ? juzga.template operator()<true>(b) : juzga.template operator()<false>(b);
     });
     for (const Cuentas& c : cuentas) {
         et.FueraSupX += c.supX, et.FueraInfX += c.infX, et.FueraSupR += c.supR, et.FueraInfR += c.infR;
