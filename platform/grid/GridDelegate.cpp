@@ -27,9 +27,13 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
     const QString text = static_cast<QLineEdit*>(editor)->text();
+    clearRefused();
     if (text == index.data(Qt::EditRole).toString())
         return;
-    grid_->commitCell(index.row(), index.column(), text);
+    if (!grid_->commitCell(index.row(), index.column(), text) && grid_->LastCommitCancelled()) {
+        refused_ = editor;
+        refusedIndex_ = index;
+    }
 }
 
 } // namespace vt::grid

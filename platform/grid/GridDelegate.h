@@ -6,6 +6,7 @@
 // only when it changed.
 
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -22,10 +23,21 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     // The editor made last; null once it is gone.
     QLineEdit* lastEditor() const { return last_; }
+    // The editor whose text the grid's events refused last, and its cell,
+    // until the view has decided whether it stays open.
+    QWidget* refusedEditor() const { return refused_; }
+    QPersistentModelIndex refusedIndex() const { return refusedIndex_; }
+    void clearRefused() const
+    {
+        refused_ = nullptr;
+        refusedIndex_ = QPersistentModelIndex();
+    }
 
 private:
     TDBGrid* grid_;
     mutable QPointer<QLineEdit> last_;
+    mutable QPointer<QWidget> refused_;
+    mutable QPersistentModelIndex refusedIndex_;
 };
 
 } // namespace vt::grid

@@ -143,6 +143,24 @@ bool GridSplit::commitEdit()
     return true;
 }
 
+void GridSplit::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    auto* d = dynamic_cast<GridDelegate*>(itemDelegate());
+    // Return and Tab keep it; Escape, a click elsewhere or the focus leaving close it.
+    const bool keep = d && d->refusedEditor() == editor && currentIndex() == d->refusedIndex()
+        && hint != QAbstractItemDelegate::RevertModelCache && hint != QAbstractItemDelegate::NoHint;
+    if (d)
+        d->clearRefused();
+    if (keep) {
+        // The operator corrects the refused text instead of typing it again.
+        editor->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void GridSplit::paintEvent(QPaintEvent* e)
 {
     QTableView::paintEvent(e);
@@ -539,6 +557,7 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
     v = pending_;
     pending_ = QVariant();
     pendingRow_ = -1;
+    lastCancelled_ = cancel;
     if (cancel)
         return false;
     try {

@@ -61,6 +61,9 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // An editor whose text the before-update events refused stays open on
+    // its cell with that text after Return or Tab.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class TDBGrid;
@@ -179,6 +182,9 @@ public:
 
     // The write of one cell as the editor leaves it, through the events.
     bool commitCell(int row, int col, const QVariant& value);
+    // Whether the last commitCell was cancelled by BeforeColUpdate or
+    // BeforeUpdate (not refused by the database).
+    bool LastCommitCancelled() const { return lastCancelled_; }
     // An edit still open in a split is written (through the events) and
     // closed, as before the grid's rows are written or read anew elsewhere.
     void commitPendingEdit();
@@ -226,6 +232,7 @@ private:
     QModelIndex lastCurrent_;
     QVariant pending_;
     int pendingRow_ = -1;
+    bool lastCancelled_ = false;
     int editKey_ = 0;
     int leavingRow_ = -1;
 };

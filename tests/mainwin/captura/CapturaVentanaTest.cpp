@@ -43,6 +43,17 @@ using namespace vt;
 
 namespace {
 
+// The cell editor open in the split; null when none is (a closed one may
+// linger until its deferred deletion).
+QLineEdit* editorAbierto(const grid::GridSplit* s)
+{
+    for (QLineEdit* e : s->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+bool editando(const grid::GridSplit* s) { return editorAbierto(s) != nullptr; }
+
 bool rojo(const QLabel* l)
 {
     return l->palette().color(QPalette::Window) == QColor(255, 0, 0);
@@ -271,6 +282,56 @@ TEST_F(Captura, BoundsRefuseWithARedLabelThatTurnsWhiteAndLeaveNothingBehind)
     EXPECT_TRUE(w->Timer4->isActive());
     QTest::qWait(1100);
     EXPECT_FALSE(rojo(w->PieLInL) || rojo(w->PieUInL));
+}
+
+TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
+{
+    open();
+    car(1).CapturaMin = 24;
+    car(1).CapturaMax = 26;
+    grid::GridSplit* s = splitDe(6);
+    QApplication::setActiveWindow(w);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_3);
+    const int r = ultima();
+    QLineEdit* editor = editorAbierto(s);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("0"));
+    const int pitidos = w->Pitidos;
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Pitidos, pitidos + 1);
+    EXPECT_TRUE(rojo(w->PieUInL));
+    EXPECT_TRUE(celda(r, 6).isNull());
+    // The refused text is still there to mend, on the same cell.
+    EXPECT_TRUE(editando(s));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("30"));
+    EXPECT_EQ(w->Table2->Row(), r);
+    EXPECT_EQ(w->Table2->Col(), 6);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QStringLiteral("25.02"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(texto(r, 6), QStringLiteral("25.020"));
+    EXPECT_FALSE(editando(s));
+
+    // Escape drops a refused text as it drops any edit.
+    w->Table2->setCurrentCell(r, 7);
+    s = splitDe(7);
+    s->setFocus();
+    car(2).CapturaMin = 90;
+    car(2).CapturaMax = 110;
+    QTest::keyClick(s, Qt::Key_5);
+    editor = editorAbierto(s);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(editando(s));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(editando(s));
+    EXPECT_TRUE(celda(r, 7).isNull());
 }
 
 TEST_F(Captura, AFailureOfTheBeforeUpdateStepShowsItsBoxAndCancelsTheUpdate)
