@@ -171,6 +171,15 @@ VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& text
     if (kind != QLatin1String("L") && kind != QLatin1String("V") && kind != QLatin1String("A")) return v;
 
     const std::optional<double> numero = NumeroCapturado(t);
+    if (!numero && kind == QLatin1String("L") && !vb::Trim(car.ListaValores).isEmpty()) {
+        // A reading column over a value list holds the list's keys (texts
+        // such as "BR"): the text stays as chosen, its leading number (0 for
+        // a word) within the capture bounds.
+        const double x = TextoANumero(t);
+        if (x < car.CapturaMin) return reject(PieLInL);
+        if (x > car.CapturaMax) return reject(PieUInL);
+        return v;
+    }
     if (!numero) return reject(PieLInL | PieUInL);
     const double x = *numero;
     if (x < car.CapturaMin) return reject(PieLInL);

@@ -116,7 +116,9 @@ struct VeredictoCaptura {
 // The verdict on the trimmed text `t` typed into characteristic `car`.
 // Defect ("D") texts must begin with "A" or "R" (upper case only);
 // numbers ("V", "A", "L") must be wholly numbers (NumeroCapturado) within
-// the capture bounds, a bound itself being inside. Other kinds pass
+// the capture bounds, a bound itself being inside; a reading ("L") column
+// with a value list also keeps a text that is no number (a key of the
+// list) when its leading number is within the bounds. Other kinds pass
 // unchecked.
 VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& t, const LimitesEnFecha& lim);
 

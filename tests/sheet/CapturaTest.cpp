@@ -215,6 +215,38 @@ TEST(ValidaCaptura, VerdictsOfNumbersAndDefects)
     }
 }
 
+TEST(ValidaCaptura, AReadingColumnOverAValueListKeepsTheListsTexts)
+{
+    using A = VeredictoCaptura::Accion;
+    const LimitesEnFecha lim{2, 8, 3, 7};
+    RegCaracteristica l = Columna("L", 0, 0);
+    l.ListaValores = QStringLiteral("ACABADO");
+    struct Case {
+        const char* text;
+        A accion;
+        const char* stored;
+        unsigned labels;
+    };
+    const Case cases[] = {
+        {"BR", A::Guardar, "BR", 0},
+        {"  SA ", A::Guardar, "SA", 0},
+        {"0", A::Guardar, "0", 0},
+        {"3", A::Rechazar, "", PieUInL},      // a number still meets the bounds
+        {"12abc", A::Rechazar, "", PieUInL},  // so does a text's leading number
+        {"-1x", A::Rechazar, "", PieLInL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const VeredictoCaptura v = ValidaCaptura(l, QString::fromLatin1(c.text), lim);
+        EXPECT_EQ(v.accion, c.accion);
+        EXPECT_EQ(v.etiquetas, c.labels);
+        if (c.accion == A::Guardar) {
+            EXPECT_EQ(v.texto, QString::fromLatin1(c.stored));
+        }
+        EXPECT_FALSE(v.alarma);
+    }
+}
+
 TEST(ValidaCaptura, SidesStageAndCriticality)
 {
     const LimitesEnFecha lim{2, 8, 3, 7};

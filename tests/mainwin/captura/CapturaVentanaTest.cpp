@@ -334,6 +334,18 @@ TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
     EXPECT_TRUE(celda(r, 7).isNull());
 }
 
+TEST_F(Captura, TheFinishColumnTakesTheKeysOfItsValueList)
+{
+    open();
+    ASSERT_EQ(car(4).ClaveCar.trimmed(), QStringLiteral("ACABADO"));
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    const int r = ultima();
+    w->Table2->setCurrentCell(r, 9);
+    EXPECT_TRUE(w->EnterValue(4, QStringLiteral("BR")));
+    EXPECT_EQ(celda(r, 9).toString(), QStringLiteral("BR"));
+    EXPECT_FALSE(rojo(w->PieLInL) || rojo(w->PieUInL));
+}
+
 TEST_F(Captura, AFailureOfTheBeforeUpdateStepShowsItsBoxAndCancelsTheUpdate)
 {
     open();
