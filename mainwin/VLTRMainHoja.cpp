@@ -4,6 +4,7 @@
 #include "mainwin/VLTRMain.h"
 
 #include "core/Caracteristicas.h"
+#include "core/Colores.h"
 #include "core/CompilaFormula.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
@@ -437,7 +438,9 @@ void VLTRMain::InitTabla()
     op.fijas = std::max(1, CaracteristicasFijas);
     op.pesoPromedio = PerfilCliente.PesoPromedio;
     op.idioma = g.IdiomaActual;
-    const auto& colores = Parametros().ColoresGrafica;
+    // The capture grid's own colour record, whatever chart window loaded
+    // its colours last (a black chart page would paint the new-row line black).
+    const auto colores = ColoresCodigo();
     op.fondo = colorVb(colores[1]);
     op.texto = colorVb(colores[11]);
     ::vt::InitTabla(*Table2, g.Caracteristicas, op, Globales().ConConfig, objectName());

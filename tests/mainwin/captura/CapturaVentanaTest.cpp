@@ -1,6 +1,7 @@
 // Capturing values in the main window's grid on the sample plant, offscreen:
 // typed keys, EnterValue and the grid's events, with the dialogs scripted.
 
+#include "core/Colores.h"
 #include "core/CompilaFormula.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
@@ -570,6 +571,27 @@ TEST_F(Captura, MovingRangesFlagOnlyTheRowThatClosesAWideOne)
     EXPECT_EQ(celda(primera, 5).toInt() & 4, 0);
     EXPECT_EQ(celda(primera + 1, 5).toInt() & 4, 0);
     EXPECT_EQ(celda(primera + 2, 5).toInt() & 4, 4);
+}
+
+TEST_F(Captura, TheGridTakesItsColoursFromTheCaptureRecordWhateverChartLoadedLast)
+{
+    chain();
+    // A chart window that loaded a black page before the sheet opens.
+    Parametros().ColoresGrafica[1] = 0;
+    Parametros().ColoresGrafica[11] = 0xFFFFFF;
+    HojaMuestra::open(QStringLiteral("DIMEN"));
+    ASSERT_TRUE(w->Table2->isVisible());
+    const auto codigo = ColoresCodigo();
+    auto rgb = [](qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    grid::GridModel* m = w->Table2->model();
+    const int nueva = m->rowCount() - 1;
+    ASSERT_TRUE(m->isNewRowLine(nueva));
+    for (int col : {0, 6}) {
+        const QModelIndex i = m->index(nueva, col);
+        EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), rgb(codigo[1])) << col;
+        EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), rgb(codigo[11])) << col;
+    }
+    EXPECT_NE(m->index(nueva, 6).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::black));
 }
 
 TEST_F(Captura, ReviewClicksAndTheStylesOfASupervisor)
