@@ -241,13 +241,8 @@ double FechaDeCampo(const QVariant& v)
     return v.toDouble();  // Qt form: a date the sheet stored as a number, no text involved
 }
 
-bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
-                   const QString& columnaEscala, bool cerrar, FilasCarta& filas, bool soloLectura)
+void AgregaFilasCarta(db::Recordset& rs, const QString& columna, const QString& columnaEscala, FilasCarta& filas)
 {
-    filas.clear();
-    if (!AbreRsVentana(c, filtro, estrato, soloLectura))
-        return false;
-    db::Recordset& rs = c.RsVentana;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QVariant v = rs.value(columna);
         std::optional<double> valor;
@@ -258,6 +253,16 @@ bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT
                      rs.value(QStringLiteral("OPERADOR")).toString(),
                      columnaEscala.isEmpty() ? QVariant() : rs.value(columnaEscala));
     }
+}
+
+bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
+                   const QString& columnaEscala, bool cerrar, FilasCarta& filas, bool soloLectura)
+{
+    filas.clear();
+    if (!AbreRsVentana(c, filtro, estrato, soloLectura))
+        return false;
+    db::Recordset& rs = c.RsVentana;
+    AgregaFilasCarta(rs, columna, columnaEscala, filas);
     if (cerrar) {
         rs.Close();
         c.ConVentana.Close();

@@ -133,6 +133,9 @@ bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT
                    const QString& columnaEscala, bool cerrar, FilasCarta& filas, bool soloLectura = false);
 // A field's value as a date serial (a date, or a number the sheet stored).
 double FechaDeCampo(const QVariant& v);
+// The rows of the window's open query `rs` from its first, read as
+// LeeFilasCarta reads them, appended to `filas`.
+void AgregaFilasCarta(db::Recordset& rs, const QString& columna, const QString& columnaEscala, FilasCarta& filas);
 
 // The x label of a chart's point from row i of `filas` (which outlives
 // the function), by the chart settings' scale type.

@@ -26,15 +26,6 @@ namespace vt {
 
 namespace {
 
-double Fecha(const QVariant& v)
-{
-    if (v.isNull())
-        return 0;
-    if (v.canConvert<QDateTime>() && v.toDateTime().isValid())
-        return vb::ToDate(v.toDateTime());
-    return v.toDouble();  // Qt form: a date the sheet stored as a number, no text involved
-}
-
 // A run-time error: the window's name and ". GVarProc.", source, number and description.
 void GVarProcError(const QString& nombre, const LayerError& e)
 {
@@ -176,7 +167,7 @@ bool GrVar::leeFilas(const QString& columna, bool abiertas)
             std::optional<double> valor;
             if (!v.isNull())
                 valor = v.toDouble();  // Qt form: a number the search stored as a number, no text involved
-            filas_.agrega(rs.value(4).toInt(), Fecha(rs.value(5)), valor, rs.value(8).toString(), rs.value(6),
+            filas_.agrega(rs.value(4).toInt(), FechaDeCampo(rs.value(5)), valor, rs.value(8).toString(), rs.value(6),
                           rs.value(7).toString());
         }
         hayFilas_ = filas_.size() > 0;
@@ -188,18 +179,7 @@ bool GrVar::leeFilas(const QString& columna, bool abiertas)
     } else if (!AbreRsVentana(Contexto, Filtro, &Estrato)) {
         return false;
     }
-    db::Recordset& rs = Contexto.RsVentana;
-    const QString colEscala = ColumnaEscalaDe(Contexto.CaracVentana);
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        const QVariant v = rs.value(columna);
-        std::optional<double> valor;
-        if (!v.isNull())
-            valor = v.toDouble();  // Qt form: a number the sheet stored as a number, no text involved
-        filas_.agrega(rs.value(QStringLiteral("N")).toInt(), Fecha(rs.value(QStringLiteral("FECHA"))), valor,
-                      rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
-                      rs.value(QStringLiteral("OPERADOR")).toString(),
-                      colEscala.isEmpty() ? QVariant() : rs.value(colEscala));
-    }
+    AgregaFilasCarta(Contexto.RsVentana, columna, ColumnaEscalaDe(Contexto.CaracVentana), filas_);
     hayFilas_ = filas_.size() > 0;
     conValor_ = PosicionesConValor(filas_);
     // The rows are kept in the window; the connection is not held between drawings.
