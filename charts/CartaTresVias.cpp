@@ -44,9 +44,11 @@ constexpr std::size_t kPuntosBloque = 8192;
 // the means; gives the stage's sums and the extremes of the values of its
 // complete subgroups. Every cell of every point is written (the moving
 // range of point 1 and the alarm words 0): the tables are not cleared first.
-// The copy runs in blocks of points; the three sums are chains of
-// additions in point order, run as one more block beside them, so that
-// their bits do not depend on the blocks.
+// The copy runs in blocks of points, which also set the means and ranges
+// side by side in a short array; the three sums are then chains of
+// additions in point order over it, so that their bits do not depend on
+// the blocks and the one thread that adds them reads a fifth of the rows'
+// memory.
 ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
 {
     const qint32 np = pc.k;
@@ -63,41 +65,33 @@ ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
     (void)pc.p.ValoresPunto(np, 6);
     const double* origen = &pc.p.ValoresPunto(0, 0);
     double* destino = &et.p.ValoresPunto(0, 0);
+    // Mean and range of point j at 2j and 2j + 1; kept for the next
+    // computation, and named through a pointer in the blocks (each thread
+    // has an array of that name).
+    thread_local std::vector<double> lado;
+    lado.resize(2 * (size_t(np) + 1));
+    double* mr = lado.data();
 
     struct Parcial {
         ExtremosRangos x;
         double vmax = -1E38, vmin = 1E38;
     };
-    // Block 0 adds the sums; blocks 1 on copy their share of points 1 to np.
-    const std::size_t copias = std::max<std::size_t>(1, BloquesPara(std::size_t(np), kPuntosBloque) - 1);
-    std::vector<Parcial> parciales(copias);
-    double sumaX = 0, sumaR = 0, sumaRM = 0;
-    const auto suma = [&] {
-        double sx = 0, sr = 0, srm = 0, previo = 0;
-        for (qint32 j = 1; j <= np; ++j) {
-            const double* o = origen + size_t(j) * 7;
-            const double media = o[1];
-            if (j > 1)
-                srm += std::abs(media - previo);
-            previo = media;
-            sx += media;
-            sr += o[2];
-        }
-        sumaX = sx, sumaR = sr, sumaRM = srm;
-    };
-    const auto copia = [&](std::size_t b) {
-        const qint32 desde = qint32(1 + std::size_t(np) * b / copias);
-        const qint32 hasta = qint32(std::size_t(np) * (b + 1) / copias);
+    const std::size_t bloques = BloquesPara(std::size_t(np), kPuntosBloque);
+    std::vector<Parcial> parciales(bloques);
+    EnBloques(std::size_t(np), kPuntosBloque, [&](std::size_t b, std::size_t d, std::size_t h) {
+        const qint32 desde = qint32(d) + 1, hasta = qint32(h);
         Parcial q;
         double previo = desde > 1 ? origen[size_t(desde - 1) * 7 + 1] : 0;
         for (qint32 j = desde; j <= hasta; ++j) {
             const double* o = origen + size_t(j) * 7;
-            double* d = destino + size_t(j) * 8;
+            double* t = destino + size_t(j) * 8;
             const double media = o[1], rango = o[2];
-            d[0] = 0, d[1] = media, d[2] = rango, d[3] = o[3], d[4] = o[4], d[5] = 0, d[6] = o[5], d[7] = o[6];
+            t[0] = 0, t[1] = media, t[2] = rango, t[3] = o[3], t[4] = o[4], t[5] = 0, t[6] = o[5], t[7] = o[6];
+            mr[2 * size_t(j)] = media;
+            mr[2 * size_t(j) + 1] = rango;
             if (j > 1) {
                 const double rm = std::abs(media - previo);
-                d[5] = rm;
+                t[5] = rm;
                 q.x.rmMin = std::min(q.x.rmMin, rm);
                 q.x.rmMax = std::max(q.x.rmMax, rm);
             }
@@ -108,11 +102,16 @@ ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
             q.vmin = std::min(q.vmin, o[6]);
         }
         parciales[b] = q;
-    };
-    EnBloques(copias + 1, 1, [&](std::size_t, std::size_t desde, std::size_t hasta) {
-        for (std::size_t t = desde; t < hasta; ++t)
-            t == 0 ? suma() : copia(t - 1);
     });
+    double sumaX = 0, sumaR = 0, sumaRM = 0, previo = 0;
+    for (qint32 j = 1; j <= np; ++j) {
+        const double media = mr[2 * size_t(j)];
+        if (j > 1)
+            sumaRM += std::abs(media - previo);
+        previo = media;
+        sumaX += media;
+        sumaR += mr[2 * size_t(j) + 1];
+    }
     // In block order: the first of equal extremes stays, as in one pass.
     double vmax = et.valorMax, vmin = et.valorMin;
     for (const Parcial& q : parciales) {
