@@ -84,10 +84,7 @@ int child(qint64 rows)
     }
     const qint64 shown = w->Data2.Recordset().RecordCount();
     std::printf("%lld %.4f %d\n", static_cast<long long>(shown), ms, guardados);
-    std::fflush(stdout);
-    // The installation goes with the child: _Exit runs no destructor.
-    dir.remove();
-    std::_Exit(0); // the figures are out; tearing down a million-row window measures nothing
+    bench::TerminaHijo(dir);
 }
 
 struct Figures {

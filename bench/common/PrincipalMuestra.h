@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vt::bench {
 
@@ -110,6 +111,17 @@ inline VLTRMain* AbreHojaDimen(const QTemporaryDir& dir, qint64 rows, int& forma
     w->show();
     QApplication::processEvents();
     return w;
+}
+
+// The child's end once its figures are printed: stdout flushed, the
+// installation in `dir` removed and the process left at once, since
+// tearing down a window over a million rows measures nothing (_Exit runs
+// no destructor).
+[[noreturn]] inline void TerminaHijo(QTemporaryDir& dir)
+{
+    std::fflush(stdout);
+    dir.remove();
+    std::_Exit(0);
 }
 
 // This program run again with `args` on the offscreen platform, waited for

@@ -118,9 +118,7 @@ int child()
     for (auto& e : escritores)
         e->waitForFinished(5000);
     std::printf("%.1f %.1f %lld\n", directos, porPuertos, static_cast<long long>(rs.RecordCount() - inicio));
-    std::fflush(stdout);
-    dir.remove();
-    std::_Exit(0); // the figures are out; tearing the window down measures nothing
+    bench::TerminaHijo(dir);
 }
 
 struct Figures {
