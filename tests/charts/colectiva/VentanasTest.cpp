@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <set>
 
 namespace vt::test {
 namespace {
@@ -451,6 +452,39 @@ TEST_F(VentanasTest, BlackAndWhitePrintingDrawsEveryColourBlack)
             EXPECT_EQ(Parametros().ColoresGrafica[size_t(c)], 0) << tipo << " colour " << c;
         delete v;
     }
+}
+
+TEST_F(VentanasTest, ThreeWayPointsTakeTheToleranceLimitsInForceAtTheirClosingRow)
+{
+    // C1's tolerance limits change at row 121's date: a newer history row
+    // in front of the one in force from the start.
+    HistEspecificacionesT& h = Globales().HistEspecificaciones;
+    HistEspecificacionesT nueva;
+    nueva.reset(h.lastIndex());
+    for (int c = 1; c <= h.lastIndex(); ++c) {
+        if (c == 1) {
+            RegEspecificacion r = h.fila(1, 1);
+            r.FechaVigor = vb::ToDate(QDateTime(QDate(2026, 12, 1), QTime(2, 0)));
+            r.SupE = 17, r.InfE = 7;
+            nueva.agrega(1, r);
+        }
+        for (int row = 1; row <= h.usadas(c); ++row)
+            nueva.agrega(c, h.fila(c, row));
+    }
+    h = nueva;
+    auto* v = abre<Gr3D>(TipoGr3D, 1);
+    const FilasCarta& f = v->Filas();
+    std::set<double> vistos;
+    for (int s = 1; s <= v->Etapas().NumEtapas; ++s) {
+        const EtapaTresVias& e = v->Carta.etapa[size_t(s)];
+        for (qint32 p = 1; p <= e.np; ++p) {
+            const double fecha = f.FECHA[size_t(e.filaPunto[size_t(p)])];
+            EXPECT_EQ(e.p.ValoresPunto(p, 3), LSupEspEnFecha(h, 1, fecha)) << s << ", " << p;
+            EXPECT_EQ(e.p.ValoresPunto(p, 4), LInfEspEnFecha(h, 1, fecha)) << s << ", " << p;
+            vistos.insert(e.p.ValoresPunto(p, 3));
+        }
+    }
+    EXPECT_EQ(vistos, (std::set<double>{16, 17}));
 }
 
 } // namespace vt::test
