@@ -171,6 +171,12 @@ ChartWindow* VentanaColectiva::AbreCeldaCaracteristica(int celda, const QList<in
     return AbreCaracteristica(tipo, idx, columnas[idx].ClaveCar, tipoColectivo);
 }
 
+void VentanaColectiva::ReportaErrorProc(const QString& procedimiento, const LayerError& e) const
+{
+    ReportError(Datos().nombre + QStringLiteral(". ") + procedimiento + QLatin1Char('.'), ToErrorInfo(e),
+                QStringLiteral("\n"), ui::Icon::Critical);
+}
+
 void ReportaErrorPanel(const QString& rutina, const RectPanel& r, int caracteristica, int cuenta,
                        const QString& texto, const LayerError& e)
 {

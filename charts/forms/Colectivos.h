@@ -74,11 +74,22 @@ protected:
     // opens another union format opens kind `tipoColectivo` with the main
     // TipGra on that format.
     ChartWindow* AbreCaracteristica(int tipo, int idx, const QString& columna, int tipoColectivo);
+    // AbreEstrato for cell `celda` (from 1) of the strata `celdas` (each
+    // with its `filtro`); nullptr outside them.
+    template <typename Celdas>
+    ChartWindow* AbreCeldaEstrato(int celda, const Celdas& celdas, int tipo)
+    {
+        return celda < 1 || celda > celdas.size() ? nullptr : AbreEstrato(tipo, celdas[celda - 1].filtro);
+    }
     // AbreCaracteristica for cell `celda` (from 1) of the characteristics'
     // grid that charts `cars`, the column named as in `columnas`; nullptr
     // outside the grid's cells.
     ChartWindow* AbreCeldaCaracteristica(int celda, const QList<int>& cars, const ArregloCaracteristicas& columnas,
                                          int tipo, int tipoColectivo);
+
+    // A layer error of the main procedure `procedimiento` ("GrVarProc"),
+    // under the window's name.
+    void ReportaErrorProc(const QString& procedimiento, const LayerError& e) const;
 
 private:
     QString tipGraEstratos_;

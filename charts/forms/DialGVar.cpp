@@ -123,9 +123,13 @@ struct Escala {
     }
 };
 
-// The option dialogs are white forms.
-void PintaBlanco(QWidget* w)
+// The control chart option dialogs are white forms of one caption and
+// font, named `nombre`.
+void IniciaDialogo(QWidget* w, const QString& nombre)
 {
+    w->setObjectName(nombre);
+    w->setWindowTitle(QStringLiteral("Configurar Gráfico de Control"));
+    w->setFont(forms::FontOf(QStringLiteral("Tahoma"), 8));
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, Qt::white);
     w->setPalette(pal);
@@ -228,10 +232,7 @@ void RotulosIdiomaGuardar(QGroupBox* idioma, QListWidget* lista, QCheckBox* guar
 DialGVar::DialGVar(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("DialGVar"));
-    setWindowTitle(QStringLiteral("Configurar Gráfico de Control"));
-    setFont(forms::FontOf(QStringLiteral("Tahoma"), 8));
-    PintaBlanco(this);
+    IniciaDialogo(this, QStringLiteral("DialGVar"));
 
     Frame3 = Crea<QGroupBox>(this, 8, 8, 250, 160, QStringLiteral("Frame3"));
     LimH = Crea<QRadioButton>(Frame3, 10, 22, 110, 20, QStringLiteral("LimH"));
@@ -458,10 +459,7 @@ void DialGVar::bAceptar_Click()
 DialEWMA::DialEWMA(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("DialEWMA"));
-    setWindowTitle(QStringLiteral("Configurar Gráfico de Control"));
-    setFont(forms::FontOf(QStringLiteral("Tahoma"), 8));
-    PintaBlanco(this);
+    IniciaDialogo(this, QStringLiteral("DialEWMA"));
     Frame3 = Crea<QGroupBox>(this, 8, 8, 250, 130, QStringLiteral("Frame3"));
     LimH = Crea<QRadioButton>(Frame3, 10, 22, 110, 20, QStringLiteral("LimH"));
     LimN = Crea<QRadioButton>(Frame3, 125, 22, 115, 20, QStringLiteral("LimN"));

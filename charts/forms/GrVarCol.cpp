@@ -231,8 +231,7 @@ void GrVarCol::GrVarProc(bool leer)
             dibujaPanel(Paneles[k], int(k) + 1);
         DibujoTerminado();
     } catch (const LayerError& e) {
-        ReportError(Datos().nombre + QStringLiteral(". GrVarProc."), ToErrorInfo(e), QStringLiteral("\n"),
-                    ui::Icon::Critical);
+        ReportaErrorProc(QStringLiteral("GrVarProc"), e);
     }
 }
 
@@ -242,7 +241,7 @@ VentanaGrafica* GrVarCol::AbrePanel(double x, double y)
     if (panel < 1)
         return nullptr;
     if (estratos())
-        return panel > Paneles.size() ? nullptr : AbreEstrato(TipoGrVar, Paneles[panel - 1].filtro);
+        return AbreCeldaEstrato(panel, Paneles, TipoGrVar);
     return AbreCeldaCaracteristica(panel, CaracteristicasPanel(), Contexto.CaracVentana, TipoGrVar, TipoGrVarCol);
 }
 

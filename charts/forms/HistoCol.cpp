@@ -205,8 +205,7 @@ void HistoCol::HistProc(bool leer)
         }
         DibujoTerminado();
     } catch (const LayerError& e) {
-        ReportError(Datos().nombre + QStringLiteral(". HistProc."), ToErrorInfo(e), QStringLiteral("\n"),
-                    ui::Icon::Critical);
+        ReportaErrorProc(QStringLiteral("HistProc"), e);
     }
 }
 
@@ -216,7 +215,7 @@ VentanaGrafica* HistoCol::AbreCelda(double x, double y)
     if (celda < 1)
         return nullptr;
     if (estratos())
-        return celda > Celdas.size() ? nullptr : AbreEstrato(14, Celdas[celda - 1].filtro);
+        return AbreCeldaEstrato(celda, Celdas, 14);
     return AbreCeldaCaracteristica(celda, CaracteristicasCelda(), Columnas(), 14, 15);
 }
 

@@ -211,8 +211,7 @@ void WBoxCol::WBoxProc(bool leer)
                             Contexto.CaracVentana[Cajas[k].caracteristica].Decimales, lsl, usl, nominal);
         DibujoTerminado();
     } catch (const LayerError& e) {
-        ReportError(Datos().nombre + QStringLiteral(". WBoxProc."), ToErrorInfo(e), QStringLiteral("\n"),
-                    ui::Icon::Critical);
+        ReportaErrorProc(QStringLiteral("WBoxProc"), e);
     }
 }
 
@@ -222,8 +221,7 @@ VentanaGrafica* WBoxCol::AbreCaja(double x, double y)
     if (y < franja)
         return nullptr;
     if (estratos()) {
-        const int d = RanuraEnPunto(x, CuentaEstratos);
-        return d < 1 || d > Cajas.size() ? nullptr : AbreEstrato(14, Cajas[d - 1].filtro);
+        return AbreCeldaEstrato(RanuraEnPunto(x, CuentaEstratos), Cajas, 14);
     }
     return AbreCeldaCaracteristica(PanelEnPunto(x, y, Divisiones, franja, grande()), CaracteristicasCelda(),
                                    Contexto.CaracVentana, 14, 17);
