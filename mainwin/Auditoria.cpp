@@ -473,7 +473,11 @@ void Auditoria::cmdPrint_Click()
     f.setPointSizeF(10);
     f.setBold(true);
     DBGrid1->PageHeaderFont = f;
-    DBGrid1->PrintData(EncabezadoImpresionLog, PieImpresionLog);
+    try {
+        DBGrid1->PrintData(EncabezadoImpresionLog, PieImpresionLog);
+    } catch (const LayerError& e) {
+        ReportError(objectName() + QStringLiteral(". cmdPrint_Click."), ToErrorInfo(e));
+    }
 }
 
 void Auditoria::cmdExport_Click(int i)

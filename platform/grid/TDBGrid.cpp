@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
+#include "platform/vb/VbError.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -682,7 +683,11 @@ void TDBGrid::PrintTo(QPagedPaintDevice* device, const QString& header, const QS
         for (int c = 0; c < columnCount(); ++c)
             if (!s->isColumnHidden(c) && !cols.contains(c))
                 cols << c;
-    QPainter p(device);
+    QPainter p;
+    // No printer to start (none installed, or one that refuses the job):
+    // the caller says so instead of the rows vanishing without a word.
+    if (!p.begin(device))
+        throw vb::VbError(vb::err::PrinterError, QString(), QStringLiteral("TDBGrid"));
     QFont f = font();
     f.setPointSizeF(8);
     p.setFont(f);
@@ -735,8 +740,12 @@ bool TDBGrid::PrintData(const QString& header, const QString& footer)
     if (!choice)
         return false;
     QPrinter printer;
-    if (!choice->printerName.isEmpty())
+    if (!choice->outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice->outputFile);
+    } else if (!choice->printerName.isEmpty()) {
         printer.setPrinterName(choice->printerName);
+    }
     printer.setPageOrientation(choice->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setCopyCount(choice->copies);
     PrintTo(&printer, header, footer);

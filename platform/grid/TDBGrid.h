@@ -157,7 +157,8 @@ public:
     // Prints every data row of the visible columns of the splits in order,
     // under `header` and above `footer` ("\t" separates the left, centre
     // and right parts; "\p" is the page number). The printer is chosen
-    // through the dialogs layer; false when the choice was cancelled.
+    // through the dialogs layer; false when the choice was cancelled. A
+    // printer that cannot start raises vb::VbError PrinterError (482).
     bool PrintData(const QString& header, const QString& footer);
     void PrintTo(QPagedPaintDevice* device, const QString& header, const QString& footer);
     // The font of the page header; unset, the header prints as the rows do.

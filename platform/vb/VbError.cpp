@@ -55,6 +55,7 @@ QString ErrorDescription(int number)
         {430, QStringLiteral("Class does not support Automation or does not support expected interface")},
         {438, QStringLiteral("Object doesn't support this property or method")},
         {440, QStringLiteral("Automation error")},
+        {482, QStringLiteral("Printer error")},
         {32755, QStringLiteral("Cancel was selected.")},
     };
     const auto it = texts.constFind(number);

@@ -33,6 +33,7 @@ constexpr int PathNotFound = 76;
 constexpr int ObjectNotSet = 91;
 constexpr int InvalidUseOfNull = 94;
 constexpr int InvalidPropertyValue = 380;
+constexpr int PrinterError = 482;
 constexpr int CancelSelected = 32755;
 } // namespace err
 

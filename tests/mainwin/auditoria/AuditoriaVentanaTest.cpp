@@ -266,6 +266,25 @@ TEST_F(Visor, ThePrintedLogHasItsBoldHeaderAndPageFooter)
     ui.cancelPrinter();
     a.cmdPrint_Click();
     EXPECT_EQ(ui.last().kind, ui::Shown::Kind::Printer);
+
+    // Printed to a file, the button writes the same pages there.
+    const QString archivo = dir.filePath(QStringLiteral("boton.pdf"));
+    ui::PrinterChoice aArchivo;
+    aArchivo.outputFile = archivo;
+    ui.answerPrinter(aArchivo);
+    a.cmdPrint_Click();
+    EXPECT_TRUE(pdfText(archivo).contains(QLatin1String("Rastreo de Auditoria")));
+
+    // A printer that cannot start says so instead of printing nothing.
+    ui::PrinterChoice ninguna;
+    ninguna.printerName = QStringLiteral("Impresora-que-no-existe");
+    ui.answerPrinter(ninguna);
+    ui.answer(ui::Answer::Ok);
+    a.cmdPrint_Click();
+    const ui::Shown& caja = ui.last();
+    EXPECT_EQ(caja.kind, ui::Shown::Kind::Message);
+    EXPECT_TRUE(caja.text.startsWith(a.objectName() + QStringLiteral(". cmdPrint_Click.\n\n"))) << caja.text.toStdString();
+    EXPECT_TRUE(caja.text.contains(QStringLiteral("482.- Printer error"))) << caja.text.toStdString();
 }
 
 TEST_F(Visor, ExportWritesTheShownRowsTabDelimitedUnderTheirHeadings)
