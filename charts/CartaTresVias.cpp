@@ -381,7 +381,8 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
     const int n = std::max(pt.n, 2);
     // A stage may begin at any subgroup but the first: two marks on
     // consecutive subgroups leave a stage of one, which is then skipped.
-    r.J = PriPasoAgru(f, n, pt.columna, pt.etapas, pt.ultimoRenglon, r.etapas, 1);
+    r.J = PriPasoAgru(f, n, pt.columna, pt.etapas, pt.ultimoRenglon, r.etapas, 1,
+                      pt.cambiosLimites ? &*pt.cambiosLimites : nullptr);
     r.PxGrLocal = PxGrAjustado(pt.pxGr, r.J);
     // Written row by row by the stages' rules; the rows they leave are cleared after.
     r.AlarmasGrafica.DimensionaSinBorrar(r.J, 3);

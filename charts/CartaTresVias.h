@@ -22,6 +22,9 @@ struct ParametrosTresVias {
     int n = 5;
     QString columna;
     ModoEtapas etapas;            // "H" at the marks, "C" where the dated limits change
+    // The dates at which etapas.limites may change, ascending (unset: the
+    // limits are asked at every subgroup).
+    std::optional<std::vector<double>> cambiosLimites;
     qint32 ultimoRenglon = 0;     // N of the selection's last row
     qint32 pxGr = 0;              // ParamGrafica.PxGr before its adjustment
     ParamGraficaT param;          // AjuL, Sigm, Alrm, Bita, Limi, rules

@@ -82,6 +82,48 @@ private:
     std::vector<qsizetype>::const_iterator p_, fin_;
 };
 
+// The stretches of `cambios` (dates ascending, none NaN) a point's date
+// falls in: 0 before the first date, t from date t on, and one past the
+// last for a NaN date, which no comparison places.
+class TramosFecha {
+public:
+    explicit TramosFecha(const std::vector<double>& cambios) : c_(&cambios), t_(qint32(cambios.size())) {}
+    qint32 cuantos() const { return t_ + 2; }
+    // A date in stretch s, to ask the lookup there.
+    double fechaEn(qint32 s, double cualquiera) const
+    {
+        if (s == t_ + 1)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (s > 0)
+            return (*c_)[size_t(s - 1)];
+        return t_ > 0 ? std::nextafter((*c_)[0], -std::numeric_limits<double>::infinity()) : cualquiera;
+    }
+    // The dates are mostly in order: the stretch of the previous date is
+    // tried first.
+    qint32 de(double fecha, qint32 previo) const
+    {
+        if (std::isnan(fecha))
+            return t_ + 1;
+        const std::vector<double>& c = *c_;
+        if (previo <= t_ && (previo == 0 || c[size_t(previo - 1)] <= fecha)
+            && (previo == t_ || fecha < c[size_t(previo)]))
+            return previo;
+        return qint32(std::upper_bound(c.begin(), c.end(), fecha) - c.begin());
+    }
+
+private:
+    const std::vector<double>* c_;
+    qint32 t_;
+};
+
+// Whether the caller's change dates can stand for its lookup: ascending
+// and none NaN.
+bool CambiosValidos(const std::vector<double>& cambios)
+{
+    return std::none_of(cambios.begin(), cambios.end(), [](double d) { return std::isnan(d); })
+           && std::is_sorted(cambios.begin(), cambios.end());
+}
+
 } // namespace
 
 qsizetype FilasCarta::posicion(qint32 n) const
@@ -142,7 +184,7 @@ void TablaEtapas::agregaEtapa()
 }
 
 qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const ModoEtapas& modo,
-                   qint32 ultimoRenglon, TablaEtapas& t, int minimo)
+                   qint32 ultimoRenglon, TablaEtapas& t, int minimo, const std::vector<double>* cambios)
 {
     n = std::max(n, 1);
     t.reinicia();
@@ -152,9 +194,26 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
 
     const bool nominal = vb::UCase(vb::Trim(modo.modo)) == QLatin1String("C");
     const bool porLimites = nominal && !modo.etapaUnica && modo.limites;
+    // With the dates at which they may change, the limits are asked once
+    // in each stretch between them, not at every subgroup.
+    std::optional<TramosFecha> tramos;
+    std::vector<LimitesControl> enTramo;
+    qint32 tramo = 0;
+    if (porLimites && cambios && CambiosValidos(*cambios)) {
+        tramos.emplace(*cambios);
+        const double cualquiera = f.size() > 0 && !std::isnan(f.FECHA[0]) ? f.FECHA[0] : 0;
+        for (qint32 s = 0; s < tramos->cuantos(); ++s)
+            enTramo.push_back(modo.limites(tramos->fechaEn(s, cualquiera)));
+    }
+    const auto limitesEn = [&](double fecha) {
+        if (!tramos)
+            return modo.limites(fecha);
+        tramo = tramos->de(fecha, tramo);
+        return enTramo[size_t(tramo)];
+    };
     LimitesControl referencia{};
     if (porLimites && f.size() > 0)
-        referencia = modo.limites(f.FECHA[0]);
+        referencia = limitesEn(f.FECHA[0]);
 
     qint32 puntos = 0, c = 0, b = 0;
     qint64 v = 0;
@@ -185,7 +244,7 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
             for (qint32 punto = 1; punto <= puntos; ++punto) {
                 const qsizetype i = qsizetype(punto - 1) * n;
                 c = punto - t.PuntoIniEtapa[size_t(t.NumEtapas)] + 1;
-                const LimitesControl aqui = modo.limites(f.FECHA[size_t(i)]);
+                const LimitesControl aqui = limitesEn(f.FECHA[size_t(i)]);
                 if (c > minimo && aqui != referencia) {
                     divide(i, punto);
                     referencia = aqui;
@@ -213,7 +272,7 @@ qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const Mod
                 if (!nominal) {
                     parte = c > minimo && notas.en(i) && TieneMarcaEtapa(f.BITACORA[r], columna);
                 } else if (porLimites) {
-                    aqui = modo.limites(f.FECHA[r]);
+                    aqui = limitesEn(f.FECHA[r]);
                     parte = c > minimo && aqui != referencia;
                 }
                 if (parte) {
@@ -833,48 +892,6 @@ struct ValoresSubgrupo {
         gmax = std::max(gmax, v);
     }
     return {sg / n, rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n), gmax, gmin};
-}
-
-// The stretches of `cambios` (dates ascending, none NaN) a point's date
-// falls in: 0 before the first date, t from date t on, and one past the
-// last for a NaN date, which no comparison places.
-class TramosFecha {
-public:
-    explicit TramosFecha(const std::vector<double>& cambios) : c_(&cambios), t_(qint32(cambios.size())) {}
-    qint32 cuantos() const { return t_ + 2; }
-    // A date in stretch s, to ask the lookup there.
-    double fechaEn(qint32 s, double cualquiera) const
-    {
-        if (s == t_ + 1)
-            return std::numeric_limits<double>::quiet_NaN();
-        if (s > 0)
-            return (*c_)[size_t(s - 1)];
-        return t_ > 0 ? std::nextafter((*c_)[0], -std::numeric_limits<double>::infinity()) : cualquiera;
-    }
-    // The dates are mostly in order: the stretch of the previous date is
-    // tried first.
-    qint32 de(double fecha, qint32 previo) const
-    {
-        if (std::isnan(fecha))
-            return t_ + 1;
-        const std::vector<double>& c = *c_;
-        if (previo <= t_ && (previo == 0 || c[size_t(previo - 1)] <= fecha)
-            && (previo == t_ || fecha < c[size_t(previo)]))
-            return previo;
-        return qint32(std::upper_bound(c.begin(), c.end(), fecha) - c.begin());
-    }
-
-private:
-    const std::vector<double>* c_;
-    qint32 t_;
-};
-
-// Whether the caller's change dates can stand for its lookup: ascending
-// and none NaN.
-bool CambiosValidos(const std::vector<double>& cambios)
-{
-    return std::none_of(cambios.begin(), cambios.end(), [](double d) { return std::isnan(d); })
-           && std::is_sorted(cambios.begin(), cambios.end());
 }
 
 // Each point's specification limits as a short table of the caller's

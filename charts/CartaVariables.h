@@ -106,8 +106,12 @@ struct ModoEtapas {
 // of points a stage must hold before the next may begin (and below which a
 // last stage is given up): 2 for the variables chart, 1 for the three-way
 // chart, whose stages of one subgroup stay in the table, marked undrawable.
+// `cambios`, when given, holds the dates at which `modo.limites` may
+// change, ascending (as OpcionesPuntos::cambiosEspec): the limits are then
+// asked once in each stretch between them instead of at every subgroup.
 qint32 PriPasoAgru(const FilasCarta& f, int n, const QString& columna, const ModoEtapas& modo,
-                   qint32 ultimoRenglon, TablaEtapas& t, int minimo = 2);
+                   qint32 ultimoRenglon, TablaEtapas& t, int minimo = 2,
+                   const std::vector<double>* cambios = nullptr);
 qint32 PriPasoIndi(const FilasCarta& f, const QString& columna, const ModoEtapas& modo, qint32 ultimoRenglon,
                    TablaEtapas& t);
 

@@ -160,6 +160,7 @@ void Gr3D::GVarProc(bool leer)
         pt.columna = columna;
         pt.etapas.modo = nominal ? QStringLiteral("C") : QStringLiteral("H");
         pt.etapas.limites = LimitesDeHistoria(hist, idx);
+        pt.cambiosLimites = FechasDeCambio(hist, idx);
         pt.ultimoRenglon = filas_.N.back();
         pt.pxGr = pg.PxGr;
         pt.param = pg;

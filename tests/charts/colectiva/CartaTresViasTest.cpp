@@ -538,3 +538,56 @@ TEST(CartaTresVias, DatedSpecificationLimitsAreAskedOncePerStretchAndGiveEveryPo
         EXPECT_EQ(preguntas, 5) << hilos << " threads";
     }
 }
+
+TEST(CartaTresVias, NominalStagesSplitWhereTheDatedControlLimitsChangeAskedOncePerStretch)
+{
+    // Control limits dated in three rows, newest first; 100,000 values, 300
+    // a day, one date out of order and one missing at a subgroup's start.
+    HistEspecificacionesT hist;
+    hist.reset(1);
+    for (const auto& [fecha, inf, med, sup] : {std::tuple{46023 + 250.0, 8.5, 10.0, 11.5},
+                                               std::tuple{46023 + 200.0, 9.0, 10.5, 12.0},
+                                               std::tuple{46023 + 60.0, 7.0, 10.0, 13.0}}) {
+        RegEspecificacion r;
+        r.FechaVigor = fecha, r.InfN = inf, r.MedN = med, r.SupN = sup;
+        hist.agrega(1, r);
+    }
+    std::mt19937 gen(4);
+    std::normal_distribution<double> ruido(10, 1);
+    FilasCarta f;
+    for (int i = 0; i < 100000; ++i) {
+        double fecha = 46023 + i / 300.0;
+        if (i == 45000)
+            fecha = std::nan("");
+        else if (i == 70000)
+            fecha -= 200;
+        f.agrega(i + 1, fecha, ruido(gen));
+    }
+    ParametrosTresVias pt = Ajustes(f);
+    pt.etapas.modo = QStringLiteral("C");
+    int preguntas = 0;
+    const LimitesEnFecha historia = LimitesDeHistoria(hist, 1);
+    pt.etapas.limites = [&](double fecha) {
+        ++preguntas;
+        return historia(fecha);
+    };
+    HilosRestaurados restaura;
+    FijaHilosCalculo(1);
+    const ResultadoTresVias cadaSubgrupo = CalculaTresVias(f, pt);
+    // Before the history, under each row, and back and forth at the odd dates.
+    EXPECT_GE(cadaSubgrupo.etapas.NumEtapas, 5);
+    const std::string esperada = HuellaDe(cadaSubgrupo);
+    pt.cambiosLimites = FechasDeCambio(hist, 1);
+    for (int hilos : {1, 8}) {
+        FijaHilosCalculo(hilos);
+        preguntas = 0;
+        const ResultadoTresVias porTramos = CalculaTresVias(f, pt);
+        EXPECT_TRUE(HuellaDe(porTramos) == esperada) << hilos << " threads";
+        // Splitting asks once per stretch and for the missing date; each
+        // computed stage its own limits once more.
+        int computadas = 0;
+        for (int s = 1; s <= porTramos.etapas.NumEtapas; ++s)
+            computadas += porTramos.etapa[size_t(s)].zro ? 0 : 1;
+        EXPECT_EQ(preguntas, 5 + computadas) << hilos << " threads";
+    }
+}
