@@ -254,16 +254,17 @@ protected:
         return v;
     }
     // A window of kind `tipo` for column `colAbs` with subtype `tipGra`, as
-    // the dispatch opens it, 900 x 640, shown and active.
+    // the dispatch opens it, `tamano` (900 x 640 unless given), shown and
+    // active.
     template <typename W>
-    W* abreVentana(int tipo, int colAbs, const QString& tipGra)
+    W* abreVentana(int tipo, int colAbs, const QString& tipGra, QSize tamano = QSize(900, 640))
     {
         Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
         auto* v = dynamic_cast<W*>(CreaVentana(tipo));
         EXPECT_NE(v, nullptr);
         v->ColAbs = qint16(colAbs);
         v->TipGra = tipGra;
-        v->resize(900, 640);
+        v->resize(tamano);
         v->show();
         v->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(v));

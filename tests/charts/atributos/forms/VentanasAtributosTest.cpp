@@ -147,30 +147,14 @@ protected:
     template <class W>
     W* abre(int tipo, int col, const QString& tipGra = QString())
     {
-        Parametros().ParamGrafica.IndiceGrafica = qint16(tipo);
         RegistraGrAtr();
         RegistraMinMax();
-        auto* v = static_cast<W*>(CreaVentana(tipo));
-        v->ColAbs = qint16(col);
-        v->TipGra = tipGra;
-        v->resize(800, 600);
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
-        QApplication::processEvents();
+        W* v = abreVentana<W>(tipo, col, tipGra, QSize(800, 600));
         v->Imagen()->setRecording(true);
         // What this drawing shows and draws is what the test reads.
         answers.clearShown();
         v->Dibuja(Motivo::DobleClic);
         return v;
-    }
-    static QStringList textos(const ChartWindow* v)
-    {
-        QStringList out;
-        for (const draw::Primitive& p : v->Imagen()->recorded())
-            if (p.kind == draw::Kind::Text)
-                out << p.text;
-        return out;
     }
     // The lines drawn in a colour of the chart.
     static QList<draw::Primitive> lineas(const ChartWindow* v, int indiceColor)
