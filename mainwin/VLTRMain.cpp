@@ -401,6 +401,14 @@ void VLTRMain::resizeEvent(QResizeEvent* e)
     Form_Resize();
 }
 
+int VLTRMain::AltoCliente() const
+{
+    // The central widget's own size may still be the one before a resize
+    // made from inside the layout; the window's size less its bars is not.
+    const auto barra = [](const QWidget* b) { return b && b->isVisible() ? b->height() : 0; };
+    return height() - barra(menuWidget()) - barra(statusBar());
+}
+
 void VLTRMain::Form_Resize()
 {
     if (isMinimized())
@@ -423,10 +431,7 @@ void VLTRMain::Form_Resize()
         Place(col2[r].first, d.izquierdaEtiqueta2 - 60, 60 + r * 360, 1310, alto);
         Place(col2[r].second, d.izquierdaCombo2, 60 + r * 360, d.anchoCombo, alto);
     }
-    // The central widget's own size may still be the one before a resize
-    // made from inside this step; the window's size less its bars is not.
-    const auto barra = [](const QWidget* b) { return b && b->isVisible() ? b->height() : 0; };
-    const double clientAlto = forms::Twips(height() - barra(menuWidget()) - barra(statusBar()));
+    const double clientAlto = forms::Twips(AltoCliente());
     const ZonasPrincipal z = CalculaZonas(d, clientAlto);
     const auto place = [this](QWidget* w, const QRectF& r) { Place(w, r.left(), r.top(), r.width(), r.height()); };
     place(Table2, z.rejilla);

@@ -406,6 +406,7 @@ private:
     bool FiltroMapa(QObject* o, QEvent* e);
     void ColocaControlesMapa();
     void TamanoFoto();
+    int AltoCliente() const;  // the height under the menu bar and above the status bar
 
     QList<FilaLista> filas_[5];
     bool cerrado_ = false;

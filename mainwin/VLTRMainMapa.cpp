@@ -514,11 +514,14 @@ void VLTRMain::TamanoFoto()
 {
     if (!fotoGrande_)
         return;
-    // Its own size, from the small photo's top right corner, inside the window.
+    // Its own size, from the small photo's top right corner, inside the
+    // window: beside the log-book box the small photo stands near the
+    // bottom, and a photo grown downwards from there would be cut off.
     const QPixmap pix = Foto->pixmap();
     const QRect chica = Foto->geometry();
     const int left = std::max(0, chica.right() + 1 - pix.width());
-    Foto->setGeometry(left, chica.top(), pix.width(), pix.height());
+    const int top = std::max(0, std::min(chica.top(), AltoCliente() - pix.height()));
+    Foto->setGeometry(left, top, pix.width(), pix.height());
 }
 
 void VLTRMain::Foto_MouseDown(Qt::MouseButton boton)

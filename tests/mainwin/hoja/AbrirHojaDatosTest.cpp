@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 using namespace vt;
@@ -91,6 +92,26 @@ TEST_F(Hoja, TheGridTheLogBookAndThePhotoDoNotOverlapAtAnySize)
         }
         EXPECT_GT(w->Table2->height(), w->txtBitacora->height());
     }
+}
+
+TEST_F(Hoja, ThePhotoEnlargedOverTheSheetStaysInsideTheWindow)
+{
+    chain();
+    w->resize(1280, 1005);
+    QApplication::processEvents();
+    open();
+    ASSERT_TRUE(w->Foto->isVisible());
+    const QRect chica = w->Foto->geometry();
+    QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(w->Table2->isVisible());
+    EXPECT_EQ(w->Foto->size(), w->Foto->pixmap().size()) << "its own size";
+    EXPECT_GT(w->Foto->height(), chica.height());
+    EXPECT_TRUE(w->centralWidget()->rect().contains(w->Foto->geometry()))
+        << "the whole photo shows, not only its top beside the log-book box";
+    EXPECT_EQ(w->Foto->geometry().right(), chica.right());
+    QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(w->Table2->isVisible());
+    EXPECT_EQ(w->Foto->geometry(), chica);
 }
 
 TEST_F(Hoja, AMonitorUsersSheetIsLaidOutWhenItOpens)
