@@ -1239,12 +1239,24 @@ void ChartWindow::Dibuja(Motivo motivo)
         ++lecturas_;
         UbicaSeleccion();
     }
+    // A fixed slot count is raised to the points of this drawing only: the
+    // settings record is shared by every chart window (monitor mode opens
+    // many), and a raise kept there would squeeze the next window's points
+    // into part of its width and end up in the saved settings.
+    qint32& pxGr = Parametros().ParamGrafica.PxGr;
+    const qint32 pxGrFijo = pxGr;
+    const auto restauraPxGr = [&pxGr, pxGrFijo] {
+        if (pxGrFijo > 0)
+            pxGr = pxGrFijo;
+    };
     try {
         ProcPrincipal(leer);
     } catch (...) {
         gr.Imprimiendo = false;
+        restauraPxGr();
         throw;
     }
+    restauraPxGr();
     gr.Imprimiendo = false;
     if (leer) {
         porLeer_ = false;

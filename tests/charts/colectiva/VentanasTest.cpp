@@ -434,6 +434,29 @@ TEST_F(VentanasTest, AFixedSlotCountRaisedByThePanelsStaysAsSet)
     }
 }
 
+TEST_F(VentanasTest, OneWindowsRaiseOfAFixedSlotCountLeavesTheOthersTheirOwn)
+{
+    // Monitor mode opens many chart windows on the one settings record: a
+    // chart with more points than the fixed count must not hand its raise
+    // on to the next window (nor to the saved settings).
+    Parametros().ParamGrafica.PxGr = 20;
+    auto* tres = abre<Gr3D>(TipoGr3D, 1);
+    ASSERT_GT(tres->Carta.J, 20);
+    EXPECT_EQ(Parametros().ParamGrafica.PxGr, 20);
+    auto* estratos = abre<GrVarCol>(TipoGrVarEstratos, 1);
+    ASSERT_FALSE(estratos->Paneles.isEmpty());
+    EXPECT_EQ(estratos->Paneles[0].carta.PxGrLocal, 20);
+    tres->Dibuja(Motivo::Refresco);
+    EXPECT_EQ(Parametros().ParamGrafica.PxGr, 20);
+    delete estratos;
+    delete tres;
+    // An automatic count still holds minus the last drawing's points.
+    Parametros().ParamGrafica.PxGr = 0;
+    auto* otra = abre<Gr3D>(TipoGr3D, 1);
+    EXPECT_EQ(Parametros().ParamGrafica.PxGr, -otra->Carta.J);
+    delete otra;
+}
+
 TEST_F(VentanasTest, BlackAndWhitePrintingDrawsEveryColourBlack)
 {
     ParamImpresionT& pi = Parametros().ParamImpresion;
