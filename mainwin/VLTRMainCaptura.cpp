@@ -433,6 +433,9 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
             PintaPie(v.etiquetas);
             Pitido();
             Timer4->start(1000);
+            // The Return of a refused value moves nothing later: the next
+            // Return sets the flag again, a click elsewhere does not.
+            TeclaEnter = false;
             cancel = true;
             return;
         }

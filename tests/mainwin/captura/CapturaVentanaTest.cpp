@@ -333,6 +333,21 @@ TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
     QApplication::processEvents();
     EXPECT_FALSE(editando(s));
     EXPECT_TRUE(celda(r, 7).isNull());
+
+    // A value then left by a click elsewhere stays where it was written:
+    // the refused Return does not move the cursor down afterwards.
+    car(3).CapturaMin = 0;
+    car(3).CapturaMax = 5;
+    w->Table2->setCurrentCell(r, 8);
+    s = splitDe(8);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_1);
+    editor = editorAbierto(s);
+    ASSERT_NE(editor, nullptr);
+    w->Table2->commitPendingEdit();
+    QApplication::processEvents();
+    EXPECT_EQ(texto(r, 8), QStringLiteral("1.00"));
+    EXPECT_EQ(w->Table2->Row(), r);
 }
 
 TEST_F(Captura, TheFinishColumnTakesTheKeysOfItsValueList)
