@@ -90,7 +90,7 @@ QList<HojaMuestra> HojasPlantaMuestra()
     const QList<ColumnaMuestra> inspec = {
         cuenta("RAYAS", 0.8, 3), cuenta("GOLPES", 0.4, 2),
         texto("COLOR", "L", 14, {"OK", "OK", "OK", "OK", "OK", "OK", "OK", "OK", "OK", "NOK"}),
-        texto("DEFECTO", "D", 30, {"RAY", "RAY", "GOL", "MAN"})};
+        texto("DEFECTO", "D", 30, {"RAY", "RAY", "RGOL", "RMAN"})};
     return {
         {QStringLiteral("DIMEN"), QStringLiteral("TORNO1"), QStringLiteral("EJE-100"), eje100},
         {QStringLiteral("DIMEN"), QStringLiteral("TORNO1"), QStringLiteral("EJE-150"), eje150},

@@ -1,5 +1,7 @@
 #include "sheet/HojasMuestra.h"
 
+#include "sheet/Captura.h"
+
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
@@ -70,6 +72,13 @@ TEST(HojasMuestra, SheetsOfTheSamplePlantWithPlausibleRowsTheSameEveryRun)
                     malo = malo || NuloACero(v) > col.superior;
                 } else {
                     EXPECT_TRUE(col.valores.contains(v.toString()));
+                    if (col.tipo == QLatin1String("D")) {
+                        // A defect the operator picks from the sample's list must pass the capture check.
+                        RegCaracteristica car;
+                        car.TipoAnalisis = col.tipo;
+                        EXPECT_NE(ValidaCaptura(car, v.toString(), {}).accion, VeredictoCaptura::Accion::Rechazar)
+                            << v.toString().toStdString();
+                    }
                 }
             }
             const int flags = int(NuloACero(rs.value(QStringLiteral("FLAGS"))));

@@ -225,7 +225,7 @@ void fill(db::Conexion& con, const QString& storedPassword)
     } axc[] = {{"ACABADO", "BR", 1, "Brillante", "Bright"},  {"ACABADO", "MA", 2, "Mate", "Matt"},
                {"ACABADO", "SA", 3, "Satinado", "Satin"},    {"COLOR", "OK", 1, "Conforme", "Conforming"},
                {"COLOR", "NOK", 0, "No conforme", "Non-conforming"}, {"DEFECTO", "RAY", 1, "Raya", "Scratch"},
-               {"DEFECTO", "GOL", 2, "Golpe", "Dent"},       {"DEFECTO", "MAN", 3, "Mancha", "Stain"}};
+               {"DEFECTO", "RGOL", 2, "Golpe", "Dent"},       {"DEFECTO", "RMAN", 3, "Mancha", "Stain"}};
     for (const auto& a : axc)
         insert(con, "AXC", Row{{"AXCTABLA", QString::fromLatin1(a.list)}, {"AXCCLAVE", QString::fromLatin1(a.key)}, {"AXCVALOR", a.value}}
                                + descriptions("AXC", QString::fromUtf8(a.es), QString::fromUtf8(a.en)));

@@ -218,7 +218,7 @@ TEST_F(VentanasImagen, ADefectBoxTakesOnlyAcceptedOrRejectedAndAListBoxOnlyBegin
 {
     abre(QStringLiteral("INSPEC"));
     Visual* v = visual();
-    // The defect list (RAY, GOL, MAN): a letter that begins no entry is
+    // The defect list (RAY, RGOL, RMAN): a letter that begins no entry is
     // taken away again; leaving the box takes the entry it begins.
     CajaVisual* b = v->cboMapa[4];
     b->setFocus(Qt::TabFocusReason);
