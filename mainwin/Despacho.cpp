@@ -250,6 +250,13 @@ void VLTRMain::CargaUnaVez(int columna)
         // reopening, or closing it would bring it back for ever.
         if (reabriendoResumen_)
             return;
+        // A monitor refresh shows it beside the other charts: held modal
+        // there, it would stop the sheet's opening inside its own loop and
+        // keep every other chart window from taking a click.
+        if (Seleccion().RefrescandoMonitor) {
+            v->Muestra();
+            return;
+        }
         v->MuestraModal();
         reabriendoResumen_ = true;
         AbrirHojaDatos();

@@ -78,6 +78,10 @@ QImage VentanaGrafica::MuestraModal()
     Muestra();
     if (self)
         loop.exec();
+    // Shown again later (a monitor refresh reuses the window), it must not
+    // hold every other window without a loop of its own to end it.
+    if (self)
+        setWindowModality(Qt::NonModal);
     return resultado;
 }
 

@@ -14,9 +14,11 @@
 #include "common/Modal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace vt;
 
@@ -181,6 +183,59 @@ TEST_F(Despacho, MonitorRefreshShowsEveryAllowedKindAndThePictureViewOnlyAlone)
     w->ActualizaG(QStringLiteral("INDIVIDUALES"));
     eventos();
     EXPECT_NE(VentanaGrafica::Abiertas().first()->Tipo(), 30);
+}
+
+TEST_F(Despacho, AMonitorRefreshShowsTheCapabilitySummaryWithoutHoldingTheOtherChartsBehindIt)
+{
+    monitor(true);
+    w->Table2->setCol(6);
+    // A summary held modal would run its own loop inside the refresh: the
+    // check below would find it there and close it.
+    bool modal = false;
+    const auto vigila = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                modal = true;
+                m->close();
+            }
+        });
+    };
+    const auto refresco = [&] {
+        vigila();
+        Seleccion().RefrescandoMonitor = true;
+        w->ActualizaG(QStringLiteral("Todas"));
+        Seleccion().RefrescandoMonitor = false;
+        eventos();
+    };
+    const auto resumen = []() -> VentanaGrafica* {
+        for (VentanaGrafica* v : VentanaGrafica::Abiertas())
+            if (v->Tipo() == 19)
+                return v;
+        return nullptr;
+    };
+    refresco();
+    EXPECT_FALSE(modal);
+    VentanaGrafica* v = resumen();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Opened from its button it is modal; closed, the next refresh brings
+    // it back beside the others.
+    for (VentanaGrafica* o : VentanaGrafica::Abiertas())
+        delete o;
+    test::OnModal([](QWidget* d) { d->close(); });
+    Parametros().ParamGrafica.IndiceGrafica = 19;
+    w->MuestraGraf(1);
+    w->RefrescoMonitorPendiente = false;
+    v = resumen();
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(v->isVisible());
+    refresco();
+    EXPECT_FALSE(modal);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowModality(), Qt::NonModal);
 }
 
 TEST_F(Despacho, KindsWithoutAWindowKeepTheirItemDisabledAndButtonHidden)
