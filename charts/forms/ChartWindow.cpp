@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -1208,6 +1209,23 @@ void ChartWindow::enfocaG1()
 
 void ChartWindow::Dibuja(Motivo motivo)
 {
+    // A drawing that waits on its own events (the capability summary's
+    // reading loop) can be asked again from inside them, by the focus its
+    // progress box hands back: the second one would end the progress box
+    // under the first and leave Qt a deleted window to activate. It is
+    // drawn once the first is over.
+    if (dibujando_) {
+        otroDibujo_ = true;
+        return;
+    }
+    dibujando_ = true;
+    const auto fin = qScopeGuard([this] {
+        dibujando_ = false;
+        if (otroDibujo_) {
+            otroDibujo_ = false;
+            QTimer::singleShot(0, this, [this] { Dibuja(motivo_); });
+        }
+    });
     EstadoGraficas& gr = Graficas();
     motivo_ = motivo;
     saltaFoco_ = false;

@@ -437,6 +437,8 @@ private:
     // Muestra asked for the activation's drawing and no focus came yet;
     // and the drawing that paid it, which the focus arriving late spares.
     bool dibujoDebido_ = false;
+    bool dibujando_ = false;
+    bool otroDibujo_ = false;
     bool focoPagado_ = false;
 };
 
