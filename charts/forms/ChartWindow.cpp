@@ -1214,7 +1214,11 @@ void ChartWindow::Dibuja(Motivo motivo)
     // progress box hands back: the second one would end the progress box
     // under the first and leave Qt a deleted window to activate. It is
     // drawn once the first is over.
+    // The put-off drawing keeps its own reason (one that reads the rows
+    // again wins over one that does not).
     if (dibujando_) {
+        if (!otroDibujo_ || MotivoLee(motivo))
+            otroMotivo_ = motivo;
         otroDibujo_ = true;
         return;
     }
@@ -1223,7 +1227,7 @@ void ChartWindow::Dibuja(Motivo motivo)
         dibujando_ = false;
         if (otroDibujo_) {
             otroDibujo_ = false;
-            QTimer::singleShot(0, this, [this] { Dibuja(motivo_); });
+            QTimer::singleShot(0, this, [this] { Dibuja(otroMotivo_); });
         }
     });
     EstadoGraficas& gr = Graficas();

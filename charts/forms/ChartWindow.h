@@ -439,6 +439,7 @@ private:
     bool dibujoDebido_ = false;
     bool dibujando_ = false;
     bool otroDibujo_ = false;
+    Motivo otroMotivo_ = Motivo::Refresco;
     bool focoPagado_ = false;
 };
 

@@ -222,6 +222,29 @@ TEST_F(Marco, ANewWindowDrawsWhenShownWithoutTheFocusAndItsResizeSparesNoOtherDr
     EXPECT_FALSE(Seleccion().SaltaRedibujo);
 }
 
+// A drawing that runs its own event loop (the capability summary's reading
+// with its progress box) may be asked to draw again from inside it: that
+// drawing waits until the first is over, and keeps its own reason.
+TEST_F(Marco, ADrawingAskedFromInsideADrawingRunsOnceAfterItWithItsOwnReason)
+{
+    VentanaPrueba* v = abre();
+    const int dibujos = v->llamadas, lecturas = v->lecturasHechas;
+    int dentro = -1;
+    v->durante = [&] {
+        v->G1_DblClick();
+        dentro = v->llamadas;
+    };
+    v->G1_GotFocus();
+    EXPECT_EQ(dentro, dibujos + 1) << "nothing drawn inside the first drawing";
+    EXPECT_EQ(v->lecturasHechas, lecturas) << "the focus alone reads nothing";
+    QApplication::processEvents();
+    EXPECT_EQ(v->profundidadMaxima, 1);
+    EXPECT_EQ(v->llamadas, dibujos + 2);
+    EXPECT_EQ(v->lecturasHechas, lecturas + 1) << "the double click's drawing reads the rows again";
+    QApplication::processEvents();
+    EXPECT_EQ(v->llamadas, dibujos + 2) << "drawn once";
+}
+
 // A window manager gives the focus to one window at most, and the monitor
 // refresh ends with the main window in front: the windows it shows (new or
 // already open) and tiles must draw without the focus, once the refresh is

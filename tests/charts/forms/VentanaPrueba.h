@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace vt::test {
 
@@ -33,12 +35,21 @@ public:
     bool aceptaOpciones = true;
     int opcionesMostradas = 0;
 
+    // Run once inside the next drawing, as a drawing's own event loop would
+    // run what arrives meanwhile; and how deep drawings were nested.
+    std::function<void()> durante;
+    int profundidadMaxima = 0;
+
     QString ModoEtapa() const override { return etapa; }
 
 protected:
     void ProcPrincipal(bool leer) override
     {
         ++llamadas;
+        ++profundidad_;
+        profundidadMaxima = std::max(profundidadMaxima, profundidad_);
+        if (auto f = std::exchange(durante, nullptr))
+            f();
         if (leer) {
             ++lecturasHechas;
             valores.clear();
@@ -63,6 +74,7 @@ protected:
         }
         t.ForeColor = ColorGrafica(9);
         ImprimeIzq(10, 30, QStringLiteral("n = ") + vb::CStr(qint64(n)));
+        --profundidad_;
     }
     bool Opciones() override
     {
@@ -72,6 +84,7 @@ protected:
 
 private:
     QString hoja_;
+    int profundidad_ = 0;
 };
 
 } // namespace vt::test
