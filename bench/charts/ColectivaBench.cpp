@@ -196,6 +196,8 @@ struct Estratos {
         con.Open(ConnStr(hoja));
         con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO INTEGER, "
                                    "OPERADOR TEXT(20), BITACORA MEMO, FLAGS INTEGER, DIAM DOUBLE)"));
+        // The index every data sheet is made with (sheet/HojaDatos).
+        con.Execute(QStringLiteral("CREATE INDEX FECHA_N ON Datos (FECHA, N)"));
         con.BeginTrans();
         const QDateTime inicio(QDate(2026, 1, 1), QTime(0, 0));
         for (int i = 1; i <= filas; ++i)
