@@ -1213,9 +1213,8 @@ void ChartWindow::Dibuja(Motivo motivo)
     // reading loop) can be asked again from inside them, by the focus its
     // progress box hands back: the second one would end the progress box
     // under the first and leave Qt a deleted window to activate. It is
-    // drawn once the first is over.
-    // The put-off drawing keeps its own reason (one that reads the rows
-    // again wins over one that does not).
+    // drawn once the first is over, for its own reason (one that reads
+    // the rows again wins over one that does not).
     if (dibujando_) {
         if (!otroDibujo_ || MotivoLee(motivo))
             otroMotivo_ = motivo;
