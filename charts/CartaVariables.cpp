@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -32,7 +33,12 @@ void FilasCarta::clear()
 void FilasCarta::agrega(qint32 n, double fecha, std::optional<double> v, const QString& bitacora,
                         const QVariant& turno, const QString& operador, const QVariant& escalaValor)
 {
-    indice_.insert(n, size());
+    if (ascendente_ && !N.empty() && n <= N.back()) {
+        ascendente_ = false;
+        indexaHash();
+    }
+    if (!ascendente_)
+        indice_.insert(n, size());
     if (!bitacora.isEmpty())
         conBitacora.push_back(size());
     if (!v.has_value())
@@ -47,14 +53,23 @@ void FilasCarta::agrega(qint32 n, double fecha, std::optional<double> v, const Q
     escala.push_back(escalaValor);
 }
 
-void FilasCarta::indexa()
+void FilasCarta::indexaHash()
 {
     indice_.clear();
     indice_.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        indice_.insert(N[size_t(i)], i);
+}
+
+void FilasCarta::indexa()
+{
+    ascendente_ = std::adjacent_find(N.begin(), N.end(), std::greater_equal<qint32>()) == N.end();
+    indice_.clear();
+    if (!ascendente_)
+        indexaHash();
     conBitacora.clear();
     nulos = 0;
     for (qsizetype i = 0; i < size(); ++i) {
-        indice_.insert(N[size_t(i)], i);
         if (!BITACORA[size_t(i)].isEmpty())
             conBitacora.push_back(i);
         nulos += nulo[size_t(i)] ? 1 : 0;
@@ -128,7 +143,10 @@ bool CambiosValidos(const std::vector<double>& cambios)
 
 qsizetype FilasCarta::posicion(qint32 n) const
 {
-    return indice_.value(n, -1);
+    if (!ascendente_)
+        return indice_.value(n, -1);
+    const auto i = std::lower_bound(N.begin(), N.end(), n);
+    return i != N.end() && *i == n ? qsizetype(i - N.begin()) : -1;
 }
 
 TipoCarta TipoDeCarta(int n, const QString& tag)

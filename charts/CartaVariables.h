@@ -57,7 +57,11 @@ struct FilasCarta {
     qsizetype posicion(qint32 n) const;
 
 private:
+    // Rows come in N order as a rule: their position is then found by
+    // bisection, and the hash of N is only built once a row breaks the order.
+    bool ascendente_ = true;
     QHash<qint32, qsizetype> indice_;
+    void indexaHash();
 };
 
 enum class TipoCarta { IRm, XR, XS };

@@ -26,6 +26,7 @@
 #include "mainwin/dialogs/FormSupport.h"
 #include "mainwin/dialogs/SeleDato.h"
 #include "platform/LayerError.h"
+#include "platform/db/DbTypes.h"
 #include "platform/draw/PrintJob.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
@@ -38,6 +39,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -177,13 +179,14 @@ void CargaContextoVentana(ContextoVentana& c, const QString& formato)
     }
 }
 
-ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato)
+namespace {
+
+// The window's query over the select list `columnas`.
+ConsultaVentanaT consultaVentana(const ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato,
+                                 const QString& columnas)
 {
     ConsultaVentanaT q;
     const ParamGraficaT& p = Parametros().ParamGrafica;
-    QString columnas = ColumnasReservadas;
-    for (qsizetype i = 1; i < c.CaracVentana.size(); ++i)
-        columnas += QLatin1Char(',') + CampoSQL(c.CaracVentana[i].ClaveCar);
     q.sql = QStringLiteral("Select ") + columnas + QStringLiteral(" from ") + c.TablaVentana
             + QStringLiteral(" where (Fecha >= ?) and (Fecha <= ?)");
     q.params << vb::FromDate(p.FechaDesde) << vb::FromDate(p.FechaHasta);
@@ -204,10 +207,12 @@ ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro
     return q;
 }
 
-bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, bool soloLectura)
+// Runs `q` into `rs` over the window's connection (opened when needed).
+// False, with both closed, when the filter was refused, the query failed
+// (each with its message) or no row came.
+bool abreConsulta(ContextoVentana& c, const ConsultaVentanaT& q, db::Recordset& rs, bool soloLectura)
 {
-    c.RsVentana = db::Recordset();
-    const ConsultaVentanaT q = ConsultaVentana(c, filtro, estrato);
+    rs = db::Recordset();
     if (!q.error.isEmpty()) {
         ui::MsgBox(q.error, ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
@@ -217,20 +222,44 @@ bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT
             return false;
     try {
         if (soloLectura)
-            c.RsVentana.Open(q.sql, c.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
+            rs.Open(q.sql, c.ConVentana, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
         else
-            c.RsVentana.Open(q.sql, c.ConVentana, db::CursorType::Keyset, db::LockType::Optimistic, q.params);
+            rs.Open(q.sql, c.ConVentana, db::CursorType::Keyset, db::LockType::Optimistic, q.params);
     } catch (const LayerError& e) {
         ReportError(QStringLiteral("Module1. IniDataProcOK%."), ToErrorInfo(e), QStringLiteral("\n\n") + q.sql,
                     ui::Icon::Critical);
         c.ConVentana.Close();
         return false;
     }
-    if (!c.RsVentana.Eof())
+    if (!rs.Eof())
         return true;
-    c.RsVentana.Close();
+    rs.Close();
     c.ConVentana.Close();
     return false;
+}
+
+} // namespace
+
+ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato)
+{
+    QString columnas = ColumnasReservadas;
+    for (qsizetype i = 1; i < c.CaracVentana.size(); ++i)
+        columnas += QLatin1Char(',') + CampoSQL(c.CaracVentana[i].ClaveCar);
+    return consultaVentana(c, filtro, estrato, columnas);
+}
+
+ConsultaVentanaT ConsultaEstratosVentana(const ContextoVentana& c, const QString& filtro, const QString& expresion,
+                                         const QString& columna, const QString& columnaEscala)
+{
+    QString columnas = ColumnasReservadas + QLatin1Char(',') + CampoSQL(columna);
+    if (!columnaEscala.isEmpty() && columnaEscala.compare(columna, Qt::CaseInsensitive) != 0)
+        columnas += QLatin1Char(',') + CampoSQL(columnaEscala);
+    return consultaVentana(c, filtro, nullptr, columnas + QLatin1Char(',') + expresion + QStringLiteral(" as VLTR_ESTRATO"));
+}
+
+bool AbreRsVentana(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, bool soloLectura)
+{
+    return abreConsulta(c, ConsultaVentana(c, filtro, estrato), c.RsVentana, soloLectura);
 }
 
 double FechaDeCampo(const QVariant& v)
@@ -242,18 +271,76 @@ double FechaDeCampo(const QVariant& v)
     return v.toDouble();  // Qt form: a date the sheet stored as a number, no text involved
 }
 
-void AgregaFilasCarta(db::Recordset& rs, const QString& columna, const QString& columnaEscala, FilasCarta& filas)
+namespace {
+
+// The fields a chart's row reads from the window's query, found once per
+// reading: a pass over many rows then reads them by position.
+struct CamposFila {
+    QString columna, escala;
+    int n, fecha, bitacora, turno, operador, valor, valorEscala;
+    CamposFila(const db::Recordset& rs, const QString& columna_, const QString& escala_)
+        : columna(columna_), escala(escala_), n(indice(rs, QStringLiteral("N"))),
+          fecha(indice(rs, QStringLiteral("FECHA"))), bitacora(indice(rs, QStringLiteral("BITACORA"))),
+          turno(indice(rs, QStringLiteral("TURNO"))), operador(indice(rs, QStringLiteral("OPERADOR"))),
+          valor(indice(rs, columna_)), valorEscala(escala_.isEmpty() ? -1 : indice(rs, escala_))
+    {
+    }
+    static int indice(const db::Recordset& rs, const QString& nombre)
+    {
+        for (int k = 0; k < rs.FieldCount(); ++k)
+            if (rs.field(k).Name().compare(nombre, Qt::CaseInsensitive) == 0)
+                return k;
+        return -1;
+    }
+};
+
+// A field by its position, or by its name where the query has none of
+// that name (which raises the layer's error, as a read by name does).
+QVariant valorCampo(const db::Recordset& rs, int i, const QString& nombre)
 {
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        const QVariant v = rs.value(columna);
-        std::optional<double> valor;
+    return i >= 0 ? rs.value(i) : rs.value(nombre);
+}
+
+QString textoCampo(const db::Recordset& rs, int i, const QString& nombre)
+{
+    if (i >= 0)
+        if (const QString* t = rs.text(i))
+            return *t;
+    return valorCampo(rs, i, nombre).toString();
+}
+
+void agregaFila(const db::Recordset& rs, const CamposFila& c, FilasCarta& filas)
+{
+    std::optional<double> valor;
+    double x = 0;
+    if (c.valor >= 0 && rs.number(c.valor, &x)) {
+        valor = x;
+    } else {
+        const QVariant v = valorCampo(rs, c.valor, c.columna);
         if (!v.isNull())
             valor = v.toDouble();  // Qt form: a number the sheet stored as a number, no text involved
-        filas.agrega(rs.value(QStringLiteral("N")).toInt(), FechaDeCampo(rs.value(QStringLiteral("FECHA"))), valor,
-                     rs.value(QStringLiteral("BITACORA")).toString(), rs.value(QStringLiteral("TURNO")),
-                     rs.value(QStringLiteral("OPERADOR")).toString(),
-                     columnaEscala.isEmpty() ? QVariant() : rs.value(columnaEscala));
     }
+    qint32 n = 0;
+    if (c.n >= 0 && rs.number(c.n, &x))
+        n = qint32(x);
+    else
+        n = valorCampo(rs, c.n, QStringLiteral("N")).toInt();
+    double fecha = 0;
+    if (c.fecha < 0 || !rs.dateSerial(c.fecha, &fecha))
+        fecha = FechaDeCampo(valorCampo(rs, c.fecha, QStringLiteral("FECHA")));
+    filas.agrega(n, fecha, valor, textoCampo(rs, c.bitacora, QStringLiteral("BITACORA")),
+                 valorCampo(rs, c.turno, QStringLiteral("TURNO")),
+                 textoCampo(rs, c.operador, QStringLiteral("OPERADOR")),
+                 c.escala.isEmpty() ? QVariant() : valorCampo(rs, c.valorEscala, c.escala));
+}
+
+} // namespace
+
+void AgregaFilasCarta(db::Recordset& rs, const QString& columna, const QString& columnaEscala, FilasCarta& filas)
+{
+    const CamposFila campos(rs, columna, columnaEscala);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        agregaFila(rs, campos, filas);
 }
 
 bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
@@ -269,6 +356,62 @@ bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT
         c.ConVentana.Close();
     }
     return filas.size() > 0;
+}
+
+bool LeeFilasEstratos(ContextoVentana& c, const QString& filtro, const QString& expresion,
+                      const QList<QVariant>& valores, const QString& columna, const QString& columnaEscala,
+                      std::vector<FilasCarta>& filas)
+{
+    filas.assign(size_t(valores.size()), FilasCarta());
+    if (valores.isEmpty())
+        return false;
+    if (Globales().TipoBD != tipobd::Jet) {
+        // A server compares the stratum by its own collation, which the
+        // program cannot know: each stratum is asked for by its own query.
+        bool alguna = false;
+        for (qsizetype k = 0; k < valores.size(); ++k) {
+            const FiltroPanelT estrato{filtro, QString(), expresion, valores[k]};
+            alguna = LeeFilasCarta(c, filtro, &estrato, columna, columnaEscala, false, filas[size_t(k)], true) || alguna;
+        }
+        if (c.RsVentana.isOpen())
+            c.RsVentana.Close();
+        return alguna;
+    }
+    db::Recordset& rs = c.RsVentana;
+    if (!abreConsulta(c, ConsultaEstratosVentana(c, filtro, expresion, columna, columnaEscala), rs, true))
+        return false;
+    // The stratum expression is a text of the JET kind, and its "= ?" with
+    // a stratum's value is the JET text comparison: each distinct text of
+    // the sheet is matched once, and its rows go where that query would
+    // have found them, in the same order.
+    QList<QString> textos;
+    for (const QVariant& v : valores)
+        textos << v.toString();
+    QHash<QString, qsizetype> estratoDe;
+    const CamposFila campos(rs, columna, columnaEscala);
+    const int campo = rs.FieldCount() - 1;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString* t = rs.text(campo);
+        QString otro;
+        if (!t) {
+            const QVariant v = rs.value(campo);
+            if (v.isNull())
+                continue;  // a Null stratum equals no value
+            otro = v.toString();
+            t = &otro;
+        }
+        auto i = estratoDe.constFind(*t);
+        if (i == estratoDe.constEnd()) {
+            qsizetype k = 0;
+            while (k < textos.size() && db::compareJetText(*t, textos[k]) != 0)
+                ++k;
+            i = estratoDe.insert(*t, k < textos.size() ? k : -1);
+        }
+        if (*i >= 0)
+            agregaFila(rs, campos, filas[size_t(*i)]);
+    }
+    rs.Close();
+    return true;
 }
 
 void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCaracteristica& car, int indice,

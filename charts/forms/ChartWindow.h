@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -131,6 +132,18 @@ ConsultaVentanaT ConsultaVentana(const ContextoVentana& c, const QString& filtro
 // `soloLectura` as for AbreRsVentana. False when no row came.
 bool LeeFilasCarta(ContextoVentana& c, const QString& filtro, const FiltroPanelT* estrato, const QString& columna,
                    const QString& columnaEscala, bool cerrar, FilasCarta& filas, bool soloLectura = false);
+// The rows of several strata of the window's query in one reading of the
+// sheet: filas[k] gets the rows LeeFilasCarta gives with `expresion` =
+// valores[k] bound, in the same order (read-only). The connection stays
+// open. False when no row came or the query was refused or failed (its
+// message shown, as AbreRsVentana shows it).
+bool LeeFilasEstratos(ContextoVentana& c, const QString& filtro, const QString& expresion,
+                      const QList<QVariant>& valores, const QString& columna, const QString& columnaEscala,
+                      std::vector<FilasCarta>& filas);
+// The query LeeFilasEstratos runs on the JET kind: the window's query
+// with the stratum expression as its last column.
+ConsultaVentanaT ConsultaEstratosVentana(const ContextoVentana& c, const QString& filtro, const QString& expresion,
+                                         const QString& columna, const QString& columnaEscala);
 // A field's value as a date serial (a date, or a number the sheet stored).
 double FechaDeCampo(const QVariant& v);
 // The rows of the window's open query `rs` from its first, read as

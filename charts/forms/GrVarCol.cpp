@@ -144,29 +144,28 @@ void GrVarCol::leeEstratos()
             valores << s.valor;
     Divisiones = CalcDivis(int(valores.size()), Divisiones);
 
+    // One reading deals the period's rows to the strata: a query per
+    // stratum would read the whole period once for each.
     const QString colEscala = ColumnaEscalaDe(Contexto.CaracVentana);
+    std::vector<FilasCarta> filas;
+    LeeFilasEstratos(Contexto, Filtro, e, valores, car.ClaveCar, colEscala, filas);
     qint32 pxGr = pg.PxGr;
-    for (const QVariant& v : valores) {
-        if (Paneles.size() >= MaxPanelesEstratos)
-            break;
+    for (size_t k = 0; k < filas.size(); ++k) {
+        if (filas[k].size() == 0)
+            continue;  // a stratum counted by row numbers whose rows fall outside the dates
         Panel p;
         p.caracteristica = ColAbs;
-        p.filtro = FiltroPanelT{Filtro, pg.CStrat, e, v};
-        p.titulo = pg.CStrat + QLatin1Char(' ') + v.toString();
-        auto filas = std::make_shared<FilasCarta>();
-        if (!LeeFilasCarta(Contexto, Filtro, &p.filtro, car.ClaveCar, colEscala, false, *filas, true))
-            continue;
+        p.filtro = FiltroPanelT{Filtro, pg.CStrat, e, valores[qsizetype(k)]};
+        p.titulo = pg.CStrat + QLatin1Char(' ') + valores[qsizetype(k)].toString();
+        auto datos = std::make_shared<FilasCarta>(std::move(filas[k]));
         try {
-            calculaPanel(p, *filas, pxGr);
+            calculaPanel(p, *datos, pxGr);
         } catch (const LayerError& err) {
             errorPanel(p, PanelEstrato(int(Paneles.size()) + 1, Divisiones, Arriba), err);
         }
-        p.datos = filas;
+        p.datos = std::move(datos);
         Paneles.append(std::move(p));
     }
-    // A stratum whose query found no row has closed both already.
-    if (Contexto.RsVentana.isOpen())
-        Contexto.RsVentana.Close();
     Contexto.ConVentana.Close();
 }
 

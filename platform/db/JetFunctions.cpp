@@ -194,14 +194,25 @@ void fnMid(sqlite3_context* c, int argc, sqlite3_value** a)
 {
     if (anyNull(argc, a))
         return sqlite3_result_null(c);
-    const QString s = argText(a[0]);
     const qint64 start = qint64(vb::CLng(argNumber(a[1])));
     if (start < 1)
         throw vb::VbError(vb::err::InvalidCall);
-    qint64 len = argc > 2 ? qint64(vb::CLng(argNumber(a[2]))) : qint64(s.size());
-    if (len < 0)
+    const qint64 len = argc > 2 ? qint64(vb::CLng(argNumber(a[2]))) : -1;
+    if (argc > 2 && len < 0)
         throw vb::VbError(vb::err::InvalidCall);
-    resultText(c, s.mid(start - 1, len));
+    // A stratum or key expression cuts every row of a sheet: a text of
+    // ASCII alone is cut on its bytes, which are its characters.
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        const auto* p = sqlite3_value_text(a[0]);
+        const qint64 bytes = sqlite3_value_bytes(a[0]);
+        if (std::all_of(p, p + bytes, [](unsigned char ch) { return ch < 0x80; })) {
+            const qint64 from = std::min(start - 1, bytes);
+            const qint64 n = len < 0 ? bytes - from : std::min(len, bytes - from);
+            return sqlite3_result_text(c, reinterpret_cast<const char*>(p) + from, int(n), SQLITE_TRANSIENT);
+        }
+    }
+    const QString s = argText(a[0]);
+    resultText(c, s.mid(start - 1, len < 0 ? qint64(s.size()) : len));
 }
 
 void fnLeft(sqlite3_context* c, int argc, sqlite3_value** a)

@@ -222,6 +222,50 @@ TEST_F(VentanasTest, NumericStrataFindTheirRowsAndAnUnknownColumnBecomesTheShift
     EXPECT_TRUE(v->Paneles.isEmpty());
 }
 
+TEST_F(VentanasTest, EachStratumsPanelHoldsTheRowsItsOwnBoundQueryFinds)
+{
+    // Null strata, values apart only by case or a trailing space (one
+    // stratum by the sheet's text comparison), and a blank value: each row
+    // must land where its stratum's own query finds it.
+    db::Conexion con;
+    con.Open(ConnStr(hoja));
+    con.Execute(QStringLiteral("UPDATE Datos SET OPERADOR = NULL, TURNO = NULL WHERE N BETWEEN 10 AND 14"));
+    con.Execute(QStringLiteral("UPDATE Datos SET OPERADOR = 'ANA' WHERE N BETWEEN 30 AND 49"));
+    con.Execute(QStringLiteral("UPDATE Datos SET OPERADOR = 'ana ' WHERE N BETWEEN 60 AND 79"));
+    con.Execute(QStringLiteral("UPDATE Datos SET OPERADOR = '' WHERE N BETWEEN 120 AND 139"));
+    con.Close();
+    struct Caso {
+        QString columna, filtro;
+        qsizetype paneles;
+    };
+    const Caso casos[] = {{QStringLiteral("OPERADOR"), QString(), 6},
+                          {QStringLiteral("OPERADOR"), QStringLiteral("C2 > 12"), 6},
+                          {QStringLiteral("TURNO"), QString(), 3},
+                          {QStringLiteral("TURNO"), QStringLiteral("OPERADOR <> 'luis'"), 3}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.columna.toStdString() + " / " + c.filtro.toStdString());
+        Parametros().ParamGrafica.CStrat = c.columna;
+        auto* v = abre<GrVarCol>(TipoGrVarEstratos, 2);
+        if (!c.filtro.isEmpty()) {
+            v->Filtro = c.filtro;
+            v->Dibuja(Motivo::Opciones);
+        }
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('\n').toStdString();
+        EXPECT_EQ(v->Paneles.size(), c.paneles);
+        for (const GrVarCol::Panel& p : v->Paneles) {
+            SCOPED_TRACE(p.titulo.toStdString());
+            FilasCarta propias;
+            ASSERT_TRUE(LeeFilasCarta(v->Contexto, v->Filtro, &p.filtro, QStringLiteral("C2"), QString(), true, propias, true));
+            ASSERT_TRUE(p.datos);
+            EXPECT_EQ(p.datos->N, propias.N);
+            EXPECT_EQ(p.datos->valor, propias.valor);
+            EXPECT_EQ(p.datos->OPERADOR, propias.OPERADOR);
+            EXPECT_EQ(p.filas, qint32(propias.size()));
+        }
+        delete v;
+    }
+}
+
 TEST_F(VentanasTest, AStratifiedChartOfANonVariableCharacteristicSaysSo)
 {
     Globales().Caracteristicas[3].TipoAnalisis = QStringLiteral("A");

@@ -86,6 +86,29 @@ void PonReglas(ParamGraficaT& p, bool todas, Tamanos tamanos)
 
 } // namespace
 
+TEST(FilasCarta, ARowIsFoundByItsNumberInOrderOrOutOfIt)
+{
+    // Ascending numbers, then one that breaks the order, then a repeated
+    // one: the last row of a number is the one found, as ever.
+    FilasCarta f;
+    for (qint32 n : {3, 5, 9})
+        f.agrega(n, 0, 1.0);
+    EXPECT_EQ(f.posicion(5), 1);
+    EXPECT_EQ(f.posicion(4), -1);
+    EXPECT_EQ(f.posicion(10), -1);
+    f.agrega(7, 0, 1.0);
+    f.agrega(5, 0, 1.0);
+    const std::pair<qint32, qsizetype> casos[] = {{3, 0}, {9, 2}, {7, 3}, {5, 4}, {4, -1}, {1, -1}};
+    for (const auto& [n, i] : casos)
+        EXPECT_EQ(f.posicion(n), i) << n;
+    // Numbers changed in place are found again once reindexed.
+    f.N = {1, 2, 3, 4, 5};
+    f.indexa();
+    EXPECT_EQ(f.posicion(4), 3);
+    f.clear();
+    EXPECT_EQ(f.posicion(4), -1);
+}
+
 TEST(CartaVariables, XRLimitsMatchTheTextbook)
 {
     const FilasCarta f = Filas(kCinco);

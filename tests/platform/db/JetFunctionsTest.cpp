@@ -22,6 +22,9 @@ TEST(JetFunctions, VbSemanticsInsideSql)
         {"SELECT Sqr(16), Log(Exp(2)), Atn(1) * 4", "4.0|2.0|3.14159265358979"},
         {"SELECT Mid('Veltrano', 3, 4), Mid('Veltrano', 6), Left('abc', 2), Right('abc', 5), Len('abc  ')",
          "ltra|ano|ab|abc|5"},
+        // Past the end, none left, a number cut as its text, and beyond ASCII.
+        {"SELECT Mid('abc', 5) & '|', Mid('abc', 2, 0) & '|', Mid('abc', 3, 9), Mid(12345, 2, 3), Mid('añoño', 2, 3)",
+         "||||c|234|ñoñ"},
         {"SELECT Trim('  a b  ') & '|', LTrim('  a') , RTrim('a  ') & '|', UCase('ñu'), LCase('ÁB')", "a b||a|a||ÑU|áb"},
         {"SELECT Val(' 12.5kg'), Val('x'), CDbl('2.5'), CInt(2.5), CLng(3.5)", "12.5|0|2.5|2|4"},
         {"SELECT Nz(Null, 7), Nz(3, 7), Nz(Null) & '|', IIf(1 > 2, 'a', 'b')", "7|3|||b"},
