@@ -357,7 +357,10 @@ void Bitacora::closeEvent(QCloseEvent* e)
 
 void Bitacora::reject()
 {
-    // Escape is no way out: the note and the signature rules decide.
+    // Escape is the close box from the keyboard: the same close request,
+    // so a required note or signature still keeps the window open.
+    if (Form_QueryUnload())
+        done(QDialog::Accepted);
 }
 
 bool Bitacora::eventFilter(QObject* o, QEvent* e)

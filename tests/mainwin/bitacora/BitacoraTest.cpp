@@ -345,3 +345,33 @@ TEST_F(BitacoraForm, AClickLooksUpButANoteForASignedAlarmIsSigned)
     EXPECT_EQ(TextoBitacoraColumna(bitacora(1), QStringLiteral("DIAM")), QStringLiteral("tool changed"));
     EXPECT_EQ(FirmadoPor(bitacora(1), QStringLiteral("DIAM")), QStringLiteral("SUP"));
 }
+
+TEST_F(BitacoraForm, EscapeIsTheCloseRequest)
+{
+    // Opened by a click on a point: Escape in the note box closes the window
+    // and keeps what was typed, as the close box does.
+    {
+        Bitacora b;
+        prepara(b, 1, 1, false);
+        b.show();
+        b.txtLog->setPlainText(QStringLiteral("gauge checked"));
+        ui::TestUi ui;  // any box would fail the test
+        QTest::keyClick(b.txtLog, Qt::Key_Escape);
+        EXPECT_FALSE(b.isVisible());
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        EXPECT_EQ(TextoBitacoraColumna(bitacora(1), QStringLiteral("DIAM")), QStringLiteral("gauge checked"));
+    }
+    // An alarm that requires a note: Escape asks for it and the window stays.
+    {
+        Bitacora b;
+        b.NeedsLog = true;
+        prepara(b, 2, 1, false);
+        b.show();
+        ui::TestUi ui;
+        ui.answer(ui::Answer::Ok);
+        QTest::keyClick(b.txtLog, Qt::Key_Escape);
+        EXPECT_EQ(ui.last().text, QStringLiteral("T45.21"));
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_TRUE(bitacora(2).isEmpty());
+    }
+}
