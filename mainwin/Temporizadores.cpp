@@ -70,15 +70,18 @@ Mosaico CalculaMosaico(int n, double L, double T, double R, double B, double alt
         return m;
     m.aplica = true;
     const double alto = B - T, ancho = R - L;
+    // The rectangles are the windows' visible frames: they abut edge to edge
+    // and stay inside the work area, with no margin for borders drawn
+    // outside a frame.
     double H = altoPrincipal;
     if (n <= 4)
-        H = alto / 2 + 240;
+        H = alto / 2;
     else if (n <= 9)
-        H = alto / 3 + 240;
+        H = alto / 3;
     else if (n <= 13)
-        H = alto / 4 + 240;
+        H = alto / 4;
     m.cambiaAlto = n <= 13;
-    m.principal = QRectF(L - 120, T - 45, ancho + 240, H);
+    m.principal = QRectF(L, T, ancho, H);
     if (!m.cambiaAlto)
         return m;
     int c = 1, r = 1;
@@ -97,7 +100,7 @@ Mosaico CalculaMosaico(int n, double L, double T, double R, double B, double alt
     const double h = (alto - H) / r;
     for (int k = 1; k <= n - 1; ++k) {
         const int i = (k - 1) / c, j = (k - 1) % c;
-        m.otras << QRectF(L + j * ancho / c - 120, T + H + i * h - 165, ancho / c + 240, h + 240);
+        m.otras << QRectF(L + j * ancho / c, T + H + i * h, ancho / c, h);
     }
     return m;
 }

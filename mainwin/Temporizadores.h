@@ -31,7 +31,8 @@ struct EventosTurno {
 EventosTurno EventosEntre(const QDateTime& anterior, const QDateTime& ahora, const QList<qint16>& fines);
 
 // The tiling of n open windows (the main window included) over the work
-// area (left, top, right, bottom in twips). Empty for n <= 1.
+// area (left, top, right, bottom in twips): the rectangles are outer frames
+// that fill the area edge to edge. Empty for n <= 1.
 struct Mosaico {
     bool aplica = false;
     // The main window: left, top and width always; its height only when

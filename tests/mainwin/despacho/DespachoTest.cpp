@@ -261,16 +261,13 @@ TEST_F(Despacho, TilingAndCascadePlaceTheChartsOverTheWorkArea)
     ASSERT_EQ(VentanaGrafica::Abiertas().size(), 4);
     w->MosaicoVentanas();
     const QList<VentanaSustituta*> v = abiertas();
-    // The main window takes the upper third (plus its border), the charts a
-    // 2 x 2 grid below it.
-    EXPECT_NEAR(w->frameGeometry().height(), 1200 / 3 + 16, 1);
-    EXPECT_NEAR(w->frameGeometry().width(), 1600 + 16, 1);
-    EXPECT_NEAR(v[0]->frameGeometry().left(), -8, 1);
-    EXPECT_NEAR(v[0]->frameGeometry().top(), 416 - 11, 1);
-    EXPECT_NEAR(v[1]->frameGeometry().left(), 800 - 8, 1);
-    EXPECT_NEAR(v[2]->frameGeometry().top(), v[0]->frameGeometry().top() + (1200 - 416) / 2, 1);
-    EXPECT_NEAR(v[3]->frameGeometry().width(), 800 + 16, 1);
-    EXPECT_NEAR(v[3]->frameGeometry().height(), (1200 - 416) / 2 + 16, 1);
+    // The main window's frame takes the upper third of the work area, the
+    // charts' frames a 2 x 2 grid below it, every frame on the screen.
+    EXPECT_EQ(w->frameGeometry(), QRect(0, 0, 1600, 400));
+    EXPECT_EQ(v[0]->frameGeometry(), QRect(0, 400, 800, 400));
+    EXPECT_EQ(v[1]->frameGeometry(), QRect(800, 400, 800, 400));
+    EXPECT_EQ(v[2]->frameGeometry(), QRect(0, 800, 800, 400));
+    EXPECT_EQ(v[3]->frameGeometry(), QRect(800, 800, 800, 400));
 
     w->MVCascada_Click();
     for (int k = 0; k < v.size(); ++k)

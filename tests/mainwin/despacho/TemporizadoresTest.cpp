@@ -79,13 +79,14 @@ TEST(Mosaico, FourChartsTakeTwoByTwoBelowTheUpperThird)
     const Mosaico m = CalculaMosaico(5, L, T, R, B, 5000);
     ASSERT_TRUE(m.aplica);
     EXPECT_TRUE(m.cambiaAlto);
-    EXPECT_EQ(m.principal, QRectF(-120, -45, 15600, 3600 + 240));
+    // Frames abut edge to edge and fill the work area exactly.
+    EXPECT_EQ(m.principal, QRectF(0, 0, 15360, 3600));
     ASSERT_EQ(m.otras.size(), 4);
-    const double H = 3840, h = (10800 - H) / 2;
-    EXPECT_EQ(m.otras[0], QRectF(-120, H - 165, 7680 + 240, h + 240));
-    EXPECT_EQ(m.otras[1], QRectF(7680 - 120, H - 165, 7680 + 240, h + 240));
-    EXPECT_EQ(m.otras[2], QRectF(-120, H + h - 165, 7680 + 240, h + 240));
-    EXPECT_EQ(m.otras[3], QRectF(7680 - 120, H + h - 165, 7680 + 240, h + 240));
+    const double H = 3600, h = (10800 - H) / 2;
+    EXPECT_EQ(m.otras[0], QRectF(0, H, 7680, h));
+    EXPECT_EQ(m.otras[1], QRectF(7680, H, 7680, h));
+    EXPECT_EQ(m.otras[2], QRectF(0, H + h, 7680, h));
+    EXPECT_EQ(m.otras[3], QRectF(7680, H + h, 7680, h));
 }
 
 TEST(Mosaico, GridsByCountAndFourteenWindowsKeepTheMainHeight)
@@ -93,20 +94,23 @@ TEST(Mosaico, GridsByCountAndFourteenWindowsKeepTheMainHeight)
     const struct {
         int n, columnas, filas;
         double altoPrincipal;
-    } casos[] = {{2, 1, 1, 5640}, {3, 2, 1, 5640}, {4, 3, 1, 5640}, {5, 2, 2, 3840}, {6, 3, 2, 3840},
-                 {7, 3, 2, 3840}, {8, 3, 3, 3840}, {10, 3, 3, 2940}, {11, 4, 3, 2940}, {13, 4, 3, 2940}};
+    } casos[] = {{2, 1, 1, 5400}, {3, 2, 1, 5400}, {4, 3, 1, 5400}, {5, 2, 2, 3600}, {6, 3, 2, 3600},
+                 {7, 3, 2, 3600}, {8, 3, 3, 3600}, {10, 3, 3, 2700}, {11, 4, 3, 2700}, {13, 4, 3, 2700}};
     for (const auto& c : casos) {
         const Mosaico m = CalculaMosaico(c.n, 0, 0, 12000, 10800, 999);
         ASSERT_EQ(m.otras.size(), c.n - 1) << c.n;
         EXPECT_EQ(m.principal.height(), c.altoPrincipal) << c.n;
-        EXPECT_DOUBLE_EQ(m.otras.first().width(), 12000.0 / c.columnas + 240) << c.n;
+        EXPECT_DOUBLE_EQ(m.otras.first().width(), 12000.0 / c.columnas) << c.n;
+        // No frame reaches past the work area.
+        for (const QRectF& o : m.otras)
+            EXPECT_TRUE(QRectF(0, 0, 12000, 10800).contains(o)) << c.n;
         // The last window stands in row (n - 2) / c, never below the grid.
         EXPECT_LT((c.n - 2) / c.columnas, c.filas) << c.n;
     }
     const Mosaico catorce = CalculaMosaico(14, 0, 0, 12000, 10800, 999);
     EXPECT_TRUE(catorce.aplica);
     EXPECT_FALSE(catorce.cambiaAlto);
-    EXPECT_EQ(catorce.principal, QRectF(-120, -45, 12240, 999));
+    EXPECT_EQ(catorce.principal, QRectF(0, 0, 12000, 999));
     EXPECT_TRUE(catorce.otras.isEmpty());
     EXPECT_FALSE(CalculaMosaico(1, 0, 0, 12000, 10800, 999).aplica);
 }
