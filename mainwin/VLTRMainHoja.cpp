@@ -147,8 +147,10 @@ void VLTRMain::AbrirHojaDatos()
     const QString donde = objectName() + QStringLiteral("!ComboForm_Close.\nDoing ");
     QString paso = QStringLiteral("Inicio");
     QString ultimoSql;
-    // Every way out of the opening gives the lists back to the operator.
+    // Every way out of the opening gives the lists back to the operator, and
+    // the characteristic list its caption back from the progress texts.
     auto termina = [this] {
+        lblCara->setText(LangText(21, 0));
         CombosEnable(true);
         vb::SetMousePointer(vb::pointer::Default);
         Ocupado = false;

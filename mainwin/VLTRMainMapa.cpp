@@ -585,6 +585,8 @@ void VLTRMain::MonitorTotal()
     });
     vb::SetMousePointer(vb::pointer::Default);
     if (!r.ok) {
+        // A pass stopped half way leaves its column's name on the caption.
+        lblCara->setText(LangText(21, 0));
         CombosEnable(true);
         ReportError(objectName() + QStringLiteral(". MonitorTotal."), r.error, QStringLiteral("\n\n") + r.sql);
     }

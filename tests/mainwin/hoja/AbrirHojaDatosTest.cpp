@@ -188,6 +188,7 @@ TEST_F(Hoja, AnErrorOfAStepIsShownWithTheStepsName)
     EXPECT_TRUE(ui.messages()[0].startsWith(QLatin1String("VLTRMain!ComboForm_Close.\nDoing Sesion")))
         << ui.messages()[0].toStdString();
     EXPECT_TRUE(ui.messages()[0].contains(QLatin1String("bloqueada")));
+    EXPECT_EQ(w->lblCara->text(), LangText(21, 0)) << "no progress text left on the caption";
     EXPECT_FALSE(w->Ocupado);
     EXPECT_TRUE(w->ComboForm->isEnabled());
 }

@@ -474,6 +474,25 @@ TEST_F(MapaVentana, ClosingASheetColoursTheMapByTheRollUp)
     EXPECT_EQ(etiqueta(QStringLiteral("EJE-150"))->property("ColorTexto").toInt(), 12);
 }
 
+TEST_F(MapaVentana, RollUpStoppedAtACharacteristicGivesTheCaptionBack)
+{
+    entra();
+    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
+    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    ASSERT_TRUE(w->Table2->isVisible());
+    Globales().ConConfig.Execute(
+        QStringLiteral("CREATE TRIGGER NoCambia BEFORE UPDATE ON CXP BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
+    Principal().FechaCambioEstado = vb::Now() - 1;
+    ui.answer(ui::Answer::Ok);
+    w->CerrarHojaDatos();
+    ASSERT_FALSE(ui.shown().isEmpty());
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("Update CXP set CXPDISPO"))) << ui.last().text.toStdString();
+    EXPECT_EQ(w->lblCara->text(), LangText(21, 0)) << "no column name left on the caption";
+    Principal().FechaCambioEstado = SinCambioEstado();
+}
+
 TEST_F(MapaVentana, RollUpErrorShowsItsStatementAndKeepsTheDate)
 {
     entra();
