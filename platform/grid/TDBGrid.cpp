@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vt::grid {
@@ -254,7 +255,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent)
     panes_->setSpacing(2);
     outer->addLayout(panes_, 1);
     addSplit();
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { columnsChanged(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        hiddenTop_ = -1;
+        columnsChanged();
+    });
     // The style events colour each painted cell: the row's style first,
     // then the cell's own.
     model_->cellStyle = [this](int row, int col, QColor* back, QColor* fore, QFont* font) {
@@ -393,6 +397,22 @@ void TDBGrid::focusInEvent(QFocusEvent* e)
     QWidget::focusInEvent(e);
     if (!splits_.empty())
         splits_[std::size_t(std::clamp(currentSplit_, 0, splitCount() - 1))]->setFocus(e->reason());
+}
+
+void TDBGrid::setVisible(bool visible)
+{
+    if (!visible && isVisible() && !splits_.empty())
+        hiddenTop_ = splits_.front()->verticalScrollBar()->value();
+    QWidget::setVisible(visible);
+    if (!visible || hiddenTop_ < 0)
+        return;
+    // Once the splits are laid out again, which the show only asks for.
+    QTimer::singleShot(0, this, [this] {
+        if (hiddenTop_ >= 0 && isVisible())
+            for (GridSplit* s : splits_)
+                s->verticalScrollBar()->setValue(hiddenTop_);
+        hiddenTop_ = -1;
+    });
 }
 
 void TDBGrid::showEvent(QShowEvent* e)

@@ -204,6 +204,11 @@ public:
     int LeavingRow() const { return leavingRow_; }
     int PendingRow() const { return pendingRow_; }
 
+    // Hiding the grid (under the enlarged photo) and showing it again keeps
+    // the rows it showed: Qt lays a split out without rows while its row
+    // header is hidden, which would bring the operator back to row 1.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     // The focus given to the grid goes to the split of the current cell,
@@ -236,6 +241,9 @@ private:
     bool lastCancelled_ = false;
     int editKey_ = 0;
     int leavingRow_ = -1;
+    // The scroll position the grid had when it was hidden; -1 when none is
+    // to be restored (never hidden, or other rows since).
+    int hiddenTop_ = -1;
 };
 
 } // namespace vt::grid

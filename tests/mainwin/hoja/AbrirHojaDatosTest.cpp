@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +113,35 @@ TEST_F(Hoja, ThePhotoEnlargedOverTheSheetStaysInsideTheWindow)
     QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_TRUE(w->Table2->isVisible());
     EXPECT_EQ(w->Foto->geometry(), chica);
+}
+
+TEST_F(Hoja, TheSheetComesBackFromUnderThePhotoWhereTheOperatorLeftIt)
+{
+    chain();
+    w->resize(1280, 1005);
+    QApplication::processEvents();
+    open();
+    ASSERT_TRUE(w->Foto->isVisible());
+    grid::GridSplit* s = w->Table2->split(w->Table2->splitCount() - 1);
+    const int filas = w->Table2->model()->rowCount();
+    ASSERT_GT(s->verticalScrollBar()->maximum(), 0) << "the sample sheet scrolls";
+    // At the end where the sheet opens, and half-way up.
+    for (const int fila : {filas - 1, filas / 2}) {
+        SCOPED_TRACE(fila);
+        w->Table2->setCurrentCell(fila, 7);
+        QApplication::processEvents();
+        const int desplazado = s->verticalScrollBar()->value();
+        QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+        QApplication::processEvents();
+        ASSERT_FALSE(w->Table2->isVisible());
+        QTest::mouseClick(w->Foto, Qt::LeftButton, {}, QPoint(3, 3));
+        QApplication::processEvents();
+        ASSERT_TRUE(w->Table2->isVisible());
+        EXPECT_EQ(w->Table2->Row(), fila);
+        EXPECT_EQ(w->Table2->Col(), 7);
+        EXPECT_EQ(s->verticalScrollBar()->value(), desplazado);
+        EXPECT_EQ(w->Table2->split(0)->verticalScrollBar()->value(), desplazado);
+    }
 }
 
 TEST_F(Hoja, AMonitorUsersSheetIsLaidOutWhenItOpens)
