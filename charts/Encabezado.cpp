@@ -5,6 +5,7 @@
 #include "core/Estadistica.h"
 #include "core/Globales.h"
 #include "core/Idioma.h"
+#include "core/ListasSeleccion.h"
 #include "platform/draw/Target.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/Convert.h"
@@ -475,6 +476,19 @@ QList<QPair<QString, QString>> CamposEncabezado(const ContextoEncabezado& c)
             {QStringLiteral("@FEINI"), extremo(1, c.modoInicio, c.primeraFila, c.inicio)},
             {QStringLiteral("@FEFIN"), extremo(2, c.modoFin, c.ultimaFila, c.fin)},
             {QStringLiteral("@FILTR"), filtro}};
+}
+
+void CurrentSelectionHeading(ContextoEncabezado& c, int idioma)
+{
+    const EstadoGlobal& g = Globales();
+    const EstadoPrincipal& p = Principal();
+    const size_t i = size_t(std::clamp(idioma, 1, 7));
+    c.claveEstacion = g.EstacionActual;
+    c.estacion = p.DescEstacion[i];
+    c.claveMaquina = g.MaquinaActual;
+    c.maquina = p.DescMaquina[i];
+    c.claveProducto = g.ProductoActual;
+    c.producto = p.DescProducto[i];
 }
 
 QString EspaciaTexto(const QString& texto)

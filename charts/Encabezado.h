@@ -82,6 +82,9 @@ struct ContextoEncabezado {
 };
 // The ten fields and their values.
 QList<QPair<QString, QString>> CamposEncabezado(const ContextoEncabezado& c);
+// The current station, machine and product of the main window: their keys
+// and the descriptions the selection read for them in `idioma` (1..7).
+void CurrentSelectionHeading(ContextoEncabezado& c, int idioma);
 
 // The text with a blank after each character.
 QString EspaciaTexto(const QString& texto);

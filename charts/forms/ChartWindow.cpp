@@ -417,18 +417,13 @@ bool LeeFilasEstratos(ContextoVentana& c, const QString& filtro, const QString& 
 void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCaracteristica& car, int indice,
                              qint32 primera, qint32 ultima, double inicio, double fin)
 {
-    EstadoGlobal& g = Globales();
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     const size_t idioma = size_t(std::clamp<int>(pg.NIdi, 1, 7));
     ContextoEncabezado c;
     c.titulo = titulo;
-    c.claveEstacion = g.EstacionActual;
+    CurrentSelectionHeading(c, int(idioma));
     c.claveFormato = w.Contexto.TextosFormatoVentana[0];
     c.formato = w.Contexto.TextosFormatoVentana[idioma];
-    c.claveMaquina = g.MaquinaActual;
-    c.maquina = g.MaquinaActual;
-    c.claveProducto = g.ProductoActual;
-    c.producto = g.ProductoActual;
     c.columna = car.ClaveCar;
     c.caracteristica = car.Descripciones[idioma];
     c.tipoAnalisis = car.TipoAnalisis;

@@ -294,13 +294,9 @@ void GrVar::GVarProc(bool leer)
         od.encabezado = [this, sufijo, &g, &pg, &hist, idx] {
             ContextoEncabezado c;
             c.titulo = sufijo;
-            c.claveEstacion = g.EstacionActual;
+            CurrentSelectionHeading(c, pg.NIdi);
             c.claveFormato = Contexto.TextosFormatoVentana[0];
             c.formato = Contexto.TextosFormatoVentana[size_t(std::clamp<int>(pg.NIdi, 1, 7))];
-            c.claveMaquina = g.MaquinaActual;
-            c.maquina = g.MaquinaActual;
-            c.claveProducto = g.ProductoActual;
-            c.producto = g.ProductoActual;
             c.columna = CaracGrafica.ClaveCar;
             c.caracteristica = CaracGrafica.Descripciones[size_t(std::clamp<int>(pg.NIdi, 1, 7))];
             c.tipoAnalisis = CaracGrafica.TipoAnalisis;

@@ -228,16 +228,13 @@ void Histo::dibuja()
 
 void Histo::encabezado()
 {
-    const EstadoGlobal& g = Globales();
     const ParamGraficaT& p = Parametros().ParamGrafica;
     const int idioma = std::clamp<int>(p.NIdi, 1, 7);
     ContextoEncabezado c;
     c.titulo = TextoHistograma(p.Norm == QLatin1String("N") ? 1 : 0);
-    c.claveEstacion = g.EstacionActual;
+    CurrentSelectionHeading(c, idioma);
     c.claveFormato = Contexto.TextosFormatoVentana[0];
     c.formato = Contexto.TextosFormatoVentana[size_t(idioma)];
-    c.claveMaquina = c.maquina = g.MaquinaActual;
-    c.claveProducto = c.producto = g.ProductoActual;
     c.columna = CaracHisto.ClaveCar;
     c.caracteristica = CaracHisto.Descripciones[size_t(idioma)];
     c.tipoAnalisis = CaracHisto.TipoAnalisis;

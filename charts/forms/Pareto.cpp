@@ -322,11 +322,9 @@ void Pareto::dibuja()
         const int idioma = std::clamp<int>(p.NIdi, 1, 7);
         ContextoEncabezado c;
         c.titulo = TextoGrafica(0);
-        c.claveEstacion = g.EstacionActual;
+        CurrentSelectionHeading(c, idioma);
         c.claveFormato = textosFormato_[0];
         c.formato = textosFormato_[size_t(idioma)];
-        c.claveMaquina = c.maquina = g.MaquinaActual;
-        c.claveProducto = c.producto = g.ProductoActual;
         // The count diagram stands for no one characteristic; the free one
         // for the column whose values it adds.
         if (codigo_ == CodigoParetoL && ColAbs >= 1 && ColAbs < g.Caracteristicas.size()) {

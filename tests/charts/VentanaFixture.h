@@ -21,6 +21,7 @@
 #include "core/EsquemaCatalogo.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
+#include "core/ListasSeleccion.h"
 #include "core/ModelosMDB.h"
 #include "core/ParamGrafica.h"
 #include "core/SeleccionDatos.h"
@@ -100,6 +101,7 @@ protected:
     void SetUp() override
     {
         DialogsFixture::SetUp();
+        Principal().reset();
         Seleccion().reset();
         Graficas().reset();
         Ventanas().reset();

@@ -44,7 +44,8 @@ protected:
         plantillaRtf("{\\colortbl ;\\red0\\green0\\blue128;}\r\n"
                      "\\pard\\plain\\f0\\fs22\\b\\cf1 @TITUL\\par\r\n"
                      "\\pard\\plain\\f0\\fs16\\cf1 @CARAC  @RUTA\\par\r\n"
-                     "\\pard\\plain\\f0\\fs16\\cf1 @FEINI  @FEFIN\\par\r\n");
+                     "\\pard\\plain\\f0\\fs16\\cf1 @FEINI  @FEFIN\\par\r\n"
+                     "\\pard\\plain\\f0\\fs16\\cf1 @ESTAC; @MAQUI; @PRODU\\par\r\n");
         ParamGraficaT& p = Parametros().ParamGrafica;
         p.FechaDesde = vb::ToDate(QDate(2026, 11, 1));
         p.FechaHasta = vb::ToDate(QDate(2027, 1, 1));
@@ -125,6 +126,26 @@ TEST_F(GrVarTest, AnXRChartWithTwoStagesReadsOnlyWhenItMust)
     // The heading names the chart and the characteristic's path.
     EXPECT_TRUE(hayTexto(v, QStringLiteral("X-R.")));
     EXPECT_TRUE(hayTexto(v, QStringLiteral("diam")));
+}
+
+TEST_F(GrVarTest, TheHeadingNamesStationMachineAndProductByTheirDescriptions)
+{
+    EstadoGlobal& g = Globales();
+    g.EstacionActual = QStringLiteral("E1");
+    g.MaquinaActual = QStringLiteral("TORNO1");
+    g.ProductoActual = QStringLiteral("EJE-100");
+    const size_t idioma = size_t(Parametros().ParamGrafica.NIdi);
+    EstadoPrincipal& p = Principal();
+    p.DescEstacion[idioma] = QStringLiteral("Machining line");
+    p.DescMaquina[idioma] = QStringLiteral("CNC lathe 1");
+    p.DescProducto[idioma] = QStringLiteral("100 mm shaft");
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    v->resize(900, 640);
+    QApplication::processEvents();
+    registra(v);
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("Machining line; CNC lathe 1; 100 mm shaft")));
+    EXPECT_TRUE(hayTexto(v, QStringLiteral("e1/")));
 }
 
 TEST_F(GrVarTest, ARedrawOfUnchangedRowsAndSettingsDrawsTheKeptChart)

@@ -203,6 +203,7 @@ TEST_F(ParetoVentana, HeadingLayoutOnScreenAndInBlackAndWhiteOnPaper)
     derechos(QStringLiteral("11111111000000"));  // no monitor-mode right
     plantilla("@TITUL @CARAC @MAQUI");
     Globales().MaquinaActual = QStringLiteral("PRENSA7");
+    Principal().DescMaquina[size_t(Parametros().ParamGrafica.NIdi)] = QStringLiteral("Press 7");
     Pareto::Registra();
     Parametros().ParamGrafica.ColC = QStringLiteral("OPERADOR");
     Pareto* v = abre(27, 1);
@@ -221,7 +222,7 @@ TEST_F(ParetoVentana, HeadingLayoutOnScreenAndInBlackAndWhiteOnPaper)
             filas << p.points.value(0).y();
     }
     const QString cabecera = todo.join(u' ');
-    EXPECT_TRUE(cabecera.contains(QStringLiteral("Diameter")) && cabecera.contains(QStringLiteral("PRENSA7")))
+    EXPECT_TRUE(cabecera.contains(QStringLiteral("Diameter")) && cabecera.contains(QStringLiteral("Press 7")))
         << cabecera.toStdString();
     // (Operators have no cost: the cost diagram has no rows.)
     EXPECT_EQ(filas, (QList<double>{302 + 14 + 14, 302 + 14 + 28}));
