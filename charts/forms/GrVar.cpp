@@ -291,7 +291,7 @@ void GrVar::GVarProc(bool leer)
                                + (tipo == TipoCarta::IRm ? QStringLiteral("I-Rm.")
                                   : tipo == TipoCarta::XS ? QStringLiteral("X-S.")
                                                           : QStringLiteral("X-R."));
-        od.encabezado = [this, sufijo, &g, &pg, &hist, idx] {
+        od.encabezado = [this, sufijo, &pg, &hist, idx] {
             ContextoEncabezado c;
             c.titulo = sufijo;
             CurrentSelectionHeading(c, pg.NIdi);
