@@ -373,6 +373,9 @@ private:
     void RefrescaTrasTransfer(qint32 nFinal);
     void ConectaCaptura();
     bool CreaFilaNueva(std::optional<double> fecha = std::nullopt, const QString& operador = QString());
+    // Deletes the row CreaFilaNueva made when the edit it was made for
+    // ended with nothing stored in it (Escape, a refused value left).
+    void DescartaFilaSinValor();
     void Recalcula(int i);
     void LlenaContextoFormulas(FormulaContext& ctx);
     void Replica(int i, const QString& texto);
@@ -418,6 +421,9 @@ private:
     QPoint origen_;       // where it stood before the drag
     bool fotoGrande_ = false;  // the photo is shown at its own size
     bool rejillaBajoFoto_ = false;  // ... over the open sheet's grid, which it hid
+    // The N of the row made on the new-row line until a value is stored in
+    // it; invalid when there is none.
+    QVariant filaSinValor_;
     qint32 nRegBitacora_ = 0;     // N of the row the log-book box writes
     bool bitacoraCrecida_ = false;
     bool bitacoraConectada_ = false;

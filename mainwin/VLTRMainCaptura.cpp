@@ -24,6 +24,7 @@
 #include "mainwin/dialogs/Bitacora.h"
 #include "mainwin/dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowStore.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/keys/Teclado.h"
 #include "platform/ui/Ui.h"
@@ -53,12 +54,13 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace vt {
 
 namespace {
 
-constexpr int kColN = 0, kColFecha = 1, kColTurno = 2, kColOperador = 3, kColFlags = 5;
+constexpr int kColN = 0, kColFecha = 1, kColTurno = 2, kColOperador = 3, kColBitacora = 4, kColFlags = 5;
 constexpr int kPrimeraCaracteristica = 6;
 // The date the monitors read as "nothing pending".
 double sinCambios()
@@ -173,6 +175,11 @@ void VLTRMain::ConectaCaptura()
         Table2_BeforeColUpdate(col, old, cancel);
     };
     Table2->AfterColUpdate = [this](int col) { Table2_AfterColUpdate(col); };
+    // After the view is done with the closing editor and the cursor's move.
+    Table2->EditClosed = [this] {
+        if (filaSinValor_.isValid())
+            QTimer::singleShot(0, this, [this] { DescartaFilaSinValor(); });
+    };
     Table2->FetchCellStyle = [this](int, int row, int col, grid::CellStyle& s) { Table2_FetchCellStyle(row, col, s); };
     Table2->FetchRowStyle = [this](int, int row, grid::CellStyle& s) { Table2_FetchRowStyle(row, s); };
     Table2->MouseDown = [this](int b, int shift, int x, int y, int row, int col) {
@@ -251,7 +258,9 @@ bool VLTRMain::CreaFilaNueva(std::optional<double> fecha, const QString& operado
             campos.prepend({kColN, QVariant::fromValue<qint64>(rs.RecordCount() + 1)});
         const int col = std::max(Table2->Col(), 0);
         Table2->model()->addRow(campos);
-        Table2->setCurrentCell(int(Table2->model()->dataRows()) - 1, col);
+        const int fila = int(Table2->model()->dataRows()) - 1;
+        filaSinValor_ = Table2->model()->value(fila, kColN);
+        Table2->setCurrentCell(fila, col);
         ++Seleccion().CambiosHoja;
         return true;
     } catch (const db::DbException& e) {
@@ -263,6 +272,33 @@ bool VLTRMain::CreaFilaNueva(std::optional<double> fecha, const QString& operado
         }
         // Any other failure to add the row ends the edit without a word.
         return false;
+    }
+}
+
+void VLTRMain::DescartaFilaSinValor()
+{
+    const QVariant n = std::exchange(filaSinValor_, QVariant());
+    grid::GridModel* m = Table2->model();
+    const int fila = int(m->dataRows()) - 1;
+    if (!n.isValid() || fila < 0 || !m->hasRecordset() || db::compareValues(m->value(fila, kColN), n) != 0)
+        return;
+    if (Table2->Editing()) {
+        // An edit open on it again decides when it closes.
+        filaSinValor_ = n;
+        return;
+    }
+    // A value written by another path (an instrument, a formula) keeps it.
+    for (int c = kColBitacora; c < m->columnCount(); ++c)
+        if (c != kColFlags && !vacio(m->value(fila, c)))
+            return;
+    const int col = std::max(Table2->Col(), 0);
+    try {
+        m->deleteRow(fila);
+        ++Seleccion().CambiosHoja;
+        Table2->setCurrentCell(int(m->dataRows()), col);
+    } catch (const db::DbException& e) {
+        ReportError(objectName() + QStringLiteral(". DescartaFilaSinValor."), ToErrorInfo(e), QString(),
+                    ui::Icon::Exclamation);
     }
 }
 
@@ -527,6 +563,8 @@ void VLTRMain::Table2_AfterColUpdate(int col)
     db::Recordset& rs = Data2.Recordset();
     const int row = Table2->Row();
     grid::GridModel* m = Table2->model();
+    if (!m->value(row, col).isNull())
+        filaSinValor_ = QVariant();
     const std::optional<double> fecha = fechaDe(m->value(row, kColFecha));
     if (fecha) {
         p.FechaCambioRangos = std::min(p.FechaCambioRangos, *fecha);
@@ -998,12 +1036,15 @@ bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optiona
     }
     int k = tecla;
     Table2_KeyPress(k);
-    if (k == 0)
-        return false;
-    TeclaEnter = enter;
-    const bool guardado = Table2->commitCell(row, col, texto);
+    bool guardado = false;
+    if (k != 0) {
+        TeclaEnter = enter;
+        guardado = Table2->commitCell(row, col, texto);
+        if (!guardado)
+            TeclaEnter = false;
+    }
     if (!guardado)
-        TeclaEnter = false;
+        DescartaFilaSinValor();
     return guardado;
 }
 

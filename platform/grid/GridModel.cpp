@@ -180,6 +180,22 @@ void GridModel::addRow(const QList<QPair<int, QVariant>>& values)
     emit dataChanged(index(int(rows_) - 1, 0), index(int(rows_) - 1, columnCount() - 1));
 }
 
+void GridModel::deleteRow(int row)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    rs_.setAbsolutePosition(row + 1);
+    rs_.Delete();
+    ++writes_;
+    beginRemoveRows({}, row, row);
+    --rows_;
+    cache_.invalidate();
+    endRemoveRows();
+    // The deleted row would stay current, and reading it is an error.
+    if (rows_ > 0)
+        rs_.setAbsolutePosition(std::min<qint64>(row + 1, rows_));
+}
+
 void GridModel::rowChanged(int row)
 {
     cache_.dropRow(row);

@@ -77,6 +77,10 @@ public:
     // the new-row line does when typing starts on it; the new-row line
     // moves on and the new row takes its grid row.
     void addRow(const QList<QPair<int, QVariant>>& values);
+    // Deletes data row `row` from the recordset and takes it out of the
+    // grid; the rows after it move up. The recordset ends on the row that
+    // took its place, or on the last row when it was the last.
+    void deleteRow(int row);
     // After a write done elsewhere to row `row`.
     void rowChanged(int row);
 

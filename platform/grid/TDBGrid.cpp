@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vt::grid {
 
 namespace {
@@ -161,6 +163,8 @@ void GridSplit::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         return;
     }
     QTableView::closeEditor(editor, hint);
+    if (grid_->EditClosed)
+        grid_->EditClosed();
 }
 
 void GridSplit::paintEvent(QPaintEvent* e)
@@ -561,6 +565,11 @@ void TDBGrid::commitPendingEdit()
 {
     for (GridSplit* s : splits_)
         s->commitEdit();
+}
+
+bool TDBGrid::Editing() const
+{
+    return std::any_of(splits_.begin(), splits_.end(), [](const GridSplit* s) { return s->editing(); });
 }
 
 bool TDBGrid::commitCell(int row, int col, const QVariant& value)

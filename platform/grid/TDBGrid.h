@@ -50,6 +50,7 @@ public:
     // Writes the text of an open cell editor through the grid's events and
     // closes it; false when no edit was open.
     bool commitEdit();
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -179,6 +180,9 @@ public:
     std::function<void(int split, int row, CellStyle& style)> FetchRowStyle;
     std::function<void(int button, int shift, int x, int y, int row, int col)> MouseDown;
     std::function<void(int col)> HeadClick;
+    // The cell editor has closed, its text written or dropped (Escape, a
+    // click elsewhere); not after a refused Return or Tab, which keep it.
+    std::function<void()> EditClosed;
     std::function<void()> FilterChange;
 
     // The write of one cell as the editor leaves it, through the events.
@@ -189,6 +193,8 @@ public:
     // An edit still open in a split is written (through the events) and
     // closed, as before the grid's rows are written or read anew elsewhere.
     void commitPendingEdit();
+    // A cell editor is open in one of the splits.
+    bool Editing() const;
     // During BeforeColUpdate and BeforeUpdate: the value about to be written
     // (the column's text of the original grid) and its grid row, which the
     // current row need not be when a click elsewhere ended the edit.

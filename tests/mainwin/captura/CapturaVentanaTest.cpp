@@ -350,6 +350,78 @@ TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
     EXPECT_EQ(w->Table2->Row(), r);
 }
 
+// The rows the sheet file itself holds, read by a connection of its own.
+qint64 filasGuardadas()
+{
+    db::Conexion c;
+    c.Open(Globales().CadenaDatos);
+    db::Recordset r = c.OpenRecordset(QStringLiteral("Select count(*) from ") + Globales().TablaDatos,
+                                      db::CursorType::Static, db::LockType::ReadOnly);
+    return r.value(0).toLongLong();
+}
+
+// Typing on the new-row line creates the row before the first key reaches
+// the cell; when the edit then ends with nothing stored, the row goes again
+// instead of staying in the plant's data with no value.
+TEST_F(Captura, AnEditOnTheNewRowLineThatStoresNothingLeavesNoRowBehind)
+{
+    open();
+    car(1).CapturaMin = 24;
+    car(1).CapturaMax = 26;
+    enum class Fin { Escape, RefusedThenEscape, RefusedThenLeft, Accepted };
+    const struct {
+        const char* caso;
+        QString texto;
+        Fin fin;
+        int filasMas;
+    } casos[] = {
+        {"Escape after the first key", QStringLiteral("2"), Fin::Escape, 0},
+        {"refused, then Escape", QStringLiteral("30"), Fin::RefusedThenEscape, 0},
+        {"refused, then a click elsewhere", QStringLiteral("30"), Fin::RefusedThenLeft, 0},
+        {"accepted", QStringLiteral("25"), Fin::Accepted, 1},
+    };
+    QApplication::setActiveWindow(w);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 antes = filas();
+        ASSERT_EQ(filasGuardadas(), antes);
+        w->Table2->setCurrentCell(int(antes), 6);
+        ASSERT_TRUE(w->Table2->onNewRowLine());
+        grid::GridSplit* s = splitDe(6);
+        s->setFocus();
+        QTest::keyClick(s, c.texto.at(0).toLatin1());
+        ASSERT_EQ(filasGuardadas(), antes + 1) << "the first key created the row";
+        QLineEdit* editor = editorAbierto(s);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, c.texto.mid(1));
+        if (c.fin != Fin::Escape) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        if (c.fin == Fin::RefusedThenEscape || c.fin == Fin::Escape)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        else if (c.fin == Fin::RefusedThenLeft)
+            w->Table2->commitPendingEdit();
+        QApplication::processEvents();
+        EXPECT_FALSE(editando(s));
+        EXPECT_EQ(filasGuardadas(), antes + c.filasMas);
+        EXPECT_EQ(filas(), antes + c.filasMas);
+        EXPECT_EQ(w->Table2->model()->dataRows(), antes + c.filasMas);
+        EXPECT_TRUE(w->Table2->onNewRowLine() || c.fin == Fin::Accepted);
+        EXPECT_EQ(w->Table2->Col(), 6);
+    }
+    // A program's value refused on the new-row line leaves no row either.
+    const qint64 antes = filas();
+    w->Table2->setCurrentCell(int(antes), 6);
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("30")));
+    EXPECT_EQ(filasGuardadas(), antes);
+    EXPECT_EQ(w->Table2->model()->dataRows(), antes);
+    EXPECT_TRUE(w->Table2->onNewRowLine());
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    EXPECT_EQ(filasGuardadas(), antes + 1);
+    EXPECT_EQ(texto(ultima(), 6), QStringLiteral("25.000"));
+}
+
 TEST_F(Captura, TheFinishColumnTakesTheKeysOfItsValueList)
 {
     open();
