@@ -1264,8 +1264,10 @@ void ChartWindow::BImpr_Click()
         Dibuja(Motivo::Impresion);
         gr.Imprimiendo = false;
         job.EndChart();
-        if (p.Posicion == p.NGraficas && p.Avanza)
-            job.End();
+        // A spooler that refuses the page (none installed, an unknown
+        // printer) is said, not left as a print that never comes out.
+        if (p.Posicion == p.NGraficas && p.Avanza && !job.End())
+            throw vb::VbError(vb::err::PrinterError, QString(), QStringLiteral("Printer"));
         BImpr->setToolTip(QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
     } catch (const LayerError& e) {
         gr.Imprimiendo = false;

@@ -479,16 +479,46 @@ TEST_F(Marco, PrintingFillsThePageSlotsOfOneJob)
 
 TEST_F(Marco, APrintErrorNamesTheWindowAndTheDevice)
 {
+    // A spooler that refuses every job, found first on the path.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile lp(bin + QStringLiteral("/lp"));
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+    lp.close();
+    lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    DisposicionEstandar(1, pi);
+    pi.NGraficas = 1;
+    pi.Avanza = 1;
     VentanaPrueba* v = abre();
-    const QString malo = dir.filePath(QStringLiteral("no/such/folder/x.pdf"));
-    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, malo});
-    answers.answer(ui::Answer::Ok);
-    v->BImpr_Click();
-    const ui::Shown& box = answers.shown().last();
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("GrVar. BImpr_Click.\n\n"))) << box.text.toStdString();
-    EXPECT_TRUE(box.text.endsWith(malo)) << box.text.toStdString();
-    EXPECT_EQ(box.icon, ui::Icon::Exclamation);
-    EXPECT_FALSE(Graficas().Imprimiendo);
+    const struct {
+        const char* que;
+        ui::PrinterChoice eleccion;
+        QString dispositivo;
+    } casos[] = {
+        {"a file that cannot be written", {QString(), false, 1, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))},
+         dir.filePath(QStringLiteral("no/such/folder/x.pdf"))},
+        {"a printer whose spooler refuses the page", {QStringLiteral("Planta"), false, 1, QString()},
+         QStringLiteral("Planta")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        pi.Posicion = 0;
+        answers.answerPrinter(c.eleccion);
+        answers.answer(ui::Answer::Ok);
+        const qsizetype antes = answers.shown().size();
+        v->BImpr_Click();
+        ASSERT_EQ(answers.shown().size(), antes + 2);
+        const ui::Shown& box = answers.shown().last();
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("GrVar. BImpr_Click.\n\n"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.endsWith(c.dispositivo)) << box.text.toStdString();
+        EXPECT_EQ(box.icon, ui::Icon::Exclamation);
+        EXPECT_FALSE(Graficas().Imprimiendo);
+    }
+    qputenv("PATH", path);
 }
 
 TEST_F(Marco, AnEmbeddedChartLeavesItsPictureOnTheClipboard)
