@@ -39,6 +39,9 @@ void GridRowHeader::rowsAdded(const QModelIndex& parent, int first, int last)
         return;
     }
     growToModel();
+    // A spare section that became a row keeps no count change to repaint
+    // it: the new-row line's "*" would stay drawn beside the row just made.
+    viewport()->update();
 }
 
 void GridRowHeader::growToModel()

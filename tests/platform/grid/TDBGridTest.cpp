@@ -294,6 +294,26 @@ TEST_F(Grid, RowsAddedTakeSpareHeaderSectionsThatStayBlankAndOutOfReach)
     QTest::keyClick(s, Qt::Key_PageDown);
     EXPECT_EQ(grid.Row(), last) << "a page down at the end stops on the last row";
 
+    // The section a row took is repainted: the new-row line's "*" drawn
+    // there before would stay beside the row just made.
+    struct Pinturas : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } pinturas;
+    s->setRecordSelectors(true);
+    header->viewport()->installEventFilter(&pinturas);
+    QApplication::processEvents();
+    pinturas.n = 0;
+    add(12);
+    QApplication::processEvents();
+    EXPECT_GT(pinturas.n, 0);
+    header->viewport()->removeEventFilter(&pinturas);
+    s->setRecordSelectors(false);
+
     // A short sheet: nothing to scroll, nothing under the last row.
     db::Recordset corto;
     corto.Open(QStringLiteral("SELECT N, FECHA, TURNO, OPERADOR, VALOR FROM Datos WHERE N <= 3 ORDER BY FECHA, N"), conn,
