@@ -826,10 +826,15 @@ void VLTRMain::MDirectorios_Click()
             ReportError(objectName() + QStringLiteral(". MDirectorios_Click."), ErrorInfo{e.number(), e.source(), e.description()});
         }
     }
-    // The user logs on again against the database now in use.
+    // The user logs on again against the database now in use. The window is
+    // not active yet when the dialog closes, so the focus alone would not
+    // visit the list: the visit closes the open sheet and logs the user off.
     filas_[0].clear();
     Enlaza(Nivel::Usuario);
+    suprimeFoco_ = true;
     ComboOper->setFocus();
+    suprimeFoco_ = false;
+    Llena(Nivel::Usuario);
 }
 
 void VLTRMain::MSecurity_Click()

@@ -384,10 +384,14 @@ TEST_F(Principal_, AfterTheConnectionDialogTheUserLogsOnAgain)
         d->reject();  // the same database kept
     });
     timer->start();
+    ASSERT_TRUE(w->ComboEsta->isEnabled());
     w->items[QStringLiteral("MDirectorios")]->trigger();
-    EXPECT_EQ(w->ComboOper->count(), 0);
     EXPECT_TRUE(Globales().ConConfig.isOpen());
-    EXPECT_TRUE(w->filas(Nivel::Usuario).isEmpty());
+    // Logged off: the lists below are closed and the user's menus disabled
+    // until someone logs on from the list, read again from the database in use.
+    EXPECT_FALSE(w->filas(Nivel::Usuario).isEmpty());
+    EXPECT_FALSE(w->ComboEsta->isEnabled());
+    EXPECT_FALSE(w->items[QStringLiteral("MDirectorios")]->isEnabled());
 }
 
 TEST_F(Principal_, MissingUserMenuFileStopsTheLoadWithItsBox)
