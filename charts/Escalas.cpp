@@ -84,14 +84,32 @@ void Escala(const QString& orientacion, double minimo, double maximo, int izq, i
         t.ForeColor = ColorGrafica(15);
         if (pasos <= 0)
             return;
+        QStringList textos;
+        for (int i = 0; i <= pasos; ++i)
+            textos << vb::Format(minimo + static_cast<double>(i) / pasos * (maximo - minimo), mascara);
+        // A label wider than the room between the page's left edge and the
+        // plot (a value of many digits beside the leftmost panel) would
+        // lose its leading digits off the page: the scale is drawn smaller.
+        const double puntos = t.fontSize();
+        if (orientacion == QLatin1String("V") && izq > 0) {
+            const auto ancho = [&] {
+                double w = 0;
+                for (const QString& x : textos)
+                    w = std::max(w, t.TextWidth(x));
+                return w;
+            };
+            for (int i = 0; i < 12 && ancho() > izq; ++i)
+                t.setFontSize(t.fontSize() * 0.9);
+        }
         for (int i = 0; i <= pasos; ++i) {
             const double f = static_cast<double>(i) / pasos;
-            const QString texto = vb::Format(minimo + f * (maximo - minimo), mascara);
             if (orientacion == QLatin1String("V"))
-                ImprimeDer(izq, entero(aba - f * (aba - arr)), texto);
+                ImprimeDer(izq, entero(aba - f * (aba - arr)), textos[i]);
             else if (orientacion == QLatin1String("H"))
-                ImprimeCentro(entero(izq + f * (der - izq)), arr, texto);
+                ImprimeCentro(entero(izq + f * (der - izq)), arr, textos[i]);
         }
+        if (t.fontSize() != puntos)
+            t.setFontSize(puntos);
     } catch (const vb::VbError& e) {
         ReportError(QStringLiteral("Salida. Escala.\n"), ErrorInfo{e.number(), e.source(), e.description()},
                     QStringLiteral("\n\n") + LangText(78, 0), ui::Icon::Exclamation);

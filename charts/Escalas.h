@@ -16,6 +16,8 @@ namespace vt {
 // Numeric labels of `pasos` + 1 equal steps along one side of a box:
 // "V" right-aligned ending at x = izq from the bottom up, "H" centred along
 // y = arr. The decimals follow the range (at least `decimales`, at most 6).
+// "V" labels wider than izq are drawn in a smaller font, so that none runs
+// off the page's left edge; the target's font is given back afterwards.
 // Any error shows "Salida. Escala." and returns.
 void Escala(const QString& orientacion, double minimo, double maximo, int izq, int arr, int der, int aba,
             int pasos, int decimales);

@@ -52,6 +52,28 @@ TEST_F(Escalas, VerticalLabelsEndAtTheLeftEdgeFromTheBottomUp)
     EXPECT_TRUE(textos().isEmpty());
 }
 
+TEST_F(Escalas, VerticalLabelsStayOnThePage)
+{
+    // Beside the leftmost collective panel a diameter's scale ends 28 units
+    // from the page's edge: "25.050" would lose its "2" off the page.
+    const double puntos = image->fontSize();
+    for (int izq : {60, 28, 12}) {
+        SCOPED_TRACE(izq);
+        image->clearRecord();
+        Escala(QStringLiteral("V"), 24.95, 25.05, izq, 40, 0, 440, 6, 3);
+        const QList<draw::Primitive> t = of(draw::Kind::Text);
+        ASSERT_EQ(t.size(), 7);
+        EXPECT_EQ(t.last().text.trimmed(), QStringLiteral("25.050"));
+        for (const draw::Primitive& p : t)
+            EXPECT_GE(p.points.value(0).x(), 0) << p.text.toStdString();
+        // Room enough keeps the chart's font.
+        if (izq == 60) {
+            EXPECT_EQ(t.first().fontSize, puntos);
+        }
+        EXPECT_EQ(image->fontSize(), puntos);
+    }
+}
+
 TEST_F(Escalas, IntegerScaleStepsDownFromTheMaximum)
 {
     EscalaEntera(QStringLiteral("V"), 0, 7, 50, 40, 600, 440, 10);
