@@ -208,6 +208,9 @@ TEST_F(Captura, EditWindowRangeOfPositionsAndCalculatedColumns)
     ui.answer(ui::Answer::Ok);
     EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25.01")));
     EXPECT_TRUE(ui.last().text.startsWith(LangText(70, 0) + QStringLiteral("\n\n30 minutes"))) << ui.last().text.toStdString();
+    // The same text refuses a written log book: it must not speak of that alone.
+    for (const char* libro : {"bitácora", "log book"})
+        EXPECT_FALSE(ui.last().text.contains(QString::fromUtf8(libro), Qt::CaseInsensitive)) << libro;
     EXPECT_EQ(texto(r, 6), QStringLiteral("25.000"));
 
     // Positions 4 to 6: position 7 is refused with text 66.
