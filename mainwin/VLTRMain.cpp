@@ -485,6 +485,7 @@ void VLTRMain::CerrarHojaDatos()
     // The data sheet itself opens with the next part of the chain; what
     // belongs to an open sheet is put away here.
     Table2->hide();
+    statusBar()->clearMessage();
     rejillaBajoFoto_ = false;
     lblBita->hide();
     txtBitacora->hide();

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -453,8 +454,10 @@ TEST_F(MapaVentana, ClosingASheetColoursTheMapByTheRollUp)
     ASSERT_GT(diam, 0);
     ASSERT_TRUE(w->EnterValue(diam, QStringLiteral("25.5")));
     ASSERT_LT(Principal().FechaCambioEstado, SinCambioEstado()) << "the stored value lowered the change date";
+    EXPECT_TRUE(w->statusBar()->currentMessage().contains(QLatin1String("DIMEN")));
 
     w->Llena(Nivel::Producto);
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty()) << "the closed sheet is no longer named";
     EXPECT_TRUE(lee(QStringLiteral("Select CXPDISPO from CXP where CXPCARAC='DIAM' and CXPMAQUI='TORNO1' and CXPPRODU='EJE-100'"))
                     .toInt() & 2);
     EXPECT_DOUBLE_EQ(Principal().FechaCambioEstado, SinCambioEstado());
