@@ -39,8 +39,8 @@ std::array<qint32, 16> ColoresCodigo();
 std::array<qint32, 21> ColoresGraficaIniciales();
 // Those of record `registro` of a new installation's ColoresV.OMX: the
 // collective histogram's (5) and box plots' (15) write their statistics
-// text (colour 10) on the page itself, not on a statistics box, and so
-// start with a dark one.
+// text, the pre-control chart's (14) its row captions (colour 10), on the
+// page itself, not on a statistics box, and so start with a dark one.
 std::array<qint32, 21> ColoresGraficaIniciales(int registro);
 
 bool ColorEnTabla(qint32 color);
