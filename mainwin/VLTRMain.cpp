@@ -440,13 +440,13 @@ void VLTRMain::Form_Resize()
     AjustaMapa();
     // The photo stands beside the log-book box while a sheet is open, else
     // in the map's top right corner.
-    if (hoja)
+    if (hoja) {
         place(Foto, z.foto);
-    else
-        Foto->setGeometry(mapaArea_.right() - forms::Px(AnchoFotoPrincipal) - 4, mapaArea_.top() + 4,
-                          forms::Px(AnchoFotoPrincipal), forms::Px(AltoFotoPrincipal));
-    TamanoFoto();
-    Foto->raise();
+        TamanoFoto();
+        Foto->raise();
+    } else {
+        FotoEnEsquinaMapa();
+    }
     place(lblBita, z.etiquetaBitacora);
     // The box grows over the footer while it is being written.
     place(txtBitacora, QRectF(z.bitacora.topLeft(), QSizeF(z.bitacora.width(), bitacoraCrecida_ ? 900 : 315)));
@@ -501,6 +501,8 @@ void VLTRMain::CerrarHojaDatos()
     MonitorRangos();
     MonitorTotal();
     Mapa->show();
+    // The photo left beside the log-book box would stand below the map.
+    FotoEnEsquinaMapa();
 }
 
 void VLTRMain::DescargaG()

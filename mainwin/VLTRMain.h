@@ -408,6 +408,8 @@ private:
     void CreaControlesMapa();
     bool FiltroMapa(QObject* o, QEvent* e);
     void ColocaControlesMapa();
+    // The photo in the map's top right corner, where it stands without a sheet.
+    void FotoEnEsquinaMapa();
     void TamanoFoto();
     int AltoCliente() const;  // the height under the menu bar and above the status bar
 

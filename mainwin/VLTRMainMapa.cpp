@@ -510,6 +510,14 @@ void VLTRMain::Mapa_MouseDown(Qt::MouseButton boton)
     }
 }
 
+void VLTRMain::FotoEnEsquinaMapa()
+{
+    Foto->setGeometry(mapaArea_.right() - forms::Px(AnchoFotoPrincipal) - 4, mapaArea_.top() + 4,
+                      forms::Px(AnchoFotoPrincipal), forms::Px(AltoFotoPrincipal));
+    TamanoFoto();
+    Foto->raise();
+}
+
 void VLTRMain::TamanoFoto()
 {
     if (!fotoGrande_)

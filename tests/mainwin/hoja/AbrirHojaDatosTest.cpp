@@ -144,6 +144,26 @@ TEST_F(Hoja, TheSheetComesBackFromUnderThePhotoWhereTheOperatorLeftIt)
     }
 }
 
+TEST_F(Hoja, ThePhotoGoesBackToTheMapsCornerWhenTheFormatListIsEnteredAgain)
+{
+    chain();
+    w->resize(1280, 1005);
+    QApplication::processEvents();
+    open();
+    ASSERT_TRUE(w->Table2->isVisible());
+    ASSERT_TRUE(w->Foto->isVisible());
+    w->Llena(Nivel::Formato);
+    QApplication::processEvents();
+    ASSERT_FALSE(w->Table2->isVisible());
+    ASSERT_TRUE(w->Mapa->isVisible());
+    const QRect foto = w->Foto->geometry();
+    // Where the layout puts it without a sheet, with no resize needed.
+    w->Form_Resize();
+    EXPECT_EQ(foto, w->Foto->geometry());
+    EXPECT_FALSE(w->cmdConf->isVisible());
+    EXPECT_FALSE(w->cmdVisual->isVisible());
+}
+
 TEST_F(Hoja, AMonitorUsersSheetIsLaidOutWhenItOpens)
 {
     chain();
