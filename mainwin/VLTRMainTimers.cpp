@@ -34,8 +34,13 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Places a window's outer frame at a rectangle in twips.
 void ColocaMarco(QWidget* w, const QRectF& twips, bool conAlto)
 {
-    if (w->isMinimized() || w->isMaximized())
+    if (w->isMinimized() || w->isMaximized()) {
         w->showNormal();
+        // The window manager restores the window's earlier normal geometry
+        // when it handles the change of state, after the placement below:
+        // the placement is made once more when that is done.
+        QTimer::singleShot(250, w, [w, twips, conAlto] { ColocaMarco(w, twips, conAlto); });
+    }
     const QRect marco = w->frameGeometry(), cliente = w->geometry();
     const int extraAncho = marco.width() - cliente.width(), extraAlto = marco.height() - cliente.height();
     w->move(forms::Px(twips.left()), forms::Px(twips.top()));
