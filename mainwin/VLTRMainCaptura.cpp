@@ -292,10 +292,13 @@ void VLTRMain::DescartaFilaSinValor()
         if (c != kColFlags && !vacio(m->value(fila, c)))
             return;
     const int col = std::max(Table2->Col(), 0);
+    const bool enLaFila = Table2->Row() == fila;
     try {
         m->deleteRow(fila);
         ++Seleccion().CambiosHoja;
-        Table2->setCurrentCell(int(m->dataRows()), col);
+        // A cell the operator went to meanwhile stays the current one.
+        if (enLaFila)
+            Table2->setCurrentCell(int(m->dataRows()), col);
     } catch (const db::DbException& e) {
         ReportError(objectName() + QStringLiteral(". DescartaFilaSinValor."), ToErrorInfo(e), QString(),
                     ui::Icon::Exclamation);

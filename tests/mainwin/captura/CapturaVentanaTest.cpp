@@ -380,7 +380,7 @@ TEST_F(Captura, AnEditOnTheNewRowLineThatStoresNothingLeavesNoRowBehind)
     } casos[] = {
         {"Escape after the first key", QStringLiteral("2"), Fin::Escape, 0},
         {"refused, then Escape", QStringLiteral("30"), Fin::RefusedThenEscape, 0},
-        {"refused, then a click elsewhere", QStringLiteral("30"), Fin::RefusedThenLeft, 0},
+        {"refused, then another cell made current", QStringLiteral("30"), Fin::RefusedThenLeft, 0},
         {"accepted", QStringLiteral("25"), Fin::Accepted, 1},
     };
     QApplication::setActiveWindow(w);
@@ -404,13 +404,19 @@ TEST_F(Captura, AnEditOnTheNewRowLineThatStoresNothingLeavesNoRowBehind)
         if (c.fin == Fin::RefusedThenEscape || c.fin == Fin::Escape)
             QTest::keyClick(editor, Qt::Key_Escape);
         else if (c.fin == Fin::RefusedThenLeft)
-            w->Table2->commitPendingEdit();
+            w->Table2->setCurrentCell(int(antes) - 1, 7);
         QApplication::processEvents();
         EXPECT_FALSE(editando(s));
         EXPECT_EQ(filasGuardadas(), antes + c.filasMas);
         EXPECT_EQ(filas(), antes + c.filasMas);
         EXPECT_EQ(w->Table2->model()->dataRows(), antes + c.filasMas);
-        EXPECT_TRUE(w->Table2->onNewRowLine() || c.fin == Fin::Accepted);
+        if (c.fin == Fin::RefusedThenLeft) {
+            // The cell the operator went to stays the current one.
+            EXPECT_EQ(w->Table2->Row(), int(antes) - 1);
+            EXPECT_EQ(w->Table2->Col(), 7);
+            continue;
+        }
+        EXPECT_TRUE(w->Table2->onNewRowLine());
         EXPECT_EQ(w->Table2->Col(), 6);
     }
     // A program's value refused on the new-row line leaves no row either.
