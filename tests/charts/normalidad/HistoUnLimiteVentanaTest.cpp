@@ -105,3 +105,34 @@ TEST_F(HistoUnLimiteVentana, PicturesOfBothLayouts)
 
 } // namespace
 } // namespace vt::test
+
+namespace vt::test {
+namespace {
+
+TEST_F(HistoUnLimiteVentana, TheStudyTakesTheToleranceInForceAtThePeriodsEnd)
+{
+    // The characteristic's present tolerance (0, 8, 10) came in after the
+    // period: its end (day 99999) is judged by the one before, 6, 8, 12.
+    RegistraHisto();
+    for (const char* lados : {"B", "S"}) {
+        SCOPED_TRACE(lados);
+        RegCaracteristica& r = hoja(kValores, 1);
+        r.LadosLimite = QLatin1String(lados);
+        r.EspInf = 0, r.EspNom = 8, r.EspSup = 10;
+        HistEspecificacionesT& h = Globales().HistEspecificaciones;
+        RegEspecificacion nueva, vieja;
+        nueva.FechaVigor = 100500, nueva.InfE = 0, nueva.MedE = 8, nueva.SupE = 10;
+        vieja.FechaVigor = 1, vieja.InfE = 6, vieja.MedE = 8, vieja.SupE = 12;
+        h.agrega(1, nueva);
+        h.agrega(1, vieja);
+        Histo* v = muestra<Histo>(14, 1);
+        v->Dibuja(Motivo::DobleClic);
+        ASSERT_TRUE(v->Dibujable) << answers.messages().join(u'|').toStdString();
+        // Both sides: 12 - 6; the upper one alone mirrored about the nominal: 2 (12 - 8).
+        EXPECT_DOUBLE_EQ(v->Estadisticas.T, std::string(lados) == "B" ? 6 : 8);
+        delete v;
+    }
+}
+
+} // namespace
+} // namespace vt::test
