@@ -1347,27 +1347,48 @@ void ChartWindow::enfocaG1()
     G1->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// The chart window whose drawing runs, and the windows that asked for one
+// meanwhile.
+ChartWindow* dibujoEnCurso = nullptr;
+QList<QPointer<ChartWindow>> dibujosEnEspera;
+
+} // namespace
+
 void ChartWindow::Dibuja(Motivo motivo)
 {
     // A drawing that waits on its own events (the capability summary's
     // reading loop) can be asked again from inside them, by the focus its
     // progress box hands back: the second one would end the progress box
-    // under the first and leave Qt a deleted window to activate. It is
-    // drawn once the first is over, for its own reason (one that reads
-    // the rows again wins over one that does not).
-    if (dibujando_) {
+    // under the first and leave Qt a deleted window to activate. Another
+    // window's drawing would take the one drawing target, and the rest of
+    // the first picture would land in that window. Either is drawn once
+    // the first is over, for its own reason (one that reads the rows again
+    // wins over one that does not).
+    if (dibujando_ || (dibujoEnCurso && dibujoEnCurso != this)) {
         if (!otroDibujo_ || MotivoLee(motivo))
             otroMotivo_ = motivo;
         otroDibujo_ = true;
+        if (!dibujando_ && !dibujosEnEspera.contains(this))
+            dibujosEnEspera << this;
         return;
     }
     dibujando_ = true;
+    dibujoEnCurso = this;
     const auto fin = qScopeGuard([this] {
         dibujando_ = false;
+        dibujoEnCurso = nullptr;
         if (otroDibujo_) {
             otroDibujo_ = false;
             QTimer::singleShot(0, this, [this] { Dibuja(otroMotivo_); });
         }
+        for (const QPointer<ChartWindow>& w : std::exchange(dibujosEnEspera, {}))
+            if (w && w->otroDibujo_) {
+                w->otroDibujo_ = false;
+                ChartWindow* const v = w.data();
+                QTimer::singleShot(0, v, [v] { v->Dibuja(v->otroMotivo_); });
+            }
     });
     EstadoGraficas& gr = Graficas();
     motivo_ = motivo;

@@ -245,6 +245,41 @@ TEST_F(Marco, ADrawingAskedFromInsideADrawingRunsOnceAfterItWithItsOwnReason)
     EXPECT_EQ(v->llamadas, dibujos + 2) << "drawn once";
 }
 
+// Another window asked to draw inside such a drawing (the monitor refresh
+// or a focus reaching it) waits too: it would take the one drawing target,
+// and the rest of the first picture would land in its window.
+TEST_F(Marco, AnotherWindowsDrawingAskedInsideADrawingWaitsForIt)
+{
+    VentanaPrueba* a = abre();
+    auto* b = new VentanaPrueba(hoja);
+    b->setAttribute(Qt::WA_ShowWithoutActivating);
+    b->show();
+    QApplication::processEvents();
+    const auto banda = [](VentanaPrueba* v) {
+        const QPointF p = v->Imagen()->toDevice(320, 40);
+        return QColor(v->Picture().pixel(p.toPoint())).rgb() & 0xFFFFFF;
+    };
+    const int dibujosB = b->llamadas, lecturasB = b->lecturasHechas;
+    int dentro = -1;
+    a->durante = [&] {
+        // b's picture blanked: what is drawn on it from here is a's.
+        b->Imagen()->Cls();
+        b->G1_DblClick();
+        dentro = b->llamadas;
+    };
+    a->G1_DblClick();
+    EXPECT_EQ(dentro, dibujosB) << "b drew inside a's drawing";
+    EXPECT_EQ(banda(a), quint32(ColorGrafica(1)) & 0xFFFFFF) << "a's picture went elsewhere";
+    EXPECT_NE(banda(b), quint32(ColorGrafica(1)) & 0xFFFFFF) << "a drew on b's picture";
+    QApplication::processEvents();
+    EXPECT_EQ(b->llamadas, dibujosB + 1);
+    EXPECT_EQ(b->lecturasHechas, lecturasB + 1) << "b's double click reads the rows again";
+    EXPECT_EQ(banda(b), quint32(ColorGrafica(1)) & 0xFFFFFF);
+    EXPECT_EQ(a->profundidadMaxima, 1);
+    EXPECT_EQ(b->profundidadMaxima, 1);
+    delete b;
+}
+
 // A window manager gives the focus to one window at most, and the monitor
 // refresh ends with the main window in front: the windows it shows (new or
 // already open) and tiles must draw without the focus, once the refresh is
