@@ -164,7 +164,7 @@ std::array<qint32, 21> ColoresGraficaIniciales()
 std::array<qint32, 21> ColoresGraficaIniciales(int registro)
 {
     std::array<qint32, 21> c = ColoresGraficaIniciales();
-    if (registro == 5 || registro == 14 || registro == 15)
+    if (registro == 5 || registro == 12 || registro == 14 || registro == 15)
         c[10] = rgb(32, 32, 32);
     return c;
 }

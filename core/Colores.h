@@ -38,9 +38,10 @@ std::array<qint32, 16> ColoresCodigo();
 // The 21 distinct colours a chart window starts with.
 std::array<qint32, 21> ColoresGraficaIniciales();
 // Those of record `registro` of a new installation's ColoresV.OMX: the
-// collective histogram's (5) and box plots' (15) write their statistics
-// text, the pre-control chart's (14) its row captions (colour 10), on the
-// page itself, not on a statistics box, and so start with a dark one.
+// collective histogram's (5), box plots' (15) and capability summary's
+// (12) write their statistics text, the pre-control chart's (14) its row
+// captions (colour 10), on the page itself, not on a statistics box, and
+// so start with a dark one.
 std::array<qint32, 21> ColoresGraficaIniciales(int registro);
 
 bool ColorEnTabla(qint32 color);

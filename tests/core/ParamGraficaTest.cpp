@@ -364,16 +364,17 @@ TEST_F(ParamGrafica, NewInstallationFilesStartTheProgramQuietly)
 
 TEST_F(ParamGrafica, TheWindowsWritingStatisticsOnThePageStartWithADarkStatisticsText)
 {
-    // The collective histogram (record 5) and box plots (15) write their
-    // titles and indices, the pre-control chart (14) its row captions, in
+    // The collective histogram (record 5), box plots (15) and capability
+    // summary (12) write their titles and indices, the pre-control chart
+    // (14) its row captions, in
     // colour 10 straight on the white page: the statistics-box cream
     // (255, 255, 225) could not be read there.
     ASSERT_TRUE(vt::EscribeArchivosIniciales(conf));
     const vt::EstadoParametros& s = vt::Parametros();
-    for (int registro : {1, 2, 5, 14, 15}) {
+    for (int registro : {1, 2, 5, 12, 14, 15}) {
         ASSERT_EQ(vt::ColorLee(registro).number, 0);
         std::array<qint32, 21> esperados = vt::ColoresGraficaIniciales();
-        if (registro == 5 || registro == 14 || registro == 15)
+        if (registro == 5 || registro == 12 || registro == 14 || registro == 15)
             esperados[10] = 32 | (32 << 8) | (32 << 16);
         EXPECT_EQ(s.ColoresGrafica, esperados) << registro;
         for (qint32 c : s.ColoresGrafica)
