@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,13 @@ SeleDato::SeleDato(QWidget* parent) : QDialog(parent)
 void SeleDato::showEvent(QShowEvent* e)
 {
     Form_Load();
+    // The captions just set widen the dialog: take that size now, before the
+    // dialog is centred and kept on the screen with it, or it is placed with
+    // the narrow empty size and its right part (with "Aceptar") falls off.
+    if (!e->spontaneous()) {
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
+    }
     QDialog::showEvent(e);
 }
 

@@ -16,6 +16,8 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -141,6 +143,44 @@ TEST_F(Dialogos, SeleDatoShowsAndStoresTheSelection)
     // Without the second range it is left as it was.
     EXPECT_DOUBLE_EQ(p.FechaDesde2, at(2023, 1, 1));
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(Dialogos, SeleDatoOpensWhollyOnTheScreen)
+{
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    // A parent in the middle of the screen, and one at its right edge: the
+    // dialog is centred on it with its full width, pushed back on the screen.
+    const struct {
+        QRect padre;
+        bool centrado;
+    } casos[] = {{QRect(pantalla.center() - QPoint(150, 100), QSize(300, 200)), true},
+                 {QRect(pantalla.right() - 300, pantalla.top() + 20, 300, 200), false}};
+    for (const auto& c : casos) {
+        QWidget padre;
+        padre.setGeometry(c.padre);
+        padre.show();
+        vt::SeleDato d(&padre);
+        d.show();
+        QCoreApplication::processEvents();
+        const QRect marco = d.frameGeometry();
+        if (marco.width() <= pantalla.width()) {
+            EXPECT_TRUE(pantalla.contains(marco)) << marco.x() << "+" << marco.width();
+            EXPECT_TRUE(pantalla.contains(d.bOK->mapToGlobal(d.bOK->rect().bottomRight())));
+            if (c.centrado) {
+                EXPECT_LE(std::abs(marco.center().x() - c.padre.center().x()), 2);
+            }
+        } else {
+            // A screen narrower than the dialog: at least its left part shows.
+            EXPECT_EQ(marco.left(), pantalla.left()) << marco.width();
+        }
+        EXPECT_GE(marco.top(), pantalla.top());
+        d.hide();
+        // Shown again, it keeps its place and size.
+        const QRect antes = d.geometry();
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.geometry(), antes);
+    }
 }
 
 TEST_F(Dialogos, CaptionsComeFromTheLanguageTable)
