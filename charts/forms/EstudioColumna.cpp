@@ -4,6 +4,7 @@
 #include "charts/forms/Colectivos.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
+#include "core/Especificaciones.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
@@ -33,9 +34,18 @@ bool CaracteristicaEstudio(ContextoVentana& c, int colAbs, RegCaracteristica& ca
     if (colAbs < 1 || colAbs >= cs.size())
         return false;
     car = cs[colAbs];
+    ToleranciaAlFinDelPeriodo(c, colAbs, car);
     const QString kind = vb::UCase(vb::Trim(car.TipoAnalisis));
     medible = kind == QLatin1String("V") || kind == QLatin1String("A");
     return true;
+}
+
+void ToleranciaAlFinDelPeriodo(const ContextoVentana& c, int colAbs, RegCaracteristica& car)
+{
+    const double fin = Parametros().ParamGrafica.FechaHasta;
+    car.EspInf = LInfEspEnFecha(c.EspecVentana, colAbs, fin);
+    car.EspSup = LSupEspEnFecha(c.EspecVentana, colAbs, fin);
+    car.EspNom = LMedEspEnFecha(c.EspecVentana, colAbs, fin);
 }
 
 bool ValoresEstudio(ContextoVentana& c, int colAbs, const RegCaracteristica& car, const QString& filtro,

@@ -18,10 +18,15 @@ QString TextoHistograma(int item);
 bool UsuarioMonitor();
 
 // Loads the main window's current format into the window's context and
-// characteristic `colAbs` into `car`, with `medible` telling whether its
-// analysis kind is "V" or "A". False (both left as they were) when the
+// characteristic `colAbs` into `car` (with the tolerance in force at the
+// period's end), with `medible` telling whether its analysis kind is "V" or "A". False (both left as they were) when the
 // format has no such column.
 bool CaracteristicaEstudio(ContextoVentana& c, int colAbs, RegCaracteristica& car, bool& medible);
+
+// Gives `car` the specification limits of column `colAbs` in force at the
+// chart period's end (FechaHasta): a study judges its period by those, not
+// by the characteristic's present ones.
+void ToleranciaAlFinDelPeriodo(const ContextoVentana& c, int colAbs, RegCaracteristica& car);
 
 // The column's values (Null rows left out) in row order over the main
 // window's selected rows, located first on the grid's rows, with the

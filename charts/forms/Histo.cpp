@@ -69,12 +69,7 @@ bool Histo::lee()
     // The study judges the period by the tolerance in force at its end,
     // not by the characteristic's present one; the search dialog's columns
     // carry their own.
-    if (!Busqueda()) {
-        const double fin = Parametros().ParamGrafica.FechaHasta;
-        CaracHisto.EspInf = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-        CaracHisto.EspSup = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-        CaracHisto.EspNom = LMedEspEnFecha(Contexto.EspecVentana, ColAbs, fin);
-    }
+    if (!Busqueda()) ToleranciaAlFinDelPeriodo(Contexto, ColAbs, CaracHisto);
     const QString kind = vb::UCase(vb::Trim(CaracHisto.TipoAnalisis));
     medible_ = kind == QLatin1String("V") || kind == QLatin1String("A");
     if (!medible_) return false;

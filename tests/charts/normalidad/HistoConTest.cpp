@@ -28,6 +28,7 @@ protected:
         (QLatin1String(lados) == QLatin1String("S") ? r.EspSup : r.EspInf) = qn;
         r.Decimales = 1;
         r.FormatoMedia = QStringLiteral("0.0");
+        historia(r);
     }
     HistoCon* abre()
     {
@@ -170,6 +171,35 @@ TEST_F(HistoConVentana, PicturesOfBothLayouts)
 
 namespace vt::test {
 namespace {
+
+class EstudiosPeriodo : public VentanasNormalidad {};
+
+TEST_F(EstudiosPeriodo, BothStudiesTakeTheToleranceInForceAtThePeriodsEnd)
+{
+    // The present tolerance (Qn 500) came in after the period, whose end
+    // (day 99999) is judged by the one before (Qn 250, nominal 260).
+    RegistraHistoCon();
+    RegistraEstNorm();
+    RegCaracteristica& r = hoja({251, 252, 249, 255, 253, 250, 254, 252});
+    r.LadosLimite = QStringLiteral("I");
+    r.EspInf = 500, r.EspNom = 510;
+    historia(r, 100500);
+    RegCaracteristica antes;
+    antes.Indice = 1, antes.EspInf = 250, antes.EspNom = 260;
+    historia(antes);
+
+    HistoCon* con = muestra<HistoCon>(CodigoHistoCon, 1);
+    con->Dibuja(Motivo::DobleClic);
+    ASSERT_TRUE(con->Dibujable) << answers.messages().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(con->Estudio.qn, 250);
+    EXPECT_FALSE(con->Estudio.ladoErroneo) << "every value is judged against 250, none against 500";
+
+    EstNorm* norm = muestra<EstNorm>(CodigoEstNorm, 1);
+    norm->Dibuja(Motivo::DobleClic);
+    ASSERT_TRUE(norm->Dibujable) << answers.messages().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(norm->CaracNorm.EspInf, 250);
+    EXPECT_DOUBLE_EQ(norm->CaracNorm.EspNom, 260);
+}
 
 TEST(RegistroEstudios, KindsTwentyAndTwentyOneOpenTheirWindows)
 {

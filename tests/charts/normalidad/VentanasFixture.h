@@ -68,6 +68,14 @@ protected:
         g.HistEspecificaciones.reset(1);
         return r;
     }
+    // The specification history row of DIAM in force from `desde` on, with
+    // the record's limits, as an installation keeps for each characteristic.
+    void historia(const RegCaracteristica& r, double desde = 1)
+    {
+        RegEspecificacion e;
+        e.FechaVigor = desde, e.InfE = r.EspInf, e.MedE = r.EspNom, e.SupE = r.EspSup;
+        Globales().HistEspecificaciones.agrega(r.Indice, e);
+    }
     int hojas_ = 0;
 };
 
