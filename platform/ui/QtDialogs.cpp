@@ -168,7 +168,9 @@ std::optional<PrinterChoice> QtDialogs::choosePrinter(const PrinterRequest& box)
             return std::nullopt;
     } else {
         QPrintDialog dialog(&printer, parentWindow());
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        // The PDF file entry stays: on a machine without a printer it is the
+        // only way to print a chart at all.
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         if (dialog.exec() != QDialog::Accepted)

@@ -6,7 +6,14 @@
 #include "charts/forms/EstNorm.h"
 #include "charts/forms/HistoCon.h"
 #include "platform/db/Sentencias.h"
+#include "platform/draw/PrintJob.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/vb/Format.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 
 #include <random>
 
@@ -171,6 +178,40 @@ TEST_F(HistoConVentana, PicturesOfBothLayouts)
 
 namespace vt::test {
 namespace {
+
+TEST_F(HistoConVentana, PrintsToAPdfFileChosenInThePrintDialog)
+{
+    // A machine without printers: the real print dialog offers the PDF file.
+    llenado(Llenado(60, 501, 4), "I", 500);
+    HistoCon* v = abre();
+    ASSERT_TRUE(v->Dibujable);
+    const QString pdf = dir.filePath(QStringLiteral("llenado.pdf"));
+    ui::QtDialogs gui;
+    ui::Dialogs* antes = ui::install(&gui);
+    bool ofrecido = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* impresoras = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* archivo = dlg->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(impresoras, nullptr);
+        ASSERT_NE(archivo, nullptr);
+        const int i = impresoras->findText(QStringLiteral("PDF"), Qt::MatchContains);
+        ofrecido = i >= 0;
+        if (ofrecido) {
+            impresoras->setCurrentIndex(i);
+            archivo->setText(pdf);
+            dlg->accept();
+        } else {
+            dlg->reject();
+        }
+    });
+    v->BImpr_Click();
+    ui::install(antes);
+    ASSERT_TRUE(ofrecido) << "the dialog offers no PDF file";
+    draw::PrintJob::Current().End();
+    EXPECT_EQ(PdfPages(pdf), 1) << answers.messages().join(u'|').toStdString();
+}
 
 class EstudiosPeriodo : public VentanasNormalidad {};
 
