@@ -83,16 +83,10 @@ void VentanaImagen::EncabezadoImagen(int i, const QString& titulo, bool sinFecha
 {
     const EstadoGlobal& g = Globales();
     const ParamGraficaT& pg = Parametros().ParamGrafica;
-    const EstadoPrincipal& p = Principal();
     const std::size_t idioma = std::size_t(std::clamp<int>(pg.NIdi, 1, 7));
     ContextoEncabezado c;
     c.titulo = titulo;
-    c.claveEstacion = g.EstacionActual;
-    c.estacion = p.DescEstacion[idioma];
-    c.claveMaquina = g.MaquinaActual;
-    c.maquina = p.DescMaquina[idioma];
-    c.claveProducto = g.ProductoActual;
-    c.producto = p.DescProducto[idioma];
+    CurrentSelectionHeading(c, int(idioma));
     c.claveFormato = g.FormatoActual;
     c.formato = Contexto.TextosFormatoVentana[idioma];
     if (i >= 1 && i < g.Caracteristicas.size()) {

@@ -68,7 +68,7 @@ protected:
         g.HistEspecificaciones.reset(1);
         return r;
     }
-    // The specification history row of DIAM in force from `desde` on, with
+    // The limits' history row of DIAM in force from `desde` on, with
     // the record's limits, as an installation keeps for each characteristic.
     void historia(const RegCaracteristica& r, double desde = 1)
     {
