@@ -91,6 +91,14 @@ protected:
         w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), usuario));
         ASSERT_EQ(vb::Trim(Globales().UsuarioActual), usuario);
     }
+    // The sample's DIMEN sheet of E1, TORNO1, EJE-100, chosen on the lists.
+    void abreDimen()
+    {
+        w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
+        w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+        w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+        w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    }
     // The map label whose tag names `clave` (at the format level, the characteristic).
     QLabel* etiqueta(const QString& clave)
     {
@@ -397,10 +405,7 @@ TEST_F(MapaVentana, PhotoIsStoredByTheUserCodeAndShownAtTheNextLogOn)
 TEST_F(MapaVentana, ThePhotoHidesAndBringsBackOnlyTheSheetItCovered)
 {
     entra();
-    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
-    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
-    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    abreDimen();
     ASSERT_TRUE(w->Table2->isVisible());
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -441,10 +446,7 @@ TEST_F(MapaVentana, ClosingASheetColoursTheMapByTheRollUp)
 {
     entra();
     EstadoGlobal& g = Globales();
-    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
-    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
-    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    abreDimen();
     ASSERT_TRUE(w->Table2->isVisible());
     // A diameter out of specification typed into a new row.
     int diam = 0;
@@ -480,10 +482,7 @@ TEST_F(MapaVentana, ClosingASheetColoursTheMapByTheRollUp)
 TEST_F(MapaVentana, RollUpStoppedAtACharacteristicGivesTheCaptionBack)
 {
     entra();
-    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
-    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
-    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    abreDimen();
     ASSERT_TRUE(w->Table2->isVisible());
     Globales().ConConfig.Execute(
         QStringLiteral("CREATE TRIGGER NoCambia BEFORE UPDATE ON CXP BEGIN SELECT RAISE(ABORT, 'bloqueada'); END"));
@@ -500,10 +499,7 @@ TEST_F(MapaVentana, RollUpErrorShowsItsStatementAndKeepsTheDate)
 {
     entra();
     EstadoGlobal& g = Globales();
-    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
-    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
-    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
-    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    abreDimen();
     ASSERT_TRUE(w->Table2->isVisible());
     const double fecha = vb::Now() - 1;
     Principal().FechaCambioEstado = fecha;
