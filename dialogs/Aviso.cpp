@@ -1,8 +1,8 @@
-#include "mainwin/dialogs/Aviso.h"
+#include "dialogs/Aviso.h"
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Strings.h"
 

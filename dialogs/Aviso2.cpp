@@ -1,6 +1,6 @@
-#include "mainwin/dialogs/Aviso2.h"
+#include "dialogs/Aviso2.h"
 
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,4 +1,4 @@
-#include "mainwin/dialogs/Bitacora.h"
+#include "dialogs/Bitacora.h"
 
 #include "core/Errores.h"
 #include "core/Formulas.h"
@@ -11,7 +11,7 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

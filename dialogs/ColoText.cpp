@@ -1,9 +1,9 @@
-#include "mainwin/dialogs/ColoText.h"
+#include "dialogs/ColoText.h"
 
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 

@@ -1,6 +1,6 @@
-#include "mainwin/dialogs/DialConf.h"
+#include "dialogs/DialConf.h"
 
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "mainwin/dialogs/DialIdioma.h"
+#include "dialogs/DialIdioma.h"
 
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/FileIO.h"

@@ -1,9 +1,9 @@
-#include "mainwin/dialogs/DialTurn.h"
+#include "dialogs/DialTurn.h"
 
 #include "core/ParamGrafica.h"
 #include "core/RutaConf.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"

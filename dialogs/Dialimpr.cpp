@@ -1,10 +1,10 @@
-#include "mainwin/dialogs/Dialimpr.h"
+#include "dialogs/Dialimpr.h"
 
 #include "core/Estadistica.h"
 #include "core/ParamGrafica.h"
 #include "core/RutaConf.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/FormSupport.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

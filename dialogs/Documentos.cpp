@@ -1,4 +1,4 @@
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 
 #include "core/Globales.h"
 #include "platform/ui/Ui.h"

@@ -1,10 +1,10 @@
-#include "mainwin/dialogs/EligeColor.h"
+#include "dialogs/EligeColor.h"
 
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/FormSupport.h"
-#include "mainwin/dialogs/MensaBox.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/FormSupport.h"
+#include "dialogs/MensaBox.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 

@@ -1,4 +1,4 @@
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 
 #include "core/Filtros.h"
 #include "core/Globales.h"

@@ -1,6 +1,6 @@
-#include "mainwin/dialogs/MensaBox.h"
+#include "dialogs/MensaBox.h"
 
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
 

@@ -1,10 +1,10 @@
-#include "mainwin/SelForm.h"
+#include "dialogs/SelForm.h"
 
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/db/DbTypes.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Vb.h"

@@ -1,12 +1,12 @@
-#include "mainwin/dialogs/SeleDato.h"
+#include "dialogs/SeleDato.h"
 
 #include "core/EstadoSeleccion.h"
 #include "core/Filtros.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "core/SeleccionDatos.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 

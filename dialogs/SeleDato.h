@@ -6,7 +6,7 @@
 
 #include "core/Caracteristicas.h"
 #include "core/Filtros.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 
 #include <QDialog>
 #include <QString>

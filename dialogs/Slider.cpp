@@ -1,7 +1,7 @@
-#include "mainwin/dialogs/Slider.h"
+#include "dialogs/Slider.h"
 
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
 
 #include <QMouseEvent>

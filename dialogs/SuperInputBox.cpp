@@ -1,7 +1,7 @@
-#include "mainwin/dialogs/SuperInputBox.h"
+#include "dialogs/SuperInputBox.h"
 
-#include "mainwin/dialogs/FormSupport.h"
-#include "mainwin/dialogs/SuperListBox.h"
+#include "dialogs/FormSupport.h"
+#include "dialogs/SuperListBox.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"

@@ -1,6 +1,6 @@
-#include "mainwin/dialogs/SuperListBox.h"
+#include "dialogs/SuperListBox.h"
 
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
 
 #include <QListWidget>

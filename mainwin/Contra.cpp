@@ -1,8 +1,8 @@
 #include "mainwin/Contra.h"
 
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
-#include "mainwin/dialogs/MensaBox.h"
+#include "dialogs/FormSupport.h"
+#include "dialogs/MensaBox.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 

@@ -3,7 +3,7 @@
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/LayerError.h"
 #include "platform/vb/Convert.h"
 

@@ -3,7 +3,7 @@
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/RutaConf.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Strings.h"
 

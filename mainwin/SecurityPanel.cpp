@@ -2,7 +2,7 @@
 
 #include "core/Globales.h"
 #include "core/PoliticaSeguridad.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Screen.h"

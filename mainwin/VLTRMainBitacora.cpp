@@ -10,11 +10,11 @@
 #include "core/ParamGrafica.h"
 #include "core/TextoBitacora.h"
 #include "mainwin/Auditoria.h"
-#include "mainwin/dialogs/Bitacora.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/Bitacora.h"
+#include "dialogs/FormSupport.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/Ui.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 
 #include <QAction>
 #include <QFocusEvent>

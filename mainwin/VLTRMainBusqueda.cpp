@@ -4,7 +4,6 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "mainwin/SelForm.h"
 #include "sheet/DialBuscG.h"
 
 #include <QAction>
@@ -21,11 +20,6 @@ void VLTRMain::MBuscarG_Click()
 {
     {
         DialBuscG d(this);
-        d.EligeAmbito = [&d](const QString& tipo) {
-            SelForm picker(&d);
-            picker.Tipo = tipo;
-            picker.exec();
-        };
         d.exec();
     }
     AbrirHojaDatos();

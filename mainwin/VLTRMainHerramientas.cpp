@@ -7,7 +7,7 @@
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Screen.h"

@@ -11,7 +11,7 @@
 #include "core/Utilidades.h"
 #include "mainwin/MapaPlanta.h"
 #include "mainwin/MonitorTotal.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/db/DbTypes.h"
 #include "platform/files/Files.h"
 #include "platform/grid/TDBGrid.h"

@@ -12,7 +12,7 @@
 #include "core/Formulas.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Convert.h"

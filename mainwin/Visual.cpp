@@ -12,7 +12,7 @@
 #include "core/Utilidades.h"
 #include "mainwin/VLTRMain.h"
 #include "mainwin/VisualCalculo.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/LayerError.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Convert.h"

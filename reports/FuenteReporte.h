@@ -3,7 +3,7 @@
 // The report font every chart, analysis and report window keeps per
 // caption in table INFORME of the work database (VLTRWORK.MDB, reached by
 // Globales().CadenaTrabajo), and the font button that shows it. Opening
-// documents with their application lives in reports/Documentos.h.
+// documents with their application lives in dialogs/Documentos.h.
 
 #include <QString>
 

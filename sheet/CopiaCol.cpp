@@ -1,7 +1,7 @@
 #include "sheet/CopiaCol.h"
 
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"

@@ -7,6 +7,7 @@
 #include "core/Globales.h"
 #include "core/Periodos.h"
 #include "core/Utilidades.h"
+#include "dialogs/SelForm.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
@@ -244,8 +245,9 @@ void DialBuscG::ambito(const QString& tipo)
         IniciaSelMaquinas(0);
     if (tipo == u"PRODU" && s.SelProductos.Cuenta == 0)
         IniciaSelProductos(0);
-    if (EligeAmbito)
-        EligeAmbito(tipo);
+    SelForm picker(this);
+    picker.Tipo = tipo;
+    picker.exec();
     leyendasAmbito();
 }
 

@@ -9,7 +9,6 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
-#include <functional>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -67,10 +66,6 @@ public:
     QLineEdit* txtFilter;
     QPlainTextEdit* txtVLTR;
     QTableView* FlexMemGrid;
-
-    // The picker of the scope buttons, shown modally with "FORMA", "MAQUI"
-    // or "PRODU" (the main window gives its own).
-    std::function<void(const QString& tipo)> EligeAmbito;
 
     void Form_Load();
     void cmdBuscar_Click();

@@ -2,7 +2,7 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DataControl.h"
 #include "platform/grid/TDBGrid.h"

@@ -3,7 +3,7 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"

@@ -2,7 +2,7 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/files/Cp1252.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"

@@ -2,7 +2,7 @@
 
 #include "core/Globales.h"
 #include "core/Utilidades.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

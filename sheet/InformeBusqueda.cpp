@@ -21,7 +21,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/Timer.h"
 #include "platform/xlsx/Workbook.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "sheet/PreCaptura.h"
 
 #include "core/Utilidades.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

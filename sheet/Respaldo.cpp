@@ -5,7 +5,7 @@
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/RutaConf.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"

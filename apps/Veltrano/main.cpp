@@ -15,13 +15,11 @@
 #include "charts/forms/WBoxCol.h"
 #include "charts/forms/MinMax.h"
 #include "charts/forms/HabilCol.h"
-#include "charts/forms/DialHabi.h"
-#include "mainwin/SelForm.h"
 #include "mainwin/Caratula.h"
 #include "charts/forms/Pareto.h"
 #include "charts/forms/Regre.h"
 #include "charts/forms/RegreCol.h"
-#include "mainwin/dialogs/Bitacora.h"
+#include "dialogs/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "mainwin/Imagen.h"
 #include "core/EstructuraHoja.h"
@@ -58,11 +56,6 @@ int main(int argc, char** argv)
     vt::RegistraHistoCon();
     vt::RegistraWBoxCol();
     vt::RegistraHabilCol();
-    vt::DialHabi::EligeAmbito() = [](const QString& tipo, QWidget* parent) {
-        vt::SelForm f(parent);
-        f.Tipo = tipo;
-        f.exec();
-    };
     vt::RegistraImagen();
     vt::Pareto::Registra();
     vt::RegistraRegre();

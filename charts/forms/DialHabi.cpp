@@ -5,8 +5,9 @@
 #include "core/Idioma.h"
 #include "core/ParamGrafica.h"
 #include "core/Periodos.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/SeleDato.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/SeleDato.h"
+#include "dialogs/SelForm.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
@@ -45,12 +46,6 @@ double* Hasta(int k)
 }
 
 } // namespace
-
-std::function<void(const QString&, QWidget*)>& DialHabi::EligeAmbito()
-{
-    static std::function<void(const QString&, QWidget*)> f;
-    return f;
-}
 
 DialHabi::DialHabi(QWidget* parent) : QDialog(parent)
 {
@@ -162,8 +157,9 @@ void DialHabi::ambito(const QString& tipo)
         IniciaSelMaquinas(0);
     else
         IniciaSelProductos(0);
-    if (EligeAmbito())
-        EligeAmbito()(tipo, this);
+    SelForm picker(this);
+    picker.Tipo = tipo;
+    picker.exec();
     rotulos();
 }
 

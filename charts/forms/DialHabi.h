@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QDateEdit;
@@ -27,10 +26,6 @@ public:
 
     // The summary's data filter, in and out.
     QString Filtro;
-
-    // The scope chooser of the main window ("FORMA", "MAQUI", "PRODU"):
-    // installed by the program, as the chooser lives beside the main window.
-    static std::function<void(const QString& tipo, QWidget* parent)>& EligeAmbito();
 
     QGroupBox *fraAmbito, *fraPeriodos, *fraSubgrupos, *fraIdioma;
     QPushButton *BFormato, *bMaquina, *bProceso, *bSelDato, *cmdAceptar;

@@ -5,7 +5,7 @@
 #include "core/MenuUsuario.h"
 #include "core/RutaConf.h"
 #include "core/Seguridad.h"
-#include "mainwin/dialogs/DialConf.h"
+#include "dialogs/DialConf.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/VbError.h"
 

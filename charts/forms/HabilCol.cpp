@@ -16,7 +16,7 @@
 #include "core/ParamGrafica.h"
 #include "core/Periodos.h"
 #include "core/SeleccionDatos.h"
-#include "mainwin/dialogs/Aviso2.h"
+#include "dialogs/Aviso2.h"
 #include "platform/LayerError.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"

@@ -2,10 +2,10 @@
 
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
-#include "mainwin/dialogs/Aviso.h"
-#include "mainwin/dialogs/Bitacora.h"
+#include "dialogs/Aviso.h"
+#include "dialogs/Bitacora.h"
 #include "platform/LayerError.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 
 namespace vt {
 

@@ -3,7 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "charts/Series.h"
-#include "mainwin/dialogs/FormSupport.h"
+#include "dialogs/FormSupport.h"
 #include "platform/draw/Target.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

@@ -2,8 +2,8 @@
 
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/Dialimpr.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/Dialimpr.h"
 #include "platform/files/Files.h"
 #include "platform/ui/TestUi.h"
 

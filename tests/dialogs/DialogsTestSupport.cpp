@@ -4,7 +4,7 @@
 #include "core/Globales.h"
 #include "core/Idioma.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/DialConf.h"
+#include "dialogs/DialConf.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,11 +1,11 @@
 #include "DialogsTestSupport.h"
 
 #include "core/Globales.h"
-#include "mainwin/dialogs/DialConf.h"
-#include "mainwin/dialogs/FormSupport.h"
-#include "mainwin/dialogs/MensaBox.h"
-#include "mainwin/dialogs/SuperInputBox.h"
-#include "mainwin/dialogs/SuperListBox.h"
+#include "dialogs/DialConf.h"
+#include "dialogs/FormSupport.h"
+#include "dialogs/MensaBox.h"
+#include "dialogs/SuperInputBox.h"
+#include "dialogs/SuperListBox.h"
 #include "platform/vb/Dates.h"
 
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "common/Modal.h"
 
 #include "charts/forms/HabilCol.h"
-#include "mainwin/dialogs/Aviso2.h"
+#include "dialogs/Aviso2.h"
 
 #include <QDir>
 

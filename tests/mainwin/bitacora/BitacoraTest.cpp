@@ -4,10 +4,10 @@
 #include "core/Formulas.h"
 #include "core/ModelosMDB.h"
 #include "core/TextoBitacora.h"
-#include "mainwin/dialogs/Bitacora.h"
+#include "dialogs/Bitacora.h"
 #include "platform/crypto/Bcrypt.h"
 #include "platform/vb/Screen.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 #include "sheet/GrabaLog.h"
 #include "tools/mksample/SampleInstallation.h"
 

@@ -7,7 +7,7 @@
 #include "core/ParamGrafica.h"
 #include "mainwin/Despacho.h"
 #include "mainwin/common/HojaMuestra.h"
-#include "mainwin/dialogs/DialConf.h"
+#include "dialogs/DialConf.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 

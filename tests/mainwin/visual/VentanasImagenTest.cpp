@@ -14,7 +14,7 @@
 #include "mainwin/Visual.h"
 #include "mainwin/VisualCalculo.h"
 #include "mainwin/common/HojaMuestra.h"
-#include "mainwin/dialogs/DialConf.h"
+#include "dialogs/DialConf.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Sentencias.h"
 #include "platform/draw/PrintJob.h"

@@ -6,7 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/xlsx/Workbook.h"
-#include "reports/Documentos.h"
+#include "dialogs/Documentos.h"
 #include "sheet/InformeBusqueda.h"
 
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "core/Globales.h"
 #include "core/ModelosMDB.h"
 #include "core/ParamGrafica.h"
-#include "mainwin/dialogs/Bitacora.h"
+#include "dialogs/Bitacora.h"
 #include "platform/db/Sentencias.h"
 #include "platform/draw/PrintJob.h"
 #include "platform/ui/ScriptedUi.h"

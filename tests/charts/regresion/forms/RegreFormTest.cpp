@@ -12,7 +12,7 @@
 #include "core/ParamGrafica.h"
 #include "core/RutaConf.h"
 #include "core/Seguridad.h"
-#include "mainwin/dialogs/SeleDato.h"
+#include "dialogs/SeleDato.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Sentencias.h"
 #include "platform/ui/ScriptedUi.h"
