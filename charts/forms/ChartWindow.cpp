@@ -54,6 +54,19 @@
 
 namespace vt {
 
+namespace {
+
+// The button's own tool tip; the rights add why it is disabled to it.
+const char* const kTipBase = "tipBase";
+
+void PonTip(QToolButton* b, const QString& tip)
+{
+    b->setProperty(kTipBase, tip);
+    b->setToolTip(tip);
+}
+
+} // namespace
+
 bool MotivoLee(Motivo m)
 {
     switch (m) {
@@ -678,7 +691,7 @@ void ChartWindow::Form_Load()
         nombres << b->objectName();
     for (const auto& [nombre, texto] : TooltipsGrafica(nombres))
         if (QToolButton* b = findChild<QToolButton*>(nombre))
-            b->setToolTip(texto);
+            PonTip(b, texto);
     try {
         static_cast<FuenteReporte&>(*this) = LeeFuenteInforme(windowTitle());
     } catch (const LayerError& e) {
@@ -698,26 +711,36 @@ void ChartWindow::AplicaDerechos()
     const bool sele = d.tiene(Derecho::SeleccionGrafica);
     const bool impr = d.tiene(Derecho::Imprimir);
     const bool historico = vb::UCase(ModoEtapa()) == QStringLiteral("H");
-    const auto pon = [](QToolButton* b, bool on) {
-        if (b)
-            b->setEnabled(on);
+    // A button the user's rights disable says which right is missing, so
+    // that nobody takes it for a button that does nothing.
+    const auto pon = [&d](QToolButton* b, bool on, Derecho derecho = Derecho::Seguridad) {
+        if (!b)
+            return;
+        b->setEnabled(on);
+        QString tip = b->property(kTipBase).toString();
+        if (!on && derecho != Derecho::Seguridad && !d.tiene(derecho)) {
+            const int item = derecho == Derecho::ConfigurarGrafica ? 41 : derecho == Derecho::Imprimir ? 42 : 43;
+            tip = QLatin1Char(' ') + vb::Trim(tip) + QStringLiteral(": ") + LangText(item, 2) + QLatin1Char(' ');
+        }
+        b->setToolTip(tip);
     };
+    const Derecho C = Derecho::ConfigurarGrafica, S = Derecho::SeleccionGrafica, I = Derecho::Imprimir;
     switch (datos_.derechos) {
     case DatosVentana::Derechos::SoloConfImpr:
-        pon(bConf, conf);
-        pon(BImpr, impr);
+        pon(bConf, conf, C);
+        pon(BImpr, impr, I);
         break;
     case DatosVentana::Derechos::SoloSeleConf:
-        pon(bSele, sele);
-        pon(bConf, conf);
+        pon(bSele, sele, S);
+        pon(bConf, conf, C);
         break;
     case DatosVentana::Derechos::Todos:
-        pon(bSele, sele);
-        pon(bFiltrar, sele && FiltroPermitido());
-        pon(bConf, conf);
-        pon(BImpr, impr);
-        pon(bFijar, conf && historico);
-        pon(bML, conf && historico && !d.tiene(Derecho::Monitor));
+        pon(bSele, sele, S);
+        pon(bFiltrar, sele && FiltroPermitido(), S);
+        pon(bConf, conf, C);
+        pon(BImpr, impr, I);
+        pon(bFijar, conf && historico, C);
+        pon(bML, conf && historico && !d.tiene(Derecho::Monitor), C);
         break;
     }
     pon(BColor, true);
@@ -823,7 +846,8 @@ void ChartWindow::focoDeG1()
 
 void ChartWindow::Form_Activate()
 {
-    BImpr->setToolTip(QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+    PonTip(BImpr, QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+    AplicaDerechos();
     Parametros().RegistroColor = datos_.registroColor;
     shpRGB->setVisible(Ventanas().ModoColor);
     lblRGB->setVisible(Ventanas().ModoColor);
@@ -1268,7 +1292,8 @@ void ChartWindow::BImpr_Click()
         // printer) is said, not left as a print that never comes out.
         if (p.Posicion == p.NGraficas && p.Avanza && !job.End())
             throw vb::VbError(vb::err::PrinterError, QString(), QStringLiteral("Printer"));
-        BImpr->setToolTip(QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+        PonTip(BImpr, QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+        AplicaDerechos();
     } catch (const LayerError& e) {
         gr.Imprimiendo = false;
         vb::SetMousePointer(vb::pointer::Default);

@@ -106,6 +106,20 @@ void GrVar::SueltaHerramienta(Herramienta herramienta, double x, double)
         SueltaEnEtapas(herramienta, x, puntosEnEtapas());
 }
 
+bool GrVar::Opciones()
+{
+    if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())
+        return false;
+    RegCaracteristica& c = Contexto.CaracVentana[ColAbs];
+    if (!OpcionesControl(QStringLiteral("VAR"), c))
+        return false;
+    // Control limits asked for a characteristic that has none: the chart
+    // computes its own.
+    if (c.LimInfCtl == 0 && c.LimSupCtl == 0)
+        c.Etapa = QStringLiteral("H");
+    return true;
+}
+
 void GrVar::FijaLimites()
 {
     if (ColAbs < 1 || ColAbs >= Contexto.CaracVentana.size())

@@ -49,6 +49,8 @@ public:
 
 protected:
     void ProcPrincipal(bool leer) override { GVarProc(leer); }
+    // DialGVar for the charted characteristic of the window's own array.
+    bool Opciones() override;
     void ClicPunto(Qt::MouseButton boton, double x, double y) override;
     void SueltaHerramienta(Herramienta herramienta, double x, double y) override;
     void FijaLimites() override;

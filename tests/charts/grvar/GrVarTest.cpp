@@ -4,6 +4,7 @@
 #include "charts/VentanaFixture.h"
 
 #include "charts/Reglas.h"
+#include "charts/forms/DialGVar.h"
 #include "charts/forms/EWMA.h"
 #include "charts/forms/GrVar.h"
 #include "core/ParamImpresion.h"
@@ -14,6 +15,9 @@
 #include "common/Modal.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace vt::test {
@@ -299,6 +303,53 @@ TEST_F(GrVarTest, WrongKindAndEmptySelection)
     v->Dibuja(Motivo::DobleClic);
     EXPECT_TRUE(answers.shown().isEmpty());
     EXPECT_EQ(v->Carta.P, 0);
+}
+
+TEST_F(GrVarTest, TheSettingsButtonOpensTheOptionsDialogWithTheRightAndSaysWhyNotWithout)
+{
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    ASSERT_TRUE(v->bConf->isEnabled());
+    EXPECT_EQ(v->bConf->toolTip(), QLatin1Char(' ') + Globales().TablaIdioma.text(2, 5, 2) + QLatin1Char(' '));
+    // The dialog gets the window's subgroup size and stage mode and gives
+    // them back; asked for control limits the characteristic has none of,
+    // the chart keeps computing its own.
+    Globales().Caracteristicas[1].LimInfCtl = 0;
+    Globales().Caracteristicas[1].LimSupCtl = 0;
+    v->Contexto.CaracVentana[1].LimInfCtl = 0;
+    v->Contexto.CaracVentana[1].LimSupCtl = 0;
+    bool visto = false;
+    OnModal([&visto](QWidget* w) {
+        auto* d = qobject_cast<DialGVar*>(w);
+        ASSERT_NE(d, nullptr);
+        visto = true;
+        EXPECT_EQ(d->TipGra, QStringLiteral("VAR"));
+        EXPECT_EQ(d->STam->text(), QStringLiteral("4"));
+        d->STam->setText(QStringLiteral("5"));
+        d->LimN->click();
+        d->bAceptar->click();
+    });
+    const int lecturas = v->Lecturas();
+    v->bConf_Click();
+    (void)QTest::qWaitFor([&] { return v->Lecturas() > lecturas; }, 2000);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(v->Contexto.CaracVentana[1].TamSubgrupo, 5);
+    EXPECT_EQ(v->Contexto.CaracVentana[1].Etapa, QStringLiteral("H"));
+    EXPECT_EQ(v->CaracGrafica.TamSubgrupo, 5) << "drawn again with the new size";
+    EXPECT_EQ(v->Carta.P, 8);
+
+    // Without right 8 the button is disabled and its tip names the right.
+    derechos(QStringLiteral("11111110011111"));
+    v->Dibuja(Motivo::Foco);
+    EXPECT_FALSE(v->bConf->isEnabled());
+    EXPECT_TRUE(v->bConf->toolTip().contains(Globales().TablaIdioma.text(2, 41, 2))) << v->bConf->toolTip().toStdString();
+    EXPECT_TRUE(v->bConf->toolTip().contains(Globales().TablaIdioma.text(2, 5, 2)));
+    EXPECT_FALSE(v->bFijar->isEnabled());
+    EXPECT_TRUE(v->bFijar->toolTip().contains(Globales().TablaIdioma.text(2, 41, 2)));
+    // Given back, the tip is the button's own again.
+    derechos(QStringLiteral("11111111011111"));
+    v->Dibuja(Motivo::Foco);
+    EXPECT_EQ(v->bConf->toolTip(), QLatin1Char(' ') + Globales().TablaIdioma.text(2, 5, 2) + QLatin1Char(' '));
 }
 
 TEST_F(GrVarTest, MonitorModeTakesTheCompactLayoutAndCaption)
