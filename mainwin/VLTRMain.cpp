@@ -331,6 +331,10 @@ void VLTRMain::Captions()
     lblCara->setText(LangText(21, 0));
     lblBita->setText(LangText(26, 0));
     txtBitacora->setToolTip(u' ' + LangText(25, 45) + u' ');
+    // The buttons beside the grid show only their number: the tip names
+    // the chart kind, as the Charts menu does.
+    for (int i = 1; i < BotonGraf.size(); ++i)
+        BotonGraf[i]->setToolTip(u' ' + LangText(i, 41) + u' ');
     cmdVisual->setToolTip(u' ' + LangText(0, 78) + u' ');
 }
 

@@ -104,6 +104,19 @@ TEST_F(Despacho, OneWindowPerKindAndColumnOutsideMonitorMode)
     EXPECT_EQ(VentanaGrafica::Abiertas().size(), 4);
 }
 
+TEST_F(Despacho, EachChartButtonNamesItsKindInTheProgramsLanguage)
+{
+    const int idioma = Globales().IdiomaActual;
+    for (int i = 1; i <= 30; ++i) {
+        // Both languages name every kind.
+        for (const int l : {1, 2})
+            EXPECT_FALSE(Globales().TablaIdioma.text(l, i, 41).trimmed().isEmpty()) << l << " " << i;
+        EXPECT_EQ(w->BotonGraf[i]->toolTip().trimmed(), Globales().TablaIdioma.text(idioma, i, 41)) << i;
+        EXPECT_EQ(w->BotonGraf[i]->toolTip().trimmed(), w->items[QStringLiteral("MGrafUsu") + vb::CStr(i)]->text())
+            << i;
+    }
+}
+
 TEST_F(Despacho, TheButtonOnTheNewRowLineChartsFromTheLastRow)
 {
     const int nuevas = int(w->Table2->model()->dataRows());
