@@ -160,8 +160,18 @@ QString Composicion::lineaRegla(qint32 bit, int grupoReglas) const
     const ReglaBit r = ReglaDeBit(bit);
     const qsizetype idx = qsizetype(grupoReglas) * 13 + r.regla;
     const bool dentro = idx >= 0 && idx < qsizetype(e_.reglasN.size());
-    const QString nn = dentro ? vb::CStr(int(e_.reglasN[size_t(idx)])) : QStringLiteral("0");
-    const QString mm = dentro ? vb::CStr(int(e_.reglasM[size_t(idx)])) : QStringLiteral("0");
+    QString nn = dentro ? vb::CStr(int(e_.reglasN[size_t(idx)])) : QStringLiteral("0");
+    QString mm = dentro ? vb::CStr(int(e_.reglasM[size_t(idx)])) : QStringLiteral("0");
+    // Rules 1 and 2 have fixed sizes (the rule dialog shows them locked):
+    // whatever a settings file stores at their places, the message says
+    // what the evaluator judged.
+    if (r.regla == 1) {
+        nn = QStringLiteral("1");
+        mm = QStringLiteral("1");
+    } else if (r.regla == 2) {
+        nn = QStringLiteral("2");
+        mm = QStringLiteral("3");
+    }
     return QStringLiteral("  ") + nn + QLatin1Char(' ') + t(3, 45) + QLatin1Char(' ') + mm + QLatin1Char(' ')
            + t(r.texto, 45) + kCrLf;
 }

@@ -141,12 +141,13 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
         ParamGraficaT p;
         if (!LeeGrafParm(ruta, p).ok())
             return ruta + QStringLiteral(": cannot read the chart settings");
+        // Rule 1 is always 1 of 1; its sizes are stored as such.
         for (int grupo = 1; grupo <= 4; ++grupo)
             for (int regla : {1, 8}) {
                 const size_t k = size_t(grupo * 13 + regla);
                 p.ReglasActivas[k] = 1;
-                p.ReglasN[k] = 7;
-                p.ReglasM[k] = 7;
+                p.ReglasN[k] = regla == 1 ? 1 : 7;
+                p.ReglasM[k] = regla == 1 ? 1 : 7;
             }
         if (!files::writeLines1252(ruta, LineasGrafParm(p)).ok)
             return ruta + QStringLiteral(": cannot write the chart settings");

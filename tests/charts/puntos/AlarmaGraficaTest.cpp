@@ -105,8 +105,9 @@ TEST_F(AlarmaGraficaTest, SubgroupStatisticsAndRuleLines)
                              + renglon(9, QStringLiteral("10")) + CrLf + QStringLiteral("T29/27 11.5\r\n")
                              + QStringLiteral("T30/27 5.0\r\n") + QStringLiteral("T31/27 2.3804761\r\n"));
     EXPECT_EQ(m.nReg, 9);
-    // Rule group 2 of the means: N and M at 2 x 13 + rule.
-    EXPECT_EQ(m.Alarma, QStringLiteral("<RGB(191,0,0)>T18/12:\r\n T1/27\r\n  27 T3/45 127 T4/45\r\n  28 T3/45 128 T5/45\r\n"));
+    // Rules 1 and 2 have fixed sizes, 1 of 1 and 2 of 3, whatever the
+    // settings hold at their places (a sample stored 7 of 7 for rule 1).
+    EXPECT_EQ(m.Alarma, QStringLiteral("<RGB(191,0,0)>T18/12:\r\n T1/27\r\n  1 T3/45 1 T4/45\r\n  2 T3/45 3 T5/45\r\n"));
     // Rule 1 with rule 2: the limits' notice, not the one of rule 2.
     EXPECT_EQ(m.grupo, 1);
 
@@ -118,6 +119,7 @@ TEST_F(AlarmaGraficaTest, SubgroupStatisticsAndRuleLines)
     EXPECT_TRUE(m.Mensaje.contains(renglon(1, QStringLiteral("10")) + renglon(2, QStringLiteral("12"))
                                    + renglon(4, QStringLiteral("11"))));
     EXPECT_EQ(m.nReg, 5);
+    // The other rules take N and M of their group (4 for the ranges) at group x 13 + rule.
     EXPECT_EQ(m.Alarma, QStringLiteral("<RGB(191,0,0)>T18/12:\r\n T4/27\r\n  55 T3/45 155 T6/45\r\n"));
     EXPECT_EQ(m.grupo, 2);
     // The X-S chart's second panel has its own titles.
@@ -175,9 +177,9 @@ TEST_F(AlarmaGraficaTest, ThreeWayAndPreControlVariants)
     e.ventana = VentanaAlarma::Gr3D;
     e.n = 2;
     e.punto = 1;
-    e.palabras = {0, 0, 0x4};
+    e.palabras = {0, 0, 0x1000};
     MensajeAlarma m = ComponeAlarma(e);
-    EXPECT_EQ(m.Alarma, QStringLiteral("<RGB(191,0,0)>T18/12:\r\nT8/27\r\n  41 T3/45 141 T5/45\r\n"));
+    EXPECT_EQ(m.Alarma, QStringLiteral("<RGB(191,0,0)>T18/12:\r\nT8/27\r\n  45 T3/45 145 T9/45\r\n"));
     EXPECT_EQ(m.grupo, 3);
 
     // Pre-control: point 2 is the pair from the third value (rows 4 and 5).

@@ -50,8 +50,8 @@ TEST(SampleInstallation, CopiesTheShippedFilesAndWritesTheCompanyFile)
         for (int regla = 1; regla <= 12; ++regla) {
             const size_t k = size_t(grupo * 13 + regla);
             EXPECT_EQ(p.ReglasActivas[k], regla == 1 || regla == 8 ? 1 : 0) << grupo << " " << regla;
-            if (regla == 8) {
-                EXPECT_EQ(p.ReglasN[k] * 100 + p.ReglasM[k], 707);
+            if (regla == 1 || regla == 8) {
+                EXPECT_EQ(p.ReglasN[k] * 100 + p.ReglasM[k], regla == 1 ? 101 : 707);
             }
         }
 
