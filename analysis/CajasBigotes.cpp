@@ -1,8 +1,8 @@
-#include "charts/CajasBigotes.h"
+#include "analysis/CajasBigotes.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
-#include "charts/HistogramaColectivo.h"
+#include "analysis/HistogramaColectivo.h"
 #include "core/Estadistica.h"
 #include "platform/vb/Format.h"
 

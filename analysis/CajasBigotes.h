@@ -6,7 +6,7 @@
 // vertical boxes side by side on one value axis, "WBEST").
 
 #include "charts/CartaColectiva.h"
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "charts/ContenidoNeto.h"
+#include "analysis/ContenidoNeto.h"
 
 #include "core/Estadistica.h"
 #include "core/TablasEstadisticas.h"

@@ -1,4 +1,4 @@
-#include "charts/HistoPanel.h"
+#include "analysis/HistoPanel.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Series.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charts/HistoUnLimite.h"
-#include "charts/Histograma.h"
+#include "analysis/HistoUnLimite.h"
+#include "analysis/Histograma.h"
 
 #include <QString>
 

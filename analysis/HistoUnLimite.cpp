@@ -1,4 +1,4 @@
-#include "charts/HistoUnLimite.h"
+#include "analysis/HistoUnLimite.h"
 
 #include "core/Estadistica.h"
 

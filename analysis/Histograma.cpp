@@ -1,4 +1,4 @@
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 
 #include "core/ConstantesCartas.h"
 #include "core/Estadistica.h"

@@ -1,9 +1,9 @@
-#include "charts/HistogramaColectivo.h"
+#include "analysis/HistogramaColectivo.h"
 
 #include "charts/Cuadritos.h"
 #include "charts/Curvas.h"
 #include "charts/Dibujo.h"
-#include "charts/HistoUnLimite.h"
+#include "analysis/HistoUnLimite.h"
 #include "charts/Escalas.h"
 #include "charts/Series.h"
 #include "core/Estadistica.h"

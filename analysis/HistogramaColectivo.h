@@ -8,7 +8,7 @@
 // are those the full histogram shows for the same rows.
 
 #include "charts/CartaColectiva.h"
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 
 #include <QString>
 

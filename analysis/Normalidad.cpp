@@ -1,4 +1,4 @@
-#include "charts/Normalidad.h"
+#include "analysis/Normalidad.h"
 
 #include "core/Estadistica.h"
 #include "core/TablasEstadisticas.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "charts/Pareto.h"
+#include "analysis/Pareto.h"
 
 #include "core/Estadistica.h"
 #include "core/Paralelo.h"

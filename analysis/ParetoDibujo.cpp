@@ -1,4 +1,4 @@
-#include "charts/ParetoDibujo.h"
+#include "analysis/ParetoDibujo.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"

@@ -4,7 +4,7 @@
 // (window, clipboard or paper alike): frame, bars with the total first,
 // both axes, the cumulative line with its guides and the legend.
 
-#include "charts/Pareto.h"
+#include "analysis/Pareto.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "charts/Regresion.h"
+#include "analysis/Regresion.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"

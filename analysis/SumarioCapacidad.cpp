@@ -1,4 +1,4 @@
-#include "charts/SumarioCapacidad.h"
+#include "analysis/SumarioCapacidad.h"
 
 #include "charts/NotasBitacora.h"
 #include "core/ConexionBD.h"

@@ -1,5 +1,6 @@
-#include "charts/forms/DialHCol.h"
+#include "analysis/forms/DialHCol.h"
 
+#include "charts/forms/ChartWindow.h"
 #include "core/Estadistica.h"
 #include "core/Globales.h"
 #include "core/Idioma.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -286,6 +288,22 @@ int DialHCol::exec()
 {
     Form_Load();
     return QDialog::exec();
+}
+
+bool OpcionesColectivas(QWidget* parent, const QString& tipGra, ArregloCaracteristicas& c, int idx,
+                        const QList<int>& graficadas)
+{
+    if (idx < 1)
+        idx = graficadas.isEmpty() ? 0 : graficadas.first();
+    if (idx < 1 || idx >= c.size())
+        return false;
+    DialHCol d(parent);
+    d.TipGra = tipGra;
+    d.TamSG = std::max<int>(1, c[idx].TamSubgrupo);
+    d.CaracLista = ListaCaracteristicasOpciones(c).join(QString());
+    d.exec();
+    c[idx].TamSubgrupo = static_cast<qint16>(std::clamp(d.TamSG, 1, 32767));
+    return true;
 }
 
 } // namespace vt

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/Caracteristicas.h"
+
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class QCheckBox;
@@ -49,5 +52,12 @@ protected:
 private:
     void capaInversa();
 };
+
+// The histogram settings dialog of a collective window of kind `tipGra`
+// for characteristic `idx` (the first charted one when the window has no
+// current column): its subgroup size goes in and comes back into the
+// record. False when there is no characteristic to set.
+bool OpcionesColectivas(QWidget* parent, const QString& tipGra, ArregloCaracteristicas& caracteristicas, int idx,
+                        const QList<int>& graficadas);
 
 } // namespace vt

@@ -1,4 +1,4 @@
-#include "charts/forms/DialHabi.h"
+#include "analysis/forms/DialHabi.h"
 
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"

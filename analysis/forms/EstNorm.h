@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/Normalidad.h"
+#include "analysis/Normalidad.h"
 #include "charts/forms/ChartWindow.h"
 #include "core/Caracteristicas.h"
 

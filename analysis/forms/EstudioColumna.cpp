@@ -1,4 +1,4 @@
-#include "charts/forms/EstudioColumna.h"
+#include "analysis/forms/EstudioColumna.h"
 
 #include "charts/Dibujo.h"
 #include "charts/forms/Colectivos.h"

@@ -1,6 +1,6 @@
-#include "charts/forms/FrecTabla.h"
+#include "analysis/forms/FrecTabla.h"
 
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 

@@ -1,8 +1,8 @@
-#include "charts/forms/HabilCol.h"
+#include "analysis/forms/HabilCol.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
-#include "charts/forms/DialHabi.h"
+#include "analysis/forms/DialHabi.h"
 #include "charts/forms/CursorEspera.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/SumarioCapacidad.h"
+#include "analysis/SumarioCapacidad.h"
 #include "charts/forms/ChartWindow.h"
 
 #include <QList>

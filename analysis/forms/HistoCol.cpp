@@ -1,5 +1,6 @@
-#include "charts/forms/HistoCol.h"
+#include "analysis/forms/HistoCol.h"
 
+#include "analysis/forms/DialHCol.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/Colectivos.h"
 #include "charts/forms/RegistroVentanas.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/HistogramaColectivo.h"
+#include "analysis/HistogramaColectivo.h"
 #include "charts/forms/Colectivos.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charts/ContenidoNeto.h"
-#include "charts/Histograma.h"
+#include "analysis/ContenidoNeto.h"
+#include "analysis/Histograma.h"
 #include "charts/forms/ChartWindow.h"
 #include "core/Caracteristicas.h"
 

@@ -1,8 +1,8 @@
-#include "charts/forms/Pareto.h"
+#include "analysis/forms/Pareto.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"
-#include "charts/ParetoDibujo.h"
+#include "analysis/ParetoDibujo.h"
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Caracteristicas.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/Pareto.h"
+#include "analysis/Pareto.h"
 #include "charts/forms/ChartWindow.h"
 #include "core/ParamGrafica.h"
 

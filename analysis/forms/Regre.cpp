@@ -1,4 +1,4 @@
-#include "charts/forms/Regre.h"
+#include "analysis/forms/Regre.h"
 
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/Regresion.h"
+#include "analysis/Regresion.h"
 #include "charts/forms/ChartWindow.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/CartaColectiva.h"
-#include "charts/Regresion.h"
+#include "analysis/Regresion.h"
 #include "charts/forms/ChartWindow.h"
 
 #include <QDateTime>

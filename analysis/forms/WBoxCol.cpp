@@ -1,8 +1,9 @@
-#include "charts/forms/WBoxCol.h"
+#include "analysis/forms/WBoxCol.h"
 
+#include "analysis/forms/DialHCol.h"
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
-#include "charts/HistogramaColectivo.h"
+#include "analysis/HistogramaColectivo.h"
 #include "charts/forms/Colectivos.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"

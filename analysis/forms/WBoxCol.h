@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/CajasBigotes.h"
+#include "analysis/CajasBigotes.h"
 #include "charts/forms/Colectivos.h"
 
 #include <QList>

@@ -9,8 +9,8 @@
 // against the bare data statements of the same sheets run in one loop;
 // and 200 sheets against 20.
 
-#include "charts/HistogramaColectivo.h"
-#include "charts/SumarioCapacidad.h"
+#include "analysis/HistogramaColectivo.h"
+#include "analysis/SumarioCapacidad.h"
 #include "core/ConexionBD.h"
 #include "core/Globales.h"
 #include "platform/db/Recordset.h"

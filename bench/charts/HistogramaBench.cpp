@@ -4,7 +4,7 @@
 // held, against a plain single pass over the same array that
 // accumulates the sum, the sum of squares, the minimum and the maximum.
 
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 #include "core/Globales.h"
 
 #include "ChartsBench.h"

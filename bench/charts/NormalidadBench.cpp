@@ -2,9 +2,9 @@
 // the 1,000,000 values of the histogram bench, each against its plain
 // single pass (sum, sum of squares, minimum and maximum).
 
-#include "charts/ContenidoNeto.h"
-#include "charts/HistoUnLimite.h"
-#include "charts/Normalidad.h"
+#include "analysis/ContenidoNeto.h"
+#include "analysis/HistoUnLimite.h"
+#include "analysis/Normalidad.h"
 #include "core/Globales.h"
 
 #include "ChartsBench.h"

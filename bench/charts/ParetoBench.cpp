@@ -4,7 +4,7 @@
 // rows x 20 characteristics with a 10-row limit history against a plain
 // loop comparing the same values with fixed limits.
 
-#include "charts/Pareto.h"
+#include "analysis/Pareto.h"
 
 #include "ChartsBench.h"
 

@@ -4,7 +4,7 @@
 // regression's 25 panels over 1,000,000 kept rows against 25 single fits
 // over the same columns.
 
-#include "charts/Regresion.h"
+#include "analysis/Regresion.h"
 
 #include "ChartsBench.h"
 

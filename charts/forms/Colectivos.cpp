@@ -1,7 +1,6 @@
 #include "charts/forms/Colectivos.h"
 
 #include "charts/Dibujo.h"
-#include "charts/forms/DialHCol.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
@@ -271,22 +270,6 @@ QString SubformatoUnion(const QString& columna)
     const QString f = r.Eof() ? QString() : vb::Trim(r.value(QStringLiteral("CXFFORMA")).toString());
     r.Close();
     return f;
-}
-
-bool OpcionesColectivas(QWidget* parent, const QString& tipGra, ArregloCaracteristicas& c, int idx,
-                        const QList<int>& graficadas)
-{
-    if (idx < 1)
-        idx = graficadas.isEmpty() ? 0 : graficadas.first();
-    if (idx < 1 || idx >= c.size())
-        return false;
-    DialHCol d(parent);
-    d.TipGra = tipGra;
-    d.TamSG = std::max<int>(1, c[idx].TamSubgrupo);
-    d.CaracLista = ListaCaracteristicasOpciones(c).join(QString());
-    d.exec();
-    c[idx].TamSubgrupo = static_cast<qint16>(std::clamp(d.TamSG, 1, 32767));
-    return true;
 }
 
 } // namespace vt

@@ -123,11 +123,4 @@ std::vector<double> ValoresColumna(db::Recordset& rs, const QString& campo, int 
 // looked up on the catalog with the name bound; empty when none.
 QString SubformatoUnion(const QString& columna);
 
-// The histogram settings dialog of a collective window of kind `tipGra`
-// for characteristic `idx` (the first charted one when the window has no
-// current column): its subgroup size goes in and comes back into the
-// record. False when there is no characteristic to set.
-bool OpcionesColectivas(QWidget* parent, const QString& tipGra, ArregloCaracteristicas& caracteristicas, int idx,
-                        const QList<int>& graficadas);
-
 } // namespace vt

@@ -2,7 +2,7 @@
 
 #include "DialogsTestSupport.h"
 
-#include "charts/forms/DialHCol.h"
+#include "analysis/forms/DialHCol.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"
 #include "platform/ui/ScriptedUi.h"

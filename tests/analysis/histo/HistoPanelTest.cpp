@@ -1,5 +1,5 @@
 #include "charts/Dibujo.h"
-#include "charts/HistoPanel.h"
+#include "analysis/HistoPanel.h"
 #include "core/Colores.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"

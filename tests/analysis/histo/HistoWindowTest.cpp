@@ -7,8 +7,8 @@
 #include "common/TestSupport.h"
 
 #include "charts/Dibujo.h"
-#include "charts/forms/FrecTabla.h"
-#include "charts/forms/Histo.h"
+#include "analysis/forms/FrecTabla.h"
+#include "analysis/forms/Histo.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"

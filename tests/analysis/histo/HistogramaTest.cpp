@@ -1,4 +1,4 @@
-#include "charts/Histograma.h"
+#include "analysis/Histograma.h"
 #include "TablasEstadisticasFixture.h"
 #include "core/ParamGrafica.h"
 #include "platform/vb/Format.h"

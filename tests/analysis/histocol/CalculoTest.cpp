@@ -3,9 +3,9 @@
 // hand.
 
 #include "TablasEstadisticasFixture.h"
-#include "charts/CajasBigotes.h"
-#include "charts/HistogramaColectivo.h"
-#include "charts/SumarioCapacidad.h"
+#include "analysis/CajasBigotes.h"
+#include "analysis/HistogramaColectivo.h"
+#include "analysis/SumarioCapacidad.h"
 #include "core/ConstantesCartas.h"
 #include "platform/vb/Format.h"
 

@@ -8,8 +8,8 @@
 
 #include "charts/VentanaFixture.h"
 
-#include "charts/forms/Histo.h"
-#include "charts/forms/HistoCol.h"
+#include "analysis/forms/Histo.h"
+#include "analysis/forms/HistoCol.h"
 #include "platform/db/Sentencias.h"
 #include "platform/vb/Dates.h"
 

@@ -7,7 +7,7 @@
 #include "ColectivosFixture.h"
 #include "common/Modal.h"
 
-#include "charts/forms/HabilCol.h"
+#include "analysis/forms/HabilCol.h"
 #include "dialogs/Aviso2.h"
 
 #include <QDir>

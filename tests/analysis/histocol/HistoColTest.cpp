@@ -5,7 +5,7 @@
 #include "CatalogoCaracteristicasFixture.h"
 #include "ColectivosFixture.h"
 
-#include "charts/forms/WBoxCol.h"
+#include "analysis/forms/WBoxCol.h"
 #include "core/ParamImpresion.h"
 
 namespace vt::test {

@@ -4,7 +4,7 @@
 
 #include "ColectivosFixture.h"
 
-#include "charts/forms/WBoxCol.h"
+#include "analysis/forms/WBoxCol.h"
 
 namespace vt::test {
 namespace {

@@ -1,7 +1,7 @@
 // The net-content study without a window: the tolerable negative error,
 // the acceptance number and t factor, the counts and the test of the mean.
 
-#include "charts/ContenidoNeto.h"
+#include "analysis/ContenidoNeto.h"
 #include "TablasEstadisticasFixture.h"
 
 #include <boost/math/distributions/normal.hpp>

@@ -3,8 +3,8 @@
 
 #include "VentanasFixture.h"
 
-#include "charts/forms/EstNorm.h"
-#include "charts/forms/FrecTabla.h"
+#include "analysis/forms/EstNorm.h"
+#include "analysis/forms/FrecTabla.h"
 #include "common/Modal.h"
 #include "platform/db/Sentencias.h"
 #include "platform/vb/Format.h"

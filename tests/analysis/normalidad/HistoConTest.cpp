@@ -3,8 +3,8 @@
 
 #include "VentanasFixture.h"
 
-#include "charts/forms/EstNorm.h"
-#include "charts/forms/HistoCon.h"
+#include "analysis/forms/EstNorm.h"
+#include "analysis/forms/HistoCon.h"
 #include "platform/db/Sentencias.h"
 #include "platform/draw/PrintJob.h"
 #include "platform/ui/QtDialogs.h"

@@ -1,7 +1,7 @@
 // The one-sided capability histogram without a window: the mirrored
 // limit, the one-sided index, the shares and the automatic scale.
 
-#include "charts/HistoUnLimite.h"
+#include "analysis/HistoUnLimite.h"
 #include "TablasEstadisticasFixture.h"
 
 #include <boost/math/distributions/normal.hpp>

@@ -3,7 +3,7 @@
 
 #include "VentanasFixture.h"
 
-#include "charts/forms/Histo.h"
+#include "analysis/forms/Histo.h"
 
 namespace vt::test {
 namespace {

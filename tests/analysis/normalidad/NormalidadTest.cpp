@@ -1,7 +1,7 @@
 // The normality study without a window: quartiles, normal scores, the
 // probability-plot correlation and its critical value, the scale.
 
-#include "charts/Normalidad.h"
+#include "analysis/Normalidad.h"
 #include "TablasEstadisticasFixture.h"
 #include "core/Estadistica.h"
 

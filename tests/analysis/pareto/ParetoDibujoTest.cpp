@@ -1,6 +1,6 @@
-#include "charts/ParetoDibujo.h"
+#include "analysis/ParetoDibujo.h"
 
-#include "../ChartsFixture.h"
+#include "charts/ChartsFixture.h"
 
 #include <gtest/gtest.h>
 

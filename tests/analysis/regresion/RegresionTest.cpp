@@ -1,5 +1,5 @@
 #include "charts/ChartsFixture.h"
-#include "charts/Regresion.h"
+#include "analysis/Regresion.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "charts/VentanaFixture.h"
 #include "common/TestSupport.h"
 #include "charts/Dibujo.h"
-#include "charts/forms/Pareto.h"
+#include "analysis/forms/Pareto.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"

@@ -1,8 +1,8 @@
 // The regression window over a real sheet, offscreen, in the chart frame.
 #include "charts/VentanaFixture.h"
 #include "charts/Dibujo.h"
-#include "charts/forms/Regre.h"
-#include "charts/forms/RegreCol.h"
+#include "analysis/forms/Regre.h"
+#include "analysis/forms/RegreCol.h"
 #include "charts/forms/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
