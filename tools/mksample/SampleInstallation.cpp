@@ -149,6 +149,8 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
                 p.ReglasN[k] = regla == 1 ? 1 : 7;
                 p.ReglasM[k] = regla == 1 ? 1 : 7;
             }
+        // The EWMA weighs the newest point by the usual 0.2.
+        p.Lambda = 0.2;
         if (!files::writeLines1252(ruta, LineasGrafParm(p)).ok)
             return ruta + QStringLiteral(": cannot write the chart settings");
     }

@@ -261,6 +261,8 @@ void fill(db::Conexion& con, const QString& storedPassword)
         setUp(con, any, product, "ACABADO", finish);
         history(con, any, product, "DIAM", date(2024, 1, 1), p.d->lower, p.d->nominal, p.d->upper);
         history(con, any, product, "LONG", date(2024, 1, 1), p.l->lower, p.l->nominal, p.l->upper);
+        history(con, any, product, "RUGOS", date(2024, 1, 1), rough.lower, rough.nominal, rough.upper);
+        history(con, any, product, "ACABADO", date(2024, 1, 1), finish.lower, finish.nominal, finish.upper);
     }
     const Limits diamLathe1{"V", "B", 3, 24.96, 25.0, 25.04, 5, none};
     setUp(con, "TORNO1", "EJE-100", "DIAM", diamLathe1, QStringLiteral("CALIB1"), QStringLiteral("AVDIAM"));
@@ -272,6 +274,11 @@ void fill(db::Conexion& con, const QString& storedPassword)
         setUp(con, any, p, "GOLPES", dents);
         setUp(con, any, p, "COLOR", colour);
         setUp(con, any, p, "DEFECTO", defect);
+        // Every characteristic has its history, so that opening a sheet
+        // reports none missing.
+        for (const auto& [c, l] : {std::pair{"RAYAS", &scratches}, std::pair{"GOLPES", &dents},
+                                   std::pair{"COLOR", &colour}, std::pair{"DEFECTO", &defect}})
+            history(con, any, p, c, date(2024, 1, 1), l->lower, l->nominal, l->upper);
     }
 
     // Instruments: a caliper on a serial port and a gauge on the network.
@@ -286,13 +293,15 @@ void fill(db::Conexion& con, const QString& storedPassword)
                         {"INSRMTIP", QStringLiteral("127.0.0.1")}, {"INSTCPPR", 4001.0}, {"INSCINIC", none},
                         {"INSCDATO", QStringLiteral("?%CH/013")}, {"INSINICI", 0}, {"INSTERMI", 13}, {"INSTABLA", none}});
 
-    // Users: an administrator (every right) and an operator who captures.
+    // Users: an administrator (every right but monitor mode, which would
+    // tile every chart of a column over the screen at each sheet) and an
+    // operator who captures.
     const struct {
         const char* key;
         const char* name;
         const char* rights;
         const char* station;
-    } users[] = {{"ADMIN", "Administrador", "11111111111111", "E1"}, {"OPER1", "Operador turno 1", "00010100010001", "E1"}};
+    } users[] = {{"ADMIN", "Administrador", "11111111011111", "E1"}, {"OPER1", "Operador turno 1", "00010100010001", "E1"}};
     for (const auto& u : users)
         insert(con, "USU", {{"USUCLAVE", QString::fromLatin1(u.key)}, {"USUDESCR", QString::fromLatin1(u.name)},
                             {"USUCONTR", storedPassword}, {"USUPROFI", none}, {"USUPODER", QString::fromLatin1(u.rights)},

@@ -2,6 +2,7 @@
 #include "core/ConexionBD.h"
 #include "core/Contrasenas.h"
 #include "core/EsquemaCatalogo.h"
+#include "core/Especificaciones.h"
 #include "core/Globales.h"
 #include "core/Idioma.h"
 #include "core/MenuUsuario.h"
@@ -54,6 +55,8 @@ TEST(SampleInstallation, CopiesTheShippedFilesAndWritesTheCompanyFile)
                 EXPECT_EQ(p.ReglasN[k] * 100 + p.ReglasM[k], regla == 1 ? 101 : 707);
             }
         }
+    // The EWMA weighs the newest point by 0.2.
+    EXPECT_DOUBLE_EQ(p.Lambda, 0.2);
 
     EXPECT_NE(vt::sample::WriteInstallation(home, shipped.path() + "/none"), QString());
 }
@@ -169,6 +172,31 @@ TEST(SampleInstallation, PlantCatalogOpensIsCompleteAndNeedsNoUpgrade)
     EXPECT_EQ(count(con, "Select count(*) from CXP where CXPCATAL<>'' and CXPCATAL not in (Select AXCTABLA from AXC)"), 0);
     EXPECT_EQ(count(con, "Select count(*) from CXP where CXPEQUIP<>'' and CXPEQUIP not in (Select INSCLAVE from INS)"), 0);
     EXPECT_GT(count(con, "Select count(*) from ESP"), 0);
+    // Every characteristic of every format a machine makes has a
+    // specification history: opening any sample sheet reports none missing.
+    {
+        vt::db::Recordset hojas = con.OpenRecordset(
+            "Select PXMMAQUI, PXMPRODU, FXPFORMA from PXM, FXP where FXPPRODU=PXMPRODU order by 1, 2, 3");
+        int vistas = 0;
+        for (; !hojas.Eof(); hojas.MoveNext(), ++vistas) {
+            const QString maquina = hojas.value(0).toString(), producto = hojas.value(1).toString();
+            vt::ArregloCaracteristicas cars(1);
+            vt::db::Recordset cxf = con.OpenRecordset("Select CXFCARAC from CXF where CXFFORMA=? order by CXFPOSIC",
+                                                      vt::db::CursorType::Static, vt::db::LockType::ReadOnly,
+                                                      {hojas.value(2)});
+            for (; !cxf.Eof(); cxf.MoveNext()) {
+                vt::RegCaracteristica c;
+                c.ClaveCar = cxf.value(0).toString();
+                cars << c;
+            }
+            vt::HistEspecificacionesT hist;
+            vt::ui::TestUi ui;
+            EXPECT_EQ(vt::LeeTablaSpecs(cars, hist, maquina, producto, true), QStringList())
+                << maquina.toStdString() << " " << producto.toStdString();
+            EXPECT_TRUE(ui.shown().isEmpty());
+        }
+        EXPECT_GE(vistas, 5);
+    }
 
     // An administrator (rights 1 and 11) and an operator, both holding the
     // initial password only as a hash.
@@ -176,6 +204,9 @@ TEST(SampleInstallation, PlantCatalogOpensIsCompleteAndNeedsNoUpgrade)
     ASSERT_EQ(users.RecordCount(), 2);
     EXPECT_EQ(users.value("USUCLAVE").toString(), "ADMIN");
     EXPECT_EQ(users.value("USUPODER").toString().mid(0, 1) + users.value("USUPODER").toString().mid(10, 1), "11");
+    // Not in monitor mode (right 9), which tiles every chart of the column
+    // over the screen whenever a sheet opens or a row is added.
+    EXPECT_EQ(users.value("USUPODER").toString().mid(8, 1), "0");
     const QString stored = users.value("USUCONTR").toString();
     EXPECT_FALSE(stored.contains("Inicial-2024"));
     EXPECT_EQ(vt::ContraMatch("Inicial-2024", stored), "Y");
