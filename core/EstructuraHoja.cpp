@@ -75,40 +75,19 @@ QString listaColumnas(const QStringList& otras, bool conN)
     return s;
 }
 
-// The JET type text of a column as the catalog describes it.
-QString tipoJet(const db::CatalogColumn& c)
+// The table's columns as the catalog describes them, N made the automatic
+// key (a SELECT ... INTO copy would leave it a plain number); every other
+// column keeps its type, NOT NULL, default and text comparison.
+QList<db::CatalogColumn> columnasConContador(QList<db::CatalogColumn> columnas)
 {
-    switch (c.type) {
-    case db::adtype::Double: return QStringLiteral("DOUBLE");
-    case db::adtype::Single: return QStringLiteral("SINGLE");
-    case db::adtype::SmallInt: return QStringLiteral("SHORT");
-    case db::adtype::Integer: return QStringLiteral("LONG");
-    case db::adtype::Date:
-    case db::adtype::DBTimeStamp: return QStringLiteral("DATETIME");
-    case db::adtype::Boolean: return QStringLiteral("YESNO");
-    case db::adtype::Currency: return QStringLiteral("CURRENCY");
-    case db::adtype::LongVarWChar:
-    case db::adtype::LongVarChar: return QStringLiteral("MEMO");
-    case db::adtype::VarWChar:
-    case db::adtype::VarChar: return QStringLiteral("TEXT(") + vb::CStr(c.definedSize) + u')';
-    default: return db::Catalogo::jetTypeText(c);
-    }
-}
-
-// The JET table made anew with N created explicitly as the automatic key
-// (a SELECT ... INTO copy would leave it a plain number), every other
-// column with the type it had.
-QString crearTablaJet(const QString& tabla, const QList<db::CatalogColumn>& columnas)
-{
-    QString s = QStringLiteral("CREATE TABLE ") + tabla + QStringLiteral(" ([N] COUNTER");
-    for (const db::CatalogColumn& c : columnas) {
-        if (vb::UCase(c.name) == QLatin1String("N"))
-            continue;
-        s += QStringLiteral(", [") + c.name + QStringLiteral("] ") + tipoJet(c);
-        if (!c.nullable)
-            s += QStringLiteral(" NOT NULL");
-    }
-    return s + u')';
+    for (db::CatalogColumn& c : columnas)
+        if (vb::UCase(c.name) == QLatin1String("N")) {
+            c.autoIncrement = true;
+            c.nullable = false;
+            c.declaredType.clear();
+            c.defaultValue.clear();
+        }
+    return columnas;
 }
 
 bool tieneCampo(const db::Recordset& rs, const QString& nombre)
@@ -182,15 +161,24 @@ bool renumera(const QString& cadena, const QString& tabla, bool viejo)
             if (!esReservada(c.name))
                 otras << c.name;
         PasosRenumera pasos;
-        if (tipo == tipobd::Jet) {
+        // On JET the table is made again through the catalog as it was, with
+        // its own indexes; the statements between fill it.
+        const bool jet = tipo == tipobd::Jet;
+        QList<db::CatalogIndex> indices;
+        if (jet) {
             pasos.temporal = NombreSQL(tipobd::Jet, bare + QStringLiteral("_Renum"));
             pasos.copia << QStringLiteral("Select * Into ") + pasos.temporal + QStringLiteral(" From ") + tabla;
-            pasos.cambio << QStringLiteral("Drop Table ") + tabla << crearTablaJet(tabla, columnas)
-                         << QStringLiteral("Insert Into ") + tabla + QStringLiteral(" (") + listaColumnas(otras, false)
-                                + QStringLiteral(") Select ") + listaColumnas(otras, false) + QStringLiteral(" From ")
-                                + pasos.temporal + QStringLiteral(" Order By FECHA,N")
-                         << QStringLiteral("Drop Table ") + pasos.temporal
-                         << QStringLiteral("Create Index [Fecha_N] On ") + tabla + QStringLiteral("(Fecha,N)");
+            pasos.cambio << QStringLiteral("Drop Table ") + tabla;
+            bool fechaN = false;
+            for (const db::CatalogIndex& ix : db::Catalogo(con).Indexes(bare)) {
+                // The key of the automatic N comes with the table.
+                if (ix.primaryKey && ix.columns.size() == 1 && vb::UCase(ix.columns.first()) == QLatin1String("N"))
+                    continue;
+                fechaN = fechaN || ix.name.compare(QLatin1String("Fecha_N"), Qt::CaseInsensitive) == 0;
+                indices << ix;
+            }
+            if (!fechaN)
+                indices << db::CatalogIndex{QStringLiteral("Fecha_N"), {QStringLiteral("Fecha"), QStringLiteral("N")}, false, false, {}};
         } else {
             pasos = PasosRenumeraServidor(tipo, tabla, otras, !viejo);
         }
@@ -207,6 +195,17 @@ bool renumera(const QString& cadena, const QString& tabla, bool viejo)
                                    + QStringLiteral(" / ") + NumberText(copiadas)};
             for (const QString& s : pasos.cambio)
                 ejecuta(con, s, cabecera, !viejo);
+            if (jet) {
+                db::Catalogo cat(con);
+                cat.AppendTable(bare, columnasConContador(columnas));
+                ejecuta(con, QStringLiteral("Insert Into ") + tabla + QStringLiteral(" (") + listaColumnas(otras, false)
+                                 + QStringLiteral(") Select ") + listaColumnas(otras, false) + QStringLiteral(" From ")
+                                 + pasos.temporal + QStringLiteral(" Order By FECHA,N"),
+                        cabecera, true);
+                ejecuta(con, QStringLiteral("Drop Table ") + pasos.temporal, cabecera, true);
+                for (const db::CatalogIndex& ix : std::as_const(indices))
+                    cat.AppendIndex(bare, ix);
+            }
             const qint64 finales = cuentaFilas(con, tabla);
             if (finales != filas)
                 throw RenumeraStop{cabecera + QStringLiteral("\n\n") + LangText(21, 67) + u' ' + NumberText(filas)

@@ -50,10 +50,11 @@ QList<CatalogIndex> Catalogo::Indexes(const QString& table) const
 
 QString Catalogo::jetTypeText(const CatalogColumn& c)
 {
-    if (!c.declaredType.isEmpty())
-        return c.declaredType;
+    // A counter's declared type is the engine's own ("INTEGER").
     if (c.autoIncrement)
         return QStringLiteral("COUNTER");
+    if (!c.declaredType.isEmpty())
+        return c.declaredType;
     switch (c.type) {
     case adtype::VarWChar:
     case adtype::VarChar: return QStringLiteral("TEXT(%1)").arg(c.definedSize > 0 ? c.definedSize : 255); // Qt form: an integer length in DDL
@@ -75,9 +76,17 @@ QString Catalogo::jetTypeText(const CatalogColumn& c)
 void Catalogo::AppendTable(const QString& name, const QList<CatalogColumn>& columns)
 {
     Backend* b = backend();
+    if (b->isJet()) {
+        // Made by the layer itself: JET's CREATE TABLE has no words for a
+        // column's text comparison or for most defaults.
+        if (DbError e = jet::createTable(conn_.sqliteHandle(), name, columns))
+            raise(e);
+        return;
+    }
     QStringList defs;
     for (const CatalogColumn& c : columns)
-        defs << b->sqlName(c.name) + u' ' + jetTypeText(c) + (c.nullable || c.autoIncrement ? QString() : QStringLiteral(" NOT NULL"));
+        defs << b->sqlName(c.name) + u' ' + jetTypeText(c) + (c.defaultValue.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + c.defaultValue)
+                    + (c.nullable || c.autoIncrement ? QString() : QStringLiteral(" NOT NULL"));
     b->execute(QStringLiteral("CREATE TABLE ") + b->sqlName(name) + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')', {});
 }
 
@@ -104,8 +113,9 @@ void Catalogo::AppendIndex(const QString& table, const CatalogIndex& index)
 {
     Backend* b = backend();
     QStringList cols;
-    for (const QString& c : index.columns)
-        cols << b->sqlName(c);
+    for (qsizetype i = 0; i < index.columns.size(); ++i)
+        cols << b->sqlName(index.columns[i])
+                    + (!index.primaryKey && i < index.descending.size() && index.descending[i] ? QStringLiteral(" DESC") : QString());
     const QString list = u'(' + cols.join(QStringLiteral(", ")) + u')';
     if (index.primaryKey)
         b->execute(QStringLiteral("ALTER TABLE ") + b->sqlName(table) + QStringLiteral(" ADD CONSTRAINT ") + b->sqlName(index.name)

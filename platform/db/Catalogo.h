@@ -1,8 +1,11 @@
 #pragma once
 
 // The catalog of a database, in place of the ADOX catalog: tables and views
-// with their type, columns with type, defined size, nullability and
-// autoincrement, indexes and primary keys; creating and dropping them.
+// with their type, columns with type, defined size, nullability,
+// autoincrement, default and text comparison, indexes with their columns'
+// order and primary keys; creating and dropping them. A table described by
+// Columns and Indexes and made again by AppendTable and AppendIndex is the
+// same table.
 
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
@@ -25,6 +28,13 @@ struct CatalogColumn {
     bool nullable = true;
     bool autoIncrement = false;
     QString declaredType; // the type text to create it with, when given
+    // The DEFAULT expression as the engine keeps it ("5", "'P'"); empty for
+    // none. Given to AppendTable, a new row without the column gets it.
+    QString defaultValue;
+    // How the column's texts compare and sort ("JETTEXT" the JET way, any
+    // case and trailing blanks ignored; "BINARY" byte for byte); empty for
+    // the kind's own, which on JET is the JET way.
+    QString collation;
 };
 
 struct CatalogIndex {
@@ -32,6 +42,9 @@ struct CatalogIndex {
     QStringList columns;
     bool primaryKey = false;
     bool unique = false;
+    // Per column of `columns`, whether it is in descending order; missing
+    // entries are ascending.
+    QList<bool> descending;
 };
 
 class Catalogo {

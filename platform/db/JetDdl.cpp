@@ -2,6 +2,7 @@
 // autonumber as SQLite's autoincrement key, and the changes SQLite's ALTER
 // TABLE lacks done by rebuilding the table inside one savepoint.
 
+#include "platform/db/Catalogo.h"
 #include "platform/db/JetInternal.h"
 #include "platform/db/SqlAuthorizer.h"
 #include "platform/db/JetTokens.h"
@@ -656,6 +657,43 @@ void createIndex(sqlite3* db, Cursor& c, bool unique)
 }
 
 } // namespace
+
+DbError createTable(sqlite3* db, const QString& name, const QList<CatalogColumn>& columns)
+{
+    try {
+        std::vector<ColumnInfo> infos;
+        for (const CatalogColumn& c : columns) {
+            ColumnInfo info;
+            if (c.autoIncrement) {
+                info.name = c.name;
+                info.autoIncrement = true;
+                info.primaryKey = true;
+                info.type = QStringLiteral("INTEGER");
+            } else if (!c.declaredType.isEmpty()) {
+                info.name = c.name;
+                info.type = c.declaredType;
+                info.collation = c.collation.isEmpty() && isTextType(c.declaredType) ? QStringLiteral("JETTEXT") : c.collation;
+            } else {
+                std::vector<Token> t;
+                if (!tokenize(quoteBracket(c.name) + u' ' + Catalogo::jetTypeText(c), &t))
+                    throw NotUnderstood{};
+                Cursor cur(t);
+                info = readColumn(cur);
+                if (!c.collation.isEmpty())
+                    info.collation = c.collation;
+            }
+            info.notNull = !c.nullable && !c.autoIncrement;
+            info.defaultSql = c.defaultValue;
+            infos.push_back(info);
+        }
+        atomically(db, [&] { exec(db, tableSql(name, infos, {})); });
+        return {};
+    } catch (const DbError& e) {
+        return e;
+    } catch (const NotUnderstood&) {
+        return DbError{err::Syntax, kSource, QStringLiteral("Syntax error in field definition (%1).").arg(name)};
+    }
+}
 
 void ensureMeta(sqlite3* db, const QString& schema)
 {

@@ -16,6 +16,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vt::db {
+struct CatalogColumn;
+}
+
 namespace vt::db::jet {
 
 // Installs on a newly opened SQLite connection what JET SQL relies on: the
@@ -69,6 +73,13 @@ QString translate(sqlite3* db, const QString& jetSql);
 QString sqliteIndexName(const QString& table, const QString& jetName);
 // The JET name of a SQLite index of `schema`: the kept one, else its own.
 QString jetIndexName(sqlite3* db, const QString& schema, const QString& sqliteName);
+
+// Makes the table `name` as the catalog describes it (AppendTable on the
+// JET kind): each column with its declared type, NOT NULL, default and text
+// comparison as given, a counter as the table's automatic key. A column
+// described by its ADO type alone gets the JET type of that kind and, when
+// it holds text, the JET comparison, as JET's CREATE TABLE would give it.
+DbError createTable(sqlite3* db, const QString& name, const QList<CatalogColumn>& columns);
 
 // A value written into a DATETIME column in the stored form
 // "yyyy-mm-dd hh:nn:ss": a QDate/QDateTime/QTime, a date serial, the stored

@@ -658,7 +658,7 @@ QList<CatalogIndex> OdbcBackend::catalogIndexes(const QString& table)
             if (i.name == name)
                 ix = &i;
         if (!ix) {
-            out.append(CatalogIndex{name, {}, false, s.columns[3].get(r).toInt() == 0});
+            out.append(CatalogIndex{name, {}, false, s.columns[3].get(r).toInt() == 0, {}});
             ix = &out.back();
         }
         ix->columns << s.columns[8].get(r).toString();

@@ -1143,7 +1143,7 @@ QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)
     QList<CatalogColumn> out;
     for (const char* schema : {"main", "temp"}) {
         const auto rows = rowsOf(this,
-                                 QStringLiteral("SELECT name, type, \"notnull\", pk FROM %1.pragma_table_info(?)")
+                                 QStringLiteral("SELECT name, type, \"notnull\", pk, dflt_value FROM %1.pragma_table_info(?)")
                                      .arg(QLatin1String(schema)),
                                  {table});
         for (const auto& r : rows) {
@@ -1154,13 +1154,16 @@ QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)
             c.type = t.type;
             c.definedSize = t.definedSize;
             c.nullable = r[2].toInt() == 0;
+            c.defaultValue = r[4].isNull() ? QString() : r[4].toString();
             const char* dt = nullptr;
             const char* coll = nullptr;
             int notNull = 0, pk = 0, autoinc = 0;
             if (sqlite3_table_column_metadata(db_, schema, table.toUtf8().constData(), c.name.toUtf8().constData(), &dt,
                                               &coll, &notNull, &pk, &autoinc)
-                == SQLITE_OK)
+                == SQLITE_OK) {
                 c.autoIncrement = autoinc != 0;
+                c.collation = QString::fromUtf8(coll ? coll : "");
+            }
             if (c.autoIncrement)
                 c.nullable = false;
             out.append(c);
@@ -1199,8 +1202,11 @@ QList<CatalogIndex> SqliteBackend::catalogIndexes(const QString& table)
         ix.primaryKey = r[2].toString() == QLatin1String("pk");
         ix.name = ix.primaryKey ? pkName : jetName(internal);
         pkListed = pkListed || ix.primaryKey;
-        for (const auto& c : rowsOf(this, QStringLiteral("SELECT name FROM main.pragma_index_info(?) ORDER BY seqno"), {internal}))
+        for (const auto& c : rowsOf(this, QStringLiteral("SELECT name, \"desc\" FROM main.pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"),
+                                    {internal})) {
             ix.columns << c[0].toString();
+            ix.descending << (c[1].toInt() != 0);
+        }
         out.append(ix);
     }
     if (!pkListed) {

@@ -502,3 +502,91 @@ TEST_F(EstructuraHoja, RepairTakesPasswordsAndFoldersWithQuotesBracketsAndSemico
     for (const QString& f : QDir(QFileInfo(ruta).absolutePath()).entryList(QDir::Files))
         EXPECT_TRUE(f.startsWith(QStringLiteral("P1."))) << f.toStdString();
 }
+
+namespace {
+// What a table is made of, as SQLite keeps it: per column its type, NOT
+// NULL, default, collation and counter; per index its columns with their
+// order and collation. Text, so that a difference reads in the failure.
+QStringList esquemaDe(const QString& path)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    auto filas = [&](const QString& sql) {
+        QList<QStringList> r;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList f;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    f << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                r << f;
+            }
+        sqlite3_finalize(st);
+        return r;
+    };
+    for (const QStringList& t : filas("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                                      "AND name <> '__jet_meta' ORDER BY name")) {
+        const QString tabla = t[0];
+        for (const QStringList& c : filas("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" + tabla + "')")) {
+            const char* tipo = nullptr;
+            const char* coll = nullptr;
+            int nn = 0, pk = 0, ai = 0;
+            sqlite3_table_column_metadata(db, "main", tabla.toUtf8().constData(), c[0].toUtf8().constData(), &tipo, &coll, &nn,
+                                          &pk, &ai);
+            out << tabla + u'.' + c.join(u'|') + u'|' + QString::fromUtf8(coll ? coll : "") + (ai ? "|counter" : "");
+        }
+        for (const QStringList& i : filas("SELECT name, \"unique\" FROM pragma_index_list('" + tabla + "') WHERE origin = 'c'")) {
+            QStringList partes;
+            for (const QStringList& k : filas("SELECT name, \"desc\", coll FROM pragma_index_xinfo('" + i[0] + "') WHERE key = 1"))
+                partes << k.join(u' ');
+            out << tabla + QStringLiteral(" index ") + i[0] + u'|' + i[1] + u'|' + partes.join(u',');
+        }
+    }
+    sqlite3_close(db);
+    out.sort();
+    return out;
+}
+} // namespace
+
+// The repair makes every table anew: what a table declares besides its
+// columns' types (defaults, the text comparison, a counter, an index's
+// order) must come through, since the sheet's code and a plant's own
+// tools rely on it.
+TEST_F(EstructuraHoja, RepairKeepsDefaultsTextComparisonCountersAndIndexOrder)
+{
+    ui::TestUi ui;
+    ASSERT_TRUE(VerifyStructOK(ruta, false, true, cols));
+    filas(3);
+    {
+        db::Conexion c = abre();
+        c.Execute(QStringLiteral("CREATE TABLE TERDIN (ID COUNTER, COD TEXT(10) NOT NULL, CANT LONG DEFAULT 5, "
+                                 "EST TEXT(1) DEFAULT 'P')"));
+        c.Execute(QStringLiteral("CREATE INDEX IX_COD ON TERDIN (COD DESC, CANT)"));
+        c.Execute(QStringLiteral("INSERT INTO TERDIN (COD) VALUES ('A1')"));
+        c.Execute(QStringLiteral("INSERT INTO Audit (N, FECHA, TURNO, OPERADOR) VALUES (1, #2024-01-01#, 1, 'Op')"));
+    }
+    // The same questions before and after: a default, JET's comparison of
+    // texts (any case, trailing blanks), the counter of a new row.
+    const auto consultas = [&] {
+        db::Conexion c = abre();
+        c.BeginTrans();
+        c.Execute(QStringLiteral("INSERT INTO TERDIN (COD) VALUES ('B2')"));
+        QStringList r;
+        for (const char* q : {"SELECT COUNT(*) FROM TERDIN WHERE COD = 'a1  '",
+                              "SELECT COUNT(*) FROM Audit WHERE OPERADOR = 'OP '",
+                              "SELECT CANT & '/' & EST FROM TERDIN WHERE COD = 'B2'",
+                              "SELECT COUNT(*) FROM TERDIN WHERE ID IS NULL",
+                              "SELECT COUNT(*) FROM Datos WHERE OPERADOR = 'op'"})
+            r << c.OpenRecordset(QString::fromLatin1(q)).value(0).toString();
+        c.RollbackTrans();
+        return r;
+    };
+    const QStringList antes = esquemaDe(ruta);
+    const QStringList respuestas = consultas();
+    EXPECT_EQ(respuestas.join(u' ').toStdString(), "1 1 5/P 0 3");
+    ASSERT_TRUE(RepairHDArchivo(ruta));
+    EXPECT_TRUE(ui.shown().isEmpty());
+    EXPECT_EQ(esquemaDe(ruta).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+    EXPECT_EQ(consultas().join(u' ').toStdString(), respuestas.join(u' ').toStdString());
+}

@@ -31,13 +31,13 @@ TEST(Catalogo, DescribesAndChangesTablesIndexesAndViews)
     c.Open(vt::dbtest::jetConnectionString(path));
     Catalogo cat(c);
     cat.AppendTable(QStringLiteral("Datos"),
-                    {{QStringLiteral("N"), adtype::Integer, 4, false, true, {}},
-                     {QStringLiteral("FECHA"), adtype::Date, 8, false, false, {}},
-                     {QStringLiteral("OPERADOR"), adtype::VarWChar, 20, true, false, {}},
-                     {QStringLiteral("BITACORA"), adtype::LongVarWChar, 0, true, false, {}},
-                     {QStringLiteral("X 1"), adtype::Double, 8, true, false, {}}});
+                    {{QStringLiteral("N"), adtype::Integer, 4, false, true, {}, {}, {}},
+                     {QStringLiteral("FECHA"), adtype::Date, 8, false, false, {}, {}, {}},
+                     {QStringLiteral("OPERADOR"), adtype::VarWChar, 20, true, false, {}, {}, {}},
+                     {QStringLiteral("BITACORA"), adtype::LongVarWChar, 0, true, false, {}, {}, {}},
+                     {QStringLiteral("X 1"), adtype::Double, 8, true, false, {}, {}, {}}});
     c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, OPERADOR, [X 1]) VALUES (#2024-03-07#, 'ana', 1.5)"));
-    cat.AppendIndex(QStringLiteral("Datos"), {QStringLiteral("Fecha_N"), {QStringLiteral("FECHA"), QStringLiteral("N")}, false, false});
+    cat.AppendIndex(QStringLiteral("Datos"), {QStringLiteral("Fecha_N"), {QStringLiteral("FECHA"), QStringLiteral("N")}, false, false, {}});
 
     QList<CatalogColumn> cols = cat.Columns(QStringLiteral("datos"));
     ASSERT_EQ(cols.size(), 5);
