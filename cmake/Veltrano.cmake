@@ -4,6 +4,24 @@ function(vt_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Reruns the target's moc step when its list of files changes: CMake's own
+# rule depends only on the headers it already knew, so a header moved into
+# a folder (or added) would be left without its moc code until a clean
+# build. The glob re-runs the configuration when the files change; a
+# changed list then drops the step's time stamp.
+function(vt_autogen_on_sources target)
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  list(JOIN ARGN "\n" content)
+  set(old "")
+  if(EXISTS ${list})
+    file(READ ${list} old)
+  endif()
+  if(NOT old STREQUAL "${content}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${list} "${content}\n")
+  endif()
+endfunction()
+
 function(vt_add_subdirs)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -23,6 +41,7 @@ function(vt_library name)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()
   add_library(${name} STATIC ${srcs} ${A_EXTRA})
+  vt_autogen_on_sources(${name} ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   vt_warnings(${name})
@@ -34,6 +53,7 @@ function(vt_test name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
+  vt_autogen_on_sources(${name} ${srcs})
   target_link_libraries(${name} PRIVATE vt_testsupport ${A_LIBS})
   vt_warnings(${name})
   gtest_discover_tests(${name}

@@ -1,6 +1,6 @@
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/VentanaGrafica.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/VentanaGrafica.h"
 
 #include "core/EstadoSeleccion.h"
 #include "core/ParamGrafica.h"

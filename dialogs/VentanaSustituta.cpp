@@ -1,4 +1,4 @@
-#include "charts/forms/VentanaSustituta.h"
+#include "dialogs/VentanaSustituta.h"
 
 #include "core/CamposHoja.h"
 #include "core/EstadoSeleccion.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/VentanaGrafica.h"
 
 #include <QImage>
 

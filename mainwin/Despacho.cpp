@@ -87,8 +87,8 @@ std::optional<QList<int>> TiposActualizaG(const QString& cuales, const QString& 
 
 // The main window's chart dispatch.
 
-#include "charts/forms/RegistroVentanas.h"
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/RegistroVentanas.h"
+#include "dialogs/VentanaGrafica.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"

@@ -1,7 +1,7 @@
 #include "mainwin/Imagen.h"
 
 #include "charts/Dibujo.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/Errores.h"
 #include "core/Formulas.h"

@@ -1,6 +1,6 @@
 #include "mainwin/VLTRMain.h"
 
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Derechos.h"
 #include "core/Errores.h"

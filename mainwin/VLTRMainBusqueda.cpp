@@ -4,7 +4,7 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "sheet/DialBuscG.h"
+#include "sheet/forms/DialBuscG.h"
 
 #include <QAction>
 

@@ -11,11 +11,11 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Screen.h"
-#include "sheet/CopiaCol.h"
-#include "sheet/DialBorr.h"
-#include "sheet/DialBusc.h"
-#include "sheet/DialBuscAll.h"
-#include "sheet/DialInse.h"
+#include "sheet/forms/CopiaCol.h"
+#include "sheet/forms/DialBorr.h"
+#include "sheet/forms/DialBusc.h"
+#include "sheet/forms/DialBuscAll.h"
+#include "sheet/forms/DialInse.h"
 
 #include <QAction>
 

@@ -4,7 +4,7 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/VentanaGrafica.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"

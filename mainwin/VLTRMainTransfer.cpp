@@ -11,11 +11,11 @@
 #include "core/ListasSeleccion.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Strings.h"
-#include "sheet/Export.h"
-#include "sheet/Import.h"
-#include "sheet/ImportCSV.h"
-#include "sheet/ImpoArch.h"
-#include "sheet/Respaldo.h"
+#include "sheet/forms/Export.h"
+#include "sheet/forms/Import.h"
+#include "sheet/forms/ImportCSV.h"
+#include "sheet/forms/ImpoArch.h"
+#include "sheet/forms/Respaldo.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "sheet/InformeBusqueda.h"
 
-#include "charts/forms/RegistroVentanas.h"
-#include "charts/forms/VentanaGrafica.h"
-#include "charts/forms/VentanaSustituta.h"
+#include "dialogs/RegistroVentanas.h"
+#include "dialogs/VentanaGrafica.h"
+#include "dialogs/VentanaSustituta.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Estadistica.h"

@@ -4,7 +4,7 @@
 #include "charts/Escalas.h"
 #include "analysis/forms/DialHabi.h"
 #include "charts/forms/CursorEspera.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"

@@ -9,7 +9,7 @@
 #include "analysis/forms/DialHCol.h"
 #include "analysis/forms/EstudioColumna.h"
 #include "analysis/forms/FrecTabla.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Estadistica.h"

@@ -3,7 +3,7 @@
 #include "analysis/forms/DialHCol.h"
 #include "charts/Dibujo.h"
 #include "charts/forms/Colectivos.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"

@@ -4,7 +4,7 @@
 #include "charts/Encabezado.h"
 #include "analysis/ParetoDibujo.h"
 #include "charts/forms/DialGVar.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Caracteristicas.h"
 #include "core/Colores.h"
 #include "core/Especificaciones.h"

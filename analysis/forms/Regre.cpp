@@ -3,7 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"
 #include "charts/forms/DialGVar.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Especificaciones.h"

@@ -7,7 +7,7 @@
 #include "charts/forms/Colectivos.h"
 #include "charts/forms/EditHead.h"
 #include "analysis/forms/Regre.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"

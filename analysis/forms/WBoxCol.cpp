@@ -5,7 +5,7 @@
 #include "charts/Escalas.h"
 #include "analysis/HistogramaColectivo.h"
 #include "charts/forms/Colectivos.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"

@@ -8,7 +8,7 @@
 #include "charts/AlarmaGrafica.h"
 #include "charts/HerramientasPunto.h"
 #include "charts/forms/GrVar.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"

@@ -1,7 +1,7 @@
 #include "charts/forms/ArcoIris.h"
 
 #include "charts/Dibujo.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/FiltroPanel.h"
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/VentanaGrafica.h"
 #include "core/Caracteristicas.h"
 #include "core/Especificaciones.h"
 #include "platform/db/Conexion.h"

@@ -1,7 +1,7 @@
 #include "charts/forms/Colectivos.h"
 
 #include "charts/Dibujo.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"

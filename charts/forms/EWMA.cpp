@@ -3,7 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/HerramientasPunto.h"
 #include "charts/forms/DialGVar.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"

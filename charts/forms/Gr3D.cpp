@@ -4,7 +4,7 @@
 #include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
 #include "charts/forms/CursorEspera.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "platform/ui/Ui.h"
 #include "core/Errores.h"
 #include "core/Globales.h"

@@ -5,7 +5,7 @@
 #include "charts/HerramientasPunto.h"
 #include "charts/forms/Colectivos.h"
 #include "charts/forms/MensajeAlarma.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/ParamGrafica.h"

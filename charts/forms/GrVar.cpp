@@ -7,7 +7,7 @@
 #include "platform/LayerError.h"
 #include "charts/HerramientasPunto.h"
 #include "charts/forms/CursorEspera.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"
 #include "core/Globales.h"

@@ -3,7 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "charts/forms/Colectivos.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"

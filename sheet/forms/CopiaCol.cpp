@@ -1,4 +1,4 @@
-#include "sheet/CopiaCol.h"
+#include "sheet/forms/CopiaCol.h"
 
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"

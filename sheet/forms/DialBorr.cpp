@@ -1,4 +1,4 @@
-#include "sheet/DialBorr.h"
+#include "sheet/forms/DialBorr.h"
 
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"

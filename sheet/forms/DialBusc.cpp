@@ -1,4 +1,4 @@
-#include "sheet/DialBusc.h"
+#include "sheet/forms/DialBusc.h"
 
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"

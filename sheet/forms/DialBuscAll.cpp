@@ -1,4 +1,4 @@
-#include "sheet/DialBuscAll.h"
+#include "sheet/forms/DialBuscAll.h"
 
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"

@@ -1,4 +1,4 @@
-#include "sheet/DialBuscG.h"
+#include "sheet/forms/DialBuscG.h"
 
 #include "core/ConexionBD.h"
 #include "core/Errores.h"

@@ -1,4 +1,4 @@
-#include "sheet/DialInse.h"
+#include "sheet/forms/DialInse.h"
 
 #include "core/Errores.h"
 #include "core/Globales.h"

@@ -1,4 +1,4 @@
-#include "sheet/Export.h"
+#include "sheet/forms/Export.h"
 
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"

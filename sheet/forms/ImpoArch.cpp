@@ -1,4 +1,4 @@
-#include "sheet/ImpoArch.h"
+#include "sheet/forms/ImpoArch.h"
 
 #include "core/Errores.h"
 #include "core/Globales.h"

@@ -1,4 +1,4 @@
-#include "sheet/Import.h"
+#include "sheet/forms/Import.h"
 
 #include "core/Errores.h"
 #include "core/EstadoSeleccion.h"

@@ -1,4 +1,4 @@
-#include "sheet/ImportCSV.h"
+#include "sheet/forms/ImportCSV.h"
 
 #include "core/Errores.h"
 #include "core/Globales.h"

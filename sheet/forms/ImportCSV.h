@@ -4,7 +4,7 @@
 // text box, then imported as the clipboard import does, with an optional
 // date column and time column joined into the row's date.
 
-#include "sheet/Import.h"
+#include "sheet/forms/Import.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "sheet/Indicador.h"
+#include "sheet/forms/Indicador.h"
 
 #include "core/Globales.h"
 #include "core/Utilidades.h"

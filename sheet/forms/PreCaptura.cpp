@@ -1,4 +1,4 @@
-#include "sheet/PreCaptura.h"
+#include "sheet/forms/PreCaptura.h"
 
 #include "core/Utilidades.h"
 #include "dialogs/FormSupport.h"

@@ -1,4 +1,4 @@
-#include "sheet/Respaldo.h"
+#include "sheet/forms/Respaldo.h"
 
 #include "core/ConexionBD.h"
 #include "core/Errores.h"

@@ -14,7 +14,7 @@
 #include "charts/Dibujo.h"
 #include "charts/forms/ChartWindow.h"
 #include "charts/forms/GrVar.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "common/TestSupport.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"

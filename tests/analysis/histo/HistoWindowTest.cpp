@@ -9,7 +9,7 @@
 #include "charts/Dibujo.h"
 #include "analysis/forms/FrecTabla.h"
 #include "analysis/forms/Histo.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"

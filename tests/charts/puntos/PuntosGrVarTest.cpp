@@ -11,7 +11,7 @@
 #include "charts/Reglas.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/MensajeAlarma.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"

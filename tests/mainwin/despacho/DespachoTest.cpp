@@ -1,9 +1,9 @@
 // The chart dispatch, the auto refresh and the window menu on the sample
 // plant's open sheet, with the stand-in window registered for every kind.
 
-#include "charts/forms/RegistroVentanas.h"
-#include "charts/forms/VentanaGrafica.h"
-#include "charts/forms/VentanaSustituta.h"
+#include "dialogs/RegistroVentanas.h"
+#include "dialogs/VentanaGrafica.h"
+#include "dialogs/VentanaSustituta.h"
 #include "core/ParamGrafica.h"
 #include "mainwin/Despacho.h"
 #include "mainwin/common/HojaMuestra.h"

@@ -3,8 +3,8 @@
 // back, the footer labels, the summary labels and barcodes, printing.
 
 #include "charts/Dibujo.h"
-#include "charts/forms/RegistroVentanas.h"
-#include "charts/forms/VentanaGrafica.h"
+#include "dialogs/RegistroVentanas.h"
+#include "dialogs/VentanaGrafica.h"
 #include "core/CamposHoja.h"
 #include "core/Colores.h"
 #include "core/ParamGrafica.h"

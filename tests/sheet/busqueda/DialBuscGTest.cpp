@@ -2,7 +2,7 @@
 
 #include "core/EstadoSeleccion.h"
 #include "platform/ui/TestUi.h"
-#include "sheet/DialBuscG.h"
+#include "sheet/forms/DialBuscG.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "common/TestSupport.h"
 #include "charts/Dibujo.h"
 #include "analysis/forms/Pareto.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"

@@ -3,7 +3,7 @@
 #include "charts/Dibujo.h"
 #include "analysis/forms/Regre.h"
 #include "analysis/forms/RegreCol.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"

@@ -9,7 +9,7 @@
 #include "charts/Reglas.h"
 #include "charts/forms/GrAtr.h"
 #include "charts/forms/MinMax.h"
-#include "charts/forms/RegistroVentanas.h"
+#include "dialogs/RegistroVentanas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/EstadoSeleccion.h"

@@ -1,8 +1,8 @@
 // The series windows on a pseudo-terminal pair: the test plays the
 // multiplexer, the pressure indicator or the tablet tester on the far end.
 
-#include "sheet/Indicador.h"
-#include "sheet/PreCaptura.h"
+#include "sheet/forms/Indicador.h"
+#include "sheet/forms/PreCaptura.h"
 
 #include "platform/ui/TestUi.h"
 #include "sheet/instrumentos/ParPty.h"
