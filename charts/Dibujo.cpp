@@ -269,6 +269,53 @@ void ImprimeEtiquetaValor(int xEtiqueta, int xValor, int y, const QString& etiqu
         ImprimeDer(xValor, y, valor);
 }
 
+namespace {
+
+double LuminanciaRelativa(qint32 color)
+{
+    const auto canal = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(color & 0xFF) + 0.7152 * canal((color >> 8) & 0xFF) + 0.0722 * canal((color >> 16) & 0xFF);
+}
+
+} // namespace
+
+double ContrasteColores(qint32 a, qint32 b)
+{
+    const double la = LuminanciaRelativa(a), lb = LuminanciaRelativa(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+qint32 OscureceParaPapel(qint32 color, double minimo)
+{
+    constexpr qint32 blanco = 0xFFFFFF;
+    color &= 0xFFFFFF;
+    if (ContrasteColores(color, blanco) >= minimo)
+        return color;
+    const auto escala = [color](double f) {
+        const auto c = [f](int v) { return static_cast<int>(std::floor(v * f)); };
+        return c(color & 0xFF) | (c((color >> 8) & 0xFF) << 8) | (c((color >> 16) & 0xFF) << 16);
+    };
+    // The largest share of each component that reaches the contrast
+    // (black, the share 0, reaches 21).
+    double bajo = 0, alto = 1;
+    for (int k = 0; k < 20; ++k) {
+        const double medio = (bajo + alto) / 2;
+        if (ContrasteColores(escala(medio), blanco) >= minimo)
+            bajo = medio;
+        else
+            alto = medio;
+    }
+    return escala(bajo);
+}
+
+qint32 TintaPapel(qint32 color, bool texto)
+{
+    return OscureceParaPapel(color, texto ? 4.5 : 3.0);
+}
+
 void FijaEstiloLinea(int estilo)
 {
     draw::Target& t = Destino();

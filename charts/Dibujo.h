@@ -83,6 +83,18 @@ void ImprimeIzqHasta(int x, int y, const QString& texto, double hasta);
 // line y: a label that would run into the value (or, without one, past
 // `xValor`) is written smaller, to end a blank before it.
 void ImprimeEtiquetaValor(int xEtiqueta, int xValor, int y, const QString& etiqueta, const QString& valor);
+
+// The contrast of two colours as the web accessibility guidelines measure
+// it, (L1 + 0.05) / (L2 + 0.05) of their relative luminances: 1 (the same
+// luminance) to 21 (black on white).
+double ContrasteColores(qint32 a, qint32 b);
+// `color` darkened in its own hue just enough to stand `minimo` against
+// white paper; itself when it does already.
+qint32 OscureceParaPapel(qint32 color, double minimo);
+// The ink of a chart printed without its boxes' fills: texts reach 4.5
+// against the white page (the guidelines' ratio for text), lines and
+// marks 3 (theirs for graphics).
+qint32 TintaPapel(qint32 color, bool texto);
 // The draw style of later lines; on paper also the width (the slot's
 // "Lineas" for solid lines, 1 for the others).
 void FijaEstiloLinea(int estilo);

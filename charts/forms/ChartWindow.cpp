@@ -1266,6 +1266,7 @@ void ChartWindow::BImpr_Click()
     EstadoGraficas& gr = Graficas();
     try {
         const bool pide = p.Posicion == 0 || p.Posicion == p.NGraficas;
+        const qint16 posicionAnterior = p.Posicion;
         if (!InitImpre())
             return;
         draw::PrintJob& job = draw::PrintJob::Current();
@@ -1284,13 +1285,39 @@ void ChartWindow::BImpr_Click()
         ApplyPrinterScale(paper);
         AplicaFuenteImpresora(*this, paper);
         gr.DestinoGrafico = &paper;
+        // Without the boxes' fills the page is bare white: the pale texts
+        // and lines the screen draws on dark boxes are darkened for it.
+        if (!p.ColorBG && !p.ColorByN)
+            paper.setInkMap(TintaPapel);
+        const quint64 antes = paper.drawn();
         gr.Imprimiendo = true;
-        Dibuja(Motivo::Impresion);
+        try {
+            Dibuja(Motivo::Impresion);
+        } catch (...) {
+            paper.setInkMap({});
+            throw;
+        }
+        paper.setInkMap({});
         gr.Imprimiendo = false;
+        if (paper.drawn() == antes) {
+            // A chart with nothing to draw (no rows in the selection) leaves
+            // its slot to the next one, and a job left with no chart at
+            // all is not sent: the user is told instead of getting a blank
+            // page or an empty file.
+            p.Posicion = posicionAnterior;
+            if (job.pageCharts() == 0 && job.pages() <= 1)
+                job.Discard();
+            PonTip(BImpr, QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
+            AplicaDerechos();
+            ui::MsgBox(LangText(44, 2), ui::Buttons::Ok, ui::Icon::Exclamation, datos_.nombre);
+            return;
+        }
         job.EndChart();
-        // A spooler that refuses the page (none installed, an unknown
-        // printer) is said, not left as a print that never comes out.
-        if (p.Posicion == p.NGraficas && p.Avanza && !job.End())
+        // The chart that fills the page ends the document, with the page
+        // advance flag or without it: a document left open prints nothing
+        // and leaves an empty file until the program ends. A spooler that
+        // refuses it, or a file that was not written, is said.
+        if (p.Posicion == p.NGraficas && !job.End())
             throw vb::VbError(vb::err::PrinterError, QString(), QStringLiteral("Printer"));
         PonTip(BImpr, QLatin1Char(' ') + ActualbImpr() + QLatin1Char(' '));
         AplicaDerechos();

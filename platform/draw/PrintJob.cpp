@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
@@ -39,6 +40,7 @@ void PrintJob::Begin(const QString& printerName, const QString& outputFile, bool
                                                   .arg(QUuid::createUuid().toString(QUuid::Id128)))
                        : outputFile;
     paper_ = std::make_unique<PaperTarget>(file_, landscape, 300, title);
+    paper_->setRecording(recording_);
     pageCharts_ = 0;
     pageEnded_ = false;
     pages_ = 1;
@@ -69,19 +71,36 @@ bool PrintJob::End()
     if (!paper_)
         return true;
     paper_->EndDoc();
+    lastRecord_ = paper_->recorded();
     paper_.reset();
     pageCharts_ = 0;
     pageEnded_ = false;
-    bool ok = true;
-    if (temporary_) {
+    // A writer that could not write (a full disk, a folder gone) leaves no
+    // file or an empty one, and a job without a page prints nothing.
+    const QFileInfo escrito(file_);
+    bool ok = escrito.exists() && escrito.size() > 0;
+    if (temporary_ && ok) {
         QStringList args;
         if (!printer_.isEmpty())
             args << QStringLiteral("-d") << printer_;
         args << QStringLiteral("-n") << QString::number(copies_) << file_;  // Qt form: a command-line count, not a value shown
         ok = QProcess::execute(QStringLiteral("lp"), args) == 0;
-        QFile::remove(file_);
     }
+    if (temporary_)
+        QFile::remove(file_);
     return ok;
+}
+
+void PrintJob::Discard()
+{
+    if (!paper_)
+        return;
+    paper_->EndDoc();
+    lastRecord_ = paper_->recorded();
+    paper_.reset();
+    pageCharts_ = 0;
+    pageEnded_ = false;
+    QFile::remove(file_);
 }
 
 } // namespace vt::draw

@@ -47,8 +47,18 @@ public:
     // Ends the page: the next chart starts a fresh one.
     void EndPage();
     // Ends the page and the document (sent to the printer); nothing when no
-    // job is open. False when the spooler refused it.
+    // job is open. False when the spooler refused it or the file it wrote
+    // is missing or empty.
     bool End();
+    // Ends the open job without printing it: a job that holds nothing. Its
+    // file is removed.
+    void Discard();
+
+    // Every page a job begins from now on records its primitives; the
+    // record of the last job ended stays readable (the tests' view of what
+    // went to paper).
+    void setRecording(bool on) { recording_ = on; }
+    const QList<Primitive>& lastRecord() const { return lastRecord_; }
 
 private:
     std::unique_ptr<PaperTarget> paper_;
@@ -59,6 +69,8 @@ private:
     int pageCharts_ = 0;
     bool pageEnded_ = false;
     int pages_ = 0;
+    bool recording_ = false;
+    QList<Primitive> lastRecord_;
 };
 
 } // namespace vt::draw

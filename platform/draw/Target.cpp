@@ -186,6 +186,8 @@ void Target::Cls()
 
 void Target::Line(double x1, double y1, double x2, double y2, qint32 color)
 {
+    color = ink(color, false);
+    ++drawn_;
     // Lines, boxes and circles come by the thousand in a dense chart: their
     // record is made only while one is kept.
     if (recording_) {
@@ -216,6 +218,8 @@ void Target::Lines(const std::vector<QLineF>& lineas, qint32 color)
             Line(l.x1(), l.y1(), l.x2(), l.y2(), color);
         return;
     }
+    color = ink(color, false);
+    drawn_ += lineas.size();
     // A one-pixel line along a row or a column covers the pixels from one
     // end to the other: those are filled as a box, many times faster than
     // the stroker's pixel by pixel (one opaque colour: the order is moot).
@@ -254,6 +258,8 @@ void Target::LineTo(double x, double y, qint32 color)
 
 void Target::Box(double x1, double y1, double x2, double y2, qint32 color)
 {
+    color = ink(color, false);
+    ++drawn_;
     Primitive p = base(Kind::Box);
     p.points = {QPointF(x1, y1), QPointF(x2, y2)};
     p.color = color;
@@ -270,6 +276,7 @@ void Target::Box(double x1, double y1, double x2, double y2, qint32 color)
 
 void Target::FilledBox(double x1, double y1, double x2, double y2, qint32 color)
 {
+    ++drawn_;
     if (recording_) {
         Primitive p = base(Kind::FilledBox);
         p.points = {QPointF(x1, y1), QPointF(x2, y2)};
@@ -284,6 +291,8 @@ void Target::FilledBox(double x1, double y1, double x2, double y2, qint32 color)
 
 void Target::PSet(double x, double y, qint32 color)
 {
+    color = ink(color, false);
+    ++drawn_;
     Primitive p = base(Kind::Point);
     p.points = {QPointF(x, y)};
     p.color = color;
@@ -301,6 +310,8 @@ void Target::PSet(double x, double y, qint32 color)
 
 void Target::Circle(double x, double y, double radius, qint32 color)
 {
+    color = ink(color, false);
+    ++drawn_;
     if (recording_) {
         Primitive p = base(Kind::Circle);
         p.points = {QPointF(x, y)};
@@ -327,9 +338,12 @@ void Target::Circle(double x, double y, double radius, qint32 color)
 
 void Target::Print(const QString& text)
 {
+    const qint32 color = ink(ForeColor, true);
+    if (!text.isEmpty())
+        ++drawn_;
     Primitive p = base(Kind::Text);
     p.points = {QPointF(CurrentX, CurrentY)};
-    p.color = ForeColor;
+    p.color = color;
     p.fontName = font_.family();
     p.fontSize = font_.pointSizeF();
     p.bold = font_.bold();
@@ -339,7 +353,7 @@ void Target::Print(const QString& text)
     keep(std::move(p));
     if (painter_ && !text.isEmpty()) {
         painter_->setFont(deviceFont());
-        painter_->setPen(ToQColor(ForeColor));
+        painter_->setPen(ToQColor(color));
         const QFontMetricsF fm(deviceFont(), painter_->device());
         const QPointF d = toDevice(CurrentX, CurrentY);
         painter_->drawText(QPointF(d.x(), d.y() + fm.ascent()), text);
@@ -369,6 +383,7 @@ qint32 Target::Point(double, double) const
 
 void Target::FillPolygon(const QList<QPointF>& outline, qint32 color)
 {
+    ++drawn_;
     Primitive p = base(Kind::Polygon);
     p.points = outline;
     p.fillColor = color;
@@ -390,6 +405,7 @@ void Target::FillPolygon(const QList<QPointF>& outline, qint32 color)
 void Target::ShadedBox(double x1, double y1, double x2, double y2, double step,
                        const std::function<qint32(double)>& colourAt)
 {
+    ++drawn_;
     Primitive p = base(Kind::Gradient);
     p.points = {QPointF(x1, y1), QPointF(x2, y2)};
     p.color = colourAt(y1);
@@ -421,6 +437,7 @@ void Target::ShadedBox(double x1, double y1, double x2, double y2, double step,
 
 void Target::Blend(const QImage& source, const QRect& devicePixels, int alpha)
 {
+    ++drawn_;
     Primitive p = base(Kind::Blend);
     p.points = {QPointF(devicePixels.topLeft()), QPointF(devicePixels.bottomRight())};
     p.alpha = alpha;
@@ -435,6 +452,8 @@ void Target::Blend(const QImage& source, const QRect& devicePixels, int alpha)
 
 void Target::PaintPicture(const QImage& picture, double x, double y, double width, double height)
 {
+    if (!picture.isNull())
+        ++drawn_;
     Primitive p = base(Kind::Picture);
     p.points = {QPointF(x, y), QPointF(x + width, y + height)};
     keep(std::move(p));

@@ -166,6 +166,17 @@ public:
     // nothing.
     void PaintPicture(const QImage& picture, double x, double y, double width, double height);
 
+    // A map the colour of every line, outline, point and text goes through
+    // before it is drawn and recorded (`text` tells a text from a line);
+    // fills keep theirs. The printer's pass sets one so that what the
+    // screen draws on coloured boxes stays readable on bare paper. Null:
+    // the colours as asked.
+    using InkMap = std::function<qint32(qint32 color, bool text)>;
+    void setInkMap(InkMap map) { ink_ = std::move(map); }
+    // How many primitives drew anything since the target was made (a
+    // clearing and an empty text do not count), recorded or not.
+    quint64 drawn() const { return drawn_; }
+
     void setRecording(bool on) { recording_ = on; }
     bool recording() const { return recording_; }
     const QList<Primitive>& recorded() const { return record_; }
@@ -198,6 +209,9 @@ private:
     std::unique_ptr<QPainter> painter_;
     bool recording_ = false;
     QList<Primitive> record_;
+    InkMap ink_;
+    quint64 drawn_ = 0;
+    qint32 ink(qint32 color, bool text) const { return ink_ ? ink_(color, text) : color; }
 };
 
 // A picture in memory: the window's kept picture and the clipboard picture.

@@ -99,6 +99,54 @@ TEST_F(Dibujo, PaperInForegroundOrBlackModeDrawsOutlinesOnly)
     }
 }
 
+TEST_F(Dibujo, ThePapersInkDarkensPaleTextsAndLinesInTheirHueAndKeepsDarkOnes)
+{
+    constexpr qint32 blanco = draw::Rgb(255, 255, 255);
+    EXPECT_NEAR(ContrasteColores(0, blanco), 21, 1e-9);
+    EXPECT_NEAR(ContrasteColores(blanco, blanco), 1, 1e-9);
+    // The screen's pale heading, statistics and axis colours; a dark one stays.
+    const struct {
+        qint32 color;
+        bool cambia;
+    } casos[] = {{draw::Rgb(192, 192, 192), true}, {draw::Rgb(255, 255, 225), true}, {draw::Rgb(0, 255, 255), true},
+                 {draw::Rgb(255, 255, 160), true}, {draw::Rgb(0, 0, 128), false}, {draw::Rgb(64, 64, 64), false}};
+    for (const auto& k : casos) {
+        for (const bool texto : {true, false}) {
+            const qint32 t = TintaPapel(k.color, texto);
+            const double minimo = texto ? 4.5 : 3.0;
+            EXPECT_GE(ContrasteColores(t, blanco), minimo) << std::hex << k.color;
+            if (!k.cambia) {
+                EXPECT_EQ(t, k.color);
+                continue;
+            }
+            // Just enough: a shade lighter would not do; the hue stays.
+            EXPECT_LT(ContrasteColores(t, blanco), minimo + 0.3) << std::hex << k.color;
+            const int r = k.color & 0xFF, g = (k.color >> 8) & 0xFF, b = (k.color >> 16) & 0xFF;
+            const int tr = t & 0xFF, tg = (t >> 8) & 0xFF, tb = (t >> 16) & 0xFF;
+            EXPECT_EQ(r >= g, tr >= tg) << std::hex << k.color;
+            EXPECT_EQ(g >= b, tg >= tb) << std::hex << k.color;
+        }
+    }
+    // On a page the map goes through every text and line it draws and
+    // records; fills keep their colour.
+    QTemporaryDir dir;
+    draw::PaperTarget paper(dir.filePath("p.pdf"), false, 72);
+    paper.setScale(0, 0, 640, 480);
+    paper.setRecording(true);
+    paper.setInkMap(TintaPapel);
+    paper.ForeColor = draw::Rgb(0, 255, 255);
+    paper.Print(QStringLiteral("10"));
+    paper.Line(0, 0, 10, 10, draw::Rgb(0, 255, 255));
+    paper.FilledBox(0, 0, 10, 10, draw::Rgb(0, 255, 255));
+    ASSERT_EQ(paper.recorded().size(), 3);
+    EXPECT_EQ(paper.recorded()[0].color, TintaPapel(draw::Rgb(0, 255, 255), true));
+    EXPECT_EQ(paper.recorded()[1].color, TintaPapel(draw::Rgb(0, 255, 255), false));
+    EXPECT_EQ(paper.recorded()[2].color, draw::Rgb(0, 255, 255));
+    EXPECT_EQ(paper.drawn(), 3u);
+    paper.Print(QString());
+    EXPECT_EQ(paper.drawn(), 3u) << "an empty text draws nothing";
+}
+
 TEST_F(Dibujo, BandFillsTheParallelogramInsideItsOutline)
 {
     RellenaBanda(100, 200, 400, 100, 400, 300, c(4));

@@ -489,18 +489,19 @@ TEST_F(Marco, PrintingFillsThePageSlotsOfOneJob)
     // The screen picture is untouched by printing.
     EXPECT_FALSE(v->Picture().isNull());
 
-    // Without the advance flag the next round's slot 1 goes to a new page
-    // of the same job, never over the first page's charts.
+    // Without the advance flag too the full page ends the document: the
+    // file is written at once, not when the program ends.
     pi.Avanza = 0;
     pi.Posicion = 0;
     const QString tres = dir.filePath(QStringLiteral("tres.pdf"));
-    for (int i = 0; i < 2; ++i)
-        answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, tres});
-    for (int i = 0; i < 3; ++i)
-        v->BImpr_Click();
-    EXPECT_EQ(pi.Posicion, 1);
-    draw::PrintJob::Current().End();
-    EXPECT_EQ(PdfPages(tres), 2);
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, tres});
+    v->BImpr_Click();
+    EXPECT_TRUE(draw::PrintJob::Current().active()) << "one chart of two on the page";
+    v->BImpr_Click();
+    EXPECT_EQ(pi.Posicion, 2);
+    EXPECT_FALSE(draw::PrintJob::Current().active());
+    EXPECT_EQ(PdfPages(tres), 1);
+    EXPECT_GT(QFileInfo(tres).size(), 0);
 
     // The first chart after a change of charts per page asks.
     DisposicionEstandar(4, pi);

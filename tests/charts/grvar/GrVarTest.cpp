@@ -15,6 +15,7 @@
 #include "common/Modal.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -499,6 +500,36 @@ TEST_F(GrVarTest, PrintingAsksNothingAndEndsTheDocumentAfterTheLastChartOfThePag
     EXPECT_FALSE(Graficas().Imprimiendo);
     EXPECT_FALSE(draw::PrintJob::Current().active()) << "the page advanced and the document ended";
     EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(GrVarTest, PrintingWithTheDefaultOptionsWritesTheFileAtOnceAndAnEmptyChartSaysSo)
+{
+    EscribeHoja(hoja, dosEtapas());
+    GrVar* v = abre(1);
+    // A new installation's print layout: one chart a page, no page advance.
+    ParamImpresionT& pi = Parametros().ParamImpresion;
+    pi = ParamImpresionT();
+    const QString pdf = dir.filePath(QStringLiteral("xr.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
+    v->BImpr_Click();
+    EXPECT_FALSE(draw::PrintJob::Current().active());
+    EXPECT_GT(QFileInfo(pdf).size(), 0) << "written when the print ends, not when the program does";
+    EXPECT_EQ(PdfPages(pdf), 1);
+
+    // No row in the selection: nothing goes to paper, the user is told, the
+    // slot is left for the next chart and no file is left behind.
+    Parametros().ParamGrafica.FechaHasta = vb::ToDate(QDate(2026, 11, 2));
+    const QString vacio = dir.filePath(QStringLiteral("vacio.pdf"));
+    answers.answerPrinter(ui::PrinterChoice{QString(), false, 1, vacio});
+    answers.answer(ui::Answer::Ok);
+    const qsizetype vistos = answers.shown().size();
+    v->Dibuja(Motivo::DobleClic);
+    v->BImpr_Click();
+    ASSERT_EQ(answers.shown().size(), vistos + 2);
+    EXPECT_EQ(answers.shown().back().text, Globales().TablaIdioma.text(2, 44, 2));
+    EXPECT_EQ(pi.Posicion, 1) << "the slot of the chart printed before";
+    EXPECT_FALSE(draw::PrintJob::Current().active());
+    EXPECT_FALSE(QFileInfo::exists(vacio));
 }
 
 TEST_F(GrVarTest, ACertificatesChartReadsTheRowsItsLoadOpenedAndRunsNoQuery)

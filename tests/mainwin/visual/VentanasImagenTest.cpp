@@ -374,13 +374,13 @@ TEST_F(VentanasImagen, PrintingDrawsThePictureAndHeadingInTheSlotAndBlackAndWhit
     const QList<draw::Primitive> pantalla = t->recorded();
     Parametros().ParamImpresion.ColorByN = -1;
     const QString pdf = dir.filePath(QStringLiteral("visual.pdf"));
-    draw::PrintJob::Current().Begin(QString(), pdf, false, 1);
-    draw::PrintJob::Current().paper()->setRecording(true);
+    draw::PrintJob::Current().setRecording(true);
     ui.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
     v->BImpr_Click();
-    ASSERT_TRUE(draw::PrintJob::Current().active());
-    const QList<draw::Primitive> papel = draw::PrintJob::Current().paper()->recorded();
-    draw::PrintJob::Current().End();
+    draw::PrintJob::Current().setRecording(false);
+    // One picture a page: the page and the document end with it.
+    ASSERT_FALSE(draw::PrintJob::Current().active());
+    const QList<draw::Primitive> papel = draw::PrintJob::Current().lastRecord();
     EXPECT_EQ(test::PdfPages(pdf), 1);
     // The same primitives; paper in black and white fills no boxes.
     QStringList a, b;
@@ -517,14 +517,13 @@ TEST_F(Resumen, PrintingWritesTheLabelsIntoTheSlot)
     Imagen* v = resumen();
     ASSERT_NE(v, nullptr);
     const QString pdf = dir.filePath(QStringLiteral("resumen.pdf"));
-    draw::PrintJob::Current().Begin(QString(), pdf, false, 1);
-    draw::PrintJob::Current().paper()->setRecording(true);
+    draw::PrintJob::Current().setRecording(true);
     ui.answerPrinter(ui::PrinterChoice{QString(), false, 1, pdf});
     v->BImpr_Click();
+    draw::PrintJob::Current().setRecording(false);
     QStringList textos;
-    for (const draw::Primitive& p : draw::PrintJob::Current().paper()->recorded())
+    for (const draw::Primitive& p : draw::PrintJob::Current().lastRecord())
         textos << p.text;
-    draw::PrintJob::Current().End();
     EXPECT_TRUE(textos.contains(QStringLiteral(" 12.50 % ")));
     EXPECT_TRUE(textos.contains(QStringLiteral(" 1 pzas ")));
 }
