@@ -273,6 +273,10 @@ bool salvaFilas(const QString& origen, const QString& destino, QString* error)
         return false;
     }
     run(db, QStringLiteral("BEGIN"));
+    // The header's witness of a password check goes with the check.
+    const QString marca = sqliteText(from, "PRAGMA application_id");
+    if (!marca.isEmpty())
+        run(db, QStringLiteral("PRAGMA application_id = ") + QString::number(marca.toLongLong())); // Qt form: an integer in SQL text
     for (const Item& it : std::as_const(items))
         if (it.type == QLatin1String("table") && run(db, it.sql))
             salvaTabla(from, db, it.name);

@@ -1,5 +1,7 @@
 #include "platform/db/JetPassword.h"
 
+#include "platform/db/SqlAuthorizer.h"
+
 #include <crypt.h>
 #include <sqlite3.h>
 
@@ -18,43 +20,78 @@ QString quoted(const QString& name)
     return u'"' + s + u'"';
 }
 
-// Reads the stored hash; `found` tells whether the file has one.
-DbError readHash(sqlite3* db, const QString& schema, QByteArray* hash, bool* found)
-{
-    *found = false;
-    const QByteArray probe = ("SELECT 1 FROM " + quoted(schema) + ".sqlite_master WHERE type='table' AND name='__jet_meta'").toUtf8();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, probe.constData(), -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        DbError e = fromSqlite(db, rc, kSource);
-        sqlite3_finalize(st);
-        return e;
-    }
-    rc = sqlite3_step(st);
-    const bool hasMeta = rc == SQLITE_ROW;
-    sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return fromSqlite(db, rc, kSource);
-    if (!hasMeta)
-        return {};
+// The file's header says it holds a password check (its application id):
+// a second witness in page 1, so that a check lost with the meta table's
+// pages is told from a file that never had one.
+constexpr int kWithPassword = 0x56544A50; // "VTJP"
 
-    const QByteArray sql = ("SELECT value FROM " + quoted(schema) + ".__jet_meta WHERE kind='password' AND name='hash'").toUtf8();
-    rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        DbError e = fromSqlite(db, rc, kSource);
-        sqlite3_finalize(st);
-        return e;
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
+// One value of a one-row query; SQLITE_ROW, SQLITE_DONE or the error.
+int oneRow(sqlite3* db, const QByteArray& sql, QByteArray* value = nullptr)
+{
+    Stmt s;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &s.st, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = sqlite3_step(s.st);
+    if (rc == SQLITE_ROW && value) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0));
+        *value = QByteArray(text ? text : "");
     }
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        *hash = QByteArray(text ? text : "");
-        *found = !hash->isEmpty();
+    return rc;
+}
+
+// What a file says of its password check, read two ways: the row itself by
+// a scan of the meta table (past any index), and the key index alone. A
+// sound file tells the same both ways; a page lost on either side (an empty
+// page where the row or its key was) makes them disagree.
+struct Lectura {
+    int rc = SQLITE_OK;       // an error reading the schema or the row
+    bool marked = false;      // the header says there is a check
+    bool table = false;       // the meta table exists
+    bool row = false;         // its scan gives the row
+    QByteArray hash;
+    int indexRc = SQLITE_OK;  // an error reading the key index
+    bool listed = false;      // the key index lists the row
+};
+
+Lectura lee(sqlite3* db, const QString& schema)
+{
+    const OwnStatements own; // the header's pragma is the layer's own
+    Lectura l;
+    const QString s = quoted(schema);
+    QByteArray app;
+    l.rc = oneRow(db, ("PRAGMA " + s + ".application_id").toUtf8(), &app);
+    if (l.rc != SQLITE_ROW)
+        return l;
+    l.marked = app.toInt() == kWithPassword;
+    l.rc = oneRow(db, ("SELECT 1 FROM " + s + ".sqlite_master WHERE type='table' AND name='__jet_meta'").toUtf8());
+    if (l.rc != SQLITE_ROW && l.rc != SQLITE_DONE)
+        return l;
+    l.table = l.rc == SQLITE_ROW;
+    l.rc = SQLITE_OK;
+    if (!l.table)
+        return l;
+    const int rc = oneRow(db, ("SELECT value FROM " + s + ".__jet_meta NOT INDEXED WHERE kind='password' AND name='hash'").toUtf8(),
+                          &l.hash);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        l.rc = rc;
+        return l;
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return fromSqlite(db, rc, kSource);
-    return {};
+    l.row = rc == SQLITE_ROW && !l.hash.isEmpty();
+    // Only the key's columns are asked for, so SQLite reads the index and
+    // never the table.
+    l.indexRc = oneRow(db, ("SELECT kind FROM " + s + ".__jet_meta INDEXED BY sqlite_autoindex___jet_meta_1 "
+                                                      "WHERE kind='password' AND name='hash'")
+                               .toUtf8());
+    l.listed = l.indexRc == SQLITE_ROW;
+    if (l.indexRc == SQLITE_ROW || l.indexRc == SQLITE_DONE)
+        l.indexRc = SQLITE_OK;
+    return l;
 }
 
 DbError exec(sqlite3* db, const QByteArray& sql, const QByteArray& bind = {}, bool bindIt = false)
@@ -92,56 +129,44 @@ DbError ensureJetMeta(sqlite3* db, const QString& schema)
 
 DbError verifyJetPassword(sqlite3* db, const QString& schema, const QString& password)
 {
-    QByteArray hash;
-    bool found = false;
-    if (DbError e = readHash(db, schema, &hash, &found))
-        return e;
-    if (!found || matchesHash(password, hash))
+    const Lectura l = lee(db, schema);
+    if (l.rc != SQLITE_OK)
+        return fromSqlite(db, l.rc, kSource);
+    // A check that reads otherwise than it was written is a damaged file,
+    // never one without password: the recovery then judges what is left.
+    if (l.indexRc != SQLITE_OK || l.row != l.listed || (l.marked && !l.row))
+        return DbError{err::DamagedFile, kSource,
+                       QStringLiteral("The database's password check is damaged; the file cannot be opened.")};
+    if (!l.row || matchesHash(password, l.hash))
         return {};
     return DbError{err::WrongPassword, kSource, QStringLiteral("Not a valid password.")};
 }
 
 JetPasswordCheck checkJetPasswordOfDamagedFile(sqlite3* db, const QString& password)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type='table' AND name='__jet_meta'", -1, &st, nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(st);
+    const Lectura l = lee(db, QStringLiteral("main"));
+    if (l.rc != SQLITE_OK)
         return JetPasswordCheck::Unreadable;
-    }
-    int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc == SQLITE_DONE)
-        return JetPasswordCheck::NoPassword;
-    if (rc != SQLITE_ROW)
+    if (l.row)
+        return matchesHash(password, l.hash) ? JetPasswordCheck::Matches : JetPasswordCheck::Wrong;
+    // No row to check against: the file has no password only when nothing
+    // says it had one, and what would say so can be read.
+    if (l.marked || l.listed || l.indexRc != SQLITE_OK)
         return JetPasswordCheck::Unreadable;
-    // NOT INDEXED: the key's index may be the damaged page.
-    if (sqlite3_prepare_v2(db, "SELECT value FROM main.__jet_meta NOT INDEXED WHERE kind='password' AND name='hash'", -1, &st,
-                           nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return JetPasswordCheck::Unreadable;
-    }
-    rc = sqlite3_step(st);
-    QByteArray hash;
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        hash = QByteArray(text ? text : "");
-    }
-    sqlite3_finalize(st);
-    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && hash.isEmpty()))
-        return JetPasswordCheck::NoPassword;
-    if (rc != SQLITE_ROW)
-        return JetPasswordCheck::Unreadable;
-    return matchesHash(password, hash) ? JetPasswordCheck::Matches : JetPasswordCheck::Wrong;
+    return JetPasswordCheck::NoPassword;
 }
 
 DbError setJetPassword(sqlite3* db, const QString& schema, const QString& password)
 {
     if (DbError e = ensureJetMeta(db, schema))
         return e;
-    if (password.isEmpty())
-        return exec(db, ("DELETE FROM " + quoted(schema) + ".__jet_meta WHERE kind='password'").toUtf8());
+    const OwnStatements own;
+    const QByteArray mark = ("PRAGMA " + quoted(schema) + ".application_id = ").toUtf8();
+    if (password.isEmpty()) {
+        if (DbError e = exec(db, ("DELETE FROM " + quoted(schema) + ".__jet_meta WHERE kind='password'").toUtf8()))
+            return e;
+        return exec(db, mark + "0");
+    }
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     if (!crypt_gensalt_rn("$5$", 0, nullptr, 0, salt, sizeof salt))
         return DbError{err::Unspecified, kSource, QStringLiteral("Could not make a password salt.")};
@@ -151,8 +176,10 @@ DbError setJetPassword(sqlite3* db, const QString& schema, const QString& passwo
     const char* out = crypt_r(pw.constData(), salt, &data);
     if (!out || out[0] == '*')
         return DbError{err::Unspecified, kSource, QStringLiteral("Could not hash the password.")};
-    return exec(db, ("INSERT OR REPLACE INTO " + quoted(schema) + ".__jet_meta(kind, name, value) VALUES('password', 'hash', ?)").toUtf8(),
-                QByteArray(out), true);
+    if (DbError e = exec(db, ("INSERT OR REPLACE INTO " + quoted(schema) + ".__jet_meta(kind, name, value) VALUES('password', 'hash', ?)").toUtf8(),
+                         QByteArray(out), true))
+        return e;
+    return exec(db, mark + QByteArray::number(kWithPassword));
 }
 
 } // namespace vt::db

@@ -9,6 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
+#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -416,6 +417,118 @@ TEST(ConexionBD, ADamagedFileWhosePasswordCheckCannotBeReadIsNeverReKeyed)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), danado);
         EXPECT_EQ(QDir(dir.path()).entryList({"*.MDB", "J*"}, QDir::Files), QStringList{"Veltrano.MDB"});
+    }
+}
+
+namespace {
+// Overwrites page `page` of the file: with garbage, or with a well-formed
+// empty leaf of the same kind (table or index), as a page lost to a crash
+// and reused may look.
+void wreckPage(const QString& path, qint64 page, bool empty)
+{
+    const qint64 pageSize = sqliteInt(path, "PRAGMA page_size");
+    QFile file(path);
+    ASSERT_TRUE(page > 1 && file.open(QIODevice::ReadWrite));
+    file.seek((page - 1) * pageSize);
+    QByteArray bytes(int(pageSize), empty ? '\0' : '\xff');
+    if (empty) {
+        char kind = 0;
+        file.peek(&kind, 1);
+        bytes[0] = kind;          // 0x0D table leaf, 0x0A index leaf
+        bytes[5] = char(pageSize >> 8); // the cells' area starts at the page's end
+        bytes[6] = char(pageSize & 0xff);
+    }
+    file.write(bytes);
+}
+} // namespace
+
+// The password row lives in one page of the meta table, its key in one page
+// of the key's index. Whichever is lost, and however (garbage, or an empty
+// page where the row or its key was), the file never opens for a wrong
+// password and never loses its password; where the stored check cannot be
+// read it is refused with its own text and left as it is.
+TEST(ConexionBD, EveryWreckedPageOfThePasswordCheckKeepsTheFileShut)
+{
+    // Recovered: opens on a salvaged copy; Opens: opens as it is (the open
+    // reads the schema and the check, not every data page).
+    enum class Fin { Recovered, Opens, Wrong, Unreadable, Asked };
+    struct Caso {
+        const char* what;
+        bool table, tableEmpty, index, indexEmpty, data;
+        Fin right, wrong;
+    };
+    const Caso casos[] = {
+        {"password row's page emptied", true, true, false, false, false, Fin::Unreadable, Fin::Unreadable},
+        {"password row's page garbled", true, false, false, false, false, Fin::Unreadable, Fin::Unreadable},
+        {"key index page emptied", false, false, true, true, false, Fin::Recovered, Fin::Wrong},
+        {"key index page garbled", false, false, true, false, false, Fin::Recovered, Fin::Wrong},
+        {"both pages emptied", true, true, true, true, false, Fin::Unreadable, Fin::Unreadable},
+        {"row's page emptied, index garbled", true, true, true, false, false, Fin::Unreadable, Fin::Unreadable},
+        {"a data page garbled", false, false, false, false, true, Fin::Opens, Fin::Asked},
+    };
+    for (const Caso& c : casos) {
+        for (const bool correcta : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (correcta ? ", right password" : ", wrong password"));
+            Fresh f;
+            auto& g = Globales();
+            g.TablaIdioma.resize(2, 100, 5);
+            g.IdiomaActual = 1;
+            g.TablaIdioma.set(1, 40, 4, QStringLiteral("<wrong password>"));
+            g.TablaIdioma.set(1, 41, 4, QStringLiteral("<check unreadable>"));
+            QTemporaryDir dir;
+            const QString path = dir.filePath("Veltrano.MDB");
+            jetFile(path, "Cl4ve", 1500);
+            const qint64 metaTable = sqliteInt(path, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = '__jet_meta'");
+            const qint64 metaIndex = sqliteInt(path, "SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = '__jet_meta'");
+            const qint64 dataPage = sqliteInt(path, "SELECT pageno FROM dbstat WHERE name = 'Datos' AND pagetype = 'leaf' "
+                                                    "ORDER BY pageno LIMIT 1 OFFSET 10");
+            if (c.table)
+                wreckPage(path, metaTable, c.tableEmpty);
+            if (c.index)
+                wreckPage(path, metaIndex, c.indexEmpty);
+            if (c.data)
+                wreckPage(path, dataPage, false);
+            const QByteArray wrecked = vt::test::readAll(path);
+
+            g.TipoBD = tipobd::Jet;
+            g.ClaveBD = correcta ? QStringLiteral("Cl4ve") : QStringLiteral("otra");
+            const Fin fin = correcta ? c.right : c.wrong;
+            ui::TestUi u;
+            if (fin == Fin::Asked)
+                u.cancelInput();
+            else if (fin == Fin::Wrong || fin == Fin::Unreadable)
+                u.answer(ui::Answer::Ok);
+            db::Conexion con;
+            const bool opened = OpenDBOK(ConnStr(path), con, true);
+            if (fin == Fin::Recovered || fin == Fin::Opens) {
+                ASSERT_TRUE(opened);
+                EXPECT_TRUE(u.shown().isEmpty());
+                if (fin == Fin::Recovered) {
+                    EXPECT_EQ(con.OpenRecordset("SELECT COUNT(*) FROM Datos").value(0).toLongLong(), 1500);
+                }
+                con.Close();
+                EXPECT_EQ(QDir(dir.path()).entryList({"Veltrano_BackUp_*"}, QDir::Files).size(), fin == Fin::Recovered ? 1 : 0);
+                // The recovered file keeps its password.
+                g.ClaveBD = QStringLiteral("otra");
+                ui::TestUi again;
+                again.cancelInput();
+                EXPECT_FALSE(OpenDBOK(ConnStr(path), con, true));
+                ASSERT_EQ(again.shown().size(), 1);
+                EXPECT_EQ(again.last().kind, ui::Shown::Kind::Input);
+                continue;
+            }
+            EXPECT_FALSE(opened);
+            ASSERT_EQ(u.shown().size(), 1);
+            if (fin == Fin::Asked) {
+                EXPECT_EQ(u.last().kind, ui::Shown::Kind::Input);
+            } else {
+                EXPECT_TRUE(u.last().text.contains(fin == Fin::Wrong ? "<wrong password>" : "<check unreadable>"))
+                    << u.last().text.toStdString();
+                EXPECT_FALSE(u.last().text.contains(g.ClaveBD));
+            }
+            EXPECT_EQ(vt::test::readAll(path), wrecked);
+            EXPECT_EQ(QDir(dir.path()).entryList({"*.MDB", "J*"}, QDir::Files), QStringList{"Veltrano.MDB"});
+        }
     }
 }
 
