@@ -3,10 +3,12 @@
 // product, format, characteristic), the plant map area and the places of
 // the data sheet's grid and footer.
 #include "core/DisenoPrincipal.h"
+#include "core/Errores.h"
 #include "core/ListasSeleccion.h"
 #include "core/Login.h"
 #include "core/MenuUsuario.h"
 #include "mainwin/AbrirHoja.h"
+#include "platform/db/Transaccion.h"
 #include "platform/grid/DataControl.h"
 #include "sheet/Captura.h"
 #include "sheet/TramasInstrumento.h"
@@ -372,10 +374,26 @@ private:
     // (0: the last row).
     void RefrescaTrasTransfer(qint32 nFinal);
     void ConectaCaptura();
+    // Sets aside the date, shift, operator and flags of the row typing on
+    // the new-row line starts; the row is stored with its first value.
     bool CreaFilaNueva(std::optional<double> fecha = std::nullopt, const QString& operador = QString());
-    // Deletes the row CreaFilaNueva made when the edit it was made for
-    // ended with nothing stored in it (Escape, a refused value left).
+    // Drops the cells set aside for a row when the edit they were made for
+    // ended with nothing stored (Escape, a refused value left).
     void DescartaFilaSinValor();
+    // The write of one value with all it brings (the row of the new-row
+    // line, computed cells, row flags) is one transaction on the grid's
+    // connection: opened once the value has passed its checks, committed
+    // after the flags, so that a reading never stands without them.
+    void AbreUnidadValor();
+    // Commits the open unit; on a failure inside it (or of the commit) it
+    // is undone, the grid reads the rows again and the error is shown.
+    bool ConfirmaUnidadValor();
+    void DeshaceUnidadValor();
+    // Shows an error of the capture path, or keeps the first one met
+    // inside an open unit until the unit is undone.
+    void ReportaCaptura(const QString& donde, const ErrorInfo& info, const QString& cola);
+    // The log book a stored alarm asks for, once its value is committed.
+    void AbreBitacoraPendiente(int row);
     void Recalcula(int i);
     void LlenaContextoFormulas(FormulaContext& ctx);
     void Replica(int i, const QString& texto);
@@ -423,9 +441,19 @@ private:
     QPoint origen_;       // where it stood before the drag
     bool fotoGrande_ = false;  // the photo is shown at its own size
     bool rejillaBajoFoto_ = false;  // ... over the open sheet's grid, which it hid
-    // The N of the row made on the new-row line until a value is stored in
-    // it; invalid when there is none.
-    QVariant filaSinValor_;
+    std::unique_ptr<db::Transaccion> unidadValor_;
+    bool valorDeshecho_ = false;  // the last value's unit was undone
+    struct ErrorCaptura {
+        QString donde;
+        ErrorInfo info;
+        QString cola;
+    };
+    std::optional<ErrorCaptura> errorUnidad_;
+    struct BitacoraPendiente {
+        bool soloBitacora = true;
+        int i = 0;
+    };
+    std::optional<BitacoraPendiente> bitacoraPendiente_;
     qint32 nRegBitacora_ = 0;     // N of the row the log-book box writes
     bool bitacoraCrecida_ = false;
     bool bitacoraConectada_ = false;

@@ -177,9 +177,11 @@ void VLTRMain::ConectaCaptura()
     Table2->AfterColUpdate = [this](int col) { Table2_AfterColUpdate(col); };
     // After the view is done with the closing editor and the cursor's move.
     Table2->EditClosed = [this] {
-        if (filaSinValor_.isValid())
+        if (Table2->model()->pendingRow() >= 0)
             QTimer::singleShot(0, this, [this] { DescartaFilaSinValor(); });
     };
+    // The value has passed every check: its write begins the unit.
+    Table2->BeforeUpdate = [this](bool&) { AbreUnidadValor(); };
     Table2->FetchCellStyle = [this](int, int row, int col, grid::CellStyle& s) { Table2_FetchCellStyle(row, col, s); };
     Table2->FetchRowStyle = [this](int, int row, grid::CellStyle& s) { Table2_FetchRowStyle(row, s); };
     Table2->MouseDown = [this](int b, int shift, int x, int y, int row, int col) {
@@ -245,64 +247,90 @@ bool VLTRMain::AntesColEditOK(int col)
 bool VLTRMain::CreaFilaNueva(std::optional<double> fecha, const QString& operador)
 {
     EstadoGlobal& g = Globales();
-    try {
-        if (g.DerechosUsuario.tiene(Derecho::Monitor))
-            ProgramaRefrescoMonitor(20);
-        const double ahora = vb::Now();
-        QList<QPair<int, QVariant>> campos{{kColFecha, vb::FromDate(fecha.value_or(ahora))},
-                                           {kColTurno, TurnoDeHora(ahora)},
-                                           {kColOperador, operador.isEmpty() ? g.UsuarioActual : operador},
-                                           {kColFlags, QVariant::fromValue<qint16>(0)}};
-        db::Recordset& rs = Data2.Recordset();
-        if (g.TipoBD == QLatin1String("[SYBASE9]"))
-            campos.prepend({kColN, QVariant::fromValue<qint64>(rs.RecordCount() + 1)});
-        const int col = std::max(Table2->Col(), 0);
-        Table2->model()->addRow(campos);
-        const int fila = int(Table2->model()->dataRows()) - 1;
-        filaSinValor_ = Table2->model()->value(fila, kColN);
-        Table2->setCurrentCell(fila, col);
-        ++Seleccion().CambiosHoja;
-        return true;
-    } catch (const db::DbException& e) {
-        if (e.number() == db::err::Unspecified) {
-            ui::MsgBox(LangText(84, 0), ui::Buttons::Ok, ui::Icon::Information);
-            if (Table2->Col() < kPrimeraCaracteristica)
-                Table2->setCol(kPrimeraCaracteristica);
-            Table2->Refresh();
-        }
-        // Any other failure to add the row ends the edit without a word.
-        return false;
-    }
+    if (g.DerechosUsuario.tiene(Derecho::Monitor))
+        ProgramaRefrescoMonitor(20);
+    const double ahora = vb::Now();
+    QList<QPair<int, QVariant>> campos{{kColFecha, vb::FromDate(fecha.value_or(ahora))},
+                                       {kColTurno, TurnoDeHora(ahora)},
+                                       {kColOperador, operador.isEmpty() ? g.UsuarioActual : operador},
+                                       {kColFlags, QVariant::fromValue<qint16>(0)}};
+    grid::GridModel* m = Table2->model();
+    if (g.TipoBD == QLatin1String("[SYBASE9]"))
+        campos.prepend({kColN, QVariant::fromValue<qint64>(Data2.Recordset().RecordCount() + 1)});
+    // Nothing is stored yet: the row goes to the sheet with its first value,
+    // in the same transaction, so that no row stands without one (a refused
+    // value, Escape or a process ended meanwhile leave the sheet as it was).
+    const int col = std::max(Table2->Col(), 0);
+    const int fila = int(m->dataRows());
+    m->setPendingCells(fila, campos);
+    Table2->setCurrentCell(fila, col);
+    return true;
 }
 
 void VLTRMain::DescartaFilaSinValor()
 {
-    const QVariant n = std::exchange(filaSinValor_, QVariant());
     grid::GridModel* m = Table2->model();
-    const int fila = int(m->dataRows()) - 1;
-    if (!n.isValid() || fila < 0 || !m->hasRecordset() || db::compareValues(m->value(fila, kColN), n) != 0)
+    if (m->pendingRow() < 0 || Table2->Editing())
+        return;  // an edit open on the row again decides when it closes
+    m->clearPendingCells();
+}
+
+void VLTRMain::AbreUnidadValor()
+{
+    // A unit an earlier failure left open is undone first.
+    unidadValor_.reset();
+    errorUnidad_.reset();
+    valorDeshecho_ = false;
+    db::Conexion& con = Data2.Connection();
+    if (!con.isOpen() || con.inTransaction())
         return;
-    if (Table2->Editing()) {
-        // An edit open on it again decides when it closes.
-        filaSinValor_ = n;
+    unidadValor_ = std::make_unique<db::Transaccion>(con);
+}
+
+bool VLTRMain::ConfirmaUnidadValor()
+{
+    if (!unidadValor_)
+        return true;
+    if (!errorUnidad_) {
+        try {
+            unidadValor_->commit();
+            unidadValor_.reset();
+            return true;
+        } catch (const LayerError& e) {
+            errorUnidad_ = ErrorCaptura{objectName() + QStringLiteral(". Table2.AfterColUpdate."), ToErrorInfo(e), QString()};
+        }
+    }
+    DeshaceUnidadValor();
+    return false;
+}
+
+void VLTRMain::DeshaceUnidadValor()
+{
+    const bool abierta = unidadValor_ != nullptr;
+    unidadValor_.reset();
+    bitacoraPendiente_.reset();
+    valorDeshecho_ = true;
+    if (abierta) {
+        // The cursor still holds what the undone writes put in it.
+        try {
+            RefrescaTabla2();
+        } catch (const LayerError&) {
+            // The error below is the one that matters; F5 reads again.
+        }
+    }
+    if (const std::optional<ErrorCaptura> e = std::exchange(errorUnidad_, std::nullopt))
+        ReportError(e->donde, e->info, e->cola, ui::Icon::Exclamation);
+}
+
+void VLTRMain::ReportaCaptura(const QString& donde, const ErrorInfo& info, const QString& cola)
+{
+    if (unidadValor_) {
+        // No box while the sheet is locked for the unit: it is undone first.
+        if (!errorUnidad_)
+            errorUnidad_ = ErrorCaptura{donde, info, cola};
         return;
     }
-    // A value written by another path (an instrument, a formula) keeps it.
-    for (int c = kColBitacora; c < m->columnCount(); ++c)
-        if (c != kColFlags && !vacio(m->value(fila, c)))
-            return;
-    const int col = std::max(Table2->Col(), 0);
-    const bool enLaFila = Table2->Row() == fila;
-    try {
-        m->deleteRow(fila);
-        ++Seleccion().CambiosHoja;
-        // A cell the operator went to meanwhile stays the current one.
-        if (enLaFila)
-            Table2->setCurrentCell(int(m->dataRows()), col);
-    } catch (const db::DbException& e) {
-        ReportError(objectName() + QStringLiteral(". DescartaFilaSinValor."), ToErrorInfo(e), QString(),
-                    ui::Icon::Exclamation);
-    }
+    ReportError(donde, info, cola, ui::Icon::Exclamation);
 }
 
 void VLTRMain::Table2_BeforeColEdit(int col, int keyAscii, bool& cancel)
@@ -415,7 +443,15 @@ void VLTRMain::Table2_BeforeRowColChange(bool& cancel)
 
 void VLTRMain::Table2_Error(qint64 dataError, int& response)
 {
-    if (dataError != 32)
+    // The value's write was refused: nothing of its unit stays.
+    unidadValor_.reset();
+    errorUnidad_.reset();
+    bitacoraPendiente_.reset();
+    grid::GridModel* m = Table2->model();
+    // A new row the engine would not add answers as the adding of a row
+    // does (the row is stored with its first value).
+    const bool filaNueva = m->pendingRow() >= 0 && m->isNewRowLine(m->pendingRow());
+    if (dataError != 32 && !(filaNueva && dataError == db::err::Unspecified))
         return;
     ui::MsgBox(LangText(84, 0), ui::Buttons::Ok, ui::Icon::Information);
     if (Table2->Col() < kPrimeraCaracteristica)
@@ -433,6 +469,7 @@ void VLTRMain::Table2_ColumnaActual(int col)
 void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel)
 {
     EstadoGlobal& g = Globales();
+    bitacoraPendiente_.reset();
     const int row = Table2->PendingRow() >= 0 ? Table2->PendingRow() : Table2->Row();
     grid::GridModel* m = Table2->model();
     const QString t = vb::Trim(textoCelda(Table2->PendingValue()));
@@ -443,7 +480,13 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
         const double fecha = fechaDe(m->value(row, kColFecha)).value_or(vb::Now());
         FilaEditada fila;
         fila.valor = [this, m, row, col](int c) { return c == col ? Table2->PendingValue() : m->value(row, c); };
-        fila.escribe = [m, row](int c, const QVariant& v) { m->writeCell(row, c, v); };
+        fila.escribe = [m, row](int c, const QVariant& v) {
+            // A row not stored yet takes the cell with its value.
+            if (m->pendingRow() == row || m->isNewRowLine(row))
+                m->setPendingCells(row, {{c, v}});
+            else
+                m->writeCell(row, c, v);
+        };
         const QString columna = i >= 1 ? vb::Trim(g.Caracteristicas[i].ClaveCar)
                                        : Data2.Recordset().field(col).Name();
         auto ganchos = [&](const QString& nuevo) {
@@ -487,19 +530,12 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
             return;
         }
         Table2->setPendingValue(v.texto);
-        const QString titulo26 = LangText(26, 0) + vb::Str(n);
-        auto alarmaBitacora = [&](bool soloBitacora, const QString& titulo) {
+        // The log book asks for its note once the value is stored: a new
+        // row has no N before that, and no window waits inside the write.
+        auto alarmaBitacora = [&](bool soloBitacora) {
             if (!Parametros().ParamGrafica.AlarmaBitacora || g.DerechosUsuario.tiene(Derecho::Monitor))
                 return;
-            Bitacora b(this);
-            b.SoloBitacora = soloBitacora;
-            b.NeedsLog = true;
-            b.NeedsPass = !soloBitacora && Parametros().ParamGrafica.AlarmaVistoBueno;
-            b.Titulo = titulo;
-            b.nReg = n;
-            b.ColAbs = qint16(i);
-            b.BDataProc = Data2.Recordset().Clone();
-            b.exec();
+            bitacoraPendiente_ = BitacoraPendiente{soloBitacora, i};
         };
         auto correo = [&] {
             const EstadoPrincipal& p = Principal();
@@ -523,7 +559,7 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
         if (car->TipoAnalisis == QLatin1String("D")) {
             if (v.critica) {
                 correo();
-                alarmaBitacora(true, titulo26);
+                alarmaBitacora(true);
             }
         } else if (v.alarma) {
             PintaPie(v.etiquetas);
@@ -538,8 +574,7 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
                 if (hayPara && EsperaCorreo > 0)
                     EsperaSegundos(EsperaCorreo);
                 correo();
-                alarmaBitacora(false, car->Descripciones[std::size_t(std::clamp(g.IdiomaActual, 1, 7))] + u' '
-                                          + titulo26);
+                alarmaBitacora(false);
             }
         }
         registraCambio(v.texto);
@@ -563,11 +598,8 @@ void VLTRMain::Table2_AfterColUpdate(int col)
 {
     EstadoGlobal& g = Globales();
     EstadoPrincipal& p = Principal();
-    db::Recordset& rs = Data2.Recordset();
     const int row = Table2->Row();
     grid::GridModel* m = Table2->model();
-    if (!m->value(row, col).isNull())
-        filaSinValor_ = QVariant();
     const std::optional<double> fecha = fechaDe(m->value(row, kColFecha));
     if (fecha) {
         p.FechaCambioRangos = std::min(p.FechaCambioRangos, *fecha);
@@ -578,6 +610,17 @@ void VLTRMain::Table2_AfterColUpdate(int col)
     const int i = col - 5;
     const RegCaracteristica* car = caracteristica(i);
     if (!car)
+        return;
+    // What the value brings to its row is written in the value's unit.
+    try {
+        if (car->ModoCaptura != QLatin1String("C") || empiezaCon(car->FormulaCompilada, "INC"))
+            Recalcula(i);
+        if (g.TipoFormato != QLatin1String("U"))
+            MonitorRow();
+    } catch (const LayerError& e) {
+        ReportaCaptura(objectName() + QStringLiteral(". Table2.AfterColUpdate."), ToErrorInfo(e), QString());
+    }
+    if (!ConfirmaUnidadValor())
         return;
     // The cell's text as the grid shows it (numbers in the column's format).
     const QString texto = m->value(row, col).isNull() ? QString() : vb::Trim(m->text(row, col));
@@ -602,10 +645,7 @@ void VLTRMain::Table2_AfterColUpdate(int col)
     if (leePuertos && (equipo == QLatin1String("MX8S") || equipo == QLatin1String("MX8CS"))
         && (car->TipoAnalisis == QLatin1String("V") || car->TipoAnalisis == QLatin1String("D")))
         Puertos->write(car->Puerto, ValorBuenoMX8(*car, texto) ? QByteArrayLiteral("St82\r") : QByteArrayLiteral("St85\r"));
-    if (car->ModoCaptura != QLatin1String("C") || empiezaCon(car->FormulaCompilada, "INC"))
-        Recalcula(i);
-    if (g.TipoFormato != QLatin1String("U"))
-        MonitorRow();
+    AbreBitacoraPendiente(row);
     const QString replica = vb::Trim(car->TeclaReplica).toUpper();
     if (!replica.isEmpty() && replica != QLatin1String("NO"))
         Replica(i, texto);
@@ -621,8 +661,28 @@ void VLTRMain::Table2_AfterColUpdate(int col)
         else if (tras == QLatin1String("RIGHT") || tras == QLatin1String("TAB"))
             Table2->setCurrentCell(filaActual, std::min(col + 1, Table2->columnCount() - 1));
     }
-    (void)rs;
     PlanUpdate();
+}
+
+void VLTRMain::AbreBitacoraPendiente(int row)
+{
+    const std::optional<BitacoraPendiente> pendiente = std::exchange(bitacoraPendiente_, std::nullopt);
+    const RegCaracteristica* car = pendiente ? caracteristica(pendiente->i) : nullptr;
+    if (!car)
+        return;
+    const qint32 n = qint32(vb::Val(textoCelda(Table2->model()->value(row, kColN))));
+    const QString titulo26 = LangText(26, 0) + vb::Str(n);
+    Bitacora b(this);
+    b.SoloBitacora = pendiente->soloBitacora;
+    b.NeedsLog = true;
+    b.NeedsPass = !pendiente->soloBitacora && Parametros().ParamGrafica.AlarmaVistoBueno;
+    b.Titulo = pendiente->soloBitacora
+        ? titulo26
+        : car->Descripciones[std::size_t(std::clamp(Globales().IdiomaActual, 1, 7))] + u' ' + titulo26;
+    b.nReg = n;
+    b.ColAbs = qint16(pendiente->i);
+    b.BDataProc = Data2.Recordset().Clone();
+    b.exec();
 }
 
 void VLTRMain::LlenaContextoFormulas(FormulaContext& ctx)
@@ -701,12 +761,11 @@ void VLTRMain::ValidaAfterColUpdate(int i, double numero, const QString& texto)
     } catch (const LayerError& e) {
         const ErrorInfo info = ToErrorInfo(e);
         const QString nombre = vb::Trim(car->ClaveCar);
-        ReportError(objectName() + QStringLiteral(". ValidaAfterColUpdate."), info,
-                    QStringLiteral("\n\n")
-                        + (info.number == 6156 ? valor + QStringLiteral("\n\nExpand column ") + nombre
-                                                     + QStringLiteral(" to Width = 3")
-                                               : nombre),
-                    ui::Icon::Exclamation);
+        ReportaCaptura(objectName() + QStringLiteral(". ValidaAfterColUpdate."), info,
+                       QStringLiteral("\n\n")
+                           + (info.number == 6156 ? valor + QStringLiteral("\n\nExpand column ") + nombre
+                                                        + QStringLiteral(" to Width = 3")
+                                                  : nombre));
     }
 }
 
@@ -795,9 +854,9 @@ void VLTRMain::MonitorRow()
         if (rs.isOpen() && rs.editMode() != db::EditMode::None)
             rs.CancelUpdate();
         vb::SetMousePointer(vb::pointer::Default);
-        ReportError(objectName() + QStringLiteral(". MonitorRow."), ToErrorInfo(e),
-                    QStringLiteral("\n") + (numero == db::err::Unspecified ? QStringLiteral("\n") + LangText(14, 4) : QString()),
-                    ui::Icon::Exclamation);
+        ReportaCaptura(objectName() + QStringLiteral(". MonitorRow."), ToErrorInfo(e),
+                       QStringLiteral("\n")
+                           + (numero == db::err::Unspecified ? QStringLiteral("\n") + LangText(14, 4) : QString()));
     }
 }
 
@@ -1030,19 +1089,21 @@ bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optiona
         Table2_BeforeColEdit(col, tecla, cancel);
         if (cancel)
             return false;
-        if (fecha || !operador.isEmpty()) {
-            if (fecha)
-                Table2->model()->writeCell(row, kColFecha, vb::FromDate(*fecha));
-            if (!operador.isEmpty())
-                Table2->model()->writeCell(row, kColOperador, operador);
-        }
+        // The reading's date and operator are stored with its value.
+        QList<QPair<int, QVariant>> celdas;
+        if (fecha)
+            celdas.append({kColFecha, vb::FromDate(*fecha)});
+        if (!operador.isEmpty())
+            celdas.append({kColOperador, operador});
+        if (!celdas.isEmpty())
+            Table2->model()->setPendingCells(row, celdas);
     }
     int k = tecla;
     Table2_KeyPress(k);
     bool guardado = false;
     if (k != 0) {
         TeclaEnter = enter;
-        guardado = Table2->commitCell(row, col, texto);
+        guardado = Table2->commitCell(row, col, texto) && !valorDeshecho_;
         if (!guardado)
             TeclaEnter = false;
     }

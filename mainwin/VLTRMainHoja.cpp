@@ -138,7 +138,10 @@ void VLTRMain::ConectaHoja()
     Table2->RowColChange = [this](int row, int col) { Table2_RowColChange(row, col); };
     // Every write through the grid moves the sheet's change counter, so
     // that chart windows know their rows are old.
-    Table2->AfterUpdate = [] { ++Seleccion().CambiosHoja; };
+    Table2->AfterUpdate = [this] {
+        ConfirmaUnidadValor();
+        ++Seleccion().CambiosHoja;
+    };
 }
 
 void VLTRMain::AbrirHojaDatos()

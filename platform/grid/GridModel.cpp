@@ -5,6 +5,9 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vt::grid {
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -14,6 +17,9 @@ void GridModel::setRecordset(const db::Recordset& rs)
     beginResetModel();
     rs_ = rs;
     cache_.invalidate();
+    pendingRow_ = -1;
+    pendingNewLine_ = false;
+    pending_.clear();
     columns_.clear();
     fieldNames_.clear();
     fieldTypes_.clear();
@@ -116,6 +122,10 @@ const RowCache::Row* GridModel::cachedRow(int row)
 
 QVariant GridModel::value(int row, int column)
 {
+    if (isPending(row))
+        for (const auto& [c, v] : pending_)
+            if (c == column)
+                return v;
     const RowCache::Row* r = cachedRow(row);
     if (!r || column < 0 || column >= int(r->size()))
         return QVariant();
@@ -143,13 +153,28 @@ QString GridModel::text(int row, int column)
 
 void GridModel::writeCell(int row, int column, const QVariant& v)
 {
+    // The cells waiting for this row go with it, then the cell itself.
+    QList<QPair<int, QVariant>> cells;
+    const bool pending = isPending(row);
+    if (pending)
+        cells = pending_;
+    cells.append({column, v});
     if (isNewRowLine(row)) {
         rs_.AddNew();
-        rs_.setValue(column, v);
-        rs_.Update();
+        try {
+            for (const auto& [c, value] : cells)
+                rs_.setValue(c, value);
+            rs_.Update();
+        } catch (...) {
+            rs_.CancelUpdate();
+            throw;
+        }
         ++writes_;
-        // The new row joins the recordset's rows; the new-row line moves on.
-        beginInsertRows({}, int(rows_), int(rows_));
+        clearPendingCells();
+        // The new-row line itself becomes the row, as addRow does: the cell
+        // just written stays the current one; a new new-row line follows.
+        const int at = int(rows_) + 1;
+        beginInsertRows({}, at, at);
         ++rows_;
         cache_.dropRow(rows_ - 1);
         endInsertRows();
@@ -157,10 +182,40 @@ void GridModel::writeCell(int row, int column, const QVariant& v)
         return;
     }
     rs_.setAbsolutePosition(row + 1);
-    rs_.setValue(column, v);
+    for (const auto& [c, value] : cells)
+        rs_.setValue(c, value);
     rs_.Update();
     ++writes_;
+    if (pending)
+        clearPendingCells();
     rowChanged(row);
+}
+
+void GridModel::setPendingCells(int row, const QList<QPair<int, QVariant>>& cells)
+{
+    if (!isPending(row))
+        clearPendingCells();
+    pendingNewLine_ = isNewRowLine(row);
+    pendingRow_ = row;
+    for (const auto& cell : cells) {
+        auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == cell.first; });
+        if (it != pending_.end())
+            it->second = cell.second;
+        else
+            pending_.append(cell);
+    }
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void GridModel::clearPendingCells()
+{
+    const int row = pendingRow();
+    pendingRow_ = -1;
+    pendingNewLine_ = false;
+    pending_.clear();
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void GridModel::addRow(const QList<QPair<int, QVariant>>& values)

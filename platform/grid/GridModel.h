@@ -84,6 +84,19 @@ public:
     // After a write done elsewhere to row `row`.
     void rowChanged(int row);
 
+    // Cells the next writeCell of `row` stores together with its own cell,
+    // in the same update: the date, shift and operator a row of the
+    // new-row line starts with, so that no row is stored before its first
+    // value, or the date and operator an instrument's reading brings. The
+    // grid shows them meanwhile (value() and text() answer them); a later
+    // call for the same row adds to them, one for another row replaces
+    // them. clearPendingCells drops them unwritten.
+    void setPendingCells(int row, const QList<QPair<int, QVariant>>& cells);
+    void clearPendingCells();
+    // The row pending cells wait for; -1 when there are none. Cells of the
+    // new-row line stay with it when a refresh moves it down.
+    int pendingRow() const { return pendingNewLine_ ? int(rows_) : pendingRow_; }
+
     // Colours and font the cells show, cached here rather than read per cell.
     void setColors(const QColor& back, const QColor& fore);
     QColor backColor() const { return back_; }
@@ -120,6 +133,10 @@ private:
     QColor fore_ = Qt::black;
     quint64 writes_ = 0;
     qint64 rowsRead_ = 0;
+    bool isPending(int row) const { return row >= 0 && row == pendingRow(); }
+    int pendingRow_ = -1;
+    bool pendingNewLine_ = false;
+    QList<QPair<int, QVariant>> pending_;
 };
 
 } // namespace vt::grid

@@ -117,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingCreatesTheRowFirst)
+TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingStartsTheRowStoredWithItsValue)
 {
     open();
     const qint64 antes = filas();
@@ -136,12 +136,11 @@ TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingCreatesTheRowFirst)
     EXPECT_EQ(QApplication::focusWidget(), s);
     s->setFocus();
     QTest::keyClick(s, Qt::Key_2);
-    ASSERT_EQ(filas(), antes + 1) << "the first key created the row";
-    const int r = ultima();
+    // The new-row line shows the row it starts; the sheet gets it with the value.
+    const int r = int(antes);
+    EXPECT_EQ(filas(), antes) << "no row is stored before its first value";
     EXPECT_EQ(texto(r, 3), QStringLiteral("OPER1"));
-    EXPECT_EQ(celda(r, 5).toInt(), 0);
-    EXPECT_FALSE(celda(r, 1).isNull());
-    EXPECT_FALSE(celda(r, 2).toString().isEmpty());
+    EXPECT_FALSE(texto(r, 1).isEmpty());
     auto* editor = s->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     // Offscreen the editor has no focus of its own: the keys go to it.
@@ -152,6 +151,10 @@ TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingCreatesTheRowFirst)
     QApplication::processEvents();
     EXPECT_EQ(texto(r, 6), QStringLiteral("25.010"));
     EXPECT_EQ(filas(), antes + 1);
+    EXPECT_EQ(texto(r, 3), QStringLiteral("OPER1"));
+    EXPECT_EQ(celda(r, 5).toInt(), 0);
+    EXPECT_FALSE(celda(r, 1).isNull());
+    EXPECT_FALSE(celda(r, 2).toString().isEmpty());
 
     // Without right 6 the key is refused before any row exists.
     Globales().DerechosUsuario.derecho[6] = false;
@@ -296,8 +299,8 @@ TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
     grid::GridSplit* s = splitDe(6);
     QApplication::setActiveWindow(w);
     s->setFocus();
+    const int r = int(filas());  // the new-row line, the row once a value is stored
     QTest::keyClick(s, Qt::Key_3);
-    const int r = ultima();
     QLineEdit* editor = editorAbierto(s);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("0"));
@@ -306,7 +309,7 @@ TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
     QApplication::processEvents();
     EXPECT_EQ(w->Pitidos, pitidos + 1);
     EXPECT_TRUE(rojo(w->PieUInL));
-    EXPECT_TRUE(celda(r, 6).isNull());
+    EXPECT_EQ(filas(), r) << "a refused first value stores no row";
     // The refused text is still there to mend, on the same cell.
     EXPECT_TRUE(editando(s));
     EXPECT_TRUE(editor->isVisible());
@@ -363,9 +366,9 @@ qint64 filasGuardadas()
     return r.value(0).toLongLong();
 }
 
-// Typing on the new-row line creates the row before the first key reaches
-// the cell; when the edit then ends with nothing stored, the row goes again
-// instead of staying in the plant's data with no value.
+// Typing on the new-row line starts a row that is stored with its first
+// value: when the edit ends with nothing stored, no row stays in the
+// plant's data without a value.
 TEST_F(Captura, AnEditOnTheNewRowLineThatStoresNothingLeavesNoRowBehind)
 {
     open();
@@ -393,7 +396,7 @@ TEST_F(Captura, AnEditOnTheNewRowLineThatStoresNothingLeavesNoRowBehind)
         grid::GridSplit* s = splitDe(6);
         s->setFocus();
         QTest::keyClick(s, c.texto.at(0).toLatin1());
-        ASSERT_EQ(filasGuardadas(), antes + 1) << "the first key created the row";
+        ASSERT_EQ(filasGuardadas(), antes) << "the first key stored nothing yet";
         QLineEdit* editor = editorAbierto(s);
         ASSERT_NE(editor, nullptr);
         QTest::keyClicks(editor, c.texto.mid(1));
@@ -591,6 +594,42 @@ TEST_F(Captura, ComputedColumnsFollowInColumnOrderAndClearWithoutValues)
     ASSERT_TRUE(w->Table2->commitCell(r, 6, QString()));
     EXPECT_TRUE(celda(r, 8).isNull());
     EXPECT_TRUE(celda(r, 9).isNull());
+}
+
+// A value stands only with its computed cells: when the sheet cannot hold
+// one of them, nothing of the value is stored, in a new row or an old one.
+TEST_F(Captura, AComputedCellTheSheetCannotHoldUndoesTheWholeValue)
+{
+    open();
+    for (int i = 1; i <= 4; ++i) {
+        car(i).CapturaMin = -1e30;
+        car(i).CapturaMax = 1e30;
+    }
+    car(3).ModoCaptura = QStringLiteral("C");
+    car(3).TipoAnalisis = QStringLiteral("V");
+    car(3).FormulaCompilada = QStringLiteral("@001+1");
+    // ACABADO holds 14 characters; a result of 17 digits does not fit.
+    car(4).ModoCaptura = QStringLiteral("C");
+    car(4).TipoAnalisis = QStringLiteral("V");
+    car(4).FormatoValor = QStringLiteral("0");
+    car(4).FormulaCompilada = QStringLiteral("@001*1E15");
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("0.001")));
+    const int r = ultima();
+    const qint64 antes = filas();
+    for (int fila : {int(antes), r}) {
+        SCOPED_TRACE(fila);
+        w->Table2->setCurrentCell(fila, 6);
+        ui.answer(ui::Answer::Ok);
+        EXPECT_FALSE(w->EnterValue(1, QStringLiteral("50")));
+        ASSERT_FALSE(ui.shown().isEmpty());
+        EXPECT_TRUE(ui.last().text.contains(QStringLiteral(". ValidaAfterColUpdate."))) << ui.last().text.toStdString();
+        EXPECT_TRUE(ui.last().text.contains(QStringLiteral("ACABADO")));
+        EXPECT_EQ(filasGuardadas(), antes) << "no row stored for the value";
+        EXPECT_EQ(filas(), antes);
+        EXPECT_EQ(texto(r, 6), QStringLiteral("0.001")) << "the old row keeps its value";
+        EXPECT_EQ(texto(r, 8), QStringLiteral("1.00"));
+        EXPECT_FALSE(w->Data2.Connection().inTransaction());
+    }
 }
 
 TEST_F(Captura, MultiplexerVerdictOnTheLimitAndAfterIt)
