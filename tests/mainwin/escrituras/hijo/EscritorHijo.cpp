@@ -20,7 +20,7 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 #include "sheet/Captura.h"
-#include "sheet/Import.h"
+#include "sheet/forms/Import.h"
 #include "sheet/RespaldoHoja.h"
 
 #include "common/RespondeContra.h"
