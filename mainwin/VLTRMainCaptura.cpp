@@ -60,7 +60,7 @@ namespace vt {
 
 namespace {
 
-constexpr int kColN = 0, kColFecha = 1, kColTurno = 2, kColOperador = 3, kColBitacora = 4, kColFlags = 5;
+constexpr int kColN = 0, kColFecha = 1, kColTurno = 2, kColOperador = 3, kColFlags = 5;
 constexpr int kPrimeraCaracteristica = 6;
 // The date the monitors read as "nothing pending".
 double sinCambios()
