@@ -447,7 +447,7 @@ QList<QPair<QString, QString>> CamposEncabezado(const ContextoEncabezado& c)
     };
     const auto clave = [](int n, const QString& k) { return n > 1 ? QStringLiteral("*") : k; };
     QString carac = vb::Trim(c.caracteristica);
-    if (!carac.isEmpty() && c.tipoAnalisis != QLatin1String("L"))
+    if (!carac.isEmpty() && c.tipoAnalisis != QLatin1String("L") && !c.sinNominal)
         carac += QStringLiteral(" (") + vb::Format(c.nominal, c.formatoNumero) + QLatin1Char(' ') + c.unidad
                  + QLatin1Char(')');
     const QString ruta = vb::LCase(c.claveEstacion + QLatin1Char('/') + clave(c.formatos, c.claveFormato)

@@ -72,6 +72,7 @@ struct ContextoEncabezado {
     QString caracteristica;  // its description
     QString tipoAnalisis;    // "L" has no nominal
     double nominal = 0;      // of the tolerance set in force
+    bool sinNominal = false; // a heading over several sheets, each with its own
     QString formatoNumero, unidad;
     int modoInicio = 0, modoFin = 0;
     qint64 primeraFila = 0, ultimaFila = 0;

@@ -5,6 +5,7 @@
 #include "analysis/forms/DialHabi.h"
 #include "charts/forms/CursorEspera.h"
 #include "dialogs/RegistroVentanas.h"
+#include "core/Caracteristicas.h"
 #include "core/Colores.h"
 #include "core/ConexionBD.h"
 #include "core/Errores.h"
@@ -58,6 +59,22 @@ std::array<QString, 2> Titulos(const QString& ccpk)
     if (ccpk == QLatin1String("CPM"))
         return {QStringLiteral("Cpm "), QStringLiteral("Cpmk ")};
     return {QStringLiteral("Cp "), QStringLiteral("Cpk ")};
+}
+
+// The description in `idioma` of a machine or product other than the
+// current one (their descriptions the main window holds): the catalog's,
+// or the key itself when it has no row.
+QString DescripcionCatalogo(const QString& tabla, const QString& clave, int idioma)
+{
+    db::Conexion& con = Globales().ConConfig;
+    if (!con.isOpen())
+        return clave;
+    db::Recordset r;
+    r.Open(QStringLiteral("Select * from ") + tabla + QStringLiteral(" where ") + tabla + QStringLiteral("CLAVE = ?"),
+           con, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {clave});
+    const QString d = r.Eof() ? clave : r.value(tabla + QStringLiteral("DESC") + vb::CStr(idioma)).toString();
+    r.Close();
+    return vb::Trim(d).isEmpty() ? clave : d;
 }
 
 bool EnLista(const SeleccionMultiple& s, const QString& clave)
@@ -212,6 +229,17 @@ void HabilCol::calcula()
     Sentencias = 0;
     const QList<HojaSumario> hojas = HojasDelAmbito();
     HojasTotales = int(hojas.size());
+    // The characteristics the heading names.
+    CaracteristicasSumario.clear();
+    for (const HojaSumario& h : hojas)
+        for (int i : h.elegidas) {
+            const QString nombre = vb::Trim(h.caracteristicas[i].ClaveCar);
+            if (CaracteristicasSumario.contains(nombre))
+                continue;
+            if (CaracteristicasSumario.isEmpty())
+                unaCaracteristica_ = h.caracteristicas[i];
+            CaracteristicasSumario << nombre;
+        }
     if (hojas.isEmpty()) {
         sinDatos_ = true;
         return;
@@ -302,15 +330,67 @@ void HabilCol::dibuja()
             sacaGraf(k, y0);
 }
 
+ContextoEncabezado HabilCol::Encabezado() const
+{
+    const EstadoGlobal& g = Globales();
+    const EstadoSeleccion& s = Seleccion();
+    const int idioma = std::clamp<int>(Parametros().ParamGrafica.NIdi, 1, 7);
+    // The periods drawn: from the first one's start to the last one's end.
+    double inicio = 0, fin = 0;
+    for (const PeriodoSumario& p : parametros().periodos) {
+        if (!p.usado())
+            continue;
+        inicio = inicio == 0 ? p.ini : std::min(inicio, p.ini);
+        fin = std::max(fin, p.fin);
+    }
+    ContextoEncabezado c = ContextoEncabezadoVentana(*this, Texto(idioma, 0, 47), RegCaracteristica(), 0, 0, 0,
+                                                     inicio, fin);
+    // The summary has no row range: its ends are the periods' dates.
+    c.modoInicio = c.modoFin = 1;
+    // The scope chosen: one format, machine or product by its key and
+    // description, several by their count.
+    c.formatos = std::max(1, s.SelFormatos.Cuenta);
+    c.maquinas = std::max(1, s.SelMaquinas.Cuenta);
+    c.productos = std::max(1, s.SelProductos.Cuenta);
+    std::array<QString, 8> formato{};
+    formato[0] = s.SelFormatos.Cuenta == 1 ? vb::Trim(s.SelFormatos.lista().front()) : vb::Trim(g.FormatoActual);
+    if (g.ConConfig.isOpen() && !formato[0].isEmpty())
+        LeeFormato(formato[0], formato);
+    c.claveFormato = formato[0];
+    c.formato = formato[size_t(idioma)];
+    const auto otra = [](const SeleccionMultiple& sel, const QString& actual) {
+        return sel.Cuenta == 1 && vb::UCase(vb::Trim(sel.lista().front())) != vb::UCase(vb::Trim(actual));
+    };
+    if (otra(s.SelMaquinas, g.MaquinaActual)) {
+        c.claveMaquina = vb::Trim(s.SelMaquinas.lista().front());
+        c.maquina = DescripcionCatalogo(QStringLiteral("MAQ"), c.claveMaquina, idioma);
+    }
+    if (otra(s.SelProductos, g.ProductoActual)) {
+        c.claveProducto = vb::Trim(s.SelProductos.lista().front());
+        c.producto = DescripcionCatalogo(QStringLiteral("PRO"), c.claveProducto, idioma);
+    }
+    // One characteristic by its name; several by their count. Each sheet
+    // has its own nominal: none is written.
+    c.sinNominal = true;
+    if (CaracteristicasSumario.size() == 1) {
+        c.columna = unaCaracteristica_.ClaveCar;
+        c.caracteristica = unaCaracteristica_.Descripciones[size_t(idioma)];
+    } else {
+        c.columna = QStringLiteral("*");
+        c.caracteristica = LangText(11, 26) + QStringLiteral(" (") + vb::CStr(int(CaracteristicasSumario.size()))
+                           + QLatin1Char(')');
+    }
+    c.filtro = Filtro;
+    return c;
+}
+
 void HabilCol::sacaGeneral(int y0)
 {
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     draw::Target& t = Destino();
     const int idioma = pg.NIdi;
     DibujaCaja(0, 0, 640, 480, ColorGrafica(0), false);
-    RegCaracteristica general;
-    general.ClaveCar = QString();
-    DibujaEncabezadoVentana(*this, Texto(idioma, 0, 47), general, 0, 0, 0, pg.FechaDesde, pg.FechaHasta);
+    DibujaEncabezadoVentana(*this, Encabezado());
     DibujaMarco(127, 97, 359, 313, 0, 10);
     t.ForeColor = ColorGrafica(15);
     EscalaEntera(QStringLiteral("V"), 0, 100, 122, 92, 122, 299, 5);

@@ -35,6 +35,12 @@ public:
     void HabiliProc(bool leer);
     // The left click on a bar segment: true when it listed one.
     bool ClicSegmento(double x, double y);
+    // The distinct characteristics the last run classified.
+    QStringList CaracteristicasSumario;
+    // The chart heading of the summary: the scope chosen (one format,
+    // machine or product named, several counted), the characteristics
+    // (one named, several counted), the periods' dates, the filter.
+    ContextoEncabezado Encabezado() const;
 
 protected:
     void ProcPrincipal(bool leer) override { HabiliProc(leer); }
@@ -49,6 +55,7 @@ private:
     void sacaGraf(int periodo, int y0);
     bool leido_ = false;
     bool sinDatos_ = false;
+    RegCaracteristica unaCaracteristica_;
     std::array<qint32, kClasesSumario + 1> colores_{};
 };
 

@@ -430,6 +430,12 @@ bool LeeFilasEstratos(ContextoVentana& c, const QString& filtro, const QString& 
 void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCaracteristica& car, int indice,
                              qint32 primera, qint32 ultima, double inicio, double fin)
 {
+    DibujaEncabezadoVentana(w, ContextoEncabezadoVentana(w, titulo, car, indice, primera, ultima, inicio, fin));
+}
+
+ContextoEncabezado ContextoEncabezadoVentana(const ChartWindow& w, const QString& titulo, const RegCaracteristica& car,
+                                             int indice, qint32 primera, qint32 ultima, double inicio, double fin)
+{
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     const size_t idioma = size_t(std::clamp<int>(pg.NIdi, 1, 7));
     ContextoEncabezado c;
@@ -448,6 +454,11 @@ void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCar
     c.inicio = vb::FromDate(inicio);
     c.fin = vb::FromDate(fin);
     c.filtro = w.FiltroVisible();
+    return c;
+}
+
+void DibujaEncabezadoVentana(ChartWindow& w, const ContextoEncabezado& c)
+{
     EncabezadoGrafica(RutaConfLee(QStringLiteral("VLTRHEAD.RTF")), CamposEncabezado(c));
     // The template's fonts stay on the target: the chart's own comes back.
     if (Graficas().Imprimiendo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/Encabezado.h"
 #include "charts/FiltroPanel.h"
 #include "dialogs/VentanaGrafica.h"
 #include "core/Caracteristicas.h"
@@ -240,6 +241,11 @@ class ChartWindow;
 // back on the target afterwards.
 void DibujaEncabezadoVentana(ChartWindow& w, const QString& titulo, const RegCaracteristica& c, int indice,
                              qint32 primera, qint32 ultima, double inicio, double fin);
+// What that heading is made of, for a window that changes some of it (the
+// capability summary, over several sheets), and the heading drawn from it.
+ContextoEncabezado ContextoEncabezadoVentana(const ChartWindow& w, const QString& titulo, const RegCaracteristica& c,
+                                             int indice, qint32 primera, qint32 ultima, double inicio, double fin);
+void DibujaEncabezadoVentana(ChartWindow& w, const ContextoEncabezado& c);
 
 class ChartWindow : public VentanaGrafica, public FuenteReporte {
     Q_OBJECT

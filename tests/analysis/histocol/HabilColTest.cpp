@@ -8,6 +8,7 @@
 #include "common/Modal.h"
 
 #include "analysis/forms/HabilCol.h"
+#include "core/Idioma.h"
 #include "dialogs/Aviso2.h"
 
 #include <QDir>
@@ -131,6 +132,56 @@ TEST_F(HabilColTest, EightSheetsInThreePeriodsOneStatementEach)
     EXPECT_TRUE(v->ClicSegmento(170, 300));
     EXPECT_TRUE(mensaje.contains(QStringLiteral("F1\tM1\tP1\tC1\t120\t")));
     EXPECT_EQ(mensaje.count(QStringLiteral("\r\n")), 17);
+}
+
+TEST_F(HabilColTest, TheHeadingNamesTheScopeTheCharacteristicsAndThePeriodsAsEveryChartHeading)
+{
+    EstadoGlobal& g = Globales();
+    g.EstacionActual = QStringLiteral("E1");
+    g.FormatoActual = QStringLiteral("F1");
+    g.MaquinaActual = QStringLiteral("M1");
+    g.ProductoActual = QStringLiteral("P1");
+    Parametros().ParamGrafica.NIdi = 2;
+    Catalogo::Inserta(QStringLiteral("MAQ"), {{QStringLiteral("MAQCLAVE"), QStringLiteral("M2")},
+                                             {QStringLiteral("MAQDESC2"), QStringLiteral("Lathe two")}});
+    g.ConConfig.Execute(QStringLiteral("UPDATE FRM SET FRMDESC2 = 'Dimensions' WHERE FRMCLAVE = 'F1'"));
+    plantilla("@FORMA|@MAQUI|@PRODU|@CARAC|@RUTA|@FEINI|@FEFIN");
+    const auto encabezado = [this](HabilCol* v) {
+        registra(v, Motivo::Foco);
+        for (const QString& t : textos(v))
+            if (t.count(u'|') == 6)
+                return t.split(u'|');
+        return QStringList();
+    };
+    // Several formats, machines, products and characteristics: counted, and
+    // a star in the route for each.
+    auto* v = abreResumen();
+    QStringList h = encabezado(v);
+    ASSERT_EQ(h.size(), 7);
+    EXPECT_EQ(h[0], g.TablaIdioma.text(2, 8, 26) + QStringLiteral(" (2)"));
+    EXPECT_EQ(h[1], g.TablaIdioma.text(2, 9, 26) + QStringLiteral(" (2)"));
+    EXPECT_EQ(h[2], g.TablaIdioma.text(2, 10, 26) + QStringLiteral(" (2)"));
+    EXPECT_EQ(h[3], g.TablaIdioma.text(2, 11, 26) + QStringLiteral(" (2)"));
+    EXPECT_EQ(h[4], QStringLiteral("e1/*/*/*/*"));
+    // The periods' dates, from the first start to the last end (period 2 is not used).
+    EXPECT_EQ(h[5], g.TablaIdioma.text(2, 1, 10) + QStringLiteral("  ") + FecLang(QDateTime(QDate(2026, 11, 1), QTime(0, 0))));
+    EXPECT_EQ(h[6], g.TablaIdioma.text(2, 2, 10) + QStringLiteral("  ") + FecLang(QDateTime(QDate(2027, 1, 1), QTime(0, 0))));
+    delete v;
+
+    // One of each: named by key and description, another machine than the
+    // current one by its catalog description.
+    Seleccion().SelFormatos.asigna({QStringLiteral("F1")});
+    Seleccion().SelMaquinas.asigna({QStringLiteral("M2")});
+    Seleccion().SelProductos.asigna({QStringLiteral("P1")});
+    Parametros().ParamGrafica.ColumnasSel = QStringLiteral("2");
+    v = abreResumen();
+    EXPECT_EQ(v->CaracteristicasSumario, QStringList{QStringLiteral("C2")});
+    h = encabezado(v);
+    ASSERT_EQ(h.size(), 7);
+    EXPECT_EQ(h[0], QStringLiteral("Dimensions"));
+    EXPECT_EQ(h[1], QStringLiteral("Lathe two"));
+    EXPECT_EQ(h[3], QStringLiteral("C2")) << "its description, without a nominal of one sheet";
+    EXPECT_EQ(h[4], QStringLiteral("e1/f1/m2/p1/c2"));
 }
 
 TEST_F(HabilColTest, ACancelAfterTheSecondSheetDrawsNothingHalfCounted)
