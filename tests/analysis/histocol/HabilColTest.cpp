@@ -146,7 +146,7 @@ TEST_F(HabilColTest, TheHeadingNamesTheScopeTheCharacteristicsAndThePeriodsAsEve
                                              {QStringLiteral("MAQDESC2"), QStringLiteral("Lathe two")}});
     g.ConConfig.Execute(QStringLiteral("UPDATE FRM SET FRMDESC2 = 'Dimensions' WHERE FRMCLAVE = 'F1'"));
     plantilla("@FORMA|@MAQUI|@PRODU|@CARAC|@RUTA|@FEINI|@FEFIN");
-    const auto encabezado = [this](HabilCol* v) {
+    const auto encabezado = [](HabilCol* v) {
         registra(v, Motivo::Foco);
         for (const QString& t : textos(v))
             if (t.count(u'|') == 6)
