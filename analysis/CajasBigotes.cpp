@@ -3,7 +3,7 @@
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
 #include "analysis/HistogramaColectivo.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Format.h"
 
 #include <algorithm>

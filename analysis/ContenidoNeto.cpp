@@ -1,7 +1,7 @@
 #include "analysis/ContenidoNeto.h"
 
-#include "core/Estadistica.h"
-#include "core/TablasEstadisticas.h"
+#include "core/stats/Estadistica.h"
+#include "core/stats/TablasEstadisticas.h"
 
 #include <algorithm>
 #include <cmath>

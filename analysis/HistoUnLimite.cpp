@@ -1,6 +1,6 @@
 #include "analysis/HistoUnLimite.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "analysis/Histograma.h"
 
-#include "core/ConstantesCartas.h"
-#include "core/Estadistica.h"
+#include "core/stats/ConstantesCartas.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 

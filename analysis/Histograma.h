@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TablasEstadisticas.h"
+#include "core/stats/TablasEstadisticas.h"
 
 #include <QString>
 #include <QStringList>

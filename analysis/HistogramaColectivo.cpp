@@ -6,7 +6,7 @@
 #include "analysis/HistoUnLimite.h"
 #include "charts/Escalas.h"
 #include "charts/Series.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Format.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "analysis/Normalidad.h"
 
-#include "core/Estadistica.h"
-#include "core/TablasEstadisticas.h"
+#include "core/stats/Estadistica.h"
+#include "core/stats/TablasEstadisticas.h"
 #include "platform/vb/Convert.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "analysis/Pareto.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Paralelo.h"
 #include "core/Utilidades.h"
 #include "platform/db/Conexion.h"

@@ -8,7 +8,7 @@
 // from the catalog. Nothing here has a fixed bound: any number of
 // characteristics and of keys takes part.
 
-#include "core/Especificaciones.h"
+#include "core/formats/Especificaciones.h"
 
 #include <QHash>
 #include <QString>

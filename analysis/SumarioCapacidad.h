@@ -9,8 +9,8 @@
 // One sheet is read by one statement over the span of all periods; its rows
 // are put into their periods in memory.
 
-#include "core/Caracteristicas.h"
-#include "core/Especificaciones.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/formats/Especificaciones.h"
 #include "platform/db/Conexion.h"
 
 #include <QList>

@@ -4,9 +4,9 @@
 
 #include "charts/HerramientasPunto.h"
 #include "charts/NotasBitacora.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "core/Utilidades.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"

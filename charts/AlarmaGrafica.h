@@ -10,8 +10,8 @@
 
 #include "charts/CartaVariables.h"
 #include "charts/Reglas.h"
-#include "core/Caracteristicas.h"
-#include "core/ParamGrafica.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QString>
 #include <QVariant>

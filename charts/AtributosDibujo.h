@@ -12,7 +12,7 @@
 #include "charts/CartaAtributos.h"
 #include "charts/CartaMinMax.h"
 #include "charts/HerramientasPunto.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Paralelo.h"
 #include "platform/vb/Strings.h"
 

@@ -18,7 +18,7 @@
 #include "charts/CartaVariables.h"
 #include "charts/GruposPeriodo.h"
 #include "charts/Series.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QString>
 

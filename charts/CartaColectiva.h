@@ -9,7 +9,7 @@
 
 #include "charts/CartaVariables.h"
 #include "charts/FiltroPanel.h"
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <QString>
 #include <QVariant>

@@ -9,7 +9,7 @@
 
 #include "charts/CartaVariables.h"
 #include "charts/Series.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "charts/CartaEWMA.h"
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"

@@ -2,7 +2,7 @@
 
 #include "charts/FilasConNota.h"
 #include "charts/NotasBitacora.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Paralelo.h"
 #include "platform/vb/Convert.h"
 

@@ -1,8 +1,8 @@
 #include "charts/CartaMinMax.h"
 
 #include "charts/CartaAtributos.h"
-#include "core/ConstantesCartas.h"
-#include "core/Estadistica.h"
+#include "core/stats/ConstantesCartas.h"
+#include "core/stats/Estadistica.h"
 #include "core/Paralelo.h"
 #include "platform/vb/Strings.h"
 

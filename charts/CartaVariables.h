@@ -10,8 +10,8 @@
 // (chart kind, stage mode, where nominal limits come from) are parameters.
 
 #include "charts/Series.h"
-#include "core/Especificaciones.h"
-#include "core/ParamGrafica.h"
+#include "core/formats/Especificaciones.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QHash>
 #include <QString>

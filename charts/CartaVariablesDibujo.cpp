@@ -3,7 +3,7 @@
 #include "charts/Curvas.h"
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"

@@ -3,9 +3,9 @@
 #include "charts/Dibujo.h"
 #include "charts/Series.h"
 #include "core/Errores.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/VbError.h"
 

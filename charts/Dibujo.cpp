@@ -1,8 +1,8 @@
 #include "charts/Dibujo.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/VbError.h"

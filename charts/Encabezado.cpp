@@ -2,10 +2,10 @@
 
 #include "charts/Dibujo.h"
 #include "core/Errores.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
-#include "core/ListasSeleccion.h"
+#include "core/config/Idioma.h"
+#include "core/selection/ListasSeleccion.h"
 #include "platform/draw/Target.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/Convert.h"

@@ -1,6 +1,6 @@
 #include "charts/HerramientasPunto.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/TextoBitacora.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"

@@ -1,6 +1,6 @@
 #include "charts/NotasBitacora.h"
 
-#include "core/Etiquetas.h"
+#include "core/config/Etiquetas.h"
 #include "platform/vb/Strings.h"
 
 namespace vt {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/Series.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QString>
 

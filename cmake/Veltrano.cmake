@@ -30,13 +30,17 @@ function(vt_add_subdirs)
   endforeach()
 endfunction()
 
-# vt_library(name [LIBS ...] [EXCLUDE files...]): a static library of every
-# .cpp/.h in the calling folder (not its subfolders) but the excluded ones,
-# which a smaller library of the same folder holds.
+# vt_library(name [LIBS ...] [SUBDIRS ...] [EXCLUDE files...]): a static
+# library of every .cpp/.h in the calling folder (and in the SUBDIRS named,
+# for a library kept in folders by concern) but the excluded ones, which a
+# smaller library of the same folder holds.
 function(vt_library name)
-  cmake_parse_arguments(A "" "" "LIBS;EXTRA;EXCLUDE" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(A "" "" "LIBS;EXTRA;EXCLUDE;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(d IN LISTS A_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   foreach(f IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/Seguridad.h"
+#include "core/security/Seguridad.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Conexion.h"
 
 // The program-wide variables of the data and configuration core, shared by

@@ -5,7 +5,7 @@
 // capture grid records a defect. Nothing is written before a close request
 // succeeds.
 
-#include "core/Seguridad.h"
+#include "core/security/Seguridad.h"
 #include "platform/db/Recordset.h"
 
 #include <QColor>

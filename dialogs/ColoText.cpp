@@ -1,7 +1,7 @@
 #include "dialogs/ColoText.h"
 
-#include "core/Colores.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"

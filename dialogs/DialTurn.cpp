@@ -1,7 +1,7 @@
 #include "dialogs/DialTurn.h"
 
-#include "core/ParamGrafica.h"
-#include "core/RutaConf.h"
+#include "core/config/ParamGrafica.h"
+#include "core/config/RutaConf.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"

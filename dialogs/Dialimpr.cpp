@@ -1,8 +1,8 @@
 #include "dialogs/Dialimpr.h"
 
-#include "core/Estadistica.h"
-#include "core/ParamGrafica.h"
-#include "core/RutaConf.h"
+#include "core/stats/Estadistica.h"
+#include "core/config/ParamGrafica.h"
+#include "core/config/RutaConf.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"
 #include "platform/files/Files.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "dialogs/EligeColor.h"
 
-#include "core/Colores.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/MensaBox.h"

@@ -1,6 +1,6 @@
 #include "dialogs/FormSupport.h"
 
-#include "core/Filtros.h"
+#include "core/selection/Filtros.h"
 #include "core/Globales.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 class QLineEdit;
 

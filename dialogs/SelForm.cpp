@@ -1,7 +1,7 @@
 #include "dialogs/SelForm.h"
 
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"

@@ -4,8 +4,8 @@
 // second date range, the filter, the characteristics and the criticality
 // levels, written into the selection fields of the chart parameters.
 
-#include "core/Caracteristicas.h"
-#include "core/Filtros.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/selection/Filtros.h"
 #include "dialogs/FormSupport.h"
 
 #include <QDialog>

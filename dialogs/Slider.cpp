@@ -1,6 +1,6 @@
 #include "dialogs/Slider.h"
 
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/VentanaGrafica.h"
 
-#include "core/EstadoSeleccion.h"
-#include "core/ParamGrafica.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Convert.h"
 
 #include <QClipboard>

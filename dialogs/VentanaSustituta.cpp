@@ -1,7 +1,7 @@
 #include "dialogs/VentanaSustituta.h"
 
-#include "core/CamposHoja.h"
-#include "core/EstadoSeleccion.h"
+#include "core/kinds/CamposHoja.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "platform/LayerError.h"
 #include "platform/draw/Target.h"
 #include "platform/vb/Convert.h"

@@ -3,11 +3,11 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
-#include "core/Colores.h"
-#include "core/ConfItems.h"
+#include "core/config/Colores.h"
+#include "core/config/ConfItems.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamGrafica.h"
+#include "core/config/ParamImpresion.h"
 #include "platform/ui/ScriptedUi.h"
 
 namespace vt::fuzz {

@@ -4,8 +4,8 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
-#include "core/ConexionBD.h"
-#include "core/Filtros.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/Filtros.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/JetSql.h"

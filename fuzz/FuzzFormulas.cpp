@@ -4,8 +4,8 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
-#include "core/CompilaFormula.h"
-#include "core/Formulas.h"
+#include "core/formulas/CompilaFormula.h"
+#include "core/formulas/Formulas.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 #include "platform/script/Script.h"

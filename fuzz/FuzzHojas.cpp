@@ -3,10 +3,10 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/HojasAntiguas.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/HojasAntiguas.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "core/Globales.h"
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"

@@ -1,9 +1,9 @@
 #include "mainwin/AbrirHoja.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/Periodos.h"
-#include "core/RutaConf.h"
+#include "core/selection/Periodos.h"
+#include "core/config/RutaConf.h"
 #include "platform/files/Files.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"

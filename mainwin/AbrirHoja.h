@@ -5,7 +5,7 @@
 // the user's rights allow on the sheet, the customer profile, and the
 // instrument ports the opening closes.
 
-#include "core/Seguridad.h"
+#include "core/security/Seguridad.h"
 #include "sheet/InstrumentPorts.h"
 
 #include <QByteArray>

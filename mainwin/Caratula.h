@@ -1,8 +1,8 @@
 #pragma once
 // The cover window: shown while the start-up reads the installation, then
 // closed by its timer, a key or a click, when the main window opens.
-#include "core/Arranque.h"
-#include "core/Login.h"
+#include "core/config/Arranque.h"
+#include "core/security/Login.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Login.h"
+#include "core/security/Login.h"
 #include "platform/db/Conexion.h"
 
 #include <QDialog>

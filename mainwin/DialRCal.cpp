@@ -1,8 +1,8 @@
 #include "mainwin/DialRCal.h"
 
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/FormSupport.h"
 #include "platform/LayerError.h"
 #include "platform/vb/Convert.h"

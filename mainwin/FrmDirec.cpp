@@ -1,8 +1,8 @@
 #include "mainwin/FrmDirec.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Strings.h"

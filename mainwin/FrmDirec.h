@@ -4,7 +4,7 @@
 // catalog and a server catalog, tests the choice, sets it for this run and,
 // with "Predeterminar" ticked, makes it the installation's default.
 
-#include "core/DirecBD.h"
+#include "core/kinds/DirecBD.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/db/Recordset.h"
 
 #include <QString>

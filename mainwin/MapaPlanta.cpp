@@ -2,7 +2,7 @@
 
 #include "core/DisenoPrincipal.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

@@ -1,9 +1,9 @@
 #include "mainwin/MonitorTotal.h"
 
-#include "core/ConexionBD.h"
-#include "core/Especificaciones.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/formats/Especificaciones.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "core/TextoBitacora.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTypes.h"

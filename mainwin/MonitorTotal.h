@@ -7,7 +7,7 @@
 // station (EXUDISPO). Logic only; the main window adds the pointer, the
 // lists and its characteristic label.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "core/Errores.h"
 #include "platform/db/Conexion.h"
 

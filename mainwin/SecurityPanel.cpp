@@ -1,7 +1,7 @@
 #include "mainwin/SecurityPanel.h"
 
 #include "core/Globales.h"
-#include "core/PoliticaSeguridad.h"
+#include "core/security/PoliticaSeguridad.h"
 #include "dialogs/FormSupport.h"
 #include "platform/vb/Convert.h"
 #include "platform/ui/Ui.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Seguridad.h"
+#include "core/security/Seguridad.h"
 #include "platform/db/Conexion.h"
 
 #include <QDialog>

@@ -4,9 +4,9 @@
 // the data sheet's grid and footer.
 #include "core/DisenoPrincipal.h"
 #include "core/Errores.h"
-#include "core/ListasSeleccion.h"
-#include "core/Login.h"
-#include "core/MenuUsuario.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/security/Login.h"
+#include "core/config/MenuUsuario.h"
 #include "mainwin/AbrirHoja.h"
 #include "platform/db/Transaccion.h"
 #include "platform/grid/DataControl.h"

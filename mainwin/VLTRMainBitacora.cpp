@@ -4,10 +4,10 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "core/CamposHoja.h"
-#include "core/EstadoSeleccion.h"
+#include "core/kinds/CamposHoja.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "core/TextoBitacora.h"
 #include "mainwin/Auditoria.h"
 #include "dialogs/Bitacora.h"

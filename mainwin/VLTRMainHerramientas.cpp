@@ -5,7 +5,7 @@
 #include "mainwin/VLTRMain.h"
 
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"
 #include "platform/db/DbError.h"

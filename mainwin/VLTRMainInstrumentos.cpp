@@ -4,10 +4,10 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "core/CamposHoja.h"
-#include "core/Estadistica.h"
+#include "core/kinds/CamposHoja.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "core/Utilidades.h"
 #include "platform/vb/Convert.h"
 #include "platform/files/Cp1252.h"

@@ -5,7 +5,7 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "core/Derechos.h"
+#include "core/security/Derechos.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"

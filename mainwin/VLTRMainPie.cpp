@@ -5,13 +5,13 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
-#include "core/Especificaciones.h"
-#include "core/Formulas.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/formats/Especificaciones.h"
+#include "core/formulas/Formulas.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/TDBGrid.h"

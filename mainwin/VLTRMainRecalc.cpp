@@ -3,10 +3,10 @@
 #include "mainwin/VLTRMain.h"
 
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
-#include "core/SeleccionDatos.h"
+#include "core/config/ParamGrafica.h"
+#include "core/selection/SeleccionDatos.h"
 #include "mainwin/DialRCal.h"
 #include "platform/db/Transaccion.h"
 #include "platform/grid/TDBGrid.h"

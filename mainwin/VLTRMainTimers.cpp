@@ -6,9 +6,9 @@
 
 #include "dialogs/VentanaGrafica.h"
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "mainwin/Temporizadores.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"

@@ -4,11 +4,11 @@
 
 #include "mainwin/VLTRMain.h"
 
-#include "core/Caracteristicas.h"
-#include "core/EstadoSeleccion.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Strings.h"
 #include "sheet/forms/Export.h"

@@ -1,6 +1,6 @@
 #include "reports/FuenteReporte.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"

@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Strings.h"
 
 #include <cmath>

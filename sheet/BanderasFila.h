@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "sheet/Captura.h"
 
 #include <QString>

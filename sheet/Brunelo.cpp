@@ -1,6 +1,6 @@
 #include "sheet/Brunelo.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"

@@ -2,7 +2,7 @@
 
 #include "sheet/FilaEditada.h"
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // result column. The window DialBuscG shows what this computes; the search
 // report fills workbook templates from it. Nothing here opens a window.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Conexion.h"
 
 #include <QString>

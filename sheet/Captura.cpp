@@ -1,6 +1,6 @@
 #include "sheet/Captura.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"

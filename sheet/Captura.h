@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Caracteristicas.h"
-#include "core/Seguridad.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/security/Seguridad.h"
 
 #include <QString>
 #include <QVariant>

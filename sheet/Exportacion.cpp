@@ -1,6 +1,6 @@
 #include "sheet/Exportacion.h"
 
-#include "core/Etiquetas.h"
+#include "core/config/Etiquetas.h"
 #include "core/Paralelo.h"
 #include "platform/db/DbTypes.h"
 #include "platform/files/Cp1252.h"

@@ -4,7 +4,7 @@
 // to a file that spreadsheets open. One layout serves both destinations:
 // the file quotes its texts and leaves out the flag column.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Recordset.h"
 
 #include <QByteArray>

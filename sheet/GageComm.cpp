@@ -1,6 +1,6 @@
 #include "sheet/GageComm.h"
 
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Strings.h"

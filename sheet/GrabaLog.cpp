@@ -1,8 +1,8 @@
 #include "sheet/GrabaLog.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "core/Globales.h"
 #include "platform/db/Catalogo.h"
 #include "platform/db/Recordset.h"

@@ -6,7 +6,7 @@
 // open sheet of the program state (CadenaDatos, TablaDatos, Caracteristicas)
 // and on the grid's recordset; the dialogs hold only their boxes.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 

@@ -1,11 +1,11 @@
 #include "sheet/HojaDatos.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Dates.h"
 #include "core/Globales.h"
-#include "core/HojasAntiguas.h"
+#include "core/kinds/HojasAntiguas.h"
 #include "platform/db/DbFiles.h"
 #include "platform/files/Files.h"
 #include "platform/vb/Strings.h"

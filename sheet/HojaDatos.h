@@ -4,7 +4,7 @@
 // database kind, the names of its tables, and the creation of a missing
 // sheet: from the model file on JET, by each server's DDL elsewhere.
 
-#include "core/EstructuraHoja.h"
+#include "core/kinds/EstructuraHoja.h"
 #include "platform/db/Conexion.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "sheet/ImpoArchivos.h"
 
-#include "core/Caracteristicas.h"
-#include "core/ConexionBD.h"
-#include "core/Especificaciones.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/formats/Especificaciones.h"
 #include "core/Globales.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Recordset.h"

@@ -1,9 +1,9 @@
 #include "sheet/Importacion.h"
 
-#include "core/ConexionBD.h"
-#include "core/Estadistica.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/stats/Estadistica.h"
 #include "core/Paralelo.h"
-#include "core/Periodos.h"
+#include "core/selection/Periodos.h"
 #include "platform/LayerError.h"
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"

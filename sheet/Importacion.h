@@ -7,9 +7,9 @@
 // path's checks (ValidaImportacion), rows get their flag bits and the
 // sheet's change dates move back to the earliest date written.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "core/Errores.h"
-#include "core/Especificaciones.h"
+#include "core/formats/Especificaciones.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "sheet/TextoImportacion.h"

@@ -1,6 +1,6 @@
 #include "sheet/InitTabla.h"
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/db/Recordset.h"

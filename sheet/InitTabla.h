@@ -5,7 +5,7 @@
 // value-list drop-downs from AXC, the splits that keep date and operator
 // (and the frozen characteristics) in view, the audit view and colours.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Conexion.h"
 #include "platform/grid/TDBGrid.h"
 

@@ -4,8 +4,8 @@
 // the sample-due colours of the column headings, as functions of the
 // column's record, its limits and the user's rights.
 
-#include "core/Caracteristicas.h"
-#include "core/Seguridad.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/security/Seguridad.h"
 #include "platform/db/Recordset.h"
 #include "sheet/BanderasFila.h"
 #include "sheet/Captura.h"

@@ -1,6 +1,6 @@
 #include "sheet/PlantillaTID.h"
 
-#include "core/Etiquetas.h"
+#include "core/config/Etiquetas.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/FileIO.h"
 #include "platform/vb/Strings.h"

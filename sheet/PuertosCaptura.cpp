@@ -2,7 +2,7 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "core/Utilidades.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/Ui.h"

@@ -8,7 +8,7 @@
 // which streams or never sends a terminator cannot hold the window or grow
 // memory without bound.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "sheet/GageComm.h"
 #include "sheet/InstrumentPorts.h"
 #include "sheet/PlantillaTID.h"

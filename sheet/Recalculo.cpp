@@ -1,6 +1,6 @@
 #include "sheet/Recalculo.h"
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "core/Paralelo.h"
 #include "platform/LayerError.h"
 #include "platform/db/Backend.h"

@@ -6,8 +6,8 @@
 // goes through the formula evaluator row by row, so that a recalculated
 // row stores what the capture stores for it.
 
-#include "core/Caracteristicas.h"
-#include "core/Formulas.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/formulas/Formulas.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 

@@ -6,7 +6,7 @@
 // one at a time, as the windows' ports deliver them; the collected text is
 // bounded, so a device that never sends a terminator cannot grow memory.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "sheet/TramasInstrumento.h"
 
-#include "core/Estadistica.h"
-#include "core/Periodos.h"
+#include "core/stats/Estadistica.h"
+#include "core/selection/Periodos.h"
 #include "core/Utilidades.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/Convert.h"

@@ -1,6 +1,6 @@
 #include "sheet/ValidaImportacion.h"
 
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "platform/db/DbTypes.h"
 #include "sheet/BanderasFila.h"
 #include "platform/vb/Locale.h"

@@ -5,8 +5,8 @@
 // footer flash, beeps, waits and mails of typing, and the row flags and
 // change dates a stored value brings.
 
-#include "core/Caracteristicas.h"
-#include "core/Especificaciones.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/formats/Especificaciones.h"
 #include "sheet/Captura.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // and views over them and the sheets of the source formats taking the place
 // of the data table, read-only.
 
-#include "core/EstructuraHoja.h"
+#include "core/kinds/EstructuraHoja.h"
 #include "platform/db/Conexion.h"
 
 #include <QList>

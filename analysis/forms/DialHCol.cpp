@@ -1,10 +1,10 @@
 #include "analysis/forms/DialHCol.h"
 
 #include "charts/forms/ChartWindow.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Idioma.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"

@@ -2,7 +2,7 @@
 
 #include "analysis/Normalidad.h"
 #include "charts/forms/ChartWindow.h"
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <vector>
 

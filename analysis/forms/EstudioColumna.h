@@ -5,7 +5,7 @@
 // and its values over the selected rows.
 
 #include "charts/forms/ChartWindow.h"
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <functional>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "analysis/ContenidoNeto.h"
 #include "analysis/Histograma.h"
 #include "charts/forms/ChartWindow.h"
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "analysis/Pareto.h"
 #include "charts/forms/ChartWindow.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QDialog>
 #include <QString>

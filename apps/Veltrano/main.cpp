@@ -22,7 +22,7 @@
 #include "dialogs/Bitacora.h"
 #include "mainwin/Contra.h"
 #include "mainwin/Imagen.h"
-#include "core/EstructuraHoja.h"
+#include "core/kinds/EstructuraHoja.h"
 #include "sheet/GrabaLog.h"
 #include "core/Globales.h"
 #include "platform/mail/CorreoAuto.h"

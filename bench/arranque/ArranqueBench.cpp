@@ -2,7 +2,7 @@
 // from the cover's load to the main window loaded (catalog open, schema
 // upgraded, policy read), with the cover closed by a key instead of its
 // 4000 ms timer. Prints each run and the median in milliseconds.
-#include "core/Arranque.h"
+#include "core/config/Arranque.h"
 #include "core/Globales.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"

@@ -5,9 +5,9 @@
 //   bench_bitacora [rows]   (default 1000000)
 
 #include "bench/common/HojaBench.h"
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "sheet/GrabaLog.h"
 

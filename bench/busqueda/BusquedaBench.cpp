@@ -4,10 +4,10 @@
 //
 //   bench_busqueda [sheets [rows]]   (default 200 sheets of 10000 rows)
 
-#include "core/ConexionBD.h"
-#include "core/EstructuraHoja.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/EstructuraHoja.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Dates.h"
 #include "sheet/Busqueda.h"

@@ -3,9 +3,9 @@
 // one of 10,000, each sheet in a fresh child process on the offscreen
 // platform: the time per value, which no step may make grow with the sheet.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Conexion.h"

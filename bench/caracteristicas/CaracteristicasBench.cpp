@@ -3,7 +3,7 @@
 // (columns, history, set-up rows) and the statements it sends to the
 // database, counted by the engine itself.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 #include "platform/vb/Vb.h"

@@ -1,10 +1,10 @@
 // Widening columns of CXP on a catalog of 100,000 rows: the table is
 // rebuilt inside one transaction, every row kept.
-#include "core/ConexionBD.h"
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
-#include "core/NuevosCampos.h"
+#include "core/kinds/ModelosMDB.h"
+#include "core/kinds/NuevosCampos.h"
 #include "platform/db/Recordset.h"
 
 #include <QCoreApplication>

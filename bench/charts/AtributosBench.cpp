@@ -11,9 +11,9 @@
 #include "charts/CartaAtributos.h"
 #include "charts/CartaMinMax.h"
 #include "charts/Dibujo.h"
-#include "core/Colores.h"
+#include "core/config/Colores.h"
 #include "core/Paralelo.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 
 #include "ChartsBench.h"

@@ -11,7 +11,7 @@
 
 #include "analysis/HistogramaColectivo.h"
 #include "analysis/SumarioCapacidad.h"
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Sentencias.h"

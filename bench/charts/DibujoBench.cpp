@@ -5,8 +5,8 @@
 // Part of bench_charts.
 #include "charts/Dibujo.h"
 #include "charts/Series.h"
-#include "core/Colores.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 
 #include "ChartsBench.h"

@@ -11,8 +11,8 @@
 #include "charts/CartaGrupo.h"
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
-#include "core/Colores.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/config/ParamGrafica.h"
 #include "core/Paralelo.h"
 
 #include "ChartsBench.h"

@@ -9,8 +9,8 @@
 #include "charts/Dibujo.h"
 #include "charts/Encabezado.h"
 #include "charts/NotasBitacora.h"
-#include "core/Colores.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 
 #include "ChartsBench.h"

@@ -5,10 +5,10 @@
 #include "ChartsBench.h"
 
 #include "charts/forms/VentanaPrueba.h"
-#include "core/Colores.h"
-#include "core/ConexionBD.h"
+#include "core/config/Colores.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/db/Conexion.h"
 
 #include <benchmark/benchmark.h>

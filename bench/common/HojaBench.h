@@ -3,7 +3,7 @@
 // What the bench programs over a bare JET sheet share: the row count they
 // are given, the program state around the sheet and its rows.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 

@@ -6,9 +6,9 @@
 // a figure is measured on.
 
 #include "common/RespondeContra.h"
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Conexion.h"

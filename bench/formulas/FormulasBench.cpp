@@ -5,8 +5,8 @@
 // again. Prints rows per second for both.
 // Usage: bench_formulas [rows] (default 100000), plus Google Benchmark flags.
 
-#include "core/CompilaFormula.h"
-#include "core/Formulas.h"
+#include "core/formulas/CompilaFormula.h"
+#include "core/formulas/Formulas.h"
 #include "platform/db/DbTypes.h"
 #include "platform/vb/Vb.h"
 

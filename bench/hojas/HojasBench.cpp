@@ -4,10 +4,10 @@
 //   bench_hojas [rows]   (default 1000000)
 
 #include "bench/common/HojaBench.h"
-#include "core/ConexionBD.h"
-#include "core/EstructuraHoja.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/EstructuraHoja.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 
 #include <QCoreApplication>

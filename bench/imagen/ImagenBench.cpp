@@ -7,7 +7,7 @@
 
 #include "bench/imagen/VisualBench.h"
 #include "charts/ChartsBench.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
 #include "mainwin/ImagenDatos.h"
 #include "platform/db/Conexion.h"

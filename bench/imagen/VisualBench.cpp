@@ -5,10 +5,10 @@
 
 #include "bench/imagen/VisualBench.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
-#include "core/ListasSeleccion.h"
+#include "core/kinds/ModelosMDB.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Visual.h"
 #include "platform/db/Conexion.h"
 #include "platform/draw/Target.h"

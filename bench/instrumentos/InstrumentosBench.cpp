@@ -4,9 +4,9 @@
 // the cost of the instrument path on top of the capture path. Each run in
 // a child process on the offscreen platform, as the grid's own benchmarks.
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/grid/GridModel.h"

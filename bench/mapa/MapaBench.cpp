@@ -4,11 +4,11 @@
 //
 //   bench_mapa [sheets]   (default: every sheet of the plant)
 
-#include "core/ConexionBD.h"
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
-#include "core/ModelosMDB.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/kinds/ModelosMDB.h"
 #include "mainwin/MonitorTotal.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"

@@ -8,8 +8,8 @@
 // alone is printed beside it.
 // Usage: bench_recalculo [rows] (default 1000000), plus Google Benchmark flags.
 
-#include "core/CompilaFormula.h"
-#include "core/Formulas.h"
+#include "core/formulas/CompilaFormula.h"
+#include "core/formulas/Formulas.h"
 #include "core/Paralelo.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"

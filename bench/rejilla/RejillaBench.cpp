@@ -3,9 +3,9 @@
 // the time from the format choice to the end of the grid's first paint, and
 // the resident memory after the open.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Conexion.h"

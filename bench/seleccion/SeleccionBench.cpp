@@ -6,11 +6,11 @@
 // Usage: bench_seleccion [large rows] (default 1000000), plus Google
 // Benchmark flags.
 
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
-#include "core/SeleccionDatos.h"
+#include "core/config/ParamGrafica.h"
+#include "core/selection/SeleccionDatos.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Vb.h"

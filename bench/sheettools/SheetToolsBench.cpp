@@ -6,12 +6,12 @@
 //
 //   bench_sheettools [rows]   (default 1000000)
 
-#include "core/Caracteristicas.h"
-#include "core/ConexionBD.h"
-#include "core/Especificaciones.h"
-#include "core/EstructuraHoja.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/formats/Especificaciones.h"
+#include "core/kinds/EstructuraHoja.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sheet/HerramientasHoja.h"

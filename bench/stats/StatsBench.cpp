@@ -7,7 +7,7 @@
 //   pending ranges it used.
 // Usage: bench_stats [rows] (default 1000000), plus Google Benchmark flags.
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 //   empty file.
 // Usage: bench_transfer [rows] (default 1000000), plus Google Benchmark flags.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/Paralelo.h"
 #include "platform/db/Conexion.h"

@@ -4,7 +4,7 @@
 #include "dialogs/RegistroVentanas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/LayerError.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Strings.h"

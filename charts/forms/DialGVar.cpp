@@ -2,7 +2,7 @@
 
 #include "charts/forms/Weco.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "core/Utilidades.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/FormSupport.h"

@@ -2,9 +2,9 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/MenuUsuario.h"
-#include "core/RutaConf.h"
-#include "core/Seguridad.h"
+#include "core/config/MenuUsuario.h"
+#include "core/config/RutaConf.h"
+#include "core/security/Seguridad.h"
 #include "dialogs/DialConf.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/VbError.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/LayerError.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"

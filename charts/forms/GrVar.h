@@ -3,7 +3,7 @@
 #include "charts/AlarmaGrafica.h"
 #include "charts/CartaVariables.h"
 #include "charts/forms/ChartWindow.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "charts/forms/MensajeAlarma.h"
 
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "dialogs/Aviso.h"
 #include "dialogs/Bitacora.h"
 #include "platform/LayerError.h"

@@ -5,7 +5,7 @@
 // characteristic's notice window. Shared by every control-chart window.
 
 #include "charts/AlarmaGrafica.h"
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Recordset.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #include "charts/NotasBitacora.h"
 #include "charts/forms/MensajeAlarma.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 

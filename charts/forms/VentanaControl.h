@@ -6,7 +6,7 @@
 #include "charts/Series.h"
 #include "charts/forms/ChartWindow.h"
 #include "charts/forms/CursorEspera.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QHash>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "charts/Escalas.h"
 #include "charts/HerramientasPunto.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QDialog>
 #include <QString>

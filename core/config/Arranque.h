@@ -4,8 +4,8 @@
 // command line. The cover window runs it and answers its two questions
 // (the database menu and the configuration password) through the hooks.
 #include "core/Errores.h"
-#include "core/DirecBD.h"
-#include "core/Seguridad.h"
+#include "core/kinds/DirecBD.h"
+#include "core/security/Seguridad.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "core/Colores.h"
+#include "core/config/Colores.h"
 
-#include "core/ConfItems.h"
+#include "core/config/ConfItems.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
-#include "core/RutaConf.h"
+#include "core/config/ParamGrafica.h"
+#include "core/config/RutaConf.h"
 #include "platform/files/Files.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/Convert.h"

@@ -1,4 +1,4 @@
-#include "core/ConfItems.h"
+#include "core/config/ConfItems.h"
 
 #include "core/Globales.h"
 #include "platform/vb/Convert.h"

@@ -1,4 +1,4 @@
-#include "core/Etiquetas.h"
+#include "core/config/Etiquetas.h"
 
 #include "platform/files/Cp1252.h"
 

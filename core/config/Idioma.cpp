@@ -1,4 +1,4 @@
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 
 #include "core/Globales.h"
 #include "platform/files/Files.h"

@@ -1,4 +1,4 @@
-#include "core/MenuUsuario.h"
+#include "core/config/MenuUsuario.h"
 
 #include "platform/vb/FileIO.h"
 #include "platform/vb/Strings.h"

@@ -1,12 +1,12 @@
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
-#include "core/ConexionBD.h"
-#include "core/SeleccionDatos.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/SeleccionDatos.h"
 
-#include "core/Colores.h"
-#include "core/ConfItems.h"
+#include "core/config/Colores.h"
+#include "core/config/ConfItems.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "platform/files/Files.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Errores.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 
 #include <QList>
 #include <QString>

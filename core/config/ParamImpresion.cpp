@@ -1,6 +1,6 @@
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/VbError.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ConfItems.h"
+#include "core/config/ConfItems.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 
 #include "core/Globales.h"
 #include "platform/files/Files.h"

@@ -5,7 +5,7 @@
 // machine and product. Every later step of capture, charting and reporting
 // reads these records instead of the catalog.
 
-#include "core/Especificaciones.h"
+#include "core/formats/Especificaciones.h"
 #include "platform/db/Recordset.h"
 
 #include <QList>

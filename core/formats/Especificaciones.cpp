@@ -1,9 +1,9 @@
-#include "core/Especificaciones.h"
+#include "core/formats/Especificaciones.h"
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/LecturaFilas.h"
+#include "core/selection/LecturaFilas.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaccion.h"
 #include "platform/vb/Vb.h"

@@ -1,7 +1,7 @@
-#include "core/ParamInstrumentos.h"
+#include "core/formats/ParamInstrumentos.h"
 
-#include "core/Caracteristicas.h"
-#include "core/LecturaFilas.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/selection/LecturaFilas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/db/Recordset.h"

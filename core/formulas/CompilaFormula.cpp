@@ -1,4 +1,4 @@
-#include "core/CompilaFormula.h"
+#include "core/formulas/CompilaFormula.h"
 
 #include "core/Globales.h"
 #include "platform/ui/Ui.h"

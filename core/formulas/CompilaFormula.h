@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Formulas.h"
+#include "core/formulas/Formulas.h"
 
 #include <QString>
 

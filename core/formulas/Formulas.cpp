@@ -1,12 +1,12 @@
-#include "core/Formulas.h"
+#include "core/formulas/Formulas.h"
 
-#include "core/CamposHoja.h"
-#include "core/Contrasenas.h"
+#include "core/kinds/CamposHoja.h"
+#include "core/security/Contrasenas.h"
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "core/Errores.h"
-#include "core/Especificaciones.h"
-#include "core/Estadistica.h"
+#include "core/formats/Especificaciones.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
 #include "platform/db/DbTypes.h"
 #include "platform/ui/Ui.h"

@@ -1,8 +1,8 @@
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "platform/db/Catalogo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbFiles.h"

@@ -1,9 +1,9 @@
-#include "core/DirecBD.h"
+#include "core/kinds/DirecBD.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "platform/files/Files.h"
 #include "platform/vb/FileIO.h"
 #include "platform/vb/Strings.h"

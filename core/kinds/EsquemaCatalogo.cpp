@@ -1,6 +1,6 @@
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/EsquemaCatalogo.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "platform/db/DbTypes.h"
 #include "platform/vb/Convert.h"
 

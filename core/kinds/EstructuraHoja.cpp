@@ -1,9 +1,9 @@
-#include "core/EstructuraHoja.h"
+#include "core/kinds/EstructuraHoja.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "platform/db/DbFiles.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/Recordset.h"

@@ -4,7 +4,7 @@
 // log-book file ("B") per sheet, converted into a new sheet made from the
 // model file when the sheet is first opened.
 
-#include "core/EstructuraHoja.h"
+#include "core/kinds/EstructuraHoja.h"
 
 #include <QByteArray>
 #include <QList>

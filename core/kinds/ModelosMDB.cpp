@@ -1,8 +1,8 @@
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 

@@ -1,6 +1,6 @@
-#include "core/NuevosCampos.h"
+#include "core/kinds/NuevosCampos.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/db/DbTypes.h"

@@ -1,4 +1,4 @@
-#include "core/VltrPass.h"
+#include "core/kinds/VltrPass.h"
 
 #include "platform/files/Files.h"
 

@@ -1,4 +1,4 @@
-#include "core/Contrasenas.h"
+#include "core/security/Contrasenas.h"
 
 #include "core/Errores.h"
 #include "core/Globales.h"

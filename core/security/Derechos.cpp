@@ -1,4 +1,4 @@
-#include "core/Derechos.h"
+#include "core/security/Derechos.h"
 
 #include "platform/files/Files.h"
 #include "platform/vb/Strings.h"

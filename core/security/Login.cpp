@@ -1,6 +1,6 @@
-#include "core/Login.h"
+#include "core/security/Login.h"
 
-#include "core/Contrasenas.h"
+#include "core/security/Contrasenas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"

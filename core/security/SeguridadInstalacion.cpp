@@ -1,4 +1,4 @@
-#include "core/SeguridadInstalacion.h"
+#include "core/security/SeguridadInstalacion.h"
 
 #include "core/Globales.h"
 #include "platform/crypto/Bcrypt.h"

@@ -5,7 +5,7 @@
 // the parts of the selection that are not saved, and the multi-selections
 // of the picker. One instance per process; tests reset it between cases.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 

@@ -1,6 +1,6 @@
-#include "core/Filtros.h"
+#include "core/selection/Filtros.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "platform/vb/Vb.h"
 

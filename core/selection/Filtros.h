@@ -9,7 +9,7 @@
 // Anything else (statements, comments, subqueries, functions, unknown
 // names) is refused before the query is built.
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "core/LecturaFilas.h"
+#include "core/selection/LecturaFilas.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/db/DbTypes.h"

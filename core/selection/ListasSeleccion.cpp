@@ -1,9 +1,9 @@
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 
-#include "core/Colores.h"
+#include "core/config/Colores.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "core/Utilidades.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"

@@ -1,10 +1,10 @@
-#include "core/Periodos.h"
+#include "core/selection/Periodos.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
-#include "core/Filtros.h"
+#include "core/selection/Filtros.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Vb.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 // expression per database kind, and the reset of the picker's
 // multi-selections.
 
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "platform/db/Recordset.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
-#include "core/SeleccionDatos.h"
+#include "core/selection/SeleccionDatos.h"
 
-#include "core/CamposHoja.h"
-#include "core/ConexionBD.h"
+#include "core/kinds/CamposHoja.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
-#include "core/Filtros.h"
+#include "core/selection/Filtros.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
-#include "core/Periodos.h"
+#include "core/config/ParamGrafica.h"
+#include "core/selection/Periodos.h"
 #include "platform/db/DbTypes.h"
 #include "platform/vb/Vb.h"
 

@@ -4,8 +4,8 @@
 // of the open sheet found by the selection's modes, and the analysis query
 // built from them.
 
-#include "core/Caracteristicas.h"
-#include "core/EstadoSeleccion.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "platform/db/Recordset.h"
 
 #include <QList>

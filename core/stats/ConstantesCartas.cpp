@@ -1,4 +1,4 @@
-#include "core/ConstantesCartas.h"
+#include "core/stats/ConstantesCartas.h"
 
 #include "platform/ui/Ui.h"
 

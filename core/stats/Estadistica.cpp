@@ -1,9 +1,9 @@
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 
-#include "core/ConstantesCartas.h"
+#include "core/stats/ConstantesCartas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/TablasEstadisticas.h"
+#include "core/stats/TablasEstadisticas.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/VbError.h"
 

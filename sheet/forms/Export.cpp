@@ -1,10 +1,10 @@
 #include "sheet/forms/Export.h"
 
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
-#include "core/SeleccionDatos.h"
+#include "core/config/RutaConf.h"
+#include "core/selection/SeleccionDatos.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SeleDato.h"
 #include "platform/files/Files.h"

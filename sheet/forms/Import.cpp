@@ -1,7 +1,7 @@
 #include "sheet/forms/Import.h"
 
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"

@@ -1,10 +1,10 @@
 #include "sheet/forms/Respaldo.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "dialogs/FormSupport.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"

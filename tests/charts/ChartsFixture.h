@@ -2,9 +2,9 @@
 
 #include "charts/Dibujo.h"
 #include "charts/Series.h"
-#include "core/Colores.h"
+#include "core/config/Colores.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 
 #include <gtest/gtest.h>

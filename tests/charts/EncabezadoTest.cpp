@@ -1,8 +1,8 @@
 #include "charts/Encabezado.h"
 
 #include "ChartsFixture.h"
-#include "core/Idioma.h"
-#include "core/ParamImpresion.h"
+#include "core/config/Idioma.h"
+#include "core/config/ParamImpresion.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ChartsFixture.h"
 
 #include "charts/Curvas.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 
 #include <QDir>
 #include <QProcess>

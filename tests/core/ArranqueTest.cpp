@@ -1,6 +1,6 @@
-#include "core/Arranque.h"
+#include "core/config/Arranque.h"
 #include "core/Globales.h"
-#include "core/VltrPass.h"
+#include "core/kinds/VltrPass.h"
 #include "platform/files/Files.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"

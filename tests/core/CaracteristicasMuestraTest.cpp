@@ -1,4 +1,4 @@
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "core/Globales.h"
 
 #include "platform/db/Recordset.h"

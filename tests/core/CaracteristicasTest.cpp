@@ -1,5 +1,5 @@
-#include "core/Caracteristicas.h"
-#include "core/Especificaciones.h"
+#include "core/formats/Caracteristicas.h"
+#include "core/formats/Especificaciones.h"
 
 #include "tests/core/CatalogoCaracteristicasFixture.h"
 

@@ -4,7 +4,7 @@
 // connection of the program state, with helpers that add the rows the
 // characteristic records read.
 
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"

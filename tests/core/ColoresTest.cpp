@@ -1,8 +1,8 @@
 #include "ConfFolderFixture.h"
 #include "common/TestSupport.h"
-#include "core/Colores.h"
+#include "core/config/Colores.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/ui/TestUi.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // Connection strings, per-kind SQL text and opening with recovery, on real
 // SQLite files and the real ODBC driver manager.
 
-#include "core/ConexionBD.h"
-#include "core/Filtros.h"
-#include "core/LecturaFilas.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/Filtros.h"
+#include "core/selection/LecturaFilas.h"
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"

@@ -4,7 +4,7 @@
 // of the test's own as RutaConf.
 
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QDir>
 #include <QString>

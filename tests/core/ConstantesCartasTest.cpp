@@ -1,4 +1,4 @@
-#include "core/ConstantesCartas.h"
+#include "core/stats/ConstantesCartas.h"
 #include "platform/ui/TestUi.h"
 
 #include <boost/math/distributions/normal.hpp>

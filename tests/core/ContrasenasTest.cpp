@@ -1,6 +1,6 @@
 #include "SeguridadFixture.h"
 
-#include "core/Contrasenas.h"
+#include "core/security/Contrasenas.h"
 #include "core/Utilidades.h"
 #include "platform/crypto/Bcrypt.h"
 

@@ -1,6 +1,6 @@
-#include "core/Especificaciones.h"
+#include "core/formats/Especificaciones.h"
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "tests/core/CatalogoCaracteristicasFixture.h"
 
 #include "platform/ui/TestUi.h"

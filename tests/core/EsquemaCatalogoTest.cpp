@@ -1,6 +1,6 @@
-#include "core/ConexionBD.h"
-#include "core/EsquemaCatalogo.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/EsquemaCatalogo.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Recordset.h"
 

@@ -1,6 +1,6 @@
 #include "TablasEstadisticasFixture.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
 #include "platform/ui/TestUi.h"
 

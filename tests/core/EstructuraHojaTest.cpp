@@ -1,8 +1,8 @@
-#include "core/EstructuraHoja.h"
+#include "core/kinds/EstructuraHoja.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Catalogo.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Files.h"

@@ -1,5 +1,5 @@
-#include "core/ConexionBD.h"
-#include "core/Filtros.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/Filtros.h"
 #include "core/Globales.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Vb.h"

@@ -1,8 +1,8 @@
-#include "core/HojasAntiguas.h"
+#include "core/kinds/HojasAntiguas.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/TestUi.h"

@@ -1,5 +1,5 @@
 #include "core/Globales.h"
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "platform/files/Files.h"
 #include "platform/ui/TestUi.h"
 

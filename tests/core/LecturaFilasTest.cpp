@@ -1,4 +1,4 @@
-#include "core/LecturaFilas.h"
+#include "core/selection/LecturaFilas.h"
 
 #include <gtest/gtest.h>
 

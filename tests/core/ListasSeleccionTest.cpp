@@ -1,7 +1,7 @@
 #include "core/Globales.h"
-#include "core/Colores.h"
-#include "core/ListasSeleccion.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/config/ParamGrafica.h"
 
 #include <gtest/gtest.h>
 

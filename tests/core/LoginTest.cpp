@@ -1,8 +1,8 @@
 #include "SeguridadFixture.h"
 
-#include "core/Contrasenas.h"
-#include "core/Derechos.h"
-#include "core/Login.h"
+#include "core/security/Contrasenas.h"
+#include "core/security/Derechos.h"
+#include "core/security/Login.h"
 #include "core/Utilidades.h"
 #include "platform/crypto/Bcrypt.h"
 #include "platform/vb/Convert.h"

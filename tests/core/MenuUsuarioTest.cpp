@@ -1,4 +1,4 @@
-#include "core/MenuUsuario.h"
+#include "core/config/MenuUsuario.h"
 #include "platform/vb/VbError.h"
 
 #include "common/TestSupport.h"

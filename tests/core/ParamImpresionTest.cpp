@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamGrafica.h"
+#include "core/config/ParamImpresion.h"
 #include "platform/files/Files.h"
 #include "platform/ui/TestUi.h"
 

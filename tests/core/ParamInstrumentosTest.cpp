@@ -1,6 +1,6 @@
-#include "core/ParamInstrumentos.h"
+#include "core/formats/ParamInstrumentos.h"
 
-#include "core/Caracteristicas.h"
+#include "core/formats/Caracteristicas.h"
 #include "tests/core/CatalogoCaracteristicasFixture.h"
 
 #include "platform/ui/TestUi.h"

@@ -1,6 +1,6 @@
 #include "SeguridadFixture.h"
 
-#include "core/PoliticaSeguridad.h"
+#include "core/security/PoliticaSeguridad.h"
 #include "platform/db/Catalogo.h"
 
 using namespace vt;

@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 #include "core/Globales.h"
-#include "core/RutaConf.h"
+#include "core/config/RutaConf.h"
 #include "platform/ui/TestUi.h"
 
 #include <QDir>

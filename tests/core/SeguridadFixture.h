@@ -4,9 +4,9 @@
 // show, a clock the test moves, and recorders of the timed messages and the
 // mails a lock sends.
 
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "core/Globales.h"
-#include "core/Seguridad.h"
+#include "core/security/Seguridad.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"

@@ -1,5 +1,5 @@
 #include "core/Globales.h"
-#include "core/SeguridadInstalacion.h"
+#include "core/security/SeguridadInstalacion.h"
 #include "platform/files/Files.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "core/Globales.h"
-#include "core/TablasEstadisticas.h"
+#include "core/stats/TablasEstadisticas.h"
 
 #include <QDir>
 #include <QFile>

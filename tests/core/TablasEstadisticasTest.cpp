@@ -1,7 +1,7 @@
 #include "TablasEstadisticasFixture.h"
 
-#include "core/Estadistica.h"
-#include "core/ParamGrafica.h"
+#include "core/stats/Estadistica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Convert.h"
 

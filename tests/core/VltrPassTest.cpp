@@ -1,8 +1,8 @@
 // The database password file and the database choice file.
 
-#include "core/ConexionBD.h"
-#include "core/DirecBD.h"
-#include "core/VltrPass.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/DirecBD.h"
+#include "core/kinds/VltrPass.h"
 
 #include <QFile>
 #include <QFileInfo>

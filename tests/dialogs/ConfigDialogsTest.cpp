@@ -1,9 +1,9 @@
 #include "DialogsTestSupport.h"
 
 #include "common/TestSupport.h"
-#include "core/Colores.h"
+#include "core/config/Colores.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/Aviso.h"
 #include "dialogs/Aviso2.h"
 #include "dialogs/ColoText.h"

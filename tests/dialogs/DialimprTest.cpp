@@ -1,7 +1,7 @@
 #include "DialogsTestSupport.h"
 
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/DialConf.h"
 #include "dialogs/Dialimpr.h"
 #include "platform/files/Files.h"

@@ -2,8 +2,8 @@
 
 #include "common/TestSupport.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Idioma.h"
+#include "core/config/ParamGrafica.h"
 #include "dialogs/DialConf.h"
 
 #include <QPushButton>

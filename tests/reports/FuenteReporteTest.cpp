@@ -1,8 +1,8 @@
 #include "reports/FuenteReporte.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/VbError.h"

@@ -2,9 +2,9 @@
 
 #include "sheet/Captura.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 
 #include <QDir>

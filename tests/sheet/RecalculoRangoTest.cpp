@@ -5,8 +5,8 @@
 
 #include "../platform/db/DbTestSupport.h"
 
-#include "core/CompilaFormula.h"
-#include "core/Formulas.h"
+#include "core/formulas/CompilaFormula.h"
+#include "core/formulas/Formulas.h"
 #include "core/Paralelo.h"
 #include "platform/LayerError.h"
 #include "platform/db/Conexion.h"

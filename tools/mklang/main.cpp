@@ -1,7 +1,7 @@
 // mklang <output VTLang.OMX> <source.txt>...: merges the language sources
 // into the UTF-16 language file. Any malformed or duplicate line fails the
 // build with its file and line.
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "tools/mklang/LangSource.h"
 
 #include <QCoreApplication>

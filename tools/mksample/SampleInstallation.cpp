@@ -1,9 +1,9 @@
 #include "tools/mksample/SampleInstallation.h"
 
-#include "core/Idioma.h"
-#include "core/ModelosMDB.h"
-#include "core/ParamGrafica.h"
-#include "core/SeguridadInstalacion.h"
+#include "core/config/Idioma.h"
+#include "core/kinds/ModelosMDB.h"
+#include "core/config/ParamGrafica.h"
+#include "core/security/SeguridadInstalacion.h"
 #include "platform/files/Files.h"
 #include "sheet/HojasMuestra.h"
 #include "sheet/InformeBusqueda.h"

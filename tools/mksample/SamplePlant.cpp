@@ -2,10 +2,10 @@
 
 #include "tools/mksample/SamplePictures.h"
 
-#include "core/Contrasenas.h"
+#include "core/security/Contrasenas.h"
 #include "core/Errores.h"
-#include "core/EsquemaCatalogo.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/EsquemaCatalogo.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/DbTypes.h"
 #include "tools/mksample/SamplePictures.h"

@@ -1,7 +1,7 @@
 // Writes the statistical tables that ship in OMx/ from the mathematics
 // itself: standard normal areas, Student t quantiles and the Pearson-curve
 // percentile points. Usage: mkstattables <output folder>
-#include "core/PearsonBorde.h"
+#include "core/stats/PearsonBorde.h"
 #include "tools/mkstattables/StatMath.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // The password is read from standard input (asked without echo on a
 // terminal), never from the command line, where other users could see it.
 
-#include "core/VltrPass.h"
+#include "core/kinds/VltrPass.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "analysis/forms/DialHCol.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "analysis/Histograma.h"
 #include "TablasEstadisticasFixture.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Format.h"
 
 #include <boost/math/distributions/normal.hpp>

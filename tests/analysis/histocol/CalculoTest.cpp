@@ -6,7 +6,7 @@
 #include "analysis/CajasBigotes.h"
 #include "analysis/HistogramaColectivo.h"
 #include "analysis/SumarioCapacidad.h"
-#include "core/ConstantesCartas.h"
+#include "core/stats/ConstantesCartas.h"
 #include "platform/vb/Format.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "common/Modal.h"
 
 #include "analysis/forms/HabilCol.h"
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "dialogs/Aviso2.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "ColectivosFixture.h"
 
 #include "analysis/forms/WBoxCol.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 
 namespace vt::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "analysis/Normalidad.h"
 #include "TablasEstadisticasFixture.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 
 #include <boost/math/distributions/normal.hpp>
 

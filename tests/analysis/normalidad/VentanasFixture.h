@@ -6,8 +6,8 @@
 
 #include "charts/VentanaFixture.h"
 #include "common/TestSupport.h"
-#include "core/ConexionBD.h"
-#include "core/TablasEstadisticas.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/stats/TablasEstadisticas.h"
 #include "platform/db/Conexion.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "analysis/Pareto.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Paralelo.h"
-#include "core/EsquemaCatalogo.h"
+#include "core/kinds/EsquemaCatalogo.h"
 #include "platform/db/Conexion.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"

@@ -3,9 +3,9 @@
 
 #include "charts/CartaColectiva.h"
 #include "charts/Dibujo.h"
-#include "core/Colores.h"
-#include "core/ConstantesCartas.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Colores.h"
+#include "core/stats/ConstantesCartas.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 #include "platform/vb/Convert.h"
 

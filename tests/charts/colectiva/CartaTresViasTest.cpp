@@ -5,10 +5,10 @@
 #include "charts/CartaTresVias.h"
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
-#include "core/Colores.h"
-#include "core/Especificaciones.h"
+#include "core/config/Colores.h"
+#include "core/formats/Especificaciones.h"
 #include "core/Paralelo.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 #include "platform/vb/Convert.h"
 

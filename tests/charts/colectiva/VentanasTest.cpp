@@ -9,7 +9,7 @@
 #include "charts/forms/Gr3D.h"
 #include "charts/forms/GrVar.h"
 #include "charts/forms/GrVarCol.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 #include "platform/vb/Dates.h"
 
 #include <QDialog>

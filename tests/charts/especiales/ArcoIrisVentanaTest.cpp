@@ -6,7 +6,7 @@
 #include "common/Modal.h"
 
 #include "charts/forms/ArcoIris.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 #include "platform/db/Sentencias.h"
 #include "platform/draw/PrintJob.h"
 

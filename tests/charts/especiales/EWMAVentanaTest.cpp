@@ -7,7 +7,7 @@
 
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/EWMA.h"
-#include "core/ParamImpresion.h"
+#include "core/config/ParamImpresion.h"
 #include "platform/db/Sentencias.h"
 #include "platform/draw/PrintJob.h"
 #include "platform/vb/Format.h"

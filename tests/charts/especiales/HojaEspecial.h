@@ -5,8 +5,8 @@
 // main window's context pointing at it.
 
 #include "charts/VentanaFixture.h"
-#include "core/ConexionBD.h"
-#include "core/SeleccionDatos.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/SeleccionDatos.h"
 #include "platform/db/Conexion.h"
 #include "platform/vb/Dates.h"
 

@@ -1,6 +1,6 @@
 #include "charts/CartaEWMA.h"
 #include "charts/Reglas.h"
-#include "core/ConstantesCartas.h"
+#include "core/stats/ConstantesCartas.h"
 
 #include "charts/MismosBits.h"
 

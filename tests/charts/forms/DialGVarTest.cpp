@@ -3,7 +3,7 @@
 #include "charts/Reglas.h"
 #include "charts/forms/DialGVar.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <QCheckBox>
 #include <QComboBox>

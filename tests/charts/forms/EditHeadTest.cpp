@@ -2,7 +2,7 @@
 
 #include "charts/forms/EditHead.h"
 #include "core/Globales.h"
-#include "core/Seguridad.h"
+#include "core/security/Seguridad.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QDir>

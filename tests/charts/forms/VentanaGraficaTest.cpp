@@ -1,8 +1,8 @@
 #include "dialogs/RegistroVentanas.h"
 #include "dialogs/VentanaGrafica.h"
 #include "dialogs/VentanaSustituta.h"
-#include "core/EstadoSeleccion.h"
-#include "core/ParamGrafica.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/db/Recordset.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "charts/Dibujo.h"
 #include "charts/forms/ChartWindow.h"
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Convert.h"

@@ -4,7 +4,7 @@
 #include "charts/Reglas.h"
 #include "charts/forms/Weco.h"
 #include "core/Globales.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/draw/Target.h"
 #include "platform/ui/ScriptedUi.h"
 

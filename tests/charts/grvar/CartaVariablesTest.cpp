@@ -1,6 +1,6 @@
 #include "charts/CartaVariables.h"
 #include "charts/Reglas.h"
-#include "core/Especificaciones.h"
+#include "core/formats/Especificaciones.h"
 #include "core/Paralelo.h"
 
 #include <boost/math/special_functions/gamma.hpp>

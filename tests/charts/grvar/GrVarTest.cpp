@@ -7,8 +7,8 @@
 #include "charts/forms/DialGVar.h"
 #include "charts/forms/EWMA.h"
 #include "charts/forms/GrVar.h"
-#include "core/ParamImpresion.h"
-#include "core/RutaConf.h"
+#include "core/config/ParamImpresion.h"
+#include "core/config/RutaConf.h"
 #include "platform/db/Sentencias.h"
 #include "platform/vb/Dates.h"
 

@@ -1,8 +1,8 @@
 #include "mainwin/Auditoria.h"
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"

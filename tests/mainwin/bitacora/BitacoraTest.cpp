@@ -1,8 +1,8 @@
 #include "core/SeguridadFixture.h"
 
-#include "core/ConexionBD.h"
-#include "core/Formulas.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/formulas/Formulas.h"
+#include "core/kinds/ModelosMDB.h"
 #include "core/TextoBitacora.h"
 #include "dialogs/Bitacora.h"
 #include "platform/crypto/Bcrypt.h"

@@ -1,12 +1,12 @@
 // Capturing values in the main window's grid on the sample plant, offscreen:
 // typed keys, EnterValue and the grid's events, with the dialogs scripted.
 
-#include "core/Colores.h"
-#include "core/CompilaFormula.h"
-#include "core/EstadoSeleccion.h"
+#include "core/config/Colores.h"
+#include "core/formulas/CompilaFormula.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
-#include "core/ParamGrafica.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/config/ParamGrafica.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/db/Recordset.h"

@@ -5,10 +5,10 @@
 // fixture of the tests of the opening and of the windows that work on the
 // open sheet. The timed messages shown are kept in `timed`.
 
-#include "core/Arranque.h"
-#include "core/EstadoSeleccion.h"
+#include "core/config/Arranque.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/VLTRMain.h"
 #include "platform/grid/TDBGrid.h"

@@ -1,7 +1,7 @@
 // The connection dialog offscreen, its boxes answered by the scripted
 // dialogs, on real files of a temporary installation.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "mainwin/FrmDirec.h"
 #include "platform/db/Conexion.h"

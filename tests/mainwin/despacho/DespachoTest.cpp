@@ -4,7 +4,7 @@
 #include "dialogs/RegistroVentanas.h"
 #include "dialogs/VentanaGrafica.h"
 #include "dialogs/VentanaSustituta.h"
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 #include "mainwin/Despacho.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "dialogs/DialConf.h"

@@ -1,6 +1,6 @@
 // The footer as the grid's cursor moves on the sample plant's open sheet.
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/grid/GridModel.h"
 #include "sheet/Pie.h"

@@ -1,8 +1,8 @@
 // Recalculating computed columns over a range of rows of the sample sheet.
 
-#include "core/CamposHoja.h"
-#include "core/ParamGrafica.h"
-#include "core/SeleccionDatos.h"
+#include "core/kinds/CamposHoja.h"
+#include "core/config/ParamGrafica.h"
+#include "core/selection/SeleccionDatos.h"
 #include "mainwin/DialRCal.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/grid/GridModel.h"

@@ -1,8 +1,8 @@
 // The search windows, the column copy and the row dialogs over the main
 // window with the sample plant's sheet DIMEN / TORNO1 / EJE-100 open.
 
-#include "core/ConexionBD.h"
-#include "core/ListasSeleccion.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/TDBGrid.h"

@@ -1,6 +1,6 @@
 // What the opening of a sheet decides from files and rights.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "mainwin/AbrirHoja.h"
 #include "platform/vb/Dates.h"

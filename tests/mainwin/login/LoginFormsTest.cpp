@@ -1,8 +1,8 @@
 #include "core/SeguridadFixture.h"
 
-#include "core/Contrasenas.h"
-#include "core/Login.h"
-#include "core/PoliticaSeguridad.h"
+#include "core/security/Contrasenas.h"
+#include "core/security/Login.h"
+#include "core/security/PoliticaSeguridad.h"
 #include "mainwin/Contra.h"
 #include "mainwin/SecurityPanel.h"
 #include "platform/crypto/Bcrypt.h"

@@ -2,8 +2,8 @@
 
 #include "core/DisenoPrincipal.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
-#include "core/ModelosMDB.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/kinds/ModelosMDB.h"
 #include "mainwin/MapaPlanta.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"

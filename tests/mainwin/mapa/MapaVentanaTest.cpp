@@ -4,7 +4,7 @@
 // colours the roll-up leaves on the map when a sheet closes.
 
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/MapaPlanta.h"
 #include "mainwin/MonitorTotal.h"

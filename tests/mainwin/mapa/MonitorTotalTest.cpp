@@ -4,10 +4,10 @@
 // engine (JET through the translator, the server and Sybase forms through
 // the SQLite ODBC driver).
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
-#include "core/ModelosMDB.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/kinds/ModelosMDB.h"
 #include "mainwin/MonitorTotal.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Vb.h"

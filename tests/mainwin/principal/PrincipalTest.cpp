@@ -1,6 +1,6 @@
-#include "core/Arranque.h"
+#include "core/config/Arranque.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/FrmDirec.h"
 #include "mainwin/VLTRMain.h"

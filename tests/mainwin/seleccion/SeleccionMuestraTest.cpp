@@ -1,12 +1,12 @@
 // The selection modes on a data sheet of the sample plant: samples every
 // 30 minutes from Monday 6 January 2025 06:00.
 
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/ModelosMDB.h"
-#include "core/ParamGrafica.h"
-#include "core/SeleccionDatos.h"
+#include "core/kinds/ModelosMDB.h"
+#include "core/config/ParamGrafica.h"
+#include "core/selection/SeleccionDatos.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/Vb.h"
 #include "sheet/HojasMuestra.h"

@@ -1,16 +1,16 @@
 // Export, clipboard and CSV import, import from another installation's
 // sheets and the backup, on the sample plant's open sheet, offscreen.
 
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
-#include "core/ListasSeleccion.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/DialRCal.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Cp1252.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Dates.h"
-#include "core/Periodos.h"
+#include "core/selection/Periodos.h"
 #include "platform/files/Files.h"
 #include "sheet/forms/Export.h"
 #include "sheet/GrabaLog.h"

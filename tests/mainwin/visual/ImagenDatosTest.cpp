@@ -1,7 +1,7 @@
 // One walk over a real sheet's selection gives every characteristic the
 // same summary as the statistics routines over its column.
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/TablasEstadisticasFixture.h"
 #include "mainwin/ImagenDatos.h"
 #include "platform/db/Conexion.h"

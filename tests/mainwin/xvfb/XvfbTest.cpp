@@ -3,9 +3,9 @@
 // pointer clicks and typing sent through that server.
 #include "Guion.h"
 
-#include "core/Arranque.h"
+#include "core/config/Arranque.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/ComboLista.h"
 #include "mainwin/Contra.h"

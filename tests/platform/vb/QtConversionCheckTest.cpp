@@ -16,8 +16,8 @@
 
 namespace {
 
-const char* const kFolders[] = {"platform", "core", "mainwin", "sheet", "charts", "analysis",
-                                "catalogs", "reports", "routers", "tools", "apps"};
+const char* const kFolders[] = {"platform", "core", "dialogs", "mainwin", "sheet", "charts", "analysis",
+                                "catalogs", "reports", "routers", "convert", "repair", "tools", "apps"};
 
 struct Rule {
     const char* name;

@@ -3,12 +3,12 @@
 // The sample plant's installation in a temporary folder, its catalog open
 // as the main window opens it, for the search over its sheets.
 
-#include "core/ConexionBD.h"
-#include "core/EstadoSeleccion.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
-#include "core/ListasSeleccion.h"
-#include "core/ParamGrafica.h"
+#include "core/config/Idioma.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/config/ParamGrafica.h"
 #include "platform/vb/Dates.h"
 #include "sheet/Busqueda.h"
 #include "tools/mksample/SampleInstallation.h"

@@ -1,6 +1,6 @@
 #include "BusquedaFixture.h"
 
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "platform/db/Recordset.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "BusquedaFixture.h"
 
-#include "core/EstadoSeleccion.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "platform/ui/TestUi.h"
 #include "sheet/forms/DialBuscG.h"
 

@@ -1,8 +1,8 @@
 #include "BusquedaFixture.h"
 #include "office/Office.h"
 
-#include "core/EstadoSeleccion.h"
-#include "core/Estadistica.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/stats/Estadistica.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/xlsx/Workbook.h"

@@ -5,10 +5,10 @@
 // answered from SQLite's own schema): DIAM ("V", two decimals), ACABADO
 // ("D"), ORDEN and DECISION ("L") beside the reserved columns.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
-#include "core/ModelosMDB.h"
+#include "core/selection/ListasSeleccion.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Convert.h"

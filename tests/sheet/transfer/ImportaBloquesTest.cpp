@@ -3,7 +3,7 @@
 // rows one at a time over the text read in one piece: the same rows stored,
 // bit for bit, and the same summary, whatever the number of threads.
 
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/Paralelo.h"
 #include "platform/db/Conexion.h"

@@ -1,6 +1,6 @@
 #include "common/TestSupport.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
+#include "core/config/Idioma.h"
 #include "platform/ui/TestUi.h"
 #include "tools/mklang/LangSource.h"
 

@@ -1,13 +1,13 @@
 #include "charts/Encabezado.h"
-#include "core/ConexionBD.h"
-#include "core/Contrasenas.h"
-#include "core/EsquemaCatalogo.h"
-#include "core/Especificaciones.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/security/Contrasenas.h"
+#include "core/kinds/EsquemaCatalogo.h"
+#include "core/formats/Especificaciones.h"
 #include "core/Globales.h"
-#include "core/Idioma.h"
-#include "core/MenuUsuario.h"
-#include "core/ModelosMDB.h"
-#include "core/NuevosCampos.h"
+#include "core/config/Idioma.h"
+#include "core/config/MenuUsuario.h"
+#include "core/kinds/ModelosMDB.h"
+#include "core/kinds/NuevosCampos.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Files.h"
 #include "platform/ui/TestUi.h"
@@ -18,7 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "core/ParamGrafica.h"
+#include "core/config/ParamGrafica.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 // Arguments: the installation folder, the kind, OPER1's password.
 
 #include "core/Globales.h"
-#include "core/ListasSeleccion.h"
+#include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/DialRCal.h"
 #include "mainwin/VLTRMain.h"

@@ -4,7 +4,7 @@
 // frame must become exactly one stored value in the column its port routes
 // it to.
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/grid/GridModel.h"
 #include "sheet/PuertosCaptura.h"

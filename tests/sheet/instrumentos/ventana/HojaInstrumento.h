@@ -4,7 +4,7 @@
 // on one end of a pseudo-terminal pair and the serial ports switched on:
 // the fixture of the tests of an instrument behind a column of the grid.
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "mainwin/common/HojaMuestra.h"
 #include "sheet/PuertosCaptura.h"
 #include "sheet/instrumentos/ParPty.h"

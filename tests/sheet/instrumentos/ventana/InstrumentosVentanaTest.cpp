@@ -1,7 +1,7 @@
 // Instrument frames arriving on a pseudo-terminal become values of the
 // sample plant's open sheet through the capture path.
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "platform/grid/GridModel.h"
 #include "sheet/PuertosCaptura.h"
 #include "sheet/instrumentos/ventana/HojaInstrumento.h"

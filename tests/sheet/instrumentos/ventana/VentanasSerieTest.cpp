@@ -3,7 +3,7 @@
 // window on the column's port, and what the window read is written into
 // the row through the capture path.
 
-#include "core/CamposHoja.h"
+#include "core/kinds/CamposHoja.h"
 #include "core/Utilidades.h"
 #include "common/Modal.h"
 #include "platform/grid/GridModel.h"
