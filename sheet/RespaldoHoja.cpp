@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <QSet>
 
 namespace vt {
 
@@ -23,12 +20,19 @@ QString apostrofes(const QString& t)
     return s.replace(u'\'', QStringLiteral("''"));
 }
 
+// The hidden copies a backup into `destino` builds beside it:
+// "." + file name + "." + a random number + ".tmp".
+QString prefijoTemporal(const QString& destino)
+{
+    return QStringLiteral(".") + QFileInfo(destino).fileName() + QStringLiteral(".");
+}
+
 // A name beside `destino` that nothing holds yet.
 QString temporalJunto(const QString& destino)
 {
     const QFileInfo fi(destino);
     for (;;) {
-        const QString t = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
+        const QString t = fi.absolutePath() + u'/' + prefijoTemporal(destino)
             + QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp"); // Qt form: a file name
         if (!QFileInfo::exists(t))
             return t;
@@ -37,15 +41,42 @@ QString temporalJunto(const QString& destino)
 
 void borraTemporal(const QString& tmp)
 {
-    if (!QFileInfo::exists(tmp))
-        return;
-    try {
-        db::DeleteDatabaseFile(tmp);
-    } catch (const LayerError&) {
-        // Nobody else knows the name; a plain removal is all that is left.
-        QFile::remove(tmp);
+    if (QFileInfo::exists(tmp)) {
+        try {
+            db::DeleteDatabaseFile(tmp);
+        } catch (const LayerError&) {
+            // Nobody else knows the name; a plain removal is all that is left.
+            QFile::remove(tmp);
+        }
     }
+    for (const char* cola : {"-wal", "-shm", "-journal"})
+        QFile::remove(tmp + QLatin1String(cola));
     db::removeLockFileIfUnused(tmp);
+}
+
+// What earlier backups into `destino` that were killed half way left
+// beside it (the copy, its companions and its lock file, tens of MB for a
+// big sheet): removed unless a backup still running holds its copy.
+void borraSobrantes(const QString& destino)
+{
+    const QFileInfo fi(destino);
+    const QString prefijo = prefijoTemporal(destino);
+    QSet<QString> copias;
+    const QDir carpeta(fi.absolutePath());
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!nombre.startsWith(prefijo))
+            continue;
+        const qsizetype fin = nombre.indexOf(u'.', prefijo.size());
+        if (fin < 0)
+            continue;
+        const QString cola = nombre.mid(fin);
+        if (cola == QLatin1String(".tmp") || cola == QLatin1String(".tmp-wal") || cola == QLatin1String(".tmp-shm")
+            || cola == QLatin1String(".tmp-journal") || cola == QLatin1String(".LDB"))
+            copias.insert(carpeta.filePath(nombre.left(fin) + QStringLiteral(".tmp")));
+    }
+    for (const QString& tmp : copias)
+        if (db::lockHolders(tmp).isEmpty())
+            borraTemporal(tmp);
 }
 
 } // namespace
@@ -73,20 +104,24 @@ bool RespaldaHoja(db::Conexion& hoja, const QString& destino, const QString& tab
                   const QString& tablaAudit, qint32 ini, qint32 fin, const QString& clave, ErrorInfo* error,
                   QString* paso)
 {
+    borraSobrantes(destino);
     const QString tmp = temporalJunto(destino);
     QString etapa = QStringLiteral("Crear");
     try {
-        db::Conexion::CreateJetDatabase(tmp, clave);
-        etapa = QStringLiteral("Copiar");
-        for (const QString& sql : SentenciasRespaldo(tmp, tablaDatos, tablaLog, tablaAudit, ini, fin))
-            hoja.Execute(sql);
+        {
+            // Another backup into the same folder leaves this copy alone.
+            const db::LockHolder propia(tmp);
+            db::Conexion::CreateJetDatabase(tmp, clave);
+            etapa = QStringLiteral("Copiar");
+            for (const QString& sql : SentenciasRespaldo(tmp, tablaDatos, tablaLog, tablaAudit, ini, fin))
+                hoja.Execute(sql);
+        }
         etapa = QStringLiteral("Reemplazar");
-        // rename() replaces the old backup in one step: there is never a
-        // moment without a whole file under the target's name.
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(destino).constData()) != 0)
-            throw LayerError(75, QStringLiteral("Respaldo"),
-                             QStringLiteral("Path/File access error: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        db::removeLockFileIfUnused(tmp);
+        // The old backup is replaced in one step, never while another
+        // program has it open, and without a dead writer's -wal that would
+        // be applied to the new file: there is never a moment without a
+        // whole file under the target's name.
+        db::ReplaceDatabaseFile(tmp, destino);
         return true;
     } catch (const LayerError& e) {
         borraTemporal(tmp);

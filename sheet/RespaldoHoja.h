@@ -23,8 +23,11 @@ QStringList SentenciasRespaldo(const QString& destino, const QString& tablaDatos
 
 // Copies rows `ini`..`fin` of the data table and the whole log and audit of
 // the sheet open on `hoja` into a temporary file beside `destino`, gives it
-// `clave`, and renames it over `destino`. Any failure removes the temporary
-// file and leaves `destino` as it was; `error` and `paso` say what failed.
+// `clave`, and puts it in the place of `destino` (db::ReplaceDatabaseFile:
+// a `destino` another program has open is refused with 70). Any failure
+// removes the temporary file and leaves `destino` as it was; `error` and
+// `paso` say what failed. The temporary files of earlier backups into
+// `destino` that were killed half way are removed first.
 bool RespaldaHoja(db::Conexion& hoja, const QString& destino, const QString& tablaDatos, const QString& tablaLog,
                   const QString& tablaAudit, qint32 ini, qint32 fin, const QString& clave, ErrorInfo* error,
                   QString* paso = nullptr);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +373,40 @@ void RenameDatabaseFile(const QString& from, const QString& to)
     checkpoint(from);
     if (!QFile::rename(from, to))
         raise(75, kSource, QStringLiteral("Path/File access error"));
+    removeSidecars(from);
+    removeLockFileIfUnused(from);
+}
+
+namespace {
+
+// fsync of a file, or of a folder's entries.
+bool syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+void ReplaceDatabaseFile(const QString& from, const QString& to)
+{
+    ensureNotInUse(from);
+    if (!QFileInfo::exists(from))
+        raise(err::FileNotFound, kSource, QStringLiteral("File not found"));
+    if (QFileInfo::exists(to))
+        ensureNotInUse(to);
+    checkpoint(from);
+    if (!syncPath(from, false))
+        raise(75, kSource, QStringLiteral("Path/File access error"));
+    removeSidecars(to);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        raise(75, kSource, QStringLiteral("Path/File access error"));
+    // Without this a crash could leave the old name's entry on disk.
+    syncPath(QFileInfo(to).absolutePath(), true);
     removeSidecars(from);
     removeLockFileIfUnused(from);
 }

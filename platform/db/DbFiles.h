@@ -44,6 +44,13 @@ void ensureNotInUse(const QString& databasePath);
 // They carry the SQLite sidecar files (-wal, -shm) along.
 void DeleteDatabaseFile(const QString& path);
 void RenameDatabaseFile(const QString& from, const QString& to);
+// The same rules for a copy made to take the place of `to` (a backup over
+// the previous one): `to` may exist and is replaced in one step, but not
+// while a live holder has it open (70). Its -wal and -shm, which only a
+// dead writer can have left, are removed first, since SQLite would apply
+// them to the new file; `from` is on disk before the rename and the
+// folder's entry after it.
+void ReplaceDatabaseFile(const QString& from, const QString& to);
 void CopyDatabaseFile(const QString& from, const QString& to);
 
 // The JET engine's compaction: the database of `source` (a JET connection

@@ -15,15 +15,18 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -112,6 +115,15 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+void PrintTo(const Fila& f, std::ostream* os)
+{
+    const auto n = [](const auto& v) { return v ? QString::number(double(*v)) : QStringLiteral("Null"); };
+    *os << (QStringList{QString::number(f.n), f.fecha, n(f.turno), f.operador, n(f.flags), n(f.diam), n(f.lon),
+                        n(f.rugos), f.acabado})
+               .join(u'|')
+               .toStdString();
+}
+
 bool cerca(std::optional<double> a, double b)
 {
     return a && std::abs(*a - b) < 1e-6;
@@ -188,15 +200,18 @@ protected:
         return salida.split('\n');
     }
 
-    // The rows of the sample the kind never touches are as they were.
-    void muestraIntacta(const std::vector<Fila>& filas, bool tocaRugos = false)
+    // The rows of the sample are as they were, but for what a
+    // recalculation writes (RUGOS and the flags that follow from it).
+    void muestraIntacta(const std::vector<Fila>& filas, bool recalculada = false)
     {
         ASSERT_GE(filas.size(), muestra.size());
         for (std::size_t k = 0; k < muestra.size(); ++k) {
             Fila a = muestra[k], b = filas[k];
-            if (tocaRugos)
+            if (recalculada) {
                 a.rugos = b.rugos = std::nullopt;
-            EXPECT_TRUE(a == b) << "row N=" << a.n << " changed";
+                a.flags = b.flags = std::nullopt;
+            }
+            EXPECT_EQ(a, b) << "row N=" << a.n << " changed";
         }
     }
 
@@ -244,4 +259,112 @@ TEST_F(Escrituras, AValueKilledAtAnyMomentLeavesEveryRowUntouchedOrWhole)
         filasNuevas = qint64(filas.size() - muestra.size());
     }
     EXPECT_GT(filasNuevas, 0) << "no value was stored in any run";
+}
+
+// An import is one transaction: each block of 200 rows is in the sheet
+// whole or not at all.
+TEST_F(Escrituras, AnImportKilledAtAnyMomentLeavesWholeBlocksOnly)
+{
+    const int veces = muertes(4);
+    std::size_t filas = 0;
+    for (int vez = 0; vez < veces; ++vez) {
+        SCOPED_TRACE(vez);
+        QProcess p;
+        ASSERT_EQ(arranca(p, "importa").size(), 0) << "the child did not open the sheet";
+        ASSERT_TRUE(listo);
+        mata(p, 50, 2000);
+        Archivo a(hoja);
+        ASSERT_EQ(a.integridad(), QStringLiteral("ok"));
+        const std::vector<Fila> todas = a.filas();
+        muestraIntacta(todas);
+        std::map<double, int> bloques;
+        for (std::size_t k = muestra.size(); k < todas.size(); ++k) {
+            const Fila& f = todas[k];
+            SCOPED_TRACE(f.n);
+            ASSERT_TRUE(f.diam && f.lon) << "a row of a block without its cells";
+            EXPECT_TRUE(cerca(f.lon, *f.diam + 1000));
+            EXPECT_EQ(f.operador, QStringLiteral("OPER1"));
+            ++bloques[*f.diam];
+        }
+        for (const auto& [marca, n] : bloques)
+            EXPECT_EQ(n % 200, 0) << "block " << marca << " has " << n << " rows";
+        filas = todas.size() - muestra.size();
+    }
+    EXPECT_GT(filas, 0u) << "no block was imported in any run";
+}
+
+// A recalculation is one transaction: every row holds the results of one
+// and the same pass (or the sheet's own, before the first).
+TEST_F(Escrituras, ARecalculationKilledAtAnyMomentLeavesOnePassForEveryRow)
+{
+    const int veces = muertes(4);
+    bool alguna = false;
+    for (int vez = 0; vez < veces; ++vez) {
+        SCOPED_TRACE(vez);
+        QProcess p;
+        arranca(p, "recalcula");
+        ASSERT_TRUE(listo) << "the child did not open the sheet";
+        mata(p, 50, 1500);
+        Archivo a(hoja);
+        ASSERT_EQ(a.integridad(), QStringLiteral("ok"));
+        const std::vector<Fila> filas = a.filas();
+        ASSERT_EQ(filas.size(), muestra.size());
+        muestraIntacta(filas, true);
+        if (std::equal(filas.begin(), filas.end(), muestra.begin(),
+                       [](const Fila& a, const Fila& b) { return a.rugos == b.rugos; }))
+            continue;   // killed before the first pass was committed
+        std::optional<double> pasada;
+        for (const Fila& f : filas) {
+            if (!f.diam)
+                continue;
+            SCOPED_TRACE(f.n);
+            ASSERT_TRUE(f.rugos.has_value());
+            // RUGOS keeps two decimals.
+            const double k = std::round(*f.rugos - *f.diam);
+            if (!pasada)
+                pasada = k;
+            EXPECT_EQ(k, *pasada) << "rows of two passes";
+            EXPECT_LT(std::abs(*f.rugos - (*f.diam + *pasada)), 0.006);
+        }
+        alguna = true;
+    }
+    EXPECT_TRUE(alguna) << "no pass was committed in any run";
+}
+
+// A backup killed at any moment leaves the previous backup or the new one,
+// whole, and the next backup removes what the killed one left.
+TEST_F(Escrituras, ABackupKilledAtAnyMomentLeavesTheOldOrTheNewCopyWhole)
+{
+    const int veces = muertes(6);
+    QString destino;
+    for (int vez = 0; vez < veces; ++vez) {
+        SCOPED_TRACE(vez);
+        QProcess p;
+        const QList<QByteArray> dicho = arranca(p, "respalda");
+        ASSERT_EQ(dicho.size(), 1) << "the child did not open the sheet";
+        destino = QFile::decodeName(dicho[0]);
+        mata(p, 50, 3000);
+        if (QFileInfo::exists(destino)) {
+            Archivo a(destino);
+            ASSERT_TRUE(a.abierto());
+            ASSERT_EQ(a.integridad(), QStringLiteral("ok"));
+            EXPECT_EQ(a.filas().size(), muestra.size()) << "the copy holds every row";
+            EXPECT_EQ(a.texto("SELECT count(*) FROM sqlite_master WHERE name IN ('Log', 'Audit')"), QStringList{"2"});
+        }
+        // At most the copy the killed backup was making stands beside it.
+        QSet<QString> copias;
+        for (const QString& f : QDir(QFileInfo(destino).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+            if (f.startsWith(u'.'))
+                copias.insert(f.section(u'.', 0, 3));
+        EXPECT_LE(copias.size(), 1) << QStringList(copias.values()).join(u' ').toStdString();
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VT_ESCRITOR_HIJO), {dir.path(), QStringLiteral("respalda1"), QStringLiteral("Turno1ok")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    const QStringList quedan = QDir(QFileInfo(destino).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(quedan, QStringList{QFileInfo(destino).fileName()}) << quedan.join(u' ').toStdString();
 }

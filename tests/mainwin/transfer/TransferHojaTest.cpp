@@ -6,6 +6,7 @@
 #include "core/selection/ListasSeleccion.h"
 #include "mainwin/DialRCal.h"
 #include "mainwin/common/HojaMuestra.h"
+#include "platform/db/DbFiles.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Cp1252.h"
 #include "platform/grid/TDBGrid.h"
@@ -41,6 +42,8 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ostream>
 
@@ -544,6 +547,83 @@ TEST_F(RespaldoTest, NoAndEveryFailureLeaveTheOldBackupByteForByte)
             EXPECT_TRUE(ui.last().text.endsWith(LangText(7, 23)));
         }
     }
+}
+
+// The previous backup is replaced only when nobody holds it, and what a
+// dead writer left in its -wal never reaches the new copy.
+TEST_F(RespaldoTest, ABackupInUseIsRefusedAndADeadWritersWalIsNotAppliedToTheNewCopy)
+{
+    respalda(1, 10);
+    ASSERT_TRUE(QFileInfo::exists(destino()));
+    const QByteArray viejo = test::readAll(destino());
+    {
+        db::Conexion otro;   // another program has the old backup open
+        ASSERT_TRUE(OpenDBOK(ConnStr(destino()), otro, true));
+        ui.clearShown();
+        ui.answer(ui::Answer::Yes);
+        ui.answer(ui::Answer::Ok);
+        respalda(1, 40);
+        ASSERT_EQ(ui.shown().size(), 2);
+        EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Respaldo. Aceptar_Click.\n\n"))) << ui.last().text.toStdString();
+        EXPECT_TRUE(ui.last().text.contains(QStringLiteral("70.- "))) << ui.last().text.toStdString();
+        EXPECT_TRUE(ui.last().text.endsWith(LangText(7, 23)));
+        EXPECT_EQ(test::readAll(destino()), viejo);
+        // Beside it stand only the other program's own files, no copy.
+        for (const QString& f : sobrantes())
+            EXPECT_FALSE(QFileInfo(f).fileName().startsWith(u'.')) << f.toStdString();
+    }
+    // A writer dies with committed rows still in the old backup's -wal.
+    const QByteArray ruta = QFile::encodeName(destino());
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(ruta.constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; BEGIN;"
+                         "INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM) SELECT FECHA, TURNO, 'MUERTO', FLAGS, DIAM FROM Datos;"
+                         "INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM) SELECT FECHA, TURNO, 'MUERTO', FLAGS, DIAM FROM Datos;"
+                         "COMMIT;",
+                     nullptr, nullptr, nullptr);
+        std::_Exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(QFileInfo(destino() + QStringLiteral("-wal")).size() > 0) << "the dead writer left its -wal";
+    ui.clearShown();
+    ui.answer(ui::Answer::Yes);
+    respalda(1, 40);
+    ASSERT_EQ(ui.shown().size(), 1) << ui.last().text.toStdString();
+    db::Conexion copia;
+    ASSERT_TRUE(OpenDBOK(ConnStr(destino()), copia, true));
+    EXPECT_EQ(copia.OpenRecordset(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(copia.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Datos")).value(0).toInt(), 40);
+    EXPECT_EQ(copia.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Datos WHERE OPERADOR = 'MUERTO'")).value(0).toInt(), 0);
+}
+
+// A backup killed half way leaves its hidden copy beside the target; the
+// next backup into that folder removes it, but not the copy of a backup
+// that is still running.
+TEST_F(RespaldoTest, TheNextBackupRemovesWhatAKilledOneLeftButNotARunningOnesCopy)
+{
+    respalda(1, 10);
+    const QString carpetaDestino = QFileInfo(destino()).absolutePath() + u'/';
+    const QString base = QStringLiteral(".") + QFileInfo(destino()).fileName();
+    const QString muerta = carpetaDestino + base + QStringLiteral(".5eed.tmp");
+    const QString viva = carpetaDestino + base + QStringLiteral(".a11e.tmp");
+    for (const QString& f : {muerta, muerta + QStringLiteral("-wal"), muerta + QStringLiteral("-shm"),
+                             carpetaDestino + base + QStringLiteral(".5eed.LDB"), viva})
+        test::writeAll(f, QByteArray(4096, 'x'));
+    // Files of other names stay whatever they are.
+    const QString ajeno = carpetaDestino + QStringLiteral(".otro.mdb.5eed.tmp");
+    test::writeAll(ajeno, "x");
+    {
+        const db::LockHolder corriendo(viva);
+        ui.answer(ui::Answer::Yes);
+        respalda(1, 20);
+        EXPECT_TRUE(QFileInfo::exists(viva)) << "a running backup's copy stays";
+    }
+    QStringList quedan = sobrantes();
+    quedan.sort();
+    EXPECT_EQ(quedan, QStringList({viva, ajeno})) << quedan.join(u' ').toStdString();
 }
 
 TEST_F(RespaldoTest, OnAServerKindTheWindowSaysSoAtOnceAndCreatesNothing)

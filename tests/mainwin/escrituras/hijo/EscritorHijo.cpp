@@ -5,6 +5,7 @@
 //   importa    blocks of rows pasted through the clipboard import's run
 //   recalcula  the whole sheet recalculated with a changed formula
 //   respalda   the sheet backed up over the same target again and again
+//   respalda1  one backup, then the end
 // It prints "listo" and what the parent needs to judge the rows on one line
 // once the sheet is open, then a line per finished write.
 //
@@ -27,6 +28,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,19 +127,21 @@ void preparaColumnas()
     }
 }
 
-[[noreturn]] void respalda(const QString& carpeta)
+// `una`: one backup, then the program ends (0 when it was made).
+[[noreturn]] void respalda(const QString& carpeta, bool una)
 {
     EstadoGlobal& g = Globales();
     const QString destino = RutaRespaldo(carpeta, g.FormatoActual, g.MaquinaActual, g.ProductoActual);
+    QDir().mkpath(QFileInfo(destino).absolutePath());
     db::Conexion hoja;
     hoja.Open(g.CadenaDatos);
     dice("listo " + QFile::encodeName(destino));
     for (int k = 0;; ++k) {
         ErrorInfo e;
-        if (!RespaldaHoja(hoja, destino, g.TablaDatos, g.TablaLog, g.TablaAudit, 1, 99999999, g.ClaveBD, &e))
-            dice("fallo " + e.description.toUtf8());
-        else
-            dice("respaldo " + QByteArray::number(k));
+        const bool hecho = RespaldaHoja(hoja, destino, g.TablaDatos, g.TablaLog, g.TablaAudit, 1, 99999999, g.ClaveBD, &e);
+        dice(hecho ? "respaldo " + QByteArray::number(k) : "fallo " + e.description.toUtf8());
+        if (una)
+            std::_Exit(hecho ? 0 : 7);
     }
 }
 
@@ -180,7 +185,7 @@ int main(int argc, char** argv)
         importa(w);
     if (tipo == "recalcula")
         recalcula(w);
-    if (tipo == "respalda")
-        respalda(dir + QStringLiteral("/Respaldos/"));
+    if (tipo == "respalda" || tipo == "respalda1")
+        respalda(dir + QStringLiteral("/Respaldos/"), tipo == "respalda1");
     return 6;
 }
