@@ -97,7 +97,8 @@ QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e)
     }
     h.insert(QStringLiteral("MRenglon"), true);
     h.insert(QStringLiteral("MInfo"), true);
-    h.insert(QStringLiteral("MBorrar"), noUnion && d.tiene(Derecho::Modificar));
+    // A user without right 5 is told why when he asks to delete.
+    h.insert(QStringLiteral("MBorrar"), noUnion);
     h.insert(QStringLiteral("MInsertar"), !e.noInsertRows && noUnion && d.tiene(Derecho::Capturar));
     h.insert(QStringLiteral("MOrdenar"), noUnion && e.rDeReRe == 0);
     h.insert(QStringLiteral("MDatos"), d.tiene(Derecho::DatosHoja));

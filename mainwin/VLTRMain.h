@@ -281,6 +281,9 @@ public:
     void CargaColoresCaptura();
     QLabel *PieLInL, *PieUInL, *PieLSpL, *PieUSpL, *PieLCoL, *PieUCoL;
     QLabel* lblRequired;
+    // Why the last value was refused, in the status bar beside the sheet's
+    // name; empty once the grid moves on or a value is stored.
+    QLabel* lblMotivo;
     QLineEdit* txtGrevik;
     QTimer *Timer4, *TimertxtGrevik;
     bool TeclaEnter = false, TeclaVertical = false, ValorAdquirido = false, ValorGrabado = false;

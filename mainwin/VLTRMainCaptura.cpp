@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cmath>
@@ -154,6 +155,10 @@ void VLTRMain::ConectaCaptura()
     lblRequired = new QLabel(centralWidget());
     lblRequired->setObjectName(QStringLiteral("lblRequired"));
     lblRequired->setStyleSheet(QStringLiteral("color: red"));
+    lblMotivo = new QLabel(this);
+    lblMotivo->setObjectName(QStringLiteral("lblMotivo"));
+    lblMotivo->setStyleSheet(QStringLiteral("color: red"));
+    statusBar()->addPermanentWidget(lblMotivo);
     txtGrevik = new QLineEdit(centralWidget());
     txtGrevik->setObjectName(QStringLiteral("txtGrevik"));
     txtGrevik->setReadOnly(true);
@@ -236,7 +241,7 @@ bool VLTRMain::AntesColEditOK(int col)
     if (p.permitido)
         return true;
     if (p.negativa == NegativaEdicion::VentanaTiempo)
-        ui::MsgBox(LangText(70, 0) + QStringLiteral("\n\n") + vb::CStr(p.minutos) + QStringLiteral(" minutes"),
+        ui::MsgBox(LangText(70, 0) + QStringLiteral("\n\n") + vb::CStr(p.minutos) + u' ' + LangText(324, 0),
                    ui::Buttons::Ok, ui::Icon::Exclamation);
     else
         ui::MsgBox(LangText(int(p.negativa), 0), ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -335,6 +340,7 @@ void VLTRMain::ReportaCaptura(const QString& donde, const ErrorInfo& info, const
 
 void VLTRMain::Table2_BeforeColEdit(int col, int keyAscii, bool& cancel)
 {
+    lblMotivo->clear();
     if (!AntesColEditOK(col)) {
         cancel = true;
         return;
@@ -512,6 +518,8 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
         }
         const VeredictoCaptura v = ValidaCaptura(*car, t, limitesEn(i, fecha));
         if (v.accion == VeredictoCaptura::Accion::Rechazar) {
+            // The flash says where, the status bar says why.
+            lblMotivo->setText(TextoMotivoRechazo(v.motivo, *car));
             PintaPie(v.etiquetas);
             Pitido();
             Timer4->start(1000);
@@ -521,6 +529,7 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
             cancel = true;
             return;
         }
+        lblMotivo->clear();
         if (v.accion == VeredictoCaptura::Accion::Nulo) {
             Table2->setPendingValue(QVariant());
             if (!oldValue.isNull() && !anterior.isEmpty()) {
@@ -775,8 +784,7 @@ void VLTRMain::Replica(int i, const QString& texto)
     const QString destino = vb::Trim(car.Formula);
     if (destino.isEmpty()) {
         ui::MsgBox(car.Descripciones[std::size_t(std::clamp(Globales().IdiomaActual, 1, 7))]
-                       + QStringLiteral("\n\nTo Replicate, please write the name of the destination window in the "
-                                        "Formula field."),
+                       + QStringLiteral("\n\n") + LangText(325, 0),
                    ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }

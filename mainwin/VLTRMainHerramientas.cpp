@@ -10,6 +10,7 @@
 #include "dialogs/FormSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/TDBGrid.h"
+#include "platform/ui/Ui.h"
 #include "platform/vb/Screen.h"
 #include "sheet/forms/CopiaCol.h"
 #include "sheet/forms/DialBorr.h"
@@ -106,6 +107,10 @@ void VLTRMain::MBorrar_Click()
 {
     if (!Table2->isVisible())
         return;
+    if (!Globales().DerechosUsuario.tiene(Derecho::Modificar)) {
+        ui::MsgBox(LangText(70, 0), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
     DialBorr d(Table2, &Data2, this);
     d.Refresca = [this] { RefrescaHoja(); };
     d.exec();

@@ -220,12 +220,16 @@ void VLTRMain::PasosRowColChange(int lastRow, int lastCol)
     const bool cambioFila = lastRow < 0 || row != lastRow || (nueva && row == lastRow);
     const bool cambioColumna = lastCol != col;
     if (cambioFila) {
+        // Entering a row is no edit: its computed cell and its flags are
+        // brought up to date only for a user who may change the row, and
+        // stay as stored otherwise.
+        const bool modificable = PuedeModificarFila(g.DerechosUsuario, fecha, vb::Now());
         if (i > 0) {
             LimitesPieColumna(i, fecha);
-            if (lastRow >= 0)
+            if (lastRow >= 0 && modificable)
                 RecalculaAlEntrar(i);
         }
-        if (g.TipoFormato != QLatin1String("U"))
+        if (g.TipoFormato != QLatin1String("U") && modificable)
             MonitorRow();
     }
     if (cambioColumna)
@@ -378,8 +382,9 @@ void VLTRMain::MRenglon_Click()
     const bool nueva = Table2->onNewRowLine();
     if (QAction* a = items.value(QStringLiteral("MRecalc")))
         a->setEnabled(recalc);
+    // Without right 5 the item stays there and says why it deletes nothing.
     if (QAction* a = items.value(QStringLiteral("MBorrar")))
-        a->setEnabled(!nueva && !union_ && g.DerechosUsuario.tiene(Derecho::Modificar));
+        a->setEnabled(!nueva && !union_);
     if (QAction* a = items.value(QStringLiteral("MInsertar")))
         a->setEnabled(!HayNoInsertRows() && !nueva && !union_ && g.DerechosUsuario.tiene(Derecho::Capturar));
 }

@@ -88,7 +88,9 @@ void VLTRMain::RefrescaTabla2()
     vb::SetMousePointer(vb::pointer::Hourglass);
     const int col = Table2->Col();
     db::Recordset& rs = Data2.Recordset();
-    const qint64 posicion = rs.isOpen() ? rs.AbsolutePosition() : -1;
+    // The grid's row is the record it stands on: the recordset's own
+    // position follows whoever read it last.
+    const qint64 posicion = rs.isOpen() && !Table2->onNewRowLine() && Table2->Row() >= 0 ? Table2->Row() + 1 : -1;
     try {
         if (rs.isOpen()) {
             // The columns keep their layout: only the rows are read again.

@@ -1,6 +1,7 @@
 #include "sheet/Captura.h"
 
 #include "core/stats/Estadistica.h"
+#include "core/Globales.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
@@ -76,6 +77,56 @@ std::optional<double> NumeroCapturado(const QString& text)
         if (e.number() == vb::err::Overflow) return std::nullopt;
         throw;
     }
+}
+
+namespace {
+
+MotivoRechazo MotivoNoNumero(const QString& texto)
+{
+    // A number written with the other decimal sign is the commonest slip:
+    // it is named, so that the operator does not take it for a bad reading.
+    const QChar decimal = vb::CurrentLocale().decimal;
+    const QChar otro = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    if (texto.count(otro) == 1 && !texto.contains(decimal)) {
+        QString t = texto;
+        if (NumeroCapturado(t.replace(otro, decimal)))
+            return MotivoRechazo::SeparadorDecimal;
+    }
+    return MotivoRechazo::NoNumero;
+}
+
+} // namespace
+
+QString TextoMotivoRechazo(MotivoRechazo motivo, const RegCaracteristica& car)
+{
+    auto limites = [&](int item) {
+        return LangText(item, 0)
+            .replace(QStringLiteral("%1"), vb::Trim(vb::Format(car.CapturaMin, car.FormatoValor)))
+            .replace(QStringLiteral("%2"), vb::Trim(vb::Format(car.CapturaMax, car.FormatoValor)));
+    };
+    switch (motivo) {
+    case MotivoRechazo::Ninguno:
+        return QString();
+    case MotivoRechazo::NoNumero:
+        return LangText(320, 0);
+    case MotivoRechazo::SeparadorDecimal:
+        return LangText(321, 0).replace(QStringLiteral("%1"), QString(vb::CurrentLocale().decimal));
+    case MotivoRechazo::BajoMinimo:
+    case MotivoRechazo::SobreMaximo:
+        return limites(322);
+    case MotivoRechazo::Defecto:
+        return LangText(323, 0);
+    case MotivoRechazo::CeldaConValor:
+        return LangText(25, 25);
+    }
+    return QString();
+}
+
+bool PuedeModificarFila(const DerechosUsuarioT& derechos, double fechaFila, double ahora)
+{
+    if (!derechos.tiene(Derecho::Capturar))
+        return false;
+    return derechos.tiene(Derecho::Modificar) || (ahora - fechaFila) * 1440.0 <= derechos.UsuTWMod;
 }
 
 PermisoEdicion AntesColEditOK(const ContextoEdicion& ctx, bool& valorAdquirido)
@@ -156,15 +207,17 @@ VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& text
         return v;
     }
     const QString& kind = car.TipoAnalisis;
-    auto reject = [&](unsigned labels) {
+    auto reject = [&](unsigned labels, MotivoRechazo motivo) {
         v.accion = Accion::Rechazar;
         v.etiquetas = labels;
+        v.motivo = motivo;
         return v;
     };
     if (kind == QLatin1String("D")) {
         // Case-sensitive: "a" and "r" are refused here, although the row
         // flags read a lower-case "r" as rejected.
-        if (!t.startsWith(QLatin1Char('A')) && !t.startsWith(QLatin1Char('R'))) return reject(PieLInL | PieUInL);
+        if (!t.startsWith(QLatin1Char('A')) && !t.startsWith(QLatin1Char('R')))
+            return reject(PieLInL | PieUInL, MotivoRechazo::Defecto);
         v.critica = t.startsWith(QLatin1Char('R')) && car.Criticidad == 3;
         return v;
     }
@@ -176,14 +229,14 @@ VeredictoCaptura ValidaCaptura(const RegCaracteristica& car, const QString& text
         // such as "BR"): the text stays as chosen, its leading number (0 for
         // a word) within the capture bounds.
         const double x = TextoANumero(t);
-        if (x < car.CapturaMin) return reject(PieLInL);
-        if (x > car.CapturaMax) return reject(PieUInL);
+        if (x < car.CapturaMin) return reject(PieLInL, MotivoRechazo::BajoMinimo);
+        if (x > car.CapturaMax) return reject(PieUInL, MotivoRechazo::SobreMaximo);
         return v;
     }
-    if (!numero) return reject(PieLInL | PieUInL);
+    if (!numero) return reject(PieLInL | PieUInL, MotivoNoNumero(t));
     const double x = *numero;
-    if (x < car.CapturaMin) return reject(PieLInL);
-    if (x > car.CapturaMax) return reject(PieUInL);
+    if (x < car.CapturaMin) return reject(PieLInL, MotivoRechazo::BajoMinimo);
+    if (x > car.CapturaMax) return reject(PieUInL, MotivoRechazo::SobreMaximo);
 
     if (kind == QLatin1String("L")) {
         if (x != 0 && !StartsWithAny(car.FormulaCompilada, {"INC", "SEQ"}) && car.Decimales > 0)

@@ -99,6 +99,28 @@ struct LimitesEnFecha {
 // The limits of characteristic i in force at `fecha` (runtime date).
 LimitesEnFecha LimitesDeCaptura(const HistEspecificacionesT& hist, int i, double fecha);
 
+// Why a value was refused, for the words the grid's status bar and an
+// import's list of refused cells give.
+enum class MotivoRechazo {
+    Ninguno,
+    NoNumero,           // not wholly a number
+    SeparadorDecimal,   // a number written with the other decimal sign ("25,02" where "." is in use)
+    BajoMinimo,         // below the lower capture bound
+    SobreMaximo,        // above the upper capture bound
+    Defecto,            // a defect text that begins neither with "A" nor with "R"
+    CeldaConValor,      // an import over a stored value without the right to change it
+};
+
+// The reason in the current language: language texts 320 to 323 of section
+// 0 (the bounds in the column's number format), 25 of section 25.
+QString TextoMotivoRechazo(MotivoRechazo motivo, const RegCaracteristica& car);
+
+// Whether the user may change the stored values of a saved row now: right
+// 6 (typing) and either right 5 or the row still inside the user's edit
+// window. Entering a row recomputes its flags only for such a user, so that
+// a user refused the row leaves it as it is stored.
+bool PuedeModificarFila(const DerechosUsuarioT& derechos, double fechaFila, double ahora);
+
 // The verdict of the before-update handler on a characteristic column.
 struct VeredictoCaptura {
     enum class Accion {
@@ -109,6 +131,7 @@ struct VeredictoCaptura {
     Accion accion = Accion::Guardar;
     QString texto;            // the text to store (numbers in the column's format)
     unsigned etiquetas = 0;   // EtiquetaPie bits
+    MotivoRechazo motivo = MotivoRechazo::Ninguno;   // why a value was refused
     bool alarma = false;      // a specification or control limit was broken (the value stays)
     bool critica = false;     // a critical column's alarm or rejected defect: mail and log book
 };

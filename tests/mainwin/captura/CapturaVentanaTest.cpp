@@ -17,6 +17,7 @@
 #include "platform/vb/Strings.h"
 #include "dialogs/Documentos.h"
 #include "sheet/GrabaLog.h"
+#include "sheet/HojaDatos.h"
 #include "tools/mksample/SampleInstallation.h"
 
 #include "mainwin/common/HojaMuestra.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +167,70 @@ TEST_F(Captura, OnTheNewRowLineAClickStartsNoEditWhileTypingStartsTheRowStoredWi
     EXPECT_EQ(filas(), antes + 1) << "a refused user leaves no empty row";
 }
 
+// Every stored value of row N, flags included, as the sheet file holds it.
+QStringList filaGuardada(qint64 n)
+{
+    db::Conexion c;
+    c.Open(Globales().CadenaDatos);
+    db::Recordset r = c.OpenRecordset(QStringLiteral("Select * from ") + Globales().TablaDatos
+                                          + QStringLiteral(" where N = ?"),
+                                      db::CursorType::Static, db::LockType::ReadOnly, {n});
+    QStringList out;
+    for (int k = 0; !r.Eof() && k < r.FieldCount(); ++k)
+        out << (r.value(k).isNull() ? QStringLiteral("<null>") : r.value(k).toString());
+    return out;
+}
+
+// A user who may not change a written row clicks one of its cells, tries
+// to type into it and opens the row menu: the refusal is shown and the row
+// stays as it is stored, although its stored flags no longer agree with
+// its value (a specification changed since, or another program wrote it).
+TEST_F(Captura, ARefusedEditLeavesTheRowAsItIsStored)
+{
+    open();
+    ASSERT_FALSE(Globales().DerechosUsuario.tiene(Derecho::Modificar));
+    const int fila = 10;
+    const qint64 n = celda(fila, 0).toLongLong();
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("update Datos set DIAM = 25.08, FLAGS = 0 where N = %1").arg(n));
+    w->RefrescaTabla2();
+    const QStringList antes = filaGuardada(n);
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_EQ(antes[5], QStringLiteral("0"));
+
+    grid::GridSplit* s = splitDe(6);
+    QApplication::setActiveWindow(w);
+    const QRect c = s->visualRect(w->Table2->model()->index(fila, 6));
+    ASSERT_TRUE(c.isValid());
+    QTest::mouseClick(s->viewport(), Qt::LeftButton, {}, c.center());
+    EXPECT_EQ(w->Table2->Row(), fila);
+    ui.answer(ui::Answer::Ok);
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_2);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.last().text, LangText(70, 0) + QStringLiteral("\n\n60 ") + LangText(324, 0));
+    EXPECT_FALSE(editando(s));
+    QMenu* menu = w->menus.value(QStringLiteral("MRenglon"));
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(filaGuardada(n), antes);
+    EXPECT_EQ(celda(fila, 5).toInt(), 0) << "the grid shows the flags as stored";
+
+    // Asked to delete it, he is told why nothing happens.
+    ui.answer(ui::Answer::Ok);
+    w->items.value(QStringLiteral("MBorrar"))->trigger();
+    ASSERT_EQ(ui.shown().size(), 2);
+    EXPECT_EQ(ui.last().text, LangText(70, 0));
+    EXPECT_EQ(filaGuardada(n), antes);
+
+    // A user who may change the row brings its flags up to date on entering it.
+    Globales().DerechosUsuario.derecho[5] = true;
+    w->Table2->setCurrentCell(fila + 1, 6);
+    w->Table2->setCurrentCell(fila, 6);
+    EXPECT_EQ(filaGuardada(n)[5], QStringLiteral("2"));
+}
+
 TEST_F(Captura, F5ReadsTheSheetAgainKeepingTheCurrentCell)
 {
     open();
@@ -210,7 +276,7 @@ TEST_F(Captura, EditWindowRangeOfPositionsAndCalculatedColumns)
     w->Table2->setCurrentCell(r, 6);
     ui.answer(ui::Answer::Ok);
     EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25.01")));
-    EXPECT_TRUE(ui.last().text.startsWith(LangText(70, 0) + QStringLiteral("\n\n30 minutes"))) << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.startsWith(LangText(70, 0) + QStringLiteral("\n\n30 ") + LangText(324, 0))) << ui.last().text.toStdString();
     // The same text refuses a written log book: it must not speak of that alone.
     for (const char* libro : {"bitácora", "log book"})
         EXPECT_FALSE(ui.last().text.contains(QString::fromUtf8(libro), Qt::CaseInsensitive)) << libro;
@@ -291,6 +357,76 @@ TEST_F(Captura, BoundsRefuseWithARedLabelThatTurnsWhiteAndLeaveNothingBehind)
     EXPECT_FALSE(rojo(w->PieLInL) || rojo(w->PieUInL));
 }
 
+// The rows the sheet file itself holds, read by a connection of its own.
+qint64 filasGuardadas()
+{
+    db::Conexion c;
+    c.Open(Globales().CadenaDatos);
+    db::Recordset r = c.OpenRecordset(QStringLiteral("Select count(*) from ") + Globales().TablaDatos,
+                                      db::CursorType::Static, db::LockType::ReadOnly);
+    return r.value(0).toLongLong();
+}
+
+// A refused value says why in the status bar, beside the flash of the
+// bound it broke, and the new-row line it was typed on keeps no row.
+TEST_F(Captura, ARefusedValueSaysWhyAndLeavesNoRow)
+{
+    open();
+    car(1).CapturaMin = 24;
+    car(1).CapturaMax = 26;
+    const QString limites =
+        LangText(322, 0).replace(QStringLiteral("%1"), QStringLiteral("24.000")).replace(QStringLiteral("%2"), QStringLiteral("26.000"));
+    const struct {
+        const char* texto;
+        QString motivo;
+        bool inferior, superior;
+    } casos[] = {
+        {"a", LangText(320, 0), true, true},
+        {"25,02", LangText(321, 0).replace(QStringLiteral("%1"), QStringLiteral(".")), true, true},
+        {"30", limites, false, true},
+        {"-1", limites, true, false},
+    };
+    QApplication::setActiveWindow(w);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        w->Timer4_Timer();
+        const qint64 antes = filasGuardadas();
+        w->Table2->setCurrentCell(int(filas()), 6);
+        ASSERT_TRUE(w->Table2->onNewRowLine());
+        EXPECT_FALSE(w->EnterValue(1, QString::fromLatin1(c.texto)));
+        EXPECT_EQ(w->lblMotivo->text(), c.motivo);
+        EXPECT_EQ(rojo(w->PieLInL), c.inferior);
+        EXPECT_EQ(rojo(w->PieUInL), c.superior);
+        EXPECT_EQ(filasGuardadas(), antes) << "no row without a stored value";
+        // Typed by hand, the same words while the text waits to be mended.
+        grid::GridSplit* s = splitDe(6);
+        s->setFocus();
+        QTest::keyClick(s, c.texto[0]);
+        QLineEdit* editor = editorAbierto(s);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QString::fromLatin1(c.texto + 1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(editando(s));
+        EXPECT_EQ(w->lblMotivo->text(), c.motivo);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(filasGuardadas(), antes);
+    }
+    // A defect text of the wrong form names the rule.
+    car(4).TipoAnalisis = QStringLiteral("D");
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    w->Table2->setCurrentCell(ultima(), 9);
+    EXPECT_FALSE(w->EnterValue(4, QStringLiteral("aceptada")));
+    EXPECT_EQ(w->lblMotivo->text(), LangText(323, 0));
+    // The words stay until the next edit begins; a value stored clears them.
+    w->Table2->setCurrentCell(ultima() - 1, 9);
+    EXPECT_EQ(w->lblMotivo->text(), LangText(323, 0));
+    w->Table2->setCurrentCell(ultima(), 9);
+    EXPECT_TRUE(w->EnterValue(4, QStringLiteral("A")));
+    EXPECT_TRUE(w->lblMotivo->text().isEmpty());
+}
+
 TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
 {
     open();
@@ -354,16 +490,6 @@ TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)
     QApplication::processEvents();
     EXPECT_EQ(texto(r, 8), QStringLiteral("1.00"));
     EXPECT_EQ(w->Table2->Row(), r);
-}
-
-// The rows the sheet file itself holds, read by a connection of its own.
-qint64 filasGuardadas()
-{
-    db::Conexion c;
-    c.Open(Globales().CadenaDatos);
-    db::Recordset r = c.OpenRecordset(QStringLiteral("Select count(*) from ") + Globales().TablaDatos,
-                                      db::CursorType::Static, db::LockType::ReadOnly);
-    return r.value(0).toLongLong();
 }
 
 // Typing on the new-row line starts a row that is stored with its first
@@ -892,7 +1018,7 @@ TEST_F(Replica, TheStoredValueReachesTheOtherWindowExactlyBracesIncluded)
     w->Table2->setCurrentCell(ultima(), 9);
     ui.answer(ui::Answer::Ok);
     ASSERT_TRUE(w->EnterValue(4, QStringLiteral("R")));
-    EXPECT_TRUE(ui.last().text.endsWith(QLatin1String("write the name of the destination window in the Formula field.")));
+    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("\n\n") + LangText(325, 0))) << ui.last().text.toStdString();
     w->TecladoReplica = nullptr;
 }
 

@@ -90,11 +90,11 @@ TEST_F(Herramientas, TheRowMenuFollowsTheCurrentRowColumnAndRights)
     EXPECT_EQ(abierto(nueva, 7), QStringLiteral("MRecalc")) << "nothing to delete or insert before on the new-row line";
     EXPECT_EQ(abierto(3, 2), QStringLiteral("MBorrar MInsertar")) << "a reserved column recalculates nothing";
     Globales().DerechosUsuario.derecho[5] = false;
-    EXPECT_EQ(abierto(3, 6), QStringLiteral("MInsertar")) << "deleting needs right 5";
+    EXPECT_EQ(abierto(3, 6), QStringLiteral("MBorrar MInsertar")) << "without right 5 deleting says why it is refused";
     QFile f(Globales().RutaConf + QStringLiteral("NoInsertRows.omx"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_EQ(abierto(3, 6), QString());
+    EXPECT_EQ(abierto(3, 6), QStringLiteral("MBorrar"));
     Globales().DerechosUsuario.derecho[5] = true;
     Globales().TipoFormato = QStringLiteral("U");
     EXPECT_EQ(abierto(3, 7), QString()) << "a union sheet";
