@@ -36,6 +36,9 @@ TEST_F(Pie, AnotherRowRecalculatesTheComputedCellMovingAlongTheRowDoesNot)
     l.FormulaCompilada = QStringLiteral("@001*4");
     l.CapturaMin = 0;
     l.CapturaMax = 1000;
+    // The sample's rows are older than OPER1's edit window: entering one
+    // recalculates only for a user who may change written data.
+    Globales().DerechosUsuario.derecho[5] = true;
     grid::GridModel* m = w->Table2->model();
     const int diam = CampoCaracteristica(1), largo = CampoCaracteristica(2);
     m->writeCell(1, largo, QVariant(1.0));
@@ -50,6 +53,9 @@ TEST_F(Pie, AnotherRowRecalculatesTheComputedCellMovingAlongTheRowDoesNot)
     EXPECT_NE(m->value(2, largo).toDouble(), 1.0);
     EXPECT_DOUBLE_EQ(m->value(1, largo).toDouble(), 1.0);
     EXPECT_EQ(w->lblDDEN->text(), m->value(2, 0).toString());
+    Globales().DerechosUsuario.derecho[5] = false;
+    w->Table2->setCurrentCell(1, largo);
+    EXPECT_DOUBLE_EQ(m->value(1, largo).toDouble(), 1.0) << "a row he may not change stays as stored";
 }
 
 TEST_F(Pie, FooterOfAColumnAndOfTheReservedOnes)
