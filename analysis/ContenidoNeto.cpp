@@ -95,9 +95,7 @@ double AcumuladorNeto::mean() const
 
 double AcumuladorNeto::sd() const
 {
-    const double n = double(this->n()), s1 = sumas_.suma(1);
-    const double q = DivSegura(sumas_.suma(2) - DivSegura(s1 * s1, n), n - 1);
-    return q > 0 ? std::sqrt(q) : 0;
+    return DesviacionDesplazada(double(n()), sumas_.suma(1), sumas_.suma(2));
 }
 
 EstudioNeto CalculaContenidoNeto(const AcumuladorNeto& acc, const QString& textoTne)

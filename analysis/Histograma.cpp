@@ -14,14 +14,6 @@ namespace vt {
 
 namespace {
 
-// s from sums taken about a value of the sample, so that values far from 0
-// with a small spread keep the digits of that spread.
-double DesviacionDesplazada(double n, double s1, double s2)
-{
-    const double q = DivSegura(s2 - DivSegura(s1 * s1, n), n - 1);
-    return q > 0 ? std::sqrt(q) : 0;
-}
-
 // A block of the vector class pass.
 constexpr size_t kBloqueClases = 256;
 

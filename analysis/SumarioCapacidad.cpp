@@ -71,8 +71,7 @@ void AcumuladorSumario::agrega(double x)
 void AcumuladorSumario::valor(double x, const QString* bitacora)
 {
     ++n_;
-    suma_ += x;
-    suma2_ += x * x;
+    sumas_.agrega(x);
     const auto fuera = [&](double v, double inf, double sup) {
         if ((v > sup || v < inf) && !marca_ && noCap(bitacora))
             marca_ = true;
@@ -105,15 +104,13 @@ void AcumuladorSumario::valor(double x, const QString* bitacora)
 
 double AcumuladorSumario::media() const
 {
-    return DivSegura(suma_, double(n_));
+    return sumas_.media();
 }
 
 double AcumuladorSumario::sigma(const QString& ccpk, double nominal) const
 {
-    if (ccpk == QLatin1String("PP") || ccpk == QLatin1String("1/PP") || ccpk == QLatin1String("CM")) {
-        const double q = DivSegura(suma2_ - DivSegura(suma_ * suma_, double(n_)), double(n_ - 1));
-        return q > 0 ? std::sqrt(q) : 0;
-    }
+    if (ccpk == QLatin1String("PP") || ccpk == QLatin1String("1/PP") || ccpk == QLatin1String("CM"))
+        return sumas_.desviacion();
     if (ccpk != QLatin1String("CP") && ccpk != QLatin1String("1/CP") && ccpk != QLatin1String("CPM"))
         return 0;
     if (subgrupos_ == 0)

@@ -11,6 +11,7 @@
 
 #include "core/formats/Caracteristicas.h"
 #include "core/formats/Especificaciones.h"
+#include "core/stats/Estadistica.h"
 #include "platform/db/Conexion.h"
 
 #include <QList>
@@ -66,7 +67,8 @@ private:
     QString columna_;
     LimitesSumario l_;
     qint64 n_ = 0, subgrupos_ = 0;
-    double suma_ = 0, suma2_ = 0, rangos_ = 0, previo_ = 0;
+    SumasDesplazadas sumas_;  // about the first value: readings far from 0 keep their spread
+    double rangos_ = 0, previo_ = 0;
     double sgSuma_ = 0, sgMin_ = 1E38, sgMax_ = -1E38;
     bool marca_ = false;
 };

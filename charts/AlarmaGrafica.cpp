@@ -129,7 +129,8 @@ bool Composicion::subgrupo(int n, int seccionEstad)
     // Point k is its ((k - 1) x n + 1)-th value and the n - 1 after it
     // (point 1 starts at the selection's first row: the empty values that
     // lead it list nothing).
-    double suma = 0, suma2 = 0, minimo = 1E300, maximo = -1E300;
+    SumasDesplazadas sumas;
+    double minimo = 1E300, maximo = -1E300;
     int listados = 0;
     const qint64 primero = (qint64(e_.punto) - 1) * n + 1;
     for (; listados < n; ++listados) {
@@ -139,17 +140,15 @@ bool Composicion::subgrupo(int n, int seccionEstad)
         const double v = f_.valor[size_t(i)];
         m_.Mensaje += renglon(i);
         m_.nReg = f_.N[size_t(i)];
-        suma += v;
-        suma2 += v * v;
+        sumas.agrega(v);
         minimo = std::min(minimo, v);
         maximo = std::max(maximo, v);
     }
     // The rows ran out inside the subgroup: no current row.
     if (listados < n)
         return false;
-    const double media = suma / n;
-    const double radicando = n > 1 ? (suma2 - suma * suma / n) / (n - 1) : 0;
-    const double s = radicando > 0 ? std::sqrt(radicando) : 0;
+    const double media = sumas.media();
+    const double s = sumas.desviacion();
     m_.Mensaje += kCrLf + t(29, seccionEstad) + vb::Format(media, kEstad) + kCrLf + t(30, seccionEstad)
                   + vb::Format(maximo - minimo, kEstad) + kCrLf + t(31, seccionEstad) + vb::Format(s, kEstad) + kCrLf;
     return true;

@@ -103,13 +103,16 @@ ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
         }
         parciales[b] = q;
     });
+    // The means are summed about the first, so that means far from 0 keep
+    // the digits of the centre line.
+    const double primera = mr[2];
     double sumaX = 0, sumaR = 0, sumaRM = 0, previo = 0;
     for (qint32 j = 1; j <= np; ++j) {
         const double media = mr[2 * size_t(j)];
         if (j > 1)
             sumaRM += std::abs(media - previo);
         previo = media;
-        sumaX += media;
+        sumaX += media - primera;
         sumaR += mr[2 * size_t(j) + 1];
     }
     // In block order: the first of equal extremes stays, as in one pass.

@@ -346,14 +346,6 @@ double FactorC4(int n)
     return Stat_c2f(qint16(n)) * std::sqrt(double(n) / double(n - 1));
 }
 
-double DesvSubgrupo(double suma, double suma2, int n)
-{
-    if (n < 2)
-        return 0;
-    const double rad = (suma2 - suma * suma / n) / (n - 1);
-    return rad > 0 ? std::sqrt(rad) : 0;
-}
-
 namespace {
 
 // What a stage's walk gives besides its statistics.
@@ -447,6 +439,18 @@ template <class Juez>
     juez(j, i, v, a);
 }
 
+// The first value of rows desde to hasta (0 when every one is Null): the
+// stage's sums are taken about it, so that values far from 0 keep the
+// digits of their spread.
+template <bool ConNulos>
+double OrigenDeTramo(const FilasCarta& f, qsizetype desde, qsizetype hasta)
+{
+    for (qsizetype i = desde; i <= hasta; ++i)
+        if (!ConNulos || !f.nulo[size_t(i)])
+            return f.valor[size_t(i)];
+    return 0;
+}
+
 // One walk over an individuals stage: the statistics or, into `r` (sized
 // for every point), each point's value and moving range (the
 // first point's is `primerRango`), shown to `juez`. The sums run in locals: fields written in
@@ -457,6 +461,7 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
 {
     const double* val = f.valor.data();
     double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38, sumaRm = 0, previo = 0;
+    const double origen = OrigenDeTramo<ConNulos>(f, desde, hasta);
     qint32 m = 0;
     qsizetype ultima = -1;
     for (qsizetype i = desde; i <= hasta; ++i) {
@@ -465,8 +470,9 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
         const double x = val[i];
         ++m;
         if constexpr (kEstadisticas<Juez>) {
-            suma += x;
-            suma2 += x * x;
+            const double d = x - origen;
+            suma += d;
+            suma2 += d * d;
             vmin = std::min(vmin, x);
             vmax = std::max(vmax, x);
         }
@@ -485,6 +491,7 @@ void RecorreIndividuos(const FilasCarta& f, qsizetype desde, qsizetype hasta, Es
         ultima = i;
     }
     e.m = m;
+    e.origen = origen;
     e.suma = suma;
     e.suma2 = suma2;
     e.ValorMin = vmin;
@@ -503,20 +510,23 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
                       SumasEtapa& s, PuntosCarta* r, Juez& juez)
 {
     const double* val = f.valor.data();
+    // The stage's sums (of the values, and of the subgroups' means) are
+    // taken about its first value, each subgroup's about its own first.
     double suma = 0, suma2 = 0, vmin = 1E38, vmax = -1E38, dmin = 1E38, dmax = -1E38;
-    double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, sumaMedias = 0, sumaDisp = 0;
+    double og = 0, sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38, sumaMedias = 0, sumaDisp = 0;
     double mmin = 1E38, mmax = -1E38;
+    const double origen = OrigenDeTramo<ConNulos>(f, desde, hasta);
     qint64 k = 0;
     qint32 m = 0;
     qsizetype ultima = -1;
     // Both inlined: called from two loops, they would otherwise be calls
     // that keep every running sum in memory.
     const auto cierra = [&](qsizetype i) __attribute__((always_inline)) {
-        const double media = sg / n;
-        const double disp = rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n);
+        const double media = og + sg / n;
+        const double disp = rangos ? gmax - gmin : DesviacionDesplazada(n, sg, sg2);
         ++m;
         if constexpr (kEstadisticas<Juez>) {
-            sumaMedias += media;
+            sumaMedias += media - origen;
             sumaDisp += disp;
             mmin = std::min(mmin, media);
             mmax = std::max(mmax, media);
@@ -533,11 +543,13 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
     };
     const auto suma1 = [&](double x) __attribute__((always_inline)) {
         if constexpr (kEstadisticas<Juez>) {
-            suma += x;
-            suma2 += x * x;
+            const double d = x - origen;
+            suma += d;
+            suma2 += d * d;
         }
-        sg += x;
-        sg2 += x * x;
+        const double d = x - og;
+        sg += d;
+        sg2 += d * d;
         gmin = std::min(gmin, x);
         gmax = std::max(gmax, x);
     };
@@ -545,13 +557,16 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
         // Every row a value: whole subgroups, then the incomplete rest.
         qsizetype i = desde;
         for (; i + n - 1 <= hasta; i += n) {
+            og = val[i];
             for (int q = 0; q < n; ++q)
                 suma1(val[i + q]);
             cierra(i + n - 1);
         }
-        if constexpr (kEstadisticas<Juez>)
+        if constexpr (kEstadisticas<Juez>) {
+            og = i <= hasta ? val[i] : 0;
             for (; i <= hasta; ++i)
                 suma1(val[i]);
+        }
         k = std::max<qsizetype>(0, hasta - desde + 1);
         ultima = k > 0 ? hasta : -1;
     } else {
@@ -560,6 +575,8 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
             if (f.nulo[size_t(i)])
                 continue;
             ++k;
+            if (enGrupo == 0)
+                og = val[i];
             suma1(val[i]);
             ultima = i;
             if (++enGrupo == n) {
@@ -572,6 +589,7 @@ void RecorreSubgrupos(const FilasCarta& f, qsizetype desde, qsizetype hasta, boo
     vmin = std::min(vmin, gmin);
     vmax = std::max(vmax, gmax);
     e.m = m;
+    e.origen = origen;
     e.suma = suma;
     e.suma2 = suma2;
     e.ValorMin = vmin;
@@ -599,11 +617,12 @@ bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, 
         conNulos ? RecorreIndividuos<true>(f, tramo.desde, hasta, e, s, r, primerRango, juez)
                  : RecorreIndividuos<false>(f, tramo.desde, hasta, e, s, r, primerRango, juez);
         if (e.m < 2) {
-            e.MediaEtapa = e.suma;
+            // Undivided: the one value, or 0.
+            e.MediaEtapa = e.m == 1 ? e.origen + e.suma : 0;
             e.RangoMedio = s.disp;
             return false;
         }
-        e.MediaEtapa = e.suma / e.m;
+        e.MediaEtapa = e.origen + e.suma / e.m;
         e.RangoMedio = s.disp / (e.m - 1);
         return true;
     }
@@ -612,7 +631,7 @@ bool RecorreEtapa(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n, 
              : RecorreSubgrupos<false>(f, tramo.desde, hasta, rangos, n, e, s, r, juez);
     if (e.m < 1)
         return false;
-    e.MediaEtapa = s.medias / e.m;
+    e.MediaEtapa = e.origen + s.medias / e.m;
     if (rangos)
         e.RangoMedio = s.disp / e.m;
     else
@@ -750,13 +769,16 @@ Capacidad CalcCapacidad(double sigma, double media, double lsl, double usl, cons
         c.Cpk = 9.99;
         return c;
     }
+    // Both sides and one side alike by the multiplier k = Sigm, as the
+    // histogram study takes them (Cp = T / 2k sigma, Cpk = Zmin / k): the
+    // same rows and settings give the same indices on every window.
     const double zL = DivSegura(media - lsl, sigma);
     const double zU = DivSegura(usl - media, sigma);
     const QString s = vb::UCase(vb::Trim(lados));
     if (s == QLatin1String("B")) {
         c.conCp = true;
-        c.Cp = DivSegura(usl - lsl, 6 * sigma);
-        c.Cpk = std::abs(zL) >= std::abs(zU) ? zU / 3 : zL / 3;
+        c.Cp = DivSegura(usl - lsl, 2 * sigm * sigma);
+        c.Cpk = DivSegura(std::abs(zL) >= std::abs(zU) ? zU : zL, sigm);
     } else if (s == QLatin1String("I")) {
         c.Cpk = DivSegura(zL, sigm);
     } else if (s == QLatin1String("S")) {
@@ -898,18 +920,20 @@ struct ValoresSubgrupo {
 };
 
 // A complete subgroup's point from its n values, the additions in the
-// order of the walk over the rows.
+// order of the walk over the rows (about the subgroup's first value).
 [[gnu::always_inline]] inline ValoresSubgrupo Subgrupo(const double* x, int n, bool rangos)
 {
+    const double o = x[0];
     double sg = 0, sg2 = 0, gmin = 1E38, gmax = -1E38;
     for (int q = 0; q < n; ++q) {
         const double v = x[q];
-        sg += v;
-        sg2 += v * v;
+        const double d = v - o;
+        sg += d;
+        sg2 += d * d;
         gmin = std::min(gmin, v);
         gmax = std::max(gmax, v);
     }
-    return {sg / n, rangos ? gmax - gmin : DesvSubgrupo(sg, sg2, n), gmax, gmin};
+    return {o + sg / n, rangos ? gmax - gmin : DesviacionDesplazada(n, sg, sg2), gmax, gmin};
 }
 
 // Each point's specification limits as a short table of the caller's
@@ -1058,18 +1082,22 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
         gmin = std::min(gmin, val[i]);
         gmax = std::max(gmax, val[i]);
     }
+    // About the stage's first value, as the walk over the rows takes them.
+    const double origen = valores > 0 ? val[desde] : 0;
     double sumaMedias = 0, sumaDisp = 0;
     for (qint32 k = 1; estadisticas && k <= puntos; ++k) {
-        sumaMedias += vp[size_t(k) * ancho + 1];
+        sumaMedias += vp[size_t(k) * ancho + 1] - origen;
         sumaDisp += vp[size_t(k) * ancho + 2];
     }
     double suma = 0, suma2 = 0;
     if (sumasGlobales)
         for (qsizetype i = desde; i <= hasta; ++i) {
-            suma += val[i];
-            suma2 += val[i] * val[i];
+            const double d = val[i] - origen;
+            suma += d;
+            suma2 += d * d;
         }
     e.m = puntos;
+    e.origen = origen;
     e.suma = suma;
     e.suma2 = suma2;
     e.ValorMin = std::min(x.vmin, gmin);
@@ -1082,7 +1110,7 @@ bool FilasSubgrupos(const FilasCarta& f, TramoEtapa tramo, TipoCarta tipo, int n
     e.cuenta = double(valores);
     if (e.m < 1)
         return false;
-    e.MediaEtapa = sumaMedias / e.m;
+    e.MediaEtapa = origen + sumaMedias / e.m;
     if (rangos)
         e.RangoMedio = sumaDisp / e.m;
     else

@@ -135,11 +135,13 @@ struct EstadEtapa {
     double DispMin = 1E38, DispMax = -1E38;
     double MediaEtapa = 0, RangoMedio = 0, DesvMedia = 0;
     double SigmaCapacidad = 0;
-    // Over every value read (an incomplete subgroup's too). CalculaCarta
-    // adds up suma and suma2 of a stage of subgroups only when the
-    // capability sigma is the overall one (CCpk "PP", "1/PP", "CM"), the
-    // only one that reads them; otherwise they may stay 0.
-    double cuenta = 0, suma = 0, suma2 = 0;
+    // Over every value read (an incomplete subgroup's too): the count, and
+    // the sums of the distances to the stage's first value (`origen`) and
+    // of their squares. CalculaCarta adds up suma and suma2 of a stage of
+    // subgroups only when the capability sigma is the overall one (CCpk
+    // "PP", "1/PP", "CM"), the only one that reads them; otherwise they
+    // may stay 0.
+    double cuenta = 0, origen = 0, suma = 0, suma2 = 0;
     // Row position where the walk stopped.
     qsizetype ultimaFila = -1;
 
@@ -149,9 +151,6 @@ struct EstadEtapa {
 
 // c4: the mean of s (divisor n - 1) over sigma, for n >= 2.
 double FactorC4(int n);
-// The standard deviation of one subgroup from its sums (divisor n - 1; 0
-// when the radicand is not positive).
-double DesvSubgrupo(double suma, double suma2, int n);
 
 // Walks the stage's rows (skipping Null values) and fills its statistics;
 // then the capability sigma by `ccpk` ("CP", "1/CP", "CPM": within the

@@ -209,8 +209,7 @@ void Aggregate(const FormulaContext& ctx, const QString& compiled, const QString
         // t statistic of the group against the nominal value; an empty group
         // divides 0 by 0 and is reported.
         const double m = vb::Divide(sum, n);
-        const double v = DivSegura(sumSq - DivSegura(shiftedSum * shiftedSum, n), n - 1);
-        const double s = v > 0 ? std::sqrt(v) : 0;
+        const double s = DesviacionDesplazada(n, shiftedSum, sumSq);
         const FormulaCharacteristic* fc = ctx.characteristic(c);
         const double nominal = fc ? fc->EspNom : 0;
         const double num = ctx.FondoTSTV ? nominal - m : m - nominal;

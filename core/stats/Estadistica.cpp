@@ -3,6 +3,7 @@
 #include "core/stats/ConstantesCartas.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
+#include "core/Paralelo.h"
 #include "core/stats/TablasEstadisticas.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/VbError.h"
@@ -10,10 +11,357 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace vt {
+
+namespace {
+
+// Below this many values the ranks are put in place on a copy.
+constexpr std::size_t kSeleccionDirecta = 8192;
+// Values drawn to bracket the ranks of a larger sample.
+constexpr std::size_t kMuestraRangos = 4096;
+// Ranks asked at once, at most: the quartiles' and their right neighbours.
+constexpr std::size_t kRangosMax = 6;
+
+struct Extremos {
+    double menor = std::numeric_limits<double>::infinity();
+    double mayor = -std::numeric_limits<double>::infinity();
+};
+
+// The values of the 0-based ranks rangos[0..k) (ascending) of v[0..n) in
+// sorted order, on a copy: each rank put in its sorted place to the right
+// of the one before (no value left of a placed rank is larger, none right
+// of it smaller).
+void RangosEnCopia(const double* v, std::size_t n, const std::size_t* rangos, std::size_t k, double* valores,
+                   Extremos* extremos)
+{
+    std::vector<double> w(v, v + n);
+    if (extremos) {
+        const auto [a, b] = std::minmax_element(w.begin(), w.end());
+        extremos->menor = *a;
+        extremos->mayor = *b;
+    }
+    std::size_t desde = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+        const std::size_t r = rangos[j];
+        if (r >= desde) {
+            std::nth_element(w.begin() + qsizetype(desde), w.begin() + qsizetype(r), w.end());
+            desde = r + 1;
+        }
+        valores[j] = w[r];
+    }
+}
+
+// Four doubles, or four 64-bit truth values (all bits set for true), as
+// one vector: AVX2, where the processor has it, works each in one
+// instruction, the default build in two halves.
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long V4i __attribute__((vector_size(32)));
+#if defined(__clang__)
+#define VT_RANGOS_VECTORIALES
+#else
+#define VT_RANGOS_VECTORIALES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// The closed brackets a pass looks at, ascending and apart.
+constexpr std::size_t kTramosMax = 3;
+struct Cortes {
+    std::array<double, kRangosMax> bajo{}, alto{};
+    std::size_t cuantos = 0;
+};
+
+// What one block of a pass finds: the values below each bracket and
+// inside it, and the extremes.
+struct CuentaBloque {
+    std::array<std::size_t, kTramosMax> debajo{}, dentro{};
+    Extremos extremos;
+    std::size_t total() const
+    {
+        std::size_t s = 0;
+        for (std::size_t d : dentro)
+            s += d;
+        return s;
+    }
+};
+
+// For each pattern of four truth values (bit l for value l), the places of
+// the values inside, first: the four values are stored in that order and
+// the place moves on by the count of those inside.
+struct Compacta {
+    std::array<quint8, 4> orden;
+    quint8 cuantos;
+};
+constexpr std::array<Compacta, 16> kCompacta = [] {
+    std::array<Compacta, 16> t{};
+    for (int m = 0; m < 16; ++m) {
+        int k = 0;
+        for (int l = 0; l < 4; ++l)
+            if (m & (1 << l))
+                t[size_t(m)].orden[size_t(k++)] = quint8(l);
+        t[size_t(m)].cuantos = quint8(k);
+    }
+    return t;
+}();
+
+// One block's pass over v[0..n) against the three brackets (empty ones
+// count nothing): the values below each bracket and inside it, the
+// extremes, and the values inside any, in order, into `fuera`, which holds
+// n + 4 (four values are written at a time; the place moves on past the
+// values inside only, so that no branch waits on a value). Gives their
+// count.
+VT_RANGOS_VECTORIALES std::size_t PasadaCortes(const double* v, std::size_t n, const Cortes& c, CuentaBloque& r,
+                                             double* fuera)
+{
+    // The counts in registers of their own: an array of them would live
+    // in memory.
+    const V4 bajo0 = V4{} + c.bajo[0], bajo1 = V4{} + c.bajo[1], bajo2 = V4{} + c.bajo[2];
+    const V4 alto0 = V4{} + c.alto[0], alto1 = V4{} + c.alto[1], alto2 = V4{} + c.alto[2];
+    V4i debajo0{}, debajo1{}, debajo2{}, dentro0{}, dentro1{}, dentro2{};
+    V4 menor = V4{} + r.extremos.menor, mayor = V4{} + r.extremos.mayor;
+    std::size_t k = 0, i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 x;
+        std::memcpy(&x, v + i, sizeof x);
+        menor = x < menor ? x : menor;
+        mayor = x > mayor ? x : mayor;
+        const V4i b0 = x < bajo0, b1 = x < bajo1, b2 = x < bajo2;
+        const V4i e0 = ~b0 & (x <= alto0), e1 = ~b1 & (x <= alto1), e2 = ~b2 & (x <= alto2);
+        debajo0 -= b0, debajo1 -= b1, debajo2 -= b2;
+        dentro0 -= e0, dentro1 -= e1, dentro2 -= e2;
+        const V4i en = e0 | e1 | e2;
+        const Compacta& o = kCompacta[size_t((en[0] & 1) | (en[1] & 2) | (en[2] & 4) | (en[3] & 8))];
+        double u[4];
+        std::memcpy(u, &x, sizeof u);
+        for (int l = 0; l < 4; ++l)
+            fuera[k + size_t(l)] = u[o.orden[size_t(l)]];
+        k += o.cuantos;
+    }
+    const auto suma = [](const V4i& a) { return std::size_t((a[0] + a[1]) + (a[2] + a[3])); };
+    r.debajo[0] += suma(debajo0), r.debajo[1] += suma(debajo1), r.debajo[2] += suma(debajo2);
+    r.dentro[0] += suma(dentro0), r.dentro[1] += suma(dentro1), r.dentro[2] += suma(dentro2);
+    double mn = std::min(std::min(menor[0], menor[1]), std::min(menor[2], menor[3]));
+    double mx = std::max(std::max(mayor[0], mayor[1]), std::max(mayor[2], mayor[3]));
+    for (; i < n; ++i) {
+        const double x = v[i];
+        mn = std::min(mn, x);
+        mx = std::max(mx, x);
+        bool en = false;
+        for (std::size_t t = 0; t < kTramosMax; ++t) {
+            const bool dentro = x >= c.bajo[t] && x <= c.alto[t];
+            r.debajo[t] += x < c.bajo[t];
+            r.dentro[t] += dentro;
+            en |= dentro;
+        }
+        fuera[k] = x;
+        k += en;
+    }
+    r.extremos = {mn, mx};
+    return k;
+}
+
+// The same without a copy of a large sample: a sample of it brackets each
+// rank between two of its values; a pass on the machine's cores counts the
+// values below each bracket and gathers those inside them, which hold the
+// ranks unless the sample misled (then the ranks are taken on a copy); the
+// gathered values are searched in the same way. The answer is the values
+// of those ranks, whatever the blocks: the same bits on any cores.
+void Rangos(const double* v, std::size_t n, const std::size_t* rangos, std::size_t k, double* valores,
+            Extremos* extremos)
+{
+    if (n <= kSeleccionDirecta) {
+        RangosEnCopia(v, n, rangos, k, valores, extremos);
+        return;
+    }
+    // The sample: one value of each stretch of n / m, drawn at a place
+    // that changes from stretch to stretch, so that data with a period do
+    // not give a sample of one phase.
+    constexpr std::size_t m = kMuestraRangos;
+    std::vector<double> muestra(m);
+    const std::size_t paso = n / m;
+    quint32 azar = 2463534242u;
+    for (std::size_t i = 0; i < m; ++i) {
+        azar ^= azar << 13;
+        azar ^= azar >> 17;
+        azar ^= azar << 5;
+        muestra[i] = v[i * paso + azar % paso];
+    }
+    std::sort(muestra.begin(), muestra.end());
+    // A rank's place in the sample strays by about sqrt(m) / 2 at most
+    // (the quartiles' binomial spread): four of those each side.
+    const double margen = 2 * std::sqrt(double(m)) + 2;
+    Cortes cortes;
+    std::array<std::size_t, kRangosMax> tramoDe{};  // the bracket of each rank
+    for (std::size_t j = 0; j < k; ++j) {
+        const double s = double(rangos[j]) * double(m) / double(n);
+        const double a = std::floor(s - margen), b = std::ceil(s + margen);
+        const double bajo = a < 0 ? -std::numeric_limits<double>::infinity() : muestra[std::size_t(a)];
+        const double alto = b >= double(m) ? std::numeric_limits<double>::infinity() : muestra[std::size_t(b)];
+        if (cortes.cuantos > 0 && bajo <= cortes.alto[cortes.cuantos - 1]) {
+            cortes.alto[cortes.cuantos - 1] = std::max(cortes.alto[cortes.cuantos - 1], alto);
+        } else {
+            cortes.bajo[cortes.cuantos] = bajo;
+            cortes.alto[cortes.cuantos] = alto;
+            ++cortes.cuantos;
+        }
+        tramoDe[j] = cortes.cuantos - 1;
+    }
+    // A quartile and its right neighbour share a bracket: three at most.
+    if (cortes.cuantos > kTramosMax) {
+        RangosEnCopia(v, n, rangos, k, valores, extremos);
+        return;
+    }
+    // Empty brackets fill the rest of the three: nothing is below or
+    // inside them.
+    for (std::size_t t = cortes.cuantos; t < kTramosMax; ++t)
+        cortes.bajo[t] = cortes.alto[t] = -std::numeric_limits<double>::infinity();
+    // Each bracket is cut into fine classes, so that once the values are
+    // counted in them only the values of the classes holding a rank need
+    // be put in place. A value inside is in the bracket whose upper end is
+    // the first not below it.
+    constexpr std::size_t kClases = 4096;
+    std::array<double, kTramosMax> escala{}, techo{};
+    for (std::size_t t = 0; t < kTramosMax; ++t) {
+        const double e = double(kClases) / (cortes.alto[t] - cortes.bajo[t]);
+        escala[t] = t < cortes.cuantos && std::isfinite(e) && e > 0 ? e : 0;
+        techo[t] = t + 1 < cortes.cuantos ? cortes.alto[t] : std::numeric_limits<double>::infinity();
+    }
+    const auto clase = [&](double x) {
+        const std::size_t t = std::size_t(x > techo[0]) + std::size_t(x > techo[1]);
+        return t * kClases + std::min(kClases - 1, std::size_t((x - cortes.bajo[t]) * escala[t]));
+    };
+    // One pass over the blocks on the cores: the counts, the values inside
+    // any bracket gathered while the block is at hand, and their classes
+    // counted.
+    constexpr std::size_t kBloque = 65536;
+    const std::size_t bloques = BloquesPara(n, kBloque);
+    std::vector<CuentaBloque> cuentas(bloques);
+    std::vector<std::vector<double>> recogidos(bloques);
+    std::vector<std::vector<quint32>> clases(bloques);
+    EnBloques(n, kBloque, [&](std::size_t b, std::size_t desde, std::size_t hasta) {
+        // Room for every value of the block, left uninitialised: only the
+        // part written is touched, and kept.
+        const std::unique_ptr<double[]> sitio(new double[hasta - desde + 4]);
+        const std::size_t dentro = PasadaCortes(v + desde, hasta - desde, cortes, cuentas[b], sitio.get());
+        recogidos[b].assign(sitio.get(), sitio.get() + dentro);
+        clases[b].assign(kTramosMax * kClases, 0);
+        quint32* c = clases[b].data();
+        for (double x : recogidos[b])
+            ++c[clase(x)];
+    });
+    std::array<std::size_t, kTramosMax> debajo{}, dentro{};
+    for (const CuentaBloque& c : cuentas) {
+        for (std::size_t t = 0; t < kTramosMax; ++t) {
+            debajo[t] += c.debajo[t];
+            dentro[t] += c.dentro[t];
+        }
+        if (extremos) {
+            extremos->menor = std::min(extremos->menor, c.extremos.menor);
+            extremos->mayor = std::max(extremos->mayor, c.extremos.mayor);
+        }
+    }
+    bool caben = true;
+    for (std::size_t j = 0; j < k; ++j) {
+        const std::size_t t = tramoDe[j];
+        caben = caben && rangos[j] >= debajo[t] && rangos[j] < debajo[t] + dentro[t];
+    }
+    if (!caben) {
+        RangosEnCopia(v, n, rangos, k, valores, nullptr);
+        return;
+    }
+    // The class of each rank, counted from the bracket's lowest, and the
+    // values of the bracket below that class.
+    std::vector<std::size_t> cuenta(kTramosMax * kClases, 0);
+    for (const std::vector<quint32>& c : clases)
+        for (std::size_t i = 0; i < c.size(); ++i)
+            cuenta[i] += c[i];
+    std::array<std::size_t, kRangosMax> claseDe{}, antes{};
+    for (std::size_t j = 0; j < k; ++j) {
+        const std::size_t t = tramoDe[j];
+        std::size_t cl = t * kClases, acumulado = debajo[t];
+        while (acumulado + cuenta[cl] <= rangos[j])
+            acumulado += cuenta[cl++];
+        claseDe[j] = cl;
+        antes[j] = acumulado;
+    }
+    // The values of those classes (and of any class between two of them
+    // in one bracket), gathered on the cores, then put in place.
+    // (Every bracket holds a rank: it was made for one.)
+    std::array<std::size_t, kTramosMax> desde{}, ancho{};
+    for (std::size_t j = k; j-- > 0;)
+        desde[tramoDe[j]] = claseDe[j];
+    for (std::size_t j = 0; j < k; ++j)
+        ancho[tramoDe[j]] = claseDe[j] - desde[tramoDe[j]];
+    std::vector<std::array<std::vector<double>, kTramosMax>> elegidos(bloques);
+    EnBloques(bloques, 1, [&](std::size_t, std::size_t b0, std::size_t b1) {
+        for (std::size_t b = b0; b < b1; ++b)
+            for (double x : recogidos[b]) {
+                const std::size_t cl = clase(x);
+                const std::size_t t = cl / kClases;
+                // One test, seldom true: a class below `desde` wraps far above.
+                if (cl - desde[t] <= ancho[t])
+                    elegidos[b][t].push_back(x);
+            }
+    });
+    for (std::size_t t = 0; t < cortes.cuantos; ++t) {
+        std::vector<double> w;
+        for (auto& e : elegidos)
+            w.insert(w.end(), e[t].begin(), e[t].end());
+        std::array<std::size_t, kRangosMax> propios{};
+        std::size_t primero = k, cuantos = 0, base = 0;
+        for (std::size_t j = 0; j < k; ++j)
+            if (tramoDe[j] == t) {
+                if (cuantos == 0) {
+                    primero = j;
+                    base = antes[j];
+                }
+                propios[cuantos++] = rangos[j] - base;
+            }
+        RangosEnCopia(w.data(), w.size(), propios.data(), cuantos, valores + primero, nullptr);
+    }
+}
+
+} // namespace
+
+std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n)
+{
+    std::array<double, 5> q{};
+    if (n == 0)
+        return q;
+    // Quartile k at position p (from 1): the value of rank t = Int(p) and,
+    // when p has a fraction, of its right neighbour.
+    std::array<double, 3> posicion{}, fraccion{};
+    std::array<std::size_t, kRangosMax> rangos{};
+    std::array<std::size_t, 3> indice{};
+    std::size_t k = 0;
+    for (int c = 1; c <= 3; ++c) {
+        const double p = n % 2 == 1 ? double(n + 1) * c / 4 : double(n) * c / 4 + 0.5;
+        const double t = std::clamp(std::floor(p), 1.0, double(n));
+        posicion[size_t(c - 1)] = t;
+        fraccion[size_t(c - 1)] = std::max(0.0, p - t);
+        const std::size_t r = std::size_t(t) - 1;
+        if (k == 0 || rangos[k - 1] != r)
+            rangos[k++] = r;
+        indice[size_t(c - 1)] = k - 1;
+        if (fraccion[size_t(c - 1)] > 0 && r + 1 < n)
+            rangos[k++] = r + 1;
+        else
+            fraccion[size_t(c - 1)] = 0;
+    }
+    std::array<double, kRangosMax> v{};
+    Extremos e;
+    Rangos(valores, n, rangos.data(), k, v.data(), &e);
+    q[0] = e.menor;
+    q[4] = e.mayor;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double x = v[indice[c]];
+        q[c + 1] = fraccion[c] > 0 ? x + fraccion[c] * (v[indice[c] + 1] - x) : x;
+    }
+    return q;
+}
 
 qint32 EnteroLargo(double x)
 {
@@ -172,11 +520,9 @@ void AcumuladorCapacidad::finish(const QString& sides, double upper, double nomi
     out.min = min_;
     out.max = max_;
     out.mean = count_ > 0 ? shift_ + sum_ / count_ : 0;
-    const double ss = sum2_ - DivSegura(sum_ * sum_, count_);
-    const double vN = DivSegura(ss, count_);
-    const double vN1 = DivSegura(ss, count_ - 1);
+    const double vN = DivSegura(sum2_ - DivSegura(sum_ * sum_, count_), count_);
     out.sdN = vN > 0 ? std::sqrt(vN) : 0;
-    out.sdN1 = vN1 > 0 ? std::sqrt(vN1) : 0;
+    out.sdN1 = DesviacionDesplazada(count_, sum_, sum2_);
     out.meanRange = DivSegura(rangeSum_, ranges_);
     out.sdR = DivSegura(out.meanRange, Stat_d2f(static_cast<qint16>(n_ > 32767 ? 32767 : n_)));
     const double off = out.mean - nominal;

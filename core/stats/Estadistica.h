@@ -5,11 +5,15 @@
 
 #include <QString>
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 // The numeric core shared by charts and reports: safe division and the
-// small numeric helpers, capability statistics, the linear trend against
+// small numeric helpers, the standard deviation from sums about a shift
+// and the five numbers of a sample, capability statistics, the linear trend against
 // the subgroup number, attribute counts, a second-degree regression and an
 // in-place sort. Row sets are given as the values of one field in row
 // order, a Null field as an empty optional.
@@ -20,6 +24,47 @@ inline double DivSegura(double a, double b)
 {
     return a == 0 || b == 0 ? 0 : a / b;
 }
+// The sample standard deviation (divisor n - 1) of n values from s1, the
+// sum of their distances to a shift, and s2, the sum of the squared
+// distances. The shift is one of the values (the first, as a rule): taken
+// about 0 the square sums of plant readings far from 0 (a length of
+// 1,000,000 um +- 1) cancel away the digits of their spread, and at 1e9
+// all of them. 0 for fewer than two values or a variance that is not
+// positive. Every standard deviation of the charts and studies goes
+// through it.
+inline double DesviacionDesplazada(double n, double s1, double s2)
+{
+    const double q = DivSegura(s2 - DivSegura(s1 * s1, n), n - 1);
+    return q > 0 ? std::sqrt(q) : 0;
+}
+
+// Running sums of a sample about its first value, in one pass.
+struct SumasDesplazadas {
+    double n = 0, origen = 0, s1 = 0, s2 = 0;
+
+    void agrega(double x)
+    {
+        if (n == 0)
+            origen = x;
+        const double d = x - origen;
+        ++n;
+        s1 += d;
+        s2 += d * d;
+    }
+    double media() const { return n > 0 ? origen + s1 / n : 0; }
+    double desviacion() const { return DesviacionDesplazada(n, s1, s2); }
+};
+
+// Minimum, lower quartile, median, upper quartile and maximum of the n
+// values at `valores`, in any order (left as they are). Quartile k lies at
+// position p = (n + 1) k / 4 of the sorted values for an odd n and
+// n k / 4 + 1/2 for an even one (positions from 1): with t = Int(p), x(t)
+// + (p - t)(x(t + 1) - x(t)). All 0 for no value. A large sample is not
+// sorted: the ranks are found among the few values a sample of it
+// brackets them with, in one pass on the machine's cores, and a copy of
+// the values is made only when that sample misleads.
+std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n);
+
 // The whole part of x toward minus infinity, saturated to 32 bits.
 qint32 EnteroLargo(double x);
 // -1 when b <= a <= c, else 0.

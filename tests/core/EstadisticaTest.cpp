@@ -1,6 +1,7 @@
 #include "TablasEstadisticasFixture.h"
 
 #include "core/stats/Estadistica.h"
+#include "core/Paralelo.h"
 
 #include <boost/math/distributions/normal.hpp>
 
@@ -351,4 +352,81 @@ TEST(Estadistica, OrdenaRapidoSortsInPlaceWithALogarithmicStack)
     std::vector<double> one = {1};
     OrdenaRapido(one, 0, 0);
     EXPECT_EQ(one, std::vector<double>({1}));
+}
+
+TEST(Estadistica, TheDeviationAboutAShiftKeepsTheSpreadOfValuesFarFromZero)
+{
+    // Readings on a grid of 1/64 so that adding the offset changes no
+    // digit of them: any change of s is the arithmetic's. About 0 the
+    // square sums of values near 1e9 keep no digit of a spread of 1.
+    const double base[] = {10.25, 11.5, 9.75, 10.0, 12.125, 8.5, 10.0625, 11.0};
+    SumasDesplazadas cerca;
+    for (double x : base) cerca.agrega(x);
+    const double s = cerca.desviacion();
+    ASSERT_GT(s, 1);
+    for (const double offset : {1e3, 1e6, 1e9}) {
+        SumasDesplazadas lejos;
+        for (double x : base) lejos.agrega(x + offset);
+        EXPECT_NEAR(lejos.desviacion(), s, 1e-12 * s) << offset;
+        EXPECT_NEAR(lejos.media() - offset, cerca.media(), 1e-12 * offset) << offset;
+    }
+    // Fewer than two values, or none apart: no spread.
+    SumasDesplazadas uno;
+    uno.agrega(1e9);
+    EXPECT_EQ(uno.desviacion(), 0);
+    EXPECT_EQ(DesviacionDesplazada(0, 0, 0), 0);
+    EXPECT_EQ(DesviacionDesplazada(3, 0, 0), 0);
+}
+
+TEST(Estadistica, CuartilesMuestraAreThoseOfTheSortedValuesOnAnyCores)
+{
+    // Against the rule applied to a sorted copy: positions (n + 1) k / 4
+    // for odd n, n k / 4 + 1/2 for even n, interpolated. Small samples go
+    // through the copy; large ones through the brackets of a sample, with
+    // data that could mislead one: sorted either way, one value repeated,
+    // a few values, a period, a run of equal values at a quartile.
+    const auto regla = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        std::array<double, 5> q{v.front(), 0, 0, 0, v.back()};
+        for (int k = 1; k <= 3; ++k) {
+            const double p = n % 2 == 1 ? double(n + 1) * k / 4 : double(n) * k / 4 + 0.5;
+            const std::size_t t = std::clamp<std::size_t>(std::size_t(std::floor(p)), 1, n);
+            const double f = p - double(t);
+            q[size_t(k)] = f > 0 && t < n ? v[t - 1] + f * (v[t] - v[t - 1]) : v[t - 1];
+        }
+        return q;
+    };
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> normal(10, 0.3);
+    const auto datos = [&](int patron, std::size_t n) {
+        std::vector<double> v(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            switch (patron) {
+            case 0: v[i] = normal(rng); break;
+            case 1: v[i] = double(i); break;
+            case 2: v[i] = double(n - i); break;
+            case 3: v[i] = 4.25; break;
+            case 4: v[i] = double(rng() % 3); break;
+            case 5: v[i] = double(i % 256) + 0.001 * double(i % 7); break;
+            default: v[i] = i % 4 == 1 ? 7.0 : std::round(normal(rng) * 1000) / 1000; break;
+            }
+        }
+        return v;
+    };
+    struct Restaura {
+        ~Restaura() { FijaHilosCalculo(0); }
+    } restaura;
+    for (std::size_t n : {1, 2, 3, 4, 5, 6, 7, 100, 8192, 8193, 20000, 300001, 1000000})
+        for (int patron = 0; patron <= 6; ++patron) {
+            const std::vector<double> v = datos(patron, n);
+            const std::vector<double> copia = v;
+            const std::array<double, 5> esperado = regla(v);
+            FijaHilosCalculo(0);
+            EXPECT_EQ(CuartilesMuestra(v.data(), n), esperado) << n << " values, pattern " << patron;
+            EXPECT_EQ(v, copia) << "the values are left as they are";
+            FijaHilosCalculo(1);
+            EXPECT_EQ(CuartilesMuestra(v.data(), n), esperado) << n << " values on one thread, pattern " << patron;
+        }
+    EXPECT_EQ(CuartilesMuestra(nullptr, 0), (std::array<double, 5>{}));
 }
