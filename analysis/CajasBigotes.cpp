@@ -32,26 +32,12 @@ void Caja(double x1, double y1, double x2, double y2)
 
 } // namespace
 
-CincoNumerosT CincoNumeros(std::vector<double> valores, qint64 n)
+CincoNumerosT CincoNumeros(const std::vector<double>& valores)
 {
     CincoNumerosT r;
-    if (n < 4 || valores.size() < 5)
+    if (valores.size() < 4)
         return r;
-    const qint64 guardados = std::min<qint64>(qint64(valores.size()) - 1, kValoresCaja);
-    valores.resize(size_t(guardados + 1));
-    OrdenaRapido(valores, 1, guardados);
-    const auto x = [&](qint64 i) { return valores[size_t(std::clamp<qint64>(i, 1, guardados))]; };
-    if (n >= kValoresCaja) {
-        r.q = {x(1), x(2001), x(4002), x(6003), x(8003)};
-    } else {
-        r.q[0] = x(1);
-        r.q[4] = x(n);
-        for (int k = 1; k <= 3; ++k) {
-            const double p = n % 2 == 1 ? double(n + 1) * k / 4 : double(n) * k / 4 + 0.5;
-            const qint64 t = qint64(std::floor(p));
-            r.q[size_t(k)] = x(t) + (p - double(t)) * (x(t + 1) - x(t));
-        }
-    }
+    r.q = CuartilesMuestra(valores.data(), valores.size());
     r.hay = true;
     return r;
 }
@@ -67,7 +53,7 @@ CajaT CalculaCaja(const std::vector<double>& valores, int tamSG, const QString& 
     if (c.subgrupos == 0)
         return c;
     c.cap = CalculaCapacidad(acc, ccpk, sigm, usl, nominal, lsl, false);
-    c.cinco = CincoNumeros(acc.held(), acc.count());
+    c.cinco = CincoNumeros(valores);
     return c;
 }
 

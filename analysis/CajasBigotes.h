@@ -15,23 +15,18 @@
 
 namespace vt {
 
-// The most values a box is drawn from; later values only count for the sums.
-inline constexpr qint64 kValoresCaja = 8003;
-
-// Minimum, lower quartile, median, upper quartile and maximum of `valores`
-// (1-based: element 0 unused, as AcumuladorHistograma holds them) when at
-// least 4 values were read in all (`n`). Below kValoresCaja values the
-// quartile positions interpolate, (n + 1) k / 4 for an odd count and
-// n k / 4 + 1/2 for an even one; from kValoresCaja on the fixed ranks 1,
-// 2001, 4002, 6003 and 8003 of the first kValoresCaja values are used.
+// Minimum, lower quartile, median, upper quartile and maximum of every one
+// of `valores` (in any order) when there are at least 4: the quartile
+// positions interpolate, (n + 1) k / 4 for an odd count and n k / 4 + 1/2
+// for an even one (CuartilesMuestra), however many values the period has.
 struct CincoNumerosT {
     bool hay = false;   // false: fewer than 4 values
     std::array<double, 5> q{};
 };
-CincoNumerosT CincoNumeros(std::vector<double> valores, qint64 n);
+CincoNumerosT CincoNumeros(const std::vector<double>& valores);
 
 // One box: the five numbers and the capability of its values (sigma by the
-// kind, mean over every value). `hay` false: no closed subgroup or fewer
+// kind, mean over every value; the box of every value too). `hay` false: no closed subgroup or fewer
 // than 4 values ("<4").
 struct CajaT {
     qint64 valores = 0;

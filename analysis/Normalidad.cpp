@@ -13,15 +13,6 @@ namespace vt {
 
 namespace {
 
-// The quartile at position t of sorted[1..count], interpolated.
-double EnPosicion(const std::vector<double>& sorted, qint64 count, double t)
-{
-    const qint64 h = std::clamp<qint64>(static_cast<qint64>(std::floor(t)), 1, count);
-    const double base = sorted[size_t(h)];
-    if (h >= count) return base;
-    return base + (t - double(h)) * (sorted[size_t(h + 1)] - base);
-}
-
 // Looney and Gulledge (1985), "Use of the correlation coefficient with
 // normal probability plots", The American Statistician 39, 75-79: the 5 %
 // points of r for the positions (i - 3/8) / (n + 1/4).
@@ -51,28 +42,10 @@ double CriticoRoyston(double n)
 
 } // namespace
 
-CincoNumeros Cuartiles(const std::vector<double>& sorted, qint64 N)
+CincoNumeros Cuartiles(const std::vector<double>& values)
 {
-    CincoNumeros c;
-    const qint64 count = std::min<qint64>(N, static_cast<qint64>(sorted.size()) - 1);
-    if (count < 1) return c;
-    if (N >= kValoresHisto) {
-        c.minimo = sorted[1];
-        c.q1 = sorted[2001];
-        c.mediana = sorted[4002];
-        c.q3 = sorted[6003];
-        c.maximo = sorted[8003];
-        return c;
-    }
-    auto posicion = [&](int k) {
-        return N % 2 == 1 ? double(N + 1) * k / 4 : double(N) * k / 4 + 0.5;
-    };
-    c.minimo = sorted[1];
-    c.maximo = sorted[size_t(count)];
-    c.q1 = EnPosicion(sorted, count, posicion(1));
-    c.mediana = EnPosicion(sorted, count, posicion(2));
-    c.q3 = EnPosicion(sorted, count, posicion(3));
-    return c;
+    const std::array<double, 5> q = CuartilesMuestra(values.data(), values.size());
+    return {q[0], q[1], q[2], q[3], q[4]};
 }
 
 double CuantilNormal(double p)
@@ -197,7 +170,7 @@ EstudioNormalidad CalculaNormalidad(const AcumuladorHistograma& acc, const std::
     e.frecuencias = CuentaClases(e.clases, values);
     e.puntajes = PuntajesClases(e.frecuencias, e.N);
     e.probados = static_cast<qint64>(sorted.size()) - 1;
-    e.cuartiles = Cuartiles(sorted, e.N);
+    e.cuartiles = Cuartiles(values);
     e.r = CorrelacionBlom(sorted, e.probados);
     e.critico = CriticoCorrelacion(e.probados);
     return e;

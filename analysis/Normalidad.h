@@ -17,12 +17,11 @@ struct CincoNumeros {
     double minimo = 0, q1 = 0, mediana = 0, q3 = 0, maximo = 0;
 };
 
-// The summary of sorted[1..count] (ascending, element 0 unused) for a
-// sample of N values. Below kValoresHisto values quartile k lies at
+// The summary of every one of `values` (in any order): quartile k lies at
 // position (N + 1) k / 4 for odd N and N k / 4 + 1/2 for even N,
-// interpolated between its neighbours; from kValoresHisto on, the held
-// values give it by the fixed ranks 1, 2001, 4002, 6003 and 8003.
-CincoNumeros Cuartiles(const std::vector<double>& sorted, qint64 N);
+// interpolated between its neighbours (CuartilesMuestra), however many
+// values the period has.
+CincoNumeros Cuartiles(const std::vector<double>& values);
 
 // The standard normal quantile, to full double precision (0 < p < 1).
 double CuantilNormal(double p);

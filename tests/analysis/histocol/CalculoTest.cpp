@@ -22,12 +22,6 @@ namespace {
 using CeldaHistoTest = StatTables;
 using Cajas = StatTables;
 
-std::vector<double> Guardados(std::vector<double> v)
-{
-    v.insert(v.begin(), 0.0);
-    return v;
-}
-
 TEST(CincoNumeros, WorkedByHandForFourToSevenValues)
 {
     const struct {
@@ -44,30 +38,40 @@ TEST(CincoNumeros, WorkedByHandForFourToSevenValues)
         {{3, 1, 4, 1, 5, 9, 2}, {1, 1, 3, 5, 9}},
     };
     for (const auto& c : casos) {
-        const CincoNumerosT r = CincoNumeros(Guardados(c.v), qint64(c.v.size()));
+        const CincoNumerosT r = CincoNumeros(c.v);
         ASSERT_TRUE(r.hay) << c.v.size();
         for (size_t k = 0; k < 5; ++k)
             EXPECT_DOUBLE_EQ(r.q[k], c.q[k]) << c.v.size() << " values, Q" << k;
     }
-    EXPECT_FALSE(CincoNumeros(Guardados({1, 2, 3}), 3).hay);
+    EXPECT_FALSE(CincoNumeros({1, 2, 3}).hay);
 }
 
-TEST(CincoNumeros, FixedRanksFrom8003ValuesAndInterpolationBelow)
+TEST_F(Cajas, ALongPeriodsBoxIsThatOfEveryValue)
 {
-    std::mt19937 g(7);
-    std::vector<double> v(8003);
-    std::iota(v.begin(), v.end(), 1.0);
-    std::shuffle(v.begin(), v.end(), g);
-    // 8003 values: ranks 1, 2001, 4002, 6003 and 8003.
-    CincoNumerosT r = CincoNumeros(Guardados(v), 8003);
-    EXPECT_EQ(r.q, (std::array<double, 5>{1, 2001, 4002, 6003, 8003}));
-    // More values than are held: the box is that of the first 8003.
-    r = CincoNumeros(Guardados(v), 9000);
-    EXPECT_EQ(r.q, (std::array<double, 5>{1, 2001, 4002, 6003, 8003}));
-    // 8002 values still interpolate: positions 2001, 4001.5, 6002.
-    v.erase(std::find(v.begin(), v.end(), 8003.0));
-    r = CincoNumeros(Guardados(v), 8002);
-    EXPECT_EQ(r.q, (std::array<double, 5>{1, 2001, 4001.5, 6002, 8002}));
+    // The values 1 to n, shuffled, in a box with its capability: the box
+    // follows the interpolation rule whatever n, the first 8003 values
+    // holding no more weight than the rest (20,000 values: positions
+    // 5000.5, 10000.5 and 15000.5; 8003: 2001, 4002, 6003; 8002: 2001,
+    // 4001.5, 6002).
+    const struct {
+        int n;
+        std::array<double, 5> q;
+    } casos[] = {
+        {20000, {1, 5000.5, 10000.5, 15000.5, 20000}},
+        {8003, {1, 2001, 4002, 6003, 8003}},
+        {8002, {1, 2001, 4001.5, 6002, 8002}},
+    };
+    for (const auto& c : casos) {
+        std::vector<double> v(size_t(c.n));
+        std::iota(v.begin(), v.end(), 1.0);
+        std::shuffle(v.begin(), v.end(), std::mt19937(7));
+        const CajaT caja = CalculaCaja(v, 5, QStringLiteral("PP"), 3, 0, c.n / 2.0, c.n + 1.0);
+        ASSERT_TRUE(caja.hay()) << c.n;
+        EXPECT_EQ(caja.valores, c.n);
+        EXPECT_EQ(caja.cinco.q, c.q) << c.n;
+        // The box and the mean beside it come from the same values.
+        EXPECT_DOUBLE_EQ(caja.cap.mean, (c.n + 1) / 2.0) << c.n;
+    }
 }
 
 // Five individual values worked by hand: moving ranges 2, 1, 2, 1, R-bar

@@ -30,10 +30,10 @@ TEST_F(WBoxColTest, ABoxPerCharacteristicAndItsDrillDown)
     registra(v);
     EXPECT_EQ(cuentaTexto(v, QStringLiteral("Cp=")), 7);
     // The five numbers of C2 from its 120 values.
-    std::vector<double> c2{0.0};
+    std::vector<double> c2;
     for (int i = 1; i <= 120; ++i)
         c2.push_back(Valor(i, 2));
-    const CincoNumerosT q = CincoNumeros(c2, 120);
+    const CincoNumerosT q = CincoNumeros(c2);
     EXPECT_EQ(v->Cajas[1].celda.caja.cinco.q, q.q);
 
     const QPointF c = centro(CeldaColectiva(2, v->Divisiones, 77, false, 25, 49, 81));

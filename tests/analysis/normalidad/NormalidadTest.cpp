@@ -44,7 +44,7 @@ TEST(NormalidadCuartiles, ByHandForFourToSevenValues)
         {{1, 2, 4, 8, 16, 32, 64}, {1, 2, 8, 32, 64}},     // 2, 4, 6
     };
     for (const auto& c : cases) {
-        const CincoNumeros q = Cuartiles(Uno(c.sorted), qint64(c.sorted.size()));
+        const CincoNumeros q = Cuartiles(c.sorted);
         EXPECT_DOUBLE_EQ(q.minimo, c.expected.minimo) << c.sorted.size();
         EXPECT_DOUBLE_EQ(q.q1, c.expected.q1) << c.sorted.size();
         EXPECT_DOUBLE_EQ(q.mediana, c.expected.mediana) << c.sorted.size();
@@ -53,19 +53,31 @@ TEST(NormalidadCuartiles, ByHandForFourToSevenValues)
     }
 }
 
-TEST_F(Normalidad, FromTheHeldValuesTheQuartilesTakeFixedRanks)
+TEST_F(Normalidad, TheQuartilesOfALongPeriodAreThoseOfEveryValue)
 {
-    // 9000 values in falling order: the first 8003 held are 9000 down to 998.
-    std::vector<double> v;
-    for (int i = 9000; i >= 1; --i) v.push_back(i);
-    const EstudioNormalidad e = Estudio(v);
-    EXPECT_EQ(e.N, 9000);
-    EXPECT_EQ(e.probados, 8003);
-    EXPECT_DOUBLE_EQ(e.cuartiles.minimo, 998);
-    EXPECT_DOUBLE_EQ(e.cuartiles.q1, 998 + 2000);
-    EXPECT_DOUBLE_EQ(e.cuartiles.mediana, 998 + 4001);
-    EXPECT_DOUBLE_EQ(e.cuartiles.q3, 998 + 6002);
-    EXPECT_DOUBLE_EQ(e.cuartiles.maximo, 9000);
+    // n values in falling order: the first 8003 (the ones the tests of
+    // normality take) are the largest, yet the five numbers are those of
+    // all n by the interpolation rule.
+    const struct {
+        int n;
+        CincoNumeros q;
+    } casos[] = {
+        {20000, {1, 5000.5, 10000.5, 15000.5, 20000}},
+        {8003, {1, 2001, 4002, 6003, 8003}},
+        {8002, {1, 2001, 4001.5, 6002, 8002}},
+    };
+    for (const auto& c : casos) {
+        std::vector<double> v;
+        for (int i = c.n; i >= 1; --i) v.push_back(i);
+        const EstudioNormalidad e = Estudio(v);
+        EXPECT_EQ(e.N, c.n);
+        EXPECT_EQ(e.probados, std::min(c.n, 8003));
+        EXPECT_DOUBLE_EQ(e.cuartiles.minimo, c.q.minimo) << c.n;
+        EXPECT_DOUBLE_EQ(e.cuartiles.q1, c.q.q1) << c.n;
+        EXPECT_DOUBLE_EQ(e.cuartiles.mediana, c.q.mediana) << c.n;
+        EXPECT_DOUBLE_EQ(e.cuartiles.q3, c.q.q3) << c.n;
+        EXPECT_DOUBLE_EQ(e.cuartiles.maximo, c.q.maximo) << c.n;
+    }
 }
 
 TEST(NormalidadCuantil, EqualsBoostToFullPrecision)
