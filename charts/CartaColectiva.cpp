@@ -213,24 +213,15 @@ ParametrosCarta ParametrosPanel(const RegCaracteristica& c, int indice, const Hi
 }
 
 QString TextoCapacidadPanel(double sigma, double media, double lsl, double usl, const QString& lados,
-                            const QString& ccpk)
+                            const QString& ccpk, double sigm)
 {
     const QString etiqueta = EtiquetasCapacidad(ccpk)[1];
     if (etiqueta.isEmpty())
         return QString();
-    if (sigma < 1E-7)
+    const Capacidad c = CalcCapacidad(sigma, media, lsl, usl, lados, sigm, 0);
+    if (c.sigmaNula)
         return etiqueta + QLatin1Char('-');
-    const double zL = DivSegura(media - lsl, sigma);
-    const double zU = DivSegura(usl - media, sigma);
-    const QString s = vb::UCase(vb::Trim(lados));
-    double cpk = 0;
-    if (s == QLatin1String("B"))
-        cpk = std::abs(zL) >= std::abs(zU) ? zU / 3 : zL / 3;
-    else if (s == QLatin1String("I"))
-        cpk = zL / 3;
-    else if (s == QLatin1String("S"))
-        cpk = zU / 3;
-    return etiqueta + vb::Format(cpk, QStringLiteral("#0.00"));
+    return etiqueta + vb::Format(c.Cpk, QStringLiteral("#0.00"));
 }
 
 namespace {
@@ -364,7 +355,7 @@ void DibujaPanel(ResultadoCarta& r, const OpcionesPanel& op)
             ImprimeIzq(rc.x1 - 20, rc.y1 + op.filas - 18,
                        (indi ? QStringLiteral("I-Rm   ") : QStringLiteral("X-R   ")) + op.titulo);
             const QString cap = TextoCapacidadPanel(ec.est.SigmaCapacidad, ec.est.MediaEtapa, op.lsl, op.usl,
-                                                    op.lados, op.param.CCpk);
+                                                    op.lados, op.param.CCpk, op.param.Sigm);
             if (!cap.isEmpty())
                 ImprimeDer(rc.x2 + 5, rc.y1 + op.filas - 18, cap);
         }

@@ -75,10 +75,11 @@ bool EstratoCalifica(qint64 cuenta, int n);
 ParametrosCarta ParametrosPanel(const RegCaracteristica& c, int indice, const HistEspecificacionesT& hist,
                                 const ParamGraficaT& pg, qint32 ultimoRenglon, qint32 pxGr);
 
-// The capability text of a panel from its last stage ("Cpk: 1.23"; sigma
-// below 1e-7: "Cpk: -"; the label by CCpk, an unknown kind: empty).
+// The capability text of a panel from its last stage ("Cpk: 1.23", the
+// index of CalcCapacidad with the multiplier `sigm`; sigma below 1e-7:
+// "Cpk: -"; the label by CCpk, an unknown kind: empty).
 QString TextoCapacidadPanel(double sigma, double media, double lsl, double usl, const QString& lados,
-                            const QString& ccpk);
+                            const QString& ccpk, double sigm = 3);
 
 // What drawing one panel needs besides its computed chart.
 struct OpcionesPanel {

@@ -656,8 +656,7 @@ void SigmaCapacidad(EstadEtapa& e, TipoCarta tipo, int n, const QString& ccpk, d
             s = std::sqrt(s * s + (e.MediaEtapa - nominalEsp) * (e.MediaEtapa - nominalEsp));
         e.SigmaCapacidad = s;
     } else if (cc == QLatin1String("PP") || cc == QLatin1String("1/PP") || cc == QLatin1String("CM")) {
-        const double rad = DivSegura(e.suma2 - DivSegura(e.suma * e.suma, e.cuenta), e.cuenta - 1);
-        e.SigmaCapacidad = rad > 0 ? std::sqrt(rad) : 0;
+        e.SigmaCapacidad = DesviacionDesplazada(e.cuenta, e.suma, e.suma2);
     }
 }
 

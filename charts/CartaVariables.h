@@ -193,7 +193,9 @@ struct Capacidad {
     double Cp = 0;
     double Cpk = 0;
 };
-// sides "B", "I" or "S"; another letter keeps `cpkPrevio`.
+// sides "B", "I" or "S"; another letter keeps `cpkPrevio`. `sigm` is the
+// multiplier k of both: Cp = (USL - LSL) / (2 k sigma), Cpk = the nearer
+// side's z / k.
 Capacidad CalcCapacidad(double sigma, double media, double lsl, double usl, const QString& lados, double sigm,
                         double cpkPrevio);
 // The two labels of the capability lines by CCpk ("" for an unknown kind).
