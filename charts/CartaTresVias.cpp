@@ -127,11 +127,23 @@ ExtremosRangos Reordena(const PuntosCarta& pc, EtapaTresVias& et)
     }
     et.valorMax = vmax;
     et.valorMin = vmin;
-    et.media = sumaX / np;
+    et.media = primera + sumaX / np;
     et.rangoMedio = sumaR / np;
     et.rmMedio = np > 1 ? sumaRM / (np - 1) : 0;
     et.sigma = et.rmMedio / Stat_d2f(1);
     return x;
+}
+
+// The spread of single values of subgroups of n: the spread of the means
+// holds the spread between subgroups and 1/n of the spread within them, so
+// that the between part is what the means' variance leaves beyond that
+// share (none when the means vary less than the spread within makes them
+// vary), to which the whole spread within is added.
+double SigmaTotal(double sigmaMedias, double rangoMedio, int n)
+{
+    const double dentro = DivSegura(rangoMedio, Stat_d2f(qint16(n)));
+    const double entre = std::max(0.0, sigmaMedias * sigmaMedias - dentro * dentro / n);
+    return std::sqrt(entre + dentro * dentro);
 }
 
 // The values after the stage's last complete subgroup join its extremes.
@@ -426,6 +438,7 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
         if (et.zro)
             continue;
         const ExtremosRangos extremos = Reordena(pc, et);
+        et.sigmaTotal = SigmaTotal(et.sigma, et.rangoMedio, n);
         // Swapped, so that the next stage's points reuse the arrays.
         std::swap(et.filaPunto, pc.filaPunto);
         std::swap(et.RenglonesNota, pc.RenglonesNota);
@@ -452,7 +465,7 @@ void CalculaTresVias(const FilasCarta& f, const ParametrosTresVias& pt, Resultad
     const int ultima = r.etapas.NumEtapas;
     if (ultima >= 1 && !r.etapa[size_t(ultima)].zro) {
         const EtapaTresVias& et = r.etapa[size_t(ultima)];
-        r.capacidad = CalcCapacidad(et.sigma, et.media, pt.lsl, pt.usl, pt.lados, pt.param.Sigm, 0);
+        r.capacidad = CalcCapacidad(et.sigmaTotal, et.media, pt.lsl, pt.usl, pt.lados, pt.param.Sigm, 0);
         r.conCapacidad = true;
     }
 }

@@ -5,8 +5,8 @@
 // individuals with limits from the moving range of the means, below them
 // that moving range, and at the bottom the range within each subgroup. The
 // stage table, each stage's statistics, limits, points, counts and run
-// rules, the chart's alarm words and the capability of the last stage are
-// computed here; DibujaTresVias lays them out on the 640 x 480 page.
+// rules, the chart's alarm words and the capability of the last stage (of
+// single values, by their total spread) are computed here; DibujaTresVias lays them out on the 640 x 480 page.
 
 #include "charts/CartaVariables.h"
 #include "charts/HerramientasPunto.h"
@@ -49,6 +49,10 @@ struct EtapaTresVias {
     double rangoMedio = 0;    // mean range
     double rmMedio = 0;       // mean moving range of the means
     double sigma = 0;         // within-stage sigma of the means, MR / d2(2)
+    // The sigma of single values the capability is of, their total spread:
+    // sqrt(max(0, sigma^2 - sw^2 / n) + sw^2), sw = R / d2(n) the spread
+    // within the subgroups.
+    double sigmaTotal = 0;
     double pendiente = 0, ordenada = 0;  // the means' trend: ordenada + pendiente x k
     double valorMin = 1E38, valorMax = -1E38;  // single values of the stage
     LineasTresVias X, RM, R;

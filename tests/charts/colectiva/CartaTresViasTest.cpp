@@ -156,8 +156,12 @@ TEST(CartaTresVias, HistoricalLimitsByHand)
     EXPECT_DOUBLE_EQ(e.p.ValoresPunto(3, 6), 13);
     EXPECT_DOUBLE_EQ(e.p.ValoresPunto(3, 7), 9);
     EXPECT_DOUBLE_EQ(e.p.ValoresPunto(2, 3), 20);
-    // The capability of the last stage: Cp = 20 / (6 sigma).
-    EXPECT_NEAR(r.capacidad.Cp, 20 / (6 * e.sigma), 1e-9);
+    // The capability of the last stage is of single values. The means'
+    // sigma 1.4775 (MR / 1.128) is below what the spread within, 2.5 /
+    // 1.128 = 2.2163, alone gives them (2.2163 / sqrt 2 = 1.5672): no
+    // spread between subgroups, sigma 2.2163, Cp = 20 / (6 sigma) = 1.504.
+    EXPECT_NEAR(e.sigmaTotal, 2.5 / 1.128, 1e-12);
+    EXPECT_NEAR(r.capacidad.Cp, 1.504, 1e-9);
 }
 
 TEST(CartaTresVias, NominalLimitsAsStored)
