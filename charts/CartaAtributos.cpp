@@ -114,9 +114,10 @@ inline double Cociente(double a, double b)
 }
 
 // A group's row: the plotted value, its control limits, its
-// specification lines and its ratio.
+// specification lines and its ratio; `vacio` when its sample total is 0.
 struct FilaGrupo {
     double valor = 0, sup = 0, inf = 0, es = 0, ei = 0, razon = 0;
+    bool vacio = false;
 
     void escribe(double* v) const
     {
@@ -189,7 +190,7 @@ public:
             es = e[0];
             ei = e[1];
         }
-        return {valor, sup, inf, es, ei, razon};
+        return {valor, sup, inf, es, ei, razon, n == 0};
     }
 
 private:
@@ -232,22 +233,28 @@ private:
 };
 
 // The mean limits' sums, the counts beyond the limits and the vertical
-// range, kept apart from the chart while a pass writes its tables.
+// range, kept apart from the chart while a pass writes its tables. A group
+// that inspected nothing (sample total 0) is drawn and widens the range,
+// but takes no part in the mean limits or the counts: it is only counted.
 struct Acumulados {
     double limSup = 0, limInf = 0, maximo = 0, minimo = 0, razonMin = 0, razonMax = 0;
-    qint32 fueraSup = 0, fueraInf = 0;
+    qint32 fueraSup = 0, fueraInf = 0, vacios = 0;
 
     explicit Acumulados(const CartaAtributos& c)
         : limSup(c.mediaLimSup), limInf(c.mediaLimInf), maximo(c.maximo), minimo(c.minimo), razonMin(c.razonMin),
-          razonMax(c.razonMax), fueraSup(c.fueraSup), fueraInf(c.fueraInf)
+          razonMax(c.razonMax), fueraSup(c.fueraSup), fueraInf(c.fueraInf), vacios(c.vacios)
     {
     }
     void agrega(const FilaGrupo& f)
     {
-        limSup += f.sup;
-        limInf += f.inf;
-        fueraSup += f.valor > f.sup;
-        fueraInf += !(f.valor > f.sup) && f.valor < f.inf;
+        if (f.vacio) {
+            ++vacios;
+        } else {
+            limSup += f.sup;
+            limInf += f.inf;
+            fueraSup += f.valor > f.sup;
+            fueraInf += !(f.valor > f.sup) && f.valor < f.inf;
+        }
         // The row's extremes first, in column order: the same values as
         // taking the columns one by one, with one step per row on the
         // running ones.
@@ -273,6 +280,7 @@ struct Acumulados {
         razon(b.razonMax);
         fueraSup += b.fueraSup - c.fueraSup;
         fueraInf += b.fueraInf - c.fueraInf;
+        vacios += b.vacios - c.vacios;
     }
     void guarda(CartaAtributos& c) const
     {
@@ -284,6 +292,7 @@ struct Acumulados {
         c.razonMax = razonMax;
         c.fueraSup = fueraSup;
         c.fueraInf = fueraInf;
+        c.vacios = vacios;
     }
 };
 
@@ -471,8 +480,10 @@ void Puntos(const FilasAtributos& fa, const OpcionesAtributos& o, const Comunes<
                         double d = 0, n = 0;
                         DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
                         const FilaGrupo fila = comunes.template fila<true>(d, n, 0);
-                        ls += fila.sup;
-                        li += fila.inf;
+                        if (!fila.vacio) {
+                            ls += fila.sup;
+                            li += fila.inf;
+                        }
                     }
                     limSup = ls, limInf = li;
                     continue;
@@ -586,6 +597,52 @@ void LimitesY(CartaAtributos& c, const OpcionesAtributos& o, qint32 k, double d,
     }
 }
 
+namespace {
+
+// Which groups inspected nothing (a sample total of 0), by group (index 1
+// to groups).
+std::vector<char> GruposVacios(const FilasAtributos& fa, const OpcionesAtributos& o, const CartaAtributos& c)
+{
+    const qint32 g = c.grupos.size();
+    std::vector<char> vacio(size_t(g) + 1, 0);
+    const bool conTamano = ConTamano(o.tipo, o.claseD);
+    for (qint32 k = 1; k <= g; ++k) {
+        double d = 0, n = 0;
+        if (c.grupos.unaFilaPorGrupo())
+            DeGrupo<true>(fa, c, conTamano, k, d, n);
+        else
+            DeGrupo<false>(fa, c, conTamano, k, d, n);
+        vacio[size_t(k)] = n == 0;
+    }
+    return vacio;
+}
+
+// The run rules over the groups that inspected something, judged as the
+// chart without the empty ones would be: an empty group neither fires a
+// rule nor lengthens or breaks a run, and its word stays 0.
+void ReglasSinVacios(CartaAtributos& c, const std::vector<char>& vacio, const ParamGraficaT& param, int grupo,
+                     const QString& lados)
+{
+    const qint32 g = c.grupos.size();
+    PuntosEtapa juzgados;
+    juzgados.Dimensiona(g - c.vacios, 5);
+    std::vector<qint32> grupoDe(size_t(g - c.vacios) + 1, 0);
+    qint32 j = 0;
+    for (qint32 k = 1; k <= g; ++k) {
+        c.p.AlarmasEtapa(k, 1) = 0;
+        if (vacio[size_t(k)])
+            continue;
+        grupoDe[size_t(++j)] = k;
+        for (int col = 1; col <= 5; ++col)
+            juzgados.ValoresPunto(j, col) = c.p.ValoresPunto(k, col);
+    }
+    EvaluaReglas(juzgados, param, QStringLiteral("ATR"), 0, c.centro, 0, c.centro, 0, 1, grupo, lados);
+    for (qint32 i = 1; i <= j; ++i)
+        c.p.AlarmasEtapa(grupoDe[size_t(i)], 1) = juzgados.AlarmasEtapa(i, 1);
+}
+
+} // namespace
+
 int HolguraGrupos(const std::vector<QString>& notas, qint32 grupos)
 {
     if (grupos <= 4)
@@ -605,7 +662,7 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
     c.sumaCuentas = 0;
     c.cuentaMin = 1E38, c.cuentaMax = -1E38, c.cuentaMedia = 0;
     c.razonMin = 1E38, c.razonMax = -1E38, c.razonMedia = 0;
-    c.fueraSup = c.fueraInf = 0;
+    c.fueraSup = c.fueraInf = c.vacios = 0;
     c.maximo = 0, c.minimo = 1E38;
     c.Holgura = 0;
     c.centroExcesivo = false;
@@ -639,15 +696,25 @@ void CalculaAtributos(const FilasAtributos& fa, const OpcionesAtributos& o, Cart
         ParamGraficaT param = o.param;
         if (!o.lineasEsp)
             param.Limi.clear();
-        EvaluaReglas(c.p, param, QStringLiteral("ATR"), 0, c.centro, 0, c.centro, 0, 1, grupo, o.lados);
+        if (c.vacios == 0)
+            EvaluaReglas(c.p, param, QStringLiteral("ATR"), 0, c.centro, 0, c.centro, 0, 1, grupo, o.lados);
+        else
+            ReglasSinVacios(c, GruposVacios(fa, o, c), param, grupo, o.lados);
     }
 
+    // The groups that inspected nothing take no part in the mean limits.
     if (c.muestraRazon()) {
-        c.mediaLimSup /= g;
-        c.mediaLimInf /= g;
+        c.mediaLimSup = DivSegura(c.mediaLimSup, double(g - c.vacios));
+        c.mediaLimInf = DivSegura(c.mediaLimInf, double(g - c.vacios));
     } else {
-        c.mediaLimSup = c.p.ValoresPunto(1, 2);
-        c.mediaLimInf = c.p.ValoresPunto(1, 3);
+        qint32 primero = 1;
+        if (c.vacios > 0) {
+            const std::vector<char> vacio = GruposVacios(fa, o, c);
+            while (primero < g && vacio[size_t(primero)])
+                ++primero;
+        }
+        c.mediaLimSup = c.p.ValoresPunto(primero, 2);
+        c.mediaLimInf = c.p.ValoresPunto(primero, 3);
     }
     if (o.lineasEsp) {
         if (LadoSuperior(o.lados)) {

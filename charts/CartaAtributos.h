@@ -92,10 +92,14 @@ struct CartaAtributos {
     PuntosEtapa p;
     double centro = 0;               // centre line, in the plotted unit
     double pBarra = 0;               // pooled proportion (np limits)
-    double mediaLimSup = 0, mediaLimInf = 0;  // p, u: mean of the groups'; np, c: the first group's
+    double mediaLimSup = 0, mediaLimInf = 0;  // p, u: mean of the groups'; np, c: the first group's (judged ones)
     double sumaCuentas = 0, cuentaMin = 1E38, cuentaMax = -1E38, cuentaMedia = 0;
     double razonMin = 1E38, razonMax = -1E38, razonMedia = 0;  // ratios d / n (pooled mean)
     qint32 fueraSup = 0, fueraInf = 0;
+    // Groups whose sample total is 0: they inspected nothing, so they are
+    // drawn but not judged (no alarm word, no count beyond the limits) and
+    // left out of the mean limits.
+    qint32 vacios = 0;
     double maximo = 0, minimo = 1E38;   // vertical range
     int Holgura = 0;                    // label slots
     std::vector<QString> notas;         // per group to the last with a note (NotasPorGrupo)
