@@ -5,6 +5,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/files/Cp1252.h"
+#include "platform/files/Files.h"
 #include "sheet/TextoImportacion.h"
 
 #include <QByteArray>
@@ -13,14 +14,20 @@
 
 namespace vt::fuzz {
 
-// The bytes as a Windows-1252 file. A text the reader accepts becomes the
+// The bytes as a CSV file, decoded as the import decodes it (a mark's
+// encoding, UTF-8, or Windows-1252). A text the reader accepts becomes the
 // import text, which must read back as one line per record with the
 // record's number of cells.
 int SeparaCsv(const std::uint8_t* data, std::size_t size)
 {
     if (size > 65536)
         return 0;
-    const QString texto = cp1252::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString texto = files::decodeText(bytes);
+    // Bytes of one code page only read as that code page.
+    if (!bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")
+        && texto != cp1252::decode(bytes) && texto.toUtf8() != bytes)
+        std::abort();
     ErrorCSV error;
     const auto registros = SeparaCSV(texto, &error);
     // The one-pass reading by blocks (small ones here, so that the input
@@ -47,16 +54,27 @@ int SeparaCsv(const std::uint8_t* data, std::size_t size)
 }
 
 // The bytes as the clipboard's text: no cell keeps a separator or a
-// control character other than the line feed.
+// control character other than the line feed; once the clipboard's line
+// ends are read as such, no cell keeps a line feed either, and every line
+// end of the text gave its own line.
 int TextoImportacion(const std::uint8_t* data, std::size_t size)
 {
     if (size > 65536)
         return 0;
-    for (const LineaImportacion& l : LeeTextoImportacion(Text(data, size)))
+    const QString texto = Text(data, size);
+    for (const LineaImportacion& l : LeeTextoImportacion(texto))
         for (const QString& c : l)
             for (QChar ch : c)
                 if (ch.unicode() < 32 && ch != u'\n')
                     std::abort();
+    const QString portapapeles = TextoImportacionDelPortapapeles(texto);
+    if (portapapeles.contains(u'\n') || portapapeles.count(u'\r') != texto.count(u'\n') + texto.count(u'\r')
+                                                                         - texto.count(QStringLiteral("\r\n")))
+        std::abort();
+    for (const LineaImportacion& l : LeeTextoImportacion(portapapeles))
+        for (const QString& c : l)
+            if (c.contains(u'\n'))
+                std::abort();
     return 0;
 }
 

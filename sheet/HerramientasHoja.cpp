@@ -5,6 +5,7 @@
 #include "core/formats/Especificaciones.h"
 #include "core/selection/Filtros.h"
 #include "core/Globales.h"
+#include "core/TextoBitacora.h"
 #include "core/selection/ListasSeleccion.h"
 #include "core/selection/Periodos.h"
 #include "platform/db/Catalogo.h"
@@ -523,7 +524,11 @@ ResultadoCopia CopiaColumna(const PeticionCopia& p, int* escritas)
                 QHash<QString, QVariant> fila{{c.toUpper(), valor}};
                 const int flags = NuevaBanderaFila(0, bitsFila(tc, th, fila, dia));
                 ultimo = agrega;
-                destino.Execute(agrega, {fecha, fuente.value(2), fuente.value(3), fuente.value(4), flags, valor});
+                // The source row's log book reaches this sheet through the
+                // one note rule: its signatures were given for other cells.
+                const QString nota = TextoBitacoraEditado(QString(), TextoDeBitacora(fuente.value(4)));
+                destino.Execute(agrega, {fecha, fuente.value(2), fuente.value(3), nota.isEmpty() ? QVariant() : QVariant(nota),
+                                         flags, valor});
             }
             ++n;
             primera = primera == 0 ? dia : std::min(primera, dia);

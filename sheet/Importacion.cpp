@@ -3,6 +3,7 @@
 #include "core/kinds/ConexionBD.h"
 #include "core/stats/Estadistica.h"
 #include "core/Paralelo.h"
+#include "core/TextoBitacora.h"
 #include "core/selection/Periodos.h"
 #include "platform/LayerError.h"
 #include "platform/db/Backend.h"
@@ -97,6 +98,16 @@ QVariant valorPorTipo(const db::Field& f, int campo, const QString& texto)
         return texto;
     const QString t = vb::Trim(texto);
     return tam > 0 ? t.left(tam) : t;
+}
+
+// The log book a line writes over the row's own (`nueva`: a row not yet in
+// the sheet): through the one note rule, so that a signature comes only
+// from the signing step and a changed note loses its own.
+QVariant valorBitacora(const db::Recordset& rs, const QString& texto, bool nueva = false)
+{
+    const QString guardado = nueva ? QString() : TextoDeBitacora(rs.value(kCampoBitacora));
+    const QString t = TextoBitacoraEditado(guardado, texto);
+    return t.isEmpty() ? QVariant() : valorPorTipo(rs.field(kCampoBitacora), kCampoBitacora, t);
 }
 
 // The shift of an instant for the TURNO field: its name, or as a number
@@ -381,6 +392,8 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                             continue;
                         }
                         valor = c.valor;
+                    } else if (destino == kCampoBitacora) {
+                        valor = valorBitacora(rs, texto);
                     } else if (!texto.isEmpty()) {
                         valor = valorPorTipo(rs.field(destino), destino, texto);
                     }
@@ -543,6 +556,8 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                     const bool tal = tipos[t] == db::adtype::Double && c.valor.typeId() == QMetaType::Double;
                     bits |= BitsValor(car[i], tal || c.valor.isNull() ? c.valor : rs.field(destino).Converted(c.valor),
                                       limitesNueva[std::size_t(i)]);
+                } else if (destino == kCampoBitacora) {
+                    pon(destino, valorBitacora(rs, texto, true));
                 } else {
                     pon(destino, texto.isEmpty() ? QVariant() : valorPorTipo(rs.field(destino), destino, texto));
                 }

@@ -110,6 +110,19 @@ std::optional<std::vector<QStringList>> SeparaCSV(const QString& texto, ErrorCSV
     return registros;
 }
 
+QString TextoImportacionDelPortapapeles(const QString& texto)
+{
+    QString t;
+    t.reserve(texto.size());
+    for (qsizetype k = 0; k < texto.size(); ++k) {
+        const QChar c = texto.at(k);
+        if (c == u'\r' && k + 1 < texto.size() && texto.at(k + 1) == u'\n')
+            continue;   // the line feed of CR LF ends the line below
+        t += c == u'\n' ? QChar(u'\r') : c;
+    }
+    return t;
+}
+
 QString TextoDesdeCSV(const std::vector<QStringList>& registros)
 {
     qsizetype largo = 0;

@@ -25,6 +25,11 @@ using LineaImportacion = QStringList;
 // makes no line.
 std::vector<LineaImportacion> LeeTextoImportacion(const QString& texto);
 
+// The clipboard's text as TextoImportacion: CR LF, a lone line feed (what
+// Linux programs put on the clipboard) and a lone carriage return each end
+// a line, so that every line end of another program gives its own line.
+QString TextoImportacionDelPortapapeles(const QString& texto);
+
 // Where a CSV text breaks the rules of RFC 4180.
 struct ErrorCSV {
     int linea = 0;     // 1-based line of the file

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace vt::files {
 
@@ -60,6 +63,28 @@ QString resolve(const QString& path)
         current = current.isEmpty() ? found : joinPath(current, found);
     }
     return current;
+}
+
+QString decodeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    const auto utf16 = [&](QStringDecoder::Encoding e) {
+        QStringDecoder d(e, QStringDecoder::Flag::Stateless);
+        return QString(d(QByteArrayView(bytes).sliced(2)));
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        return utf16(QStringDecoder::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return utf16(QStringDecoder::Utf16BE);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    if (!ascii) {
+        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString t = d(bytes);
+        if (!d.hasError())
+            return t;
+    }
+    return cp1252::decode(bytes);
 }
 
 QStringList splitLines(const QString& text)

@@ -36,6 +36,13 @@ TextResult readLines1252(const QString& path, QStringList* lines);
 // leaves a half-written configuration file.
 TextResult writeLines1252(const QString& path, const QStringList& lines);
 
+// The text of a file that may come from another program: a byte-order
+// mark names its encoding (UTF-8, UTF-16 LE or BE) and is dropped; without
+// one, bytes that are valid UTF-8 and hold a non-ASCII character are read
+// as UTF-8 (what spreadsheets and Linux programs write), any other bytes
+// as Windows-1252, the suite's own files.
+QString decodeText(const QByteArray& bytes);
+
 // Copies a file over an existing one (the original's FileCopy overwrites).
 TextResult copyFile(const QString& from, const QString& to);
 

@@ -10,6 +10,7 @@
 #include "platform/vb/Screen.h"
 #include "sheet/GrabaLog.h"
 #include "sheet/Importacion.h"
+#include "sheet/TextoImportacion.h"
 #include "sheet/ValidaImportacion.h"
 
 #include <QPlainTextEdit>
@@ -130,8 +131,8 @@ void Import::Aceptar_Click()
     const QString shown = Text1->toPlainText();
     QString texto = original_;
     if (shown != QString(original_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'))
-        texto = QString(shown).replace(u'\n', QStringLiteral("\r\n"));
-    if (!ImportaEnHoja(objectName(), 25, Destino, texto))
+        texto = shown;
+    if (!ImportaEnHoja(objectName(), 25, Destino, TextoImportacionDelPortapapeles(texto)))
         return;
     FinalOK = true;
     accept();

@@ -3,12 +3,12 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"
-#include "platform/files/Cp1252.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 #include "sheet/Importacion.h"
+#include "sheet/TextoImportacion.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -95,7 +95,9 @@ void ImportCSV::TraeCSV()
                    objectName() + QStringLiteral(". TraeCSV."));
         return;
     }
-    const QString contenido = cp1252::decode(f.readAll());
+    // A spreadsheet's UTF-8 file (with or without its byte-order mark)
+    // reads as what it holds; the suite's own files are Windows-1252.
+    const QString contenido = files::decodeText(f.readAll());
     ErrorCSV error;
     const std::optional<QString> texto = TextoImportacionDeCSV(contenido, &error);
     if (!texto) {
@@ -116,7 +118,7 @@ void ImportCSV::cmdPegar_Click()
     const QString shown = Text1->toPlainText();
     QString texto = texto_;
     if (shown != QString(texto_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
-        texto = QString(shown).replace(u'\n', QStringLiteral("\r\n"));
+        texto = TextoImportacionDelPortapapeles(shown);
     if (!ImportaEnHoja(objectName(), 81, Destino, texto, true, int(vb::Val(txtColFec->text())),
                        int(vb::Val(txtColTime->text()))))
         return;

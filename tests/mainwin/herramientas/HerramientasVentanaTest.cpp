@@ -215,7 +215,9 @@ TEST_F(Herramientas, ColumnCopyIntoTheSameSheet)
 {
     Globales().PoliticaSeguridad.RMaBiCa = 1;
     test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET LONG = NULL WHERE N <= 10 AND N <> 4; "
-                                              "UPDATE Datos SET FECHA = (SELECT FECHA FROM Datos WHERE N = 3) WHERE N = 4"));
+                                              "UPDATE Datos SET FECHA = (SELECT FECHA FROM Datos WHERE N = 3) WHERE N = 4; "
+                                              "UPDATE Datos SET BITACORA = '@DIAM visto $DIAM SUPV1 06-ene-2025  06:00:00' "
+                                              "WHERE N = 4"));
     w->RefrescaHoja();
     w->Table2->setCurrentCell(9, 6);   // DIAM, N 10
     CopiaCol d(w->Table2, w);
@@ -240,6 +242,9 @@ TEST_F(Herramientas, ColumnCopyIntoTheSameSheet)
             << n;
     EXPECT_EQ(valor(QStringLiteral("SELECT LONG FROM Datos WHERE N = 4")), long4);
     EXPECT_EQ(valor(QStringLiteral("SELECT LONG FROM Datos WHERE N > 300")), valor(QStringLiteral("SELECT DIAM FROM Datos WHERE N = 4")));
+    // The new row takes the log book of its source without the signature
+    // given there: only the signing step signs.
+    EXPECT_EQ(valor(QStringLiteral("SELECT BITACORA FROM Datos WHERE N > 300")).toString().trimmed(), QStringLiteral("@DIAM visto"));
     EXPECT_TRUE(valor(QStringLiteral("SELECT ACCION FROM Log ORDER BY FECHA DESC")).toString().startsWith(QStringLiteral("10 ")));
     EXPECT_DOUBLE_EQ(Principal().FechaCambioRangos, vb::ToDate(QDateTime(QDate(2025, 1, 6), QTime(6, 0))));
     // A range without rows writes nothing and counts as done.

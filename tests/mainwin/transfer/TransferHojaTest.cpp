@@ -2,6 +2,7 @@
 // sheets and the backup, on the sample plant's open sheet, offscreen.
 
 #include "core/kinds/ConexionBD.h"
+#include "core/TextoBitacora.h"
 #include "core/selection/EstadoSeleccion.h"
 #include "core/selection/ListasSeleccion.h"
 #include "mainwin/DialRCal.h"
@@ -184,6 +185,116 @@ TEST_F(Transfer, LogBookTextsAndTheLastCellOfALastLineWithoutABreak)
                               QStringLiteral("  first  \t25.01\r\nsecond\t25.02")));
     EXPECT_EQ(fila(n + 1, QStringLiteral("BITACORA,DIAM")), (QStringList{"  first  ", "25.01"}));
     EXPECT_EQ(fila(n + 2, QStringLiteral("BITACORA,DIAM")), (QStringList{"\r\nsecond", "25.02"}));
+}
+
+// A signature comes only from the signing step: a pasted or imported
+// note stores none, and a note an import changes loses its own.
+TEST_F(Transfer, PastedAndImportedNotesCarryNoSignatureTheyWereNotGiven)
+{
+    const QString firma = QStringLiteral(" $DIAM SUPV1 06-ene-2025  06:00:00");
+    const QString firmada = QStringLiteral("@DIAM vieja") + firma;
+    const qint64 n = ultimaN();
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("UPDATE Datos SET BITACORA = '") + firmada
+                                         + QStringLiteral("' WHERE N IN (7, 8, 9)"));
+    w->RefrescaTabla2();
+    const QString csv = dir.filePath(QStringLiteral("notas.csv"));
+    enum class Via { Pega, Csv };
+    const struct {
+        const char* caso;
+        Via via;
+        qint64 fila;
+        QString nota;
+        QString firmante;   // who FirmadoPor reads afterwards
+    } casos[] = {
+        {"a forged signature pasted into a new row", Via::Pega, n + 1, QStringLiteral("@DIAM falsa") + firma, QString()},
+        {"a forged signature in a CSV file", Via::Csv, n + 2, QStringLiteral("@DIAM falsa") + firma, QString()},
+        {"a paste over a signed note", Via::Pega, 7, QStringLiteral("@DIAM nueva") + firma, QString()},
+        {"a CSV import over a signed note", Via::Csv, 8, QStringLiteral("@DIAM nueva"), QString()},
+        {"the signed note pasted again unchanged keeps its signature", Via::Pega, 9, firmada, QStringLiteral("SUPV1")},
+    };
+    Globales().DerechosUsuario.derecho[5] = true;   // may write over written cells
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString linea = c.nota + QStringLiteral("\t25.01");
+        if (c.via == Via::Pega) {
+            Import d(w);
+            d.Destino = destino(4, qint32(c.fila));
+            d.Form_Load(QString(), linea + QStringLiteral("\r\n"));
+            d.Aceptar_Click();
+        } else {
+            test::writeAll(csv, test::EscribeConPython({{c.nota, "25.01"}}));
+            ImportCSV d(w);
+            d.Destino = destino(4, qint32(c.fila));
+            d.Form_Load(QString());
+            d.txtOrigen->setText(csv);
+            d.TraeCSV();
+            d.cmdPegar_Click();
+        }
+        const QString guardada = fila(c.fila, QStringLiteral("BITACORA"))[0];
+        EXPECT_EQ(FirmadoPor(guardada, QStringLiteral("DIAM")), c.firmante) << guardada.toStdString();
+        EXPECT_EQ(guardada.contains(u'$'), !c.firmante.isEmpty()) << guardada.toStdString();
+        EXPECT_EQ(TextoBitacoraColumna(guardada, QStringLiteral("DIAM")),
+                  TextoBitacoraColumna(c.nota, QStringLiteral("DIAM")));
+    }
+}
+
+// Every line end a program puts on the clipboard ends a line: "2", LF,
+// "5" is two readings, never the one reading 25.
+TEST_F(Transfer, ClipboardTextsWithLfCrLfOrCrLineEndsGiveTheSameRows)
+{
+    const struct {
+        const char* caso;
+        QString texto;
+    } casos[] = {
+        {"LF", QStringLiteral("25.02\n25.05\n")},
+        {"CR LF", QStringLiteral("25.02\r\n25.05\r\n")},
+        {"CR", QStringLiteral("25.02\r25.05\r")},
+        {"LF, no last line end", QStringLiteral("25.02\n25.05")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 n = ultimaN();
+        Import d(w);
+        d.Destino = destino(6, qint32(n + 1));
+        d.Form_Load(QStringLiteral("DIAM"), c.texto);
+        d.Aceptar_Click();
+        ASSERT_TRUE(d.FinalOK);
+        EXPECT_EQ(cuenta(), n + 2);
+        EXPECT_EQ(fila(n + 1, QStringLiteral("DIAM"))[0], QStringLiteral("25.02"));
+        EXPECT_EQ(fila(n + 2, QStringLiteral("DIAM"))[0], QStringLiteral("25.05"));
+    }
+}
+
+// A spreadsheet's UTF-8 file, with its byte-order mark or without, imports
+// its first value and every accent; a Windows-1252 file still reads as one.
+TEST_F(Transfer, UtfEightCsvFilesWithOrWithoutAMarkImportTheirFirstValueAndAccents)
+{
+    const QString ruta = dir.filePath(QStringLiteral("acentos.csv"));
+    const QString nota = QStringLiteral("revisión año ñandú €");
+    const QString linea = nota + QStringLiteral(",25.01\r\n");
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+    } casos[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + linea.toUtf8()},
+        {"UTF-8 without a mark", linea.toUtf8()},
+        {"Windows-1252", cp1252::encode(linea)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 n = ultimaN();
+        test::writeAll(ruta, c.bytes);
+        ImportCSV d(w);
+        // The log book first, then DIAM.
+        d.Destino = destino(4, qint32(n + 1));
+        d.Form_Load(QString());
+        d.txtOrigen->setText(ruta);
+        d.TraeCSV();
+        ASSERT_TRUE(d.cmdPegar->isEnabled());
+        d.cmdPegar_Click();
+        ASSERT_EQ(cuenta(), n + 1);
+        EXPECT_EQ(fila(n + 1, QStringLiteral("BITACORA,DIAM")), (QStringList{nota, "25.01"}));
+    }
 }
 
 TEST_F(Transfer, ADatabaseErrorEndsTheImportAtItsLineWithNothingOfThatLine)

@@ -80,3 +80,25 @@ TEST(Files, TextFilesRoundTripInCp1252)
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.error.contains("none.omx"));
 }
+
+// A file from another program reads by its mark, then as UTF-8 when it is
+// valid UTF-8 with a non-ASCII byte, else as the suite's Windows-1252.
+TEST(DecodeText, MarksThenUtf8ThenWindows1252)
+{
+    const QString acentos = QStringLiteral("año €");
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        QString texto;
+    } casos[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF" + acentos.toUtf8(), acentos},
+        {"UTF-16 LE mark", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(acentos.utf16()), acentos.size() * 2), acentos},
+        {"UTF-16 BE mark", QByteArray("\xFE\xFF\x00\x61\x00\xF1", 6), QStringLiteral("añ")},
+        {"UTF-8 without a mark", acentos.toUtf8(), acentos},
+        {"plain ASCII", "25.01,x", QStringLiteral("25.01,x")},
+        {"Windows-1252", "a\xF1o \x80", acentos},
+        {"bytes invalid as UTF-8", "\xC3(", QStringLiteral("Ã(")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(vt::files::decodeText(c.bytes), c.texto) << c.caso;
+}
