@@ -3,7 +3,8 @@
 //   each) grouped by hour and by row, and the minimum-maximum chart of the
 //   same rows by day and by row, each against a plain loop that sums the
 //   count and sample size (or the group's sum, lowest and highest value)
-//   per hour or day key over the same arrays;
+//   per hour or day key over the same arrays, both sides timed in turn
+//   and the figure the median of the pairs;
 // - one redraw of the computed chart into a 1280 x 960 picture on
 //   1,000,000 rows against the same on 10,000 rows.
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace vt;
@@ -66,25 +68,32 @@ inline long long Clave(double fecha, bool hora)
     return hora ? (long long)std::floor(fecha * 24 + 1e-9) : (long long)std::floor(fecha + 1e-9);
 }
 
+bench::Pasada AtributosCalculo(Periodo p)
+{
+    const FilasAtributos& f = Filas(1000000);
+    auto c = std::make_shared<CartaAtributos>();
+    return [&f, o = OpcionesP(p), c] {
+        CalculaAtributos(f, o, *c);
+        benchmark::DoNotOptimize(c->fueraSup);
+    };
+}
+
 // The computations use the machine's cores; `hilos` 1 measures them on one.
 void BM_AtributosCalculo(benchmark::State& state, Periodo p, int hilos)
 {
-    const FilasAtributos& f = Filas(1000000);
-    const OpcionesAtributos o = OpcionesP(p);
-    CartaAtributos c;
+    const bench::Pasada calculo = AtributosCalculo(p);
     FijaHilosCalculo(hilos);
-    for (auto _ : state) {
-        CalculaAtributos(f, o, c);
-        benchmark::DoNotOptimize(c.fueraSup);
-    }
+    bench::Corre(state, calculo);
     FijaHilosCalculo(0);
 }
 
-void BM_AtributosBucle(benchmark::State& state, bool porFila)
+bench::Pasada AtributosBucle(bool porFila)
 {
     const FilasAtributos& f = Filas(1000000);
-    std::vector<double> d, n;
-    for (auto _ : state) {
+    auto dn = std::make_shared<std::pair<std::vector<double>, std::vector<double>>>();
+    return [&f, porFila, dn] {
+        std::vector<double>& d = dn->first;
+        std::vector<double>& n = dn->second;
         d.clear();
         n.clear();
         long long actual = -1;
@@ -101,7 +110,12 @@ void BM_AtributosBucle(benchmark::State& state, bool porFila)
         }
         benchmark::DoNotOptimize(d.data());
         benchmark::ClobberMemory();
-    }
+    };
+}
+
+void BM_AtributosBucle(benchmark::State& state, bool porFila)
+{
+    bench::Corre(state, AtributosBucle(porFila));
 }
 
 OpcionesMinMax OpcionesMM(Periodo p)
@@ -112,24 +126,35 @@ OpcionesMinMax OpcionesMM(Periodo p)
     return o;
 }
 
-void BM_MinMaxCalculo(benchmark::State& state, Periodo p, int hilos)
+bench::Pasada MinMaxCalculo(Periodo p)
 {
     const FilasCarta& f = Filas(1000000).filas;
-    const OpcionesMinMax o = OpcionesMM(p);
-    CartaMinMax c;
+    auto c = std::make_shared<CartaMinMax>();
+    return [&f, o = OpcionesMM(p), c] {
+        CalculaMinMax(f, o, *c);
+        benchmark::DoNotOptimize(c->fueraSup);
+    };
+}
+
+void BM_MinMaxCalculo(benchmark::State& state, Periodo p, int hilos)
+{
+    const bench::Pasada calculo = MinMaxCalculo(p);
     FijaHilosCalculo(hilos);
-    for (auto _ : state) {
-        CalculaMinMax(f, o, c);
-        benchmark::DoNotOptimize(c.fueraSup);
-    }
+    bench::Corre(state, calculo);
     FijaHilosCalculo(0);
 }
 
-void BM_MinMaxBucle(benchmark::State& state, bool porFila)
+bench::Pasada MinMaxBucle(bool porFila)
 {
     const FilasCarta& f = Filas(1000000).filas;
-    std::vector<double> s, lo, hi;
-    for (auto _ : state) {
+    struct Grupos {
+        std::vector<double> s, lo, hi;
+    };
+    auto g = std::make_shared<Grupos>();
+    return [&f, porFila, g] {
+        std::vector<double>& s = g->s;
+        std::vector<double>& lo = g->lo;
+        std::vector<double>& hi = g->hi;
         s.clear();
         lo.clear();
         hi.clear();
@@ -149,7 +174,12 @@ void BM_MinMaxBucle(benchmark::State& state, bool porFila)
         }
         benchmark::DoNotOptimize(s.data());
         benchmark::ClobberMemory();
-    }
+    };
+}
+
+void BM_MinMaxBucle(benchmark::State& state, bool porFila)
+{
+    bench::Corre(state, MinMaxBucle(porFila));
 }
 
 DibujoPeriodos Dibujo(qint16* tics)
@@ -207,6 +237,11 @@ void vt::bench::RegistraAtributos()
     benchmark::RegisterBenchmark("AtrCalculoFila1", BM_AtributosCalculo, Periodo::Renglon, 1)->Unit(ms);
     benchmark::RegisterBenchmark("MinMaxCalculoDia1", BM_MinMaxCalculo, Periodo::Dia, 1)->Unit(ms);
     benchmark::RegisterBenchmark("MinMaxCalculoFila1", BM_MinMaxCalculo, Periodo::Renglon, 1)->Unit(ms);
+    // The figures against the plain loops, both sides in turn.
+    bench::RegistraPar("AtrHora", [] { return std::pair{AtributosCalculo(Periodo::Hora), AtributosBucle(false)}; });
+    bench::RegistraPar("AtrFila", [] { return std::pair{AtributosCalculo(Periodo::Renglon), AtributosBucle(true)}; });
+    bench::RegistraPar("MinMaxDia", [] { return std::pair{MinMaxCalculo(Periodo::Dia), MinMaxBucle(false)}; });
+    bench::RegistraPar("MinMaxFila", [] { return std::pair{MinMaxCalculo(Periodo::Renglon), MinMaxBucle(true)}; });
     for (int filas : {1000000, 10000}) {
         const std::string s = "/" + std::to_string(filas);
         benchmark::RegisterBenchmark(("AtrRedibujoHora" + s).c_str(), BM_Redibujo, false, Periodo::Hora, filas)->Unit(ms);
@@ -224,15 +259,16 @@ void vt::bench::InformaAtributos(const Recorder& rec)
         const char* que;
         const char* calculo;
         const char* bucle;
+        const char* par;
     } calculos[] = {
-        {"p chart of 1,000,000 rows by hour", "AtrCalculoHora", "AtrBucleHora"},
-        {"p chart of 1,000,000 rows by row", "AtrCalculoFila", "AtrBucleFila"},
-        {"minimum-maximum chart of 1,000,000 rows by day", "MinMaxCalculoDia", "MinMaxBucleDia"},
-        {"minimum-maximum chart of 1,000,000 rows by row", "MinMaxCalculoFila", "MinMaxBucleFila"},
+        {"p chart of 1,000,000 rows by hour", "AtrCalculoHora", "AtrBucleHora", "AtrHora"},
+        {"p chart of 1,000,000 rows by row", "AtrCalculoFila", "AtrBucleFila", "AtrFila"},
+        {"minimum-maximum chart of 1,000,000 rows by day", "MinMaxCalculoDia", "MinMaxBucleDia", "MinMaxDia"},
+        {"minimum-maximum chart of 1,000,000 rows by row", "MinMaxCalculoFila", "MinMaxBucleFila", "MinMaxFila"},
     };
     for (const auto& c : calculos) {
         std::printf("%s: %.1f ms\n", c.que, rec.at(c.calculo) * 1e3);
-        std::printf("%s / plain loop: %.2f (target <= 3)\n", c.que, Cociente(rec.at(c.calculo), rec.at(c.bucle)));
+        std::printf("%s / plain loop: %.2f (target <= 3)\n", c.que, MedianaPar(c.par));
         // The same on one thread, for comparison (no target).
         const double uno = rec.at(std::string(c.calculo) + "1");
         std::printf("%s on one thread: %.1f ms\n", c.que, uno * 1e3);

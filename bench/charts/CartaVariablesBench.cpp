@@ -8,6 +8,8 @@
 //   1,000,000 values against one on 10,000 values;
 // - without target, the computation with all twelve rules on, and the
 //   computation on one thread (the chart's loops use the machine's cores).
+// The computation / single pass figure times both sides in turn (Par/Var*)
+// and is the median of the pairs.
 
 #include "charts/CartaVariables.h"
 #include "charts/Dibujo.h"
@@ -81,49 +83,29 @@ const char* Nombre(TipoCarta t)
     return t == TipoCarta::XR ? "XR" : t == TipoCarta::XS ? "XS" : "IRm";
 }
 
-void BM_Calculo(benchmark::State& state, TipoCarta tipo, bool todas, bool unHilo)
+// One computation of the chart; as the window does, each reading computes
+// into the previous drawing's result.
+bench::Pasada PasadaCarta(TipoCarta tipo, bool todas)
 {
     const FilasCarta& f = Filas(1000000);
-    const ParametrosCarta pc = Ajustes(tipo, f, todas);
+    auto r = std::make_shared<ResultadoCarta>();
+    return [&f, pc = Ajustes(tipo, f, todas), r] {
+        CalculaCarta(f, pc, *r);
+        benchmark::DoNotOptimize(r->CpkGrafica);
+    };
+}
+
+void BM_Calculo(benchmark::State& state, TipoCarta tipo, bool todas, bool unHilo)
+{
     if (unHilo)
         FijaHilosCalculo(1);
-    // As the window does, each reading computes into the previous drawing's result.
-    ResultadoCarta r;
-    for (auto _ : state) {
-        CalculaCarta(f, pc, r);
-        benchmark::DoNotOptimize(r.CpkGrafica);
-    }
+    bench::Corre(state, PasadaCarta(tipo, todas));
     FijaHilosCalculo(0);
 }
 
-// The plain pass the computation is compared with.
 void BM_Pasada(benchmark::State& state, TipoCarta tipo)
 {
-    const FilasCarta& f = Filas(1000000);
-    const int n = tipo == TipoCarta::IRm ? 1 : 5;
-    const size_t grupos = f.valor.size() / size_t(n);
-    std::vector<double> suma(grupos), suma2(grupos), mn(grupos), mx(grupos), rm(tipo == TipoCarta::IRm ? grupos : 0);
-    for (auto _ : state) {
-        const double* v = f.valor.data();
-        double previo = v[0];
-        for (size_t g = 0; g < grupos; ++g) {
-            double s = 0, s2 = 0, a = 1e38, b = -1e38;
-            for (int j = 0; j < n; ++j) {
-                const double x = v[g * size_t(n) + size_t(j)];
-                s += x;
-                s2 += x * x;
-                a = std::min(a, x);
-                b = std::max(b, x);
-            }
-            suma[g] = s, suma2[g] = s2, mn[g] = a, mx[g] = b;
-            if (!rm.empty()) {
-                rm[g] = std::abs(s - previo);
-                previo = s;
-            }
-        }
-        benchmark::DoNotOptimize(suma.data());
-        benchmark::ClobberMemory();
-    }
+    bench::Corre(state, bench::PasadaVariables(tipo == TipoCarta::IRm ? 1 : 5));
 }
 
 void BM_Redibujo(benchmark::State& state, TipoCarta tipo, int valores)
@@ -156,6 +138,40 @@ std::string Clave(const char* que, TipoCarta t, int v = 0)
 
 } // namespace
 
+// The plain pass the computations are compared with.
+vt::bench::Pasada vt::bench::PasadaVariables(int n)
+{
+    const FilasCarta& f = Filas(1000000);
+    const size_t grupos = f.valor.size() / size_t(n);
+    struct Sumas {
+        std::vector<double> suma, suma2, mn, mx, rm;
+    };
+    auto a = std::make_shared<Sumas>();
+    a->suma.resize(grupos), a->suma2.resize(grupos), a->mn.resize(grupos), a->mx.resize(grupos);
+    a->rm.resize(n == 1 ? grupos : 0);
+    return [&f, n, grupos, a] {
+        const double* v = f.valor.data();
+        double previo = v[0];
+        for (size_t g = 0; g < grupos; ++g) {
+            double s = 0, s2 = 0, lo = 1e38, hi = -1e38;
+            for (int j = 0; j < n; ++j) {
+                const double x = v[g * size_t(n) + size_t(j)];
+                s += x;
+                s2 += x * x;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+            a->suma[g] = s, a->suma2[g] = s2, a->mn[g] = lo, a->mx[g] = hi;
+            if (!a->rm.empty()) {
+                a->rm[g] = std::abs(s - previo);
+                previo = s;
+            }
+        }
+        benchmark::DoNotOptimize(a->suma.data());
+        benchmark::ClobberMemory();
+    };
+}
+
 void vt::bench::RegistraCartaVariables()
 {
     for (TipoCarta t : {TipoCarta::XR, TipoCarta::XS, TipoCarta::IRm}) {
@@ -169,6 +185,9 @@ void vt::bench::RegistraCartaVariables()
         for (int v : {1000000, 10000})
             benchmark::RegisterBenchmark(Clave("VarRedibujo", t, v).c_str(), BM_Redibujo, t, v)
                 ->Unit(benchmark::kMillisecond);
+        bench::RegistraPar(Clave("Var", t), [t] {
+            return std::pair{PasadaCarta(t, false), bench::PasadaVariables(t == TipoCarta::IRm ? 1 : 5)};
+        });
     }
 }
 
@@ -181,7 +200,7 @@ void vt::bench::InformaCartaVariables(const Recorder& rec)
         const double r2 = rec.at(Clave("VarRedibujo", t, 10000));
         std::printf("%s computation of 1,000,000 values: %.1f ms\n", Nombre(t), calc * 1e3);
         std::printf("%s redraw into 1280 x 960 on 1,000,000 values: %.1f ms\n", Nombre(t), r1 * 1e3);
-        std::printf("%s computation / single pass: %.2f (target <= 3)\n", Nombre(t), pas > 0 ? calc / pas : 0);
+        std::printf("%s computation / single pass: %.2f (target <= 3)\n", Nombre(t), bench::MedianaPar(Clave("Var", t)));
         std::printf("%s redraw on 1,000,000 values / on 10,000 values: %.2f (target <= 2)\n", Nombre(t),
                     r2 > 0 ? r1 / r2 : 0);
         std::printf("%s computation with all twelve rules: %.1f ms\n", Nombre(t),

@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vt::bench {
@@ -29,12 +31,40 @@ public:
     }
 };
 
+// One pass of one side of a timed figure, its data set up when it was made.
+using Pasada = std::function<void()>;
+
+// The Google benchmark of one side alone: one pass per iteration.
+inline void Corre(benchmark::State& state, const Pasada& pasada)
+{
+    for (auto _ : state)
+        pasada();
+}
+
+// A ratio whose two sides are timed alternately in one run, as
+// bench_busqueda does: each of `pares` iterations times one pass of the
+// first side and one of the second (which goes first alternates), so that
+// a loaded machine slows both alike, and the figure is the median of the
+// iterations' ratios. `prepara` makes the two sides when the run starts,
+// outside the timing. The run is named "Par/" + `nombre`.
+void RegistraPar(const std::string& nombre, std::function<std::pair<Pasada, Pasada>()> prepara, int pares = 15);
+// The median of the pair's ratios first / second; 0 when it did not run.
+double MedianaPar(const std::string& nombre);
+
+// The variables chart's plain single pass over its 1,000,000 values in
+// subgroups of `n` (1: individuals, with the moving range), the side the
+// control-chart computations are compared with.
+Pasada PasadaVariables(int n);
+
 // The 1,000,000 values of the histogram benches: normal around 10 with
 // sigma 0.3, always the same.
 const std::vector<double>& ValoresHistograma();
 // The statistical tables the build writes beside the programs, as the
 // configuration folder.
 void TablasEstadisticas();
+// The plain pass over them that the histogram-like studies are compared
+// with: sum, sum of squares, minimum and maximum.
+Pasada PasadaHistograma();
 
 void RegistraDibujo();
 void InformaDibujo(const Recorder& rec);

@@ -1,7 +1,8 @@
 // Speed of the three-way and collective X-R charts:
 // - the three-way chart's computation over 1,000,000 values (200,000
 //   subgroups of 5, run rule 1 on) against the variables chart's plain
-//   single pass (VarPasadaXR), also on one thread (no target), and its redraw (a repaint of the chart drawn
+//   single pass (VarPasadaXR; the figure times both in turn and is the
+//   median of the pairs), also on one thread (no target), and its redraw (a repaint of the chart drawn
 //   before, as a resize or a focus asks) into a 1280 x 960 picture on
 //   1,000,000 values against one on 10,000; the first drawing after a
 //   computation is printed beside it;
@@ -102,18 +103,24 @@ struct Lienzo {
     ~Lienzo() { Graficas().DestinoGrafico = nullptr; }
 };
 
+// One three-way computation; as the window does, each reading computes
+// into the previous drawing's result.
+bench::Pasada PasadaTresVias()
+{
+    const FilasCarta& f = Filas(1000000);
+    auto r = std::make_shared<ResultadoTresVias>();
+    return [&f, pt = TresVias(f), r] {
+        CalculaTresVias(f, pt, *r);
+        benchmark::DoNotOptimize(r->capacidad.Cpk);
+    };
+}
+
 // hilos 1: the same computation on one thread, printed beside the figure.
 void BM_TresViasCalculo(benchmark::State& state, int hilos)
 {
-    const FilasCarta& f = Filas(1000000);
-    const ParametrosTresVias pt = TresVias(f);
+    const bench::Pasada p = PasadaTresVias();
     FijaHilosCalculo(hilos);
-    // As the window does, each reading computes into the previous drawing's result.
-    ResultadoTresVias r;
-    for (auto _ : state) {
-        CalculaTresVias(f, pt, r);
-        benchmark::DoNotOptimize(r.capacidad.Cpk);
-    }
+    bench::Corre(state, p);
     FijaHilosCalculo(0);
 }
 
@@ -250,6 +257,8 @@ void vt::bench::RegistraColectiva()
 {
     benchmark::RegisterBenchmark("TresViasCalculo", BM_TresViasCalculo, 0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TresViasCalculoUnHilo", BM_TresViasCalculo, 1)->Unit(benchmark::kMillisecond);
+    // The figure against the single pass, both sides in turn.
+    bench::RegistraPar("TresVias", [] { return std::pair{PasadaTresVias(), bench::PasadaVariables(5)}; });
     for (int v : {1000000, 10000}) {
         benchmark::RegisterBenchmark(("TresViasRedibujo/" + std::to_string(v)).c_str(), BM_TresViasRedibujo, v,
                                      false)
@@ -277,7 +286,7 @@ void vt::bench::InformaColectiva(const Recorder& rec)
     const auto cociente = [](double a, double b) { return b > 0 ? a / b : 0; };
     const double calc = rec.at("TresViasCalculo"), pasada = rec.at("VarPasadaXR");
     std::printf("three-way computation of 1,000,000 values: %.1f ms\n", calc * 1e3);
-    std::printf("three-way computation / single pass: %.2f (target <= 3)\n", cociente(calc, pasada));
+    std::printf("three-way computation / single pass: %.2f (target <= 3)\n", bench::MedianaPar("TresVias"));
     const double unHilo = rec.at("TresViasCalculoUnHilo");
     std::printf("three-way computation on one thread: %.1f ms\n", unHilo * 1e3);
     std::printf("three-way computation on one thread / single pass: %.2f\n", cociente(unHilo, pasada));

@@ -2,7 +2,8 @@
 //
 // "HCOL": the 25 cells of 25 characteristics over 1,000,000 rows, computed
 // from the arrays the one statement read, against 25 single histogram
-// computations over the same arrays.
+// computations over the same arrays; both sides timed in turn, the figure
+// the median of the pairs.
 //
 // The summary: a plant of 200 sheets of 10,000 rows (each a table of one
 // database) summarised over three periods, one data statement per sheet,
@@ -69,25 +70,31 @@ ParamCelda Celda(int c)
     return p;
 }
 
-void BM_HcolCeldas(benchmark::State& state)
+bench::Pasada PasadaCeldas()
 {
     Tablas();
     const auto& cols = Columnas();
-    for (auto _ : state)
+    return [&cols] {
         for (int c = 0; c < kColumnas; ++c) {
             const CeldaHisto r = CalculaCeldaHisto(cols[size_t(c)], Celda(c));
             benchmark::DoNotOptimize(r.cap.index2);
         }
+    };
 }
-BENCHMARK(BM_HcolCeldas)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_HcolCeldas(benchmark::State& state)
+{
+    bench::Corre(state, PasadaCeldas());
+}
+BENCHMARK(BM_HcolCeldas)->Unit(benchmark::kMillisecond);
 
 // The full histogram's computation of one column: the pass, the indices,
 // the automatic scale and the class counts.
-void BM_HcolHistosSueltos(benchmark::State& state)
+bench::Pasada PasadaSueltos()
 {
     Tablas();
     const auto& cols = Columnas();
-    for (auto _ : state)
+    return [&cols] {
         for (int c = 0; c < kColumnas; ++c) {
             const ParamCelda p = Celda(c);
             AcumuladorHistograma acc(p.tamSG, p.lsl, p.usl);
@@ -101,8 +108,14 @@ void BM_HcolHistosSueltos(benchmark::State& state)
             benchmark::DoNotOptimize(f.data());
             benchmark::DoNotOptimize(k.index2);
         }
+    };
 }
-BENCHMARK(BM_HcolHistosSueltos)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_HcolHistosSueltos(benchmark::State& state)
+{
+    bench::Corre(state, PasadaSueltos());
+}
+BENCHMARK(BM_HcolHistosSueltos)->Unit(benchmark::kMillisecond);
 
 // The plant: one database with a table of 10,000 rows per sheet, written
 // through SQLite directly so that building it takes seconds.
@@ -240,15 +253,16 @@ BENCHMARK(BM_SumarioConsultas)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-void vt::bench::RegistraColectivos() {}
+void vt::bench::RegistraColectivos()
+{
+    RegistraPar("Hcol", [] { return std::pair{PasadaCeldas(), PasadaSueltos()}; });
+}
 
 void vt::bench::InformaColectivos(const Recorder& rec)
 {
-    // Medians of five runs each: other work on the machine moves single runs.
-    const double celdas = rec.at("BM_HcolCeldas/repeats:5_median"),
-                 sueltos = rec.at("BM_HcolHistosSueltos/repeats:5_median");
+    // Both sides timed in turn: other work on the machine moves single runs.
     std::printf("HCOL 25 cells over 1,000,000 rows / 25 single histograms on the same arrays: %.2f (target <= 1.2)\n",
-                sueltos > 0 ? celdas / sueltos : 0.0);
+                MedianaPar("Hcol"));
     const double s200 = rec.at("BM_SumarioPlanta/200/iterations:1"), s20 = rec.at("BM_SumarioPlanta/20/iterations:1");
     const double bare = rec.at("BM_SumarioConsultas/iterations:1");
     std::printf("summary of 200 sheets x 10,000 rows, three periods: statements issued: %llu (target <= 200)\n",

@@ -4,7 +4,8 @@
 // readings), each against the variables chart's plain single pass over the
 // same array (its runs VarPasadaIRm and VarPasadaXR); and the redraw of
 // each computed chart into a 1280 x 960 picture on 1,000,000 values
-// against the same on 10,000.
+// against the same on 10,000. Each figure against the single pass times
+// both sides in turn and is the median of the pairs.
 
 #include "charts/CartaArcoIris.h"
 #include "charts/CartaEWMA.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 using namespace vt;
@@ -45,64 +47,81 @@ const FilasCarta& Filas()
     return f;
 }
 
-// hilos 1: the same computation on one thread, for the note beside the figure.
-void BM_EWMA(benchmark::State& state, int n, int hilos)
+// One EWMA computation with its run rules; as a window does, each reading
+// computes into the previous drawing's result.
+bench::Pasada PasadaEWMA(int n)
 {
-    FijaHilosCalculo(hilos);
-    const FilasCarta& f = Filas();
     OpcionesEWMA o;
     o.n = n;
     o.lambda = 0.2;
     o.columna = kCol;
-    ParamGraficaT param;
-    // As a window does, each reading computes into the previous drawing's result.
-    CartaEWMA c;
-    Tabla<qint32> alarmas;
-    for (auto _ : state) {
-        CalculaEWMA(f, o, c);
-        ReglasEWMA(c, param, true, alarmas);
-        benchmark::DoNotOptimize(alarmas.puntos());
-        benchmark::DoNotOptimize(c.FueraSupX);
-    }
+    struct Estado {
+        ParamGraficaT param;
+        CartaEWMA c;
+        Tabla<qint32> alarmas;
+    };
+    auto e = std::make_shared<Estado>();
+    return [o, e] {
+        CalculaEWMA(Filas(), o, e->c);
+        ReglasEWMA(e->c, e->param, true, e->alarmas);
+        benchmark::DoNotOptimize(e->alarmas.puntos());
+        benchmark::DoNotOptimize(e->c.FueraSupX);
+    };
+}
+
+// hilos 1: the same computation on one thread, for the note beside the figure.
+void BM_EWMA(benchmark::State& state, int n, int hilos)
+{
+    FijaHilosCalculo(hilos);
+    bench::Corre(state, PasadaEWMA(n));
     FijaHilosCalculo(0);
+}
+
+bench::Pasada PasadaArcoIris()
+{
+    auto c = std::make_shared<CartaArcoIris>();
+    return [c] {
+        CalculaArcoIris(Filas(), 7, 13, kCol, true, *c);
+        benchmark::DoNotOptimize(c->pares);
+    };
 }
 
 void BM_ArcoIris(benchmark::State& state)
 {
-    const FilasCarta& f = Filas();
-    CartaArcoIris c;
-    for (auto _ : state) {
-        CalculaArcoIris(f, 7, 13, kCol, true, c);
-        benchmark::DoNotOptimize(c.pares);
-    }
+    bench::Corre(state, PasadaArcoIris());
 }
 
-void BM_Grupo(benchmark::State& state, bool horizontal, int hilos)
+bench::Pasada PasadaGrupo(bool horizontal)
 {
     const FilasCarta& f = Filas();
     OpcionesGrupo o;
     o.n = 8;
     o.columna = kCol;
-    std::vector<LecturaGrupo> lecturas;
+    auto lecturas = std::make_shared<std::vector<LecturaGrupo>>();
     if (horizontal) {
         // The same values as eight columns of 125,000 rows.
-        lecturas.reserve(f.valor.size());
+        lecturas->reserve(f.valor.size());
         for (qsizetype i = 0; i < f.size(); ++i)
-            lecturas.push_back({qint32(i / 8) + 1, int(i % 8) + 1, f.valor[size_t(i)], i});
+            lecturas->push_back({qint32(i / 8) + 1, int(i % 8) + 1, f.valor[size_t(i)], i});
     }
     // As the window does, each reading computes into the previous drawing's result.
-    CartaGrupo c;
-    FijaHilosCalculo(hilos);
-    for (auto _ : state) {
+    auto c = std::make_shared<CartaGrupo>();
+    return [&f, o, horizontal, lecturas, c] {
         if (horizontal)
-            CalculaGrupoHorizontal(lecturas, f, o, c);
+            CalculaGrupoHorizontal(*lecturas, f, o, *c);
         else
-            CalculaGrupoVertical(f, o, c);
-        benchmark::DoNotOptimize(c.cambioMedio);
-    }
-    FijaHilosCalculo(0);
+            CalculaGrupoVertical(f, o, *c);
+        benchmark::DoNotOptimize(c->cambioMedio);
+    };
 }
 
+void BM_Grupo(benchmark::State& state, bool horizontal, int hilos)
+{
+    const bench::Pasada p = PasadaGrupo(horizontal);
+    FijaHilosCalculo(hilos);
+    bench::Corre(state, p);
+    FijaHilosCalculo(0);
+}
 
 // A screen picture of the size the redraw figures use.
 struct Lienzo {
@@ -207,6 +226,12 @@ void vt::bench::RegistraEWMA()
         benchmark::RegisterBenchmark(("ArcoIrisRedibujo" + s).c_str(), BM_ArcoIrisRedibujo, v)
             ->Unit(benchmark::kMillisecond);
     }
+    // The figures against the single pass, both sides in turn.
+    bench::RegistraPar("EWMAIRm", [] { return std::pair{PasadaEWMA(1), bench::PasadaVariables(1)}; });
+    bench::RegistraPar("EWMAXR", [] { return std::pair{PasadaEWMA(5), bench::PasadaVariables(5)}; });
+    bench::RegistraPar("GrupoVertical", [] { return std::pair{PasadaGrupo(false), bench::PasadaVariables(5)}; });
+    bench::RegistraPar("GrupoHorizontal", [] { return std::pair{PasadaGrupo(true), bench::PasadaVariables(5)}; });
+    bench::RegistraPar("ArcoIris", [] { return std::pair{PasadaArcoIris(), bench::PasadaVariables(1)}; });
 }
 
 void vt::bench::InformaEWMA(const Recorder& rec)
@@ -218,22 +243,22 @@ void vt::bench::InformaEWMA(const Recorder& rec)
         std::printf("%s on one thread: %.1f ms, / single pass: %.2f\n", que, t * 1e3, pasada > 0 ? t / pasada : 0);
     };
     std::printf("EWMA of 1,000,000 individuals: %.1f ms\n", ei * 1e3);
-    std::printf("EWMA of 1,000,000 individuals / single pass: %.2f (target <= 3)\n", pasI > 0 ? ei / pasI : 0);
+    std::printf("EWMA of 1,000,000 individuals / single pass: %.2f (target <= 3)\n", bench::MedianaPar("EWMAIRm"));
     std::printf("EWMA of 200,000 subgroups of 5: %.1f ms\n", ex * 1e3);
-    std::printf("EWMA of 200,000 subgroups of 5 / single pass: %.2f (target <= 3)\n", pasXR > 0 ? ex / pasXR : 0);
+    std::printf("EWMA of 200,000 subgroups of 5 / single pass: %.2f (target <= 3)\n", bench::MedianaPar("EWMAXR"));
     const double gv = rec.at("GrupoVertical"), gh = rec.at("GrupoHorizontal");
     std::printf("group chart of 125,000 subgroups of 8, vertical: %.1f ms\n", gv * 1e3);
     std::printf("group chart of 125,000 subgroups of 8, vertical / single pass: %.2f (target <= 3)\n",
-                pasXR > 0 ? gv / pasXR : 0);
+                bench::MedianaPar("GrupoVertical"));
     std::printf("group chart of 125,000 subgroups of 8, horizontal: %.1f ms\n", gh * 1e3);
     std::printf("group chart of 125,000 subgroups of 8, horizontal / single pass: %.2f (target <= 3)\n",
-                pasXR > 0 ? gh / pasXR : 0);
+                bench::MedianaPar("GrupoHorizontal"));
     unHilo("EWMA of 1,000,000 individuals", "EWMACalculoIRm1", pasI);
     unHilo("EWMA of 200,000 subgroups of 5", "EWMACalculoXR1", pasXR);
     unHilo("group chart of 125,000 subgroups of 8, vertical", "GrupoVertical1", pasXR);
     unHilo("group chart of 125,000 subgroups of 8, horizontal", "GrupoHorizontal1", pasXR);
     std::printf("pre-control of 1,000,000 readings: %.1f ms\n", ai * 1e3);
-    std::printf("pre-control of 1,000,000 readings / single pass: %.2f (target <= 3)\n", pasI > 0 ? ai / pasI : 0);
+    std::printf("pre-control of 1,000,000 readings / single pass: %.2f (target <= 3)\n", bench::MedianaPar("ArcoIris"));
     const auto redibujo = [&rec](const char* que, const char* nombre) {
         const double m = rec.at(std::string(nombre) + "/1000000"), d = rec.at(std::string(nombre) + "/10000");
         std::printf("%s redraw into 1280 x 960 on 1,000,000 values: %.1f ms\n", que, m * 1e3);

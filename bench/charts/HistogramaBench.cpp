@@ -2,7 +2,8 @@
 // pass for moments, ranges and the class counts (the classes of a capable
 // process are known before it), and Anderson-Darling on the 8003 values
 // held, against a plain single pass over the same array that
-// accumulates the sum, the sum of squares, the minimum and the maximum.
+// accumulates the sum, the sum of squares, the minimum and the maximum;
+// both sides timed in turn, the figure the median of the pairs.
 
 #include "analysis/Histograma.h"
 #include "core/Globales.h"
@@ -51,11 +52,12 @@ void Tablas()
     bench::TablasEstadisticas();
 }
 
-void BM_HistoCapacidad(benchmark::State& state)
+// `fuera`, when given, is set when the classes were not foreseen.
+bench::Pasada HistoCapacidad(bool* fuera = nullptr)
 {
     Tablas();
     const std::vector<double>& v = Valores();
-    for (auto _ : state) {
+    return [&v, fuera] {
         AcumuladorHistograma acc(5, 9, 11);
         acc.countClasses(ClasesPrevistas(10, true, 9, 11, 3, 0, 0));
         acc.add(v.data(), v.size());
@@ -64,18 +66,34 @@ void BM_HistoCapacidad(benchmark::State& state)
         ExtremosAutomaticos(c, lo, hi);
         const ClasesHisto clases = ClasesYEscala(10, true, lo, hi, 3, inf, sup);
         std::vector<double> f = CuentaClases(clases, v, acc);
-        if (!acc.classCounts(clases))
-            state.SkipWithError("the classes were not foreseen");
+        if (!acc.classCounts(clases) && fuera)
+            *fuera = true;
         benchmark::DoNotOptimize(f.data());
         benchmark::DoNotOptimize(c.andersonDarling);
-    }
+    };
+}
+
+void BM_HistoCapacidad(benchmark::State& state)
+{
+    bool fuera = false;
+    bench::Corre(state, HistoCapacidad(&fuera));
+    if (fuera)
+        state.SkipWithError("the classes were not foreseen");
 }
 BENCHMARK(BM_HistoCapacidad)->Unit(benchmark::kMillisecond);
 
 void BM_HistoPasadaSimple(benchmark::State& state)
 {
-    const std::vector<double>& v = Valores();
-    for (auto _ : state) {
+    bench::Corre(state, bench::PasadaHistograma());
+}
+BENCHMARK(BM_HistoPasadaSimple)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+vt::bench::Pasada vt::bench::PasadaHistograma()
+{
+    const std::vector<double>& v = ValoresHistograma();
+    return [&v] {
         double s = 0, s2 = 0, mn = 1E300, mx = -1E300;
         for (double x : v) {
             s += x;
@@ -87,17 +105,16 @@ void BM_HistoPasadaSimple(benchmark::State& state)
         benchmark::DoNotOptimize(s2);
         benchmark::DoNotOptimize(mn);
         benchmark::DoNotOptimize(mx);
-    }
+    };
 }
-BENCHMARK(BM_HistoPasadaSimple)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-void vt::bench::RegistraHistograma() {}
-
-void vt::bench::InformaHistograma(const Recorder& rec)
+void vt::bench::RegistraHistograma()
 {
-    const double histo = rec.at("BM_HistoCapacidad"), simple = rec.at("BM_HistoPasadaSimple");
+    RegistraPar("Histograma", [] { return std::pair{HistoCapacidad(), PasadaHistograma()}; });
+}
+
+void vt::bench::InformaHistograma(const Recorder&)
+{
     std::printf("histogram with capability over 1,000,000 values / plain pass: %.2f (target <= 3)\n",
-                simple > 0 ? histo / simple : 0.0);
+                MedianaPar("Histograma"));
 }

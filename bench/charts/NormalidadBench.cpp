@@ -1,6 +1,7 @@
 // Speed of the normality, net-content and one-sided histogram studies over
 // the 1,000,000 values of the histogram bench, each against its plain
-// single pass (sum, sum of squares, minimum and maximum).
+// single pass (sum, sum of squares, minimum and maximum); both sides timed
+// in turn, each figure the median of the pairs.
 
 #include "analysis/ContenidoNeto.h"
 #include "analysis/HistoUnLimite.h"
@@ -34,27 +35,32 @@ void Tablas()
 
 // The pass, the class pass, sorting the 8003 values held, r and
 // Anderson-Darling.
-void BM_EstudioNormalidad(benchmark::State& state)
+bench::Pasada PasadaNormalidad()
 {
     Tablas();
     const std::vector<double>& v = Valores();
-    for (auto _ : state) {
+    return [&v] {
         AcumuladorHistograma acc(5, -1E300, 1E300);
         acc.add(v.data(), v.size());
         const EstudioNormalidad e = CalculaNormalidad(acc, v, QStringLiteral("CP"), 3, 10, 10, true, 0, 0, 3);
         benchmark::DoNotOptimize(e.r);
         benchmark::DoNotOptimize(e.c.andersonDarling);
-    }
+    };
+}
+
+void BM_EstudioNormalidad(benchmark::State& state)
+{
+    bench::Corre(state, PasadaNormalidad());
 }
 BENCHMARK(BM_EstudioNormalidad)->Unit(benchmark::kMillisecond);
 
 // A filling line at a nominal quantity of 10: the counts, the test of the
 // mean and the class counts, all in the one pass (the scale hangs on Qn).
-void BM_ContenidoNeto(benchmark::State& state)
+bench::Pasada PasadaNeto()
 {
     Tablas();
     const std::vector<double>& v = Valores();
-    for (auto _ : state) {
+    return [&v] {
         const ErrorTolerableT t = ErrorTolerable(10);
         double lo = 0, hi = 0, inf = 0, sup = 0;
         EscalaNeto(false, 10, t.tne, lo, hi);
@@ -66,16 +72,21 @@ void BM_ContenidoNeto(benchmark::State& state)
         const std::vector<double>& f = acc.classCounts();
         benchmark::DoNotOptimize(f.data());
         benchmark::DoNotOptimize(e.a);
-    }
+    };
+}
+
+void BM_ContenidoNeto(benchmark::State& state)
+{
+    bench::Corre(state, PasadaNeto());
 }
 BENCHMARK(BM_ContenidoNeto)->Unit(benchmark::kMillisecond);
 
 // An upper limit of 11 about a nominal of 10.
-void BM_HistoUnLimite(benchmark::State& state)
+bench::Pasada PasadaUnLimite()
 {
     Tablas();
     const std::vector<double>& v = Valores();
-    for (auto _ : state) {
+    return [&v] {
         const LimiteUnico l = LimiteReflejado(true, 11, 10, false);
         AcumuladorHistograma acc(5, l.lower, l.upper);
         acc.add(v.data(), v.size());
@@ -86,22 +97,30 @@ void BM_HistoUnLimite(benchmark::State& state)
         std::vector<double> f = CuentaClases(clases, v);
         benchmark::DoNotOptimize(f.data());
         benchmark::DoNotOptimize(u.indice);
-    }
+    };
+}
+
+void BM_HistoUnLimite(benchmark::State& state)
+{
+    bench::Corre(state, PasadaUnLimite());
 }
 BENCHMARK(BM_HistoUnLimite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-void vt::bench::RegistraNormalidad() {}
-
-void vt::bench::InformaNormalidad(const Recorder& rec)
+void vt::bench::RegistraNormalidad()
 {
-    const double simple = rec.at("BM_HistoPasadaSimple");
-    const auto razon = [&](const char* name) { return simple > 0 ? rec.at(name) / simple : 0.0; };
+    RegistraPar("Normalidad", [] { return std::pair{PasadaNormalidad(), PasadaHistograma()}; });
+    RegistraPar("ContenidoNeto", [] { return std::pair{PasadaNeto(), PasadaHistograma()}; });
+    RegistraPar("HistoUnLimite", [] { return std::pair{PasadaUnLimite(), PasadaHistograma()}; });
+}
+
+void vt::bench::InformaNormalidad(const Recorder&)
+{
     std::printf("normality study over 1,000,000 values / plain pass: %.2f (target <= 3)\n",
-                razon("BM_EstudioNormalidad"));
+                MedianaPar("Normalidad"));
     std::printf("net-content study over 1,000,000 values / plain pass: %.2f (target <= 2)\n",
-                razon("BM_ContenidoNeto"));
+                MedianaPar("ContenidoNeto"));
     std::printf("one-sided histogram over 1,000,000 values / plain pass: %.2f (target <= 3)\n",
-                razon("BM_HistoUnLimite"));
+                MedianaPar("HistoUnLimite"));
 }

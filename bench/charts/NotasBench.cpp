@@ -2,7 +2,8 @@
 // - TextoBitacoraColumna and NotaBitacoraColumna over 1,000,000 log texts
 //   of 40 to 200 characters (a third with several columns, signatures and
 //   stage marks), each against a plain QString::indexOf of the tag over
-//   the same texts;
+//   the same texts, both sides timed in turn and the figure the median of
+//   the pairs;
 // - EncabezadoGrafica drawn 100 times from one template file: a later
 //   drawing against the first (which reads and parses the file).
 // Part of bench_charts.
@@ -57,35 +58,49 @@ void LlenaTextos()
     }
 }
 
-void BM_IndexOf(benchmark::State& state)
+bench::Pasada PasadaIndexOf()
 {
-    const QString tag = QLatin1Char('@') + kColumna;
-    for (auto _ : state) {
+    return [tag = QLatin1Char('@') + kColumna] {
         qsizetype s = 0;
         for (const QString& t : std::as_const(gTextos))
             s += t.indexOf(tag, 0, Qt::CaseInsensitive);
         benchmark::DoNotOptimize(s);
-    }
+    };
 }
 
-void BM_Texto(benchmark::State& state)
+bench::Pasada PasadaTexto()
 {
-    for (auto _ : state) {
+    return [] {
         qsizetype s = 0;
         for (const QString& t : std::as_const(gTextos))
             s += TextoBitacoraColumna(t, kColumna).size();
         benchmark::DoNotOptimize(s);
-    }
+    };
 }
 
-void BM_Nota(benchmark::State& state)
+bench::Pasada PasadaNota()
 {
-    for (auto _ : state) {
+    return [] {
         qsizetype s = 0;
         for (const QString& t : std::as_const(gTextos))
             s += NotaBitacoraColumna(t, kColumna).size();
         benchmark::DoNotOptimize(s);
-    }
+    };
+}
+
+void BM_IndexOf(benchmark::State& state)
+{
+    bench::Corre(state, PasadaIndexOf());
+}
+
+void BM_Texto(benchmark::State& state)
+{
+    bench::Corre(state, PasadaTexto());
+}
+
+void BM_Nota(benchmark::State& state)
+{
+    bench::Corre(state, PasadaNota());
 }
 
 // The first drawing and the median of the 99 later ones, in seconds.
@@ -138,15 +153,17 @@ void vt::bench::RegistraNotas()
     benchmark::RegisterBenchmark("indexOf", BM_IndexOf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TextoBitacoraColumna", BM_Texto)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("NotaBitacoraColumna", BM_Nota)->Unit(benchmark::kMillisecond);
+    // The figures against indexOf, both sides in turn.
+    RegistraPar("TextoBitacoraColumna", [] { return std::pair{PasadaTexto(), PasadaIndexOf()}; });
+    RegistraPar("NotaBitacoraColumna", [] { return std::pair{PasadaNota(), PasadaIndexOf()}; });
 }
 
-void vt::bench::InformaNotas(const Recorder& rec)
+void vt::bench::InformaNotas(const Recorder&)
 {
-    const double base = rec.at("indexOf");
     std::printf("TextoBitacoraColumna / indexOf over 1000000 texts: %.2f (target <= 3)\n",
-                base > 0 ? rec.at("TextoBitacoraColumna") / base : 0);
+                MedianaPar("TextoBitacoraColumna"));
     std::printf("NotaBitacoraColumna / indexOf over 1000000 texts: %.2f (target <= 3)\n",
-                base > 0 ? rec.at("NotaBitacoraColumna") / base : 0);
+                MedianaPar("NotaBitacoraColumna"));
     std::printf("EncabezadoGrafica later drawing / first drawing: %.3f (target <= 0.3)\n",
                 gPrimero > 0 ? gDespues / gPrimero : 0);
 }

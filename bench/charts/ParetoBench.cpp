@@ -2,7 +2,8 @@
 // over 1,000,000 rows with 100,000 distinct keys against a plain pass that
 // sums the same keys into a hash map, and the count diagram over 1,000,000
 // rows x 20 characteristics with a 10-row limit history against a plain
-// loop comparing the same values with fixed limits.
+// loop comparing the same values with fixed limits. Both sides of each are
+// timed in turn, the figure the median of the pairs.
 
 #include "analysis/Pareto.h"
 
@@ -51,29 +52,39 @@ const DatosLibre& Libre()
     return d;
 }
 
-void BM_ParetoLibre(benchmark::State& state)
+bench::Pasada PasadaLibre()
 {
     const DatosLibre& d = Libre();
-    for (auto _ : state) {
+    return [&d] {
         const ClavesPareto k = CuentaClaves(d.claves, d.valores, false, 1, 14, u'V');
         const std::vector<double> costos(k.montos.size(), 1.5);
         const DiagramaPareto n = AcumulaN(k.montos, 10);
         const DiagramaPareto c = AcumulaC(k.montos, costos, 10);
         benchmark::DoNotOptimize(n.montos.data());
         benchmark::DoNotOptimize(c.montos.data());
-    }
+    };
+}
+
+void BM_ParetoLibre(benchmark::State& state)
+{
+    bench::Corre(state, PasadaLibre());
 }
 BENCHMARK(BM_ParetoLibre)->Unit(benchmark::kMillisecond);
 
-void BM_ParetoLibreSimple(benchmark::State& state)
+bench::Pasada PasadaLibreSimple()
 {
     const DatosLibre& d = Libre();
-    for (auto _ : state) {
+    return [&d] {
         QHash<QString, double> suma;
         for (size_t r = 0; r < d.textos.size(); ++r)
             suma[d.textos[r]] += d.numeros[r];
         benchmark::DoNotOptimize(suma.size());
-    }
+    };
+}
+
+void BM_ParetoLibreSimple(benchmark::State& state)
+{
+    bench::Corre(state, PasadaLibreSimple());
 }
 BENCHMARK(BM_ParetoLibreSimple)->Unit(benchmark::kMillisecond);
 
@@ -113,24 +124,28 @@ const DatosConteo& Conteo()
     return d;
 }
 
-void BM_ParetoConteo(benchmark::State& state)
+bench::Pasada PasadaConteo()
 {
     const DatosConteo& d = Conteo();
-    const std::vector<double> costos(Caracteristicas + 1, 2.0);
-    for (auto _ : state) {
+    return [&d, costos = std::vector<double>(Caracteristicas + 1, 2.0)] {
         const std::vector<double> m = CuentaPareto(d.fechas, d.columnas, Caracteristicas, QStringLiteral("R"), d.hist);
         const DiagramaPareto n = AcumulaN(m, 10);
         const DiagramaPareto c = AcumulaC(m, costos, 10);
         benchmark::DoNotOptimize(n.montos.data());
         benchmark::DoNotOptimize(c.montos.data());
-    }
+    };
+}
+
+void BM_ParetoConteo(benchmark::State& state)
+{
+    bench::Corre(state, PasadaConteo());
 }
 BENCHMARK(BM_ParetoConteo)->Unit(benchmark::kMillisecond);
 
-void BM_ParetoConteoSimple(benchmark::State& state)
+bench::Pasada PasadaConteoSimple()
 {
     const DatosConteo& d = Conteo();
-    for (auto _ : state) {
+    return [&d] {
         std::vector<double> m(Caracteristicas + 1, 0.0);
         for (const ColumnaPareto& c : d.columnas) {
             double n = 0;
@@ -140,21 +155,28 @@ void BM_ParetoConteoSimple(benchmark::State& state)
             m[size_t(c.indice)] = n;
         }
         benchmark::DoNotOptimize(m.data());
-    }
+    };
+}
+
+void BM_ParetoConteoSimple(benchmark::State& state)
+{
+    bench::Corre(state, PasadaConteoSimple());
 }
 BENCHMARK(BM_ParetoConteoSimple)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-void vt::bench::RegistraPareto() {}
-
-void vt::bench::InformaPareto(const Recorder& rec)
+void vt::bench::RegistraPareto()
 {
-    const double libre = rec.at("BM_ParetoLibre"), libreSimple = rec.at("BM_ParetoLibreSimple");
-    const double conteo = rec.at("BM_ParetoConteo"), conteoSimple = rec.at("BM_ParetoConteoSimple");
+    RegistraPar("ParetoLibre", [] { return std::pair{PasadaLibre(), PasadaLibreSimple()}; });
+    RegistraPar("ParetoConteo", [] { return std::pair{PasadaConteo(), PasadaConteoSimple()}; });
+}
+
+void vt::bench::InformaPareto(const Recorder&)
+{
     std::printf("free Pareto over 1,000,000 rows, 100,000 keys / plain hash-map sum: %.2f (target <= 3)\n",
-                libreSimple > 0 ? libre / libreSimple : 0.0);
+                MedianaPar("ParetoLibre"));
     std::printf("Pareto over 1,000,000 rows x 20 characteristics, 10-row limit history / plain fixed-limit loop: "
                 "%.2f (target <= 3)\n",
-                conteoSimple > 0 ? conteo / conteoSimple : 0.0);
+                MedianaPar("ParetoConteo"));
 }

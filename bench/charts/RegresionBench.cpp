@@ -2,7 +2,8 @@
 // centring, sums and both fits, against a plain single pass that
 // accumulates the five sums over the same arrays; and the collective
 // regression's 25 panels over 1,000,000 kept rows against 25 single fits
-// over the same columns.
+// over the same columns. Each ratio times both sides in turn and is the
+// median of the pairs.
 
 #include "analysis/Regresion.h"
 
@@ -43,22 +44,26 @@ const Columnas& Datos()
     return c;
 }
 
-void BM_Regresion(benchmark::State& state)
+bench::Pasada PasadaRegresion(int orden)
 {
     const Columnas& c = Datos();
-    const int orden = int(state.range(0));
-    for (auto _ : state) {
+    return [&c, orden] {
         const ParesRegresion p = EmparejaRegresion(c.x, c.y, 1);
         const AjusteRegresion a = AjustaRegresion(p, orden);
         benchmark::DoNotOptimize(a.r);
-    }
+    };
+}
+
+void BM_Regresion(benchmark::State& state)
+{
+    bench::Corre(state, PasadaRegresion(int(state.range(0))));
 }
 BENCHMARK(BM_Regresion)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_RegresionSimple(benchmark::State& state)
+bench::Pasada PasadaSimple()
 {
     const Columnas& c = Datos();
-    for (auto _ : state) {
+    return [&c] {
         double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
         for (size_t i = 0; i < c.xs.size(); ++i) {
             const double x = c.xs[i], y = c.ys[i];
@@ -69,7 +74,12 @@ void BM_RegresionSimple(benchmark::State& state)
             syy += y * y;
         }
         benchmark::DoNotOptimize(sx + sy + sxx + sxy + syy);
-    }
+    };
+}
+
+void BM_RegresionSimple(benchmark::State& state)
+{
+    bench::Corre(state, PasadaSimple());
 }
 BENCHMARK(BM_RegresionSimple)->Unit(benchmark::kMillisecond);
 
@@ -94,59 +104,42 @@ const std::vector<CeldasRegresion>& Columnas25()
 }
 
 // Both sides do the same work, so the machine's load is all that tells
-// them apart: each iteration times the collective's panels and the 25
-// single fits in turn (which goes first alternates), and the fastest of
-// each is kept.
-struct Turnos {
-    double colectiva = 1E300, simples = 1E300;
-};
-Turnos turnos;
-
-void BM_RegresionColectiva(benchmark::State& state)
+// them apart: the collective's panels and the 25 single fits are timed in
+// turn (see RegistraPar).
+std::pair<bench::Pasada, bench::Pasada> Colectiva()
 {
     const std::vector<CeldasRegresion>& c = Columnas25();
     std::vector<int> xs;
     for (int k = 1; k <= 25; ++k)
         xs.push_back(k);
-    const auto colectiva = [&] {
+    bench::Pasada colectiva = [&c, xs] {
         const std::vector<AjusteColumna> a = AjustaColumnas(c, 1, xs, 1, 1);
         benchmark::DoNotOptimize(a.back().ajuste.r);
     };
-    const auto simples = [&] {
+    bench::Pasada simples = [&c] {
         double r = 0;
         for (int k = 1; k <= 25; ++k)
             r += AjustaRegresion(EmparejaRegresion(c[size_t(k)], c[1], 1), 1).r;
         benchmark::DoNotOptimize(r);
     };
-    const auto mide = [](const auto& f) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    };
-    bool primero = true;
-    for (auto _ : state) {
-        const double a = primero ? mide(colectiva) : 0;
-        const double b = mide(simples);
-        const double a2 = primero ? a : mide(colectiva);
-        turnos.colectiva = std::min(turnos.colectiva, a2);
-        turnos.simples = std::min(turnos.simples, b);
-        primero = !primero;
-    }
+    return {colectiva, simples};
 }
-BENCHMARK(BM_RegresionColectiva)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-void vt::bench::RegistraRegresion() {}
-
-void vt::bench::InformaRegresion(const Recorder& rec)
+void vt::bench::RegistraRegresion()
 {
-    const double simple = rec.at("BM_RegresionSimple");
-    for (const auto& [orden, nombre] : {std::pair{1, "line"}, std::pair{2, "parabola"}}) {
-        const double t = rec.at("BM_Regresion/" + std::to_string(orden));
+    for (int orden : {1, 2})
+        RegistraPar("Regresion/" + std::to_string(orden),
+                    [orden] { return std::pair{PasadaRegresion(orden), PasadaSimple()}; });
+    RegistraPar("RegresionColectiva", Colectiva);
+}
+
+void vt::bench::InformaRegresion(const Recorder&)
+{
+    for (const auto& [orden, nombre] : {std::pair{1, "line"}, std::pair{2, "parabola"}})
         std::printf("regression (%s) over 1,000,000 pairs / plain five-sum pass: %.2f (target <= 3)\n", nombre,
-                    simple > 0 ? t / simple : 0.0);
-    }
+                    MedianaPar("Regresion/" + std::to_string(orden)));
     std::printf("collective regression, 25 panels over 1,000,000 rows / 25 single fits: %.2f (target <= 1.2)\n",
-                turnos.simples < 1E300 ? turnos.colectiva / turnos.simples : 0.0);
+                MedianaPar("RegresionColectiva"));
 }
