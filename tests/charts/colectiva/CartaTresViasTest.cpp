@@ -164,6 +164,25 @@ TEST(CartaTresVias, HistoricalLimitsByHand)
     EXPECT_NEAR(r.capacidad.Cp, 1.504, 1e-9);
 }
 
+TEST(CartaTresVias, TheCapabilityOfSingleValuesByHand)
+{
+    // Subgroups of 2: (9, 11), (13, 15), (9, 11), (13, 15). Means 10, 14,
+    // 10, 14, every range 2, moving ranges 4, 4, 4. Sigma of the means
+    // 4 / 1.128; within the subgroups sw = 2 / 1.128, of which the means
+    // carry sw^2 / 2: the between part is (16 - 2) / 1.128^2, the total
+    // variance (14 + 4) / 1.128^2, sigma sqrt 18 / 1.128 = 3.7612. Mean 12,
+    // limits 0 and 20: Cp = 20 / (6 x 3.7612) = 0.8862, Cpk = (20 - 12) /
+    // (3 x 3.7612) = 0.7090 (by the means' sigma they were 0.94 and 0.75).
+    const FilasCarta f = Filas({9, 11, 13, 15, 9, 11, 13, 15});
+    const ResultadoTresVias r = CalculaTresVias(f, Ajustes(f, 2));
+    const EtapaTresVias& e = r.etapa[1];
+    ASSERT_EQ(e.np, 4);
+    EXPECT_NEAR(e.sigma, 4 / 1.128, 1e-12);
+    EXPECT_NEAR(e.sigmaTotal, std::sqrt(18.0) / 1.128, 1e-12);
+    EXPECT_NEAR(r.capacidad.Cp, 0.886240, 1e-6);
+    EXPECT_NEAR(r.capacidad.Cpk, 0.708992, 1e-6);
+}
+
 TEST(CartaTresVias, NominalLimitsAsStored)
 {
     const FilasCarta f = Filas(Valores(25));
