@@ -304,6 +304,52 @@ TEST(CartaAtributos, RunRulesJudgeEachPointByItsOwnLimits)
     EXPECT_EQ(r.p.AlarmasEtapa(4, 1) & BanderasAlarma::BajoLimite, 0);
 }
 
+TEST(CartaAtributos, AGroupThatInspectedNothingIsDrawnButNotJudged)
+{
+    // Eight days of 100 units (6, 9, 10, 3, 2, 9, 25 and 3 nonconforming,
+    // centre 67 / 800 = 8.375 %; day 7 far above its limit), and the same
+    // with a day between the third and the fourth whose only row has a
+    // count and a sample size of 0. Rule 1 and a run of 3 of 3 on one side
+    // of the centre: p and u charts against the same chart without that
+    // day. Its 0 would have lengthened the run below the centre to day 5.
+    const std::vector<int> cuentas = {6, 9, 10, 3, 2, 9, 25, 3};
+    std::vector<FilaA> sin, con;
+    for (int k = 0; k < int(cuentas.size()); ++k) {
+        sin.push_back({k, double(cuentas[size_t(k)]), 100});
+        if (k == 3)
+            con.push_back({3, 0, 0});
+        con.push_back({k < 3 ? k : k + 1, double(cuentas[size_t(k)]), 100});
+    }
+    for (const TipoAtributo t : {TipoAtributo::P, TipoAtributo::U}) {
+        OpcionesAtributos o = Opciones(t);
+        o.param.Alrm = QStringLiteral("S");
+        o.param.ReglasActivas.fill(0);
+        for (const int regla : {1, 8}) {
+            const size_t i = size_t(GrupoReglas::Indice(GrupoReglas::Medias, regla));
+            o.param.ReglasActivas[i] = 1;
+            o.param.ReglasN[i] = o.param.ReglasM[i] = regla == 1 ? 1 : 3;
+        }
+        const CartaAtributos a = CalculaAtributos(HojaA(sin), o), b = CalculaAtributos(HojaA(con), o);
+        ASSERT_EQ(a.grupos.size(), 8);
+        ASSERT_EQ(b.grupos.size(), 9);
+        EXPECT_EQ(b.vacios, 1);
+        // Drawn at 0 on its own (degenerate) limits, as the Part draws it,
+        // but with no alarm bit, though 0 lies below the centre line.
+        EXPECT_DOUBLE_EQ(b.p.ValoresPunto(4, 1), 0);
+        EXPECT_EQ(b.p.AlarmasEtapa(4, 1), 0) << int(t);
+        EXPECT_EQ(a.fueraSup, 1) << int(t);
+        EXPECT_EQ(b.fueraSup, a.fueraSup) << int(t);
+        EXPECT_EQ(b.fueraInf, a.fueraInf) << int(t);
+        EXPECT_DOUBLE_EQ(b.centro, a.centro) << int(t);
+        EXPECT_DOUBLE_EQ(b.mediaLimSup, a.mediaLimSup) << int(t);
+        EXPECT_DOUBLE_EQ(b.mediaLimInf, a.mediaLimInf) << int(t);
+        // The other days are judged as if the empty one were not there.
+        for (int k = 1; k <= 8; ++k)
+            EXPECT_EQ(b.p.AlarmasEtapa(k < 4 ? k : k + 1, 1), a.p.AlarmasEtapa(k, 1)) << int(t) << " day " << k;
+        EXPECT_EQ(a.p.AlarmasEtapa(7, 1) & BanderasAlarma::SobreLimite, BanderasAlarma::SobreLimite);
+    }
+}
+
 TEST(CartaAtributos, LabelSlotsOnlyBeyondFourGroupsWithANoteAtTheEnd)
 {
     for (int grupos : {4, 5, 20}) {
