@@ -9,6 +9,7 @@
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vt {
 
@@ -39,6 +40,19 @@ private:
 QString celdaTexto(const OpcionesExportacion& op, const QString& t)
 {
     return op.archivo ? CeldaTextoArchivo(t) : t;
+}
+
+// A cell the file writes unquoted (a number, a blank): quoted after all
+// when it holds the separator, a quote or a line break (RFC 4180), as a
+// number with a comma decimal does under the comma separator, so that
+// every cell reads back as one.
+QString celdaLibre(const OpcionesExportacion& op, const QString& t)
+{
+    if (!op.archivo)
+        return t;
+    if (t.contains(op.separador) || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r'))
+        return CeldaTextoArchivo(t);
+    return t;
 }
 
 QString numeroLimite(double v)
@@ -112,7 +126,7 @@ QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const Tex
         for (const Propiedad& p : lineas) {
             Linea l(op.separador);
             if (op.numero)
-                l.celda(QStringLiteral(" "));
+                l.celda(celdaLibre(op, QStringLiteral(" ")));
             if (op.identi) {
                 if (!p.etiqueta) {
                     for (int k = 0; k < (op.archivo ? 3 : 4); ++k)
@@ -126,7 +140,7 @@ QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const Tex
                 }
             }
             for (int i : seleccion)
-                l.celda(p.valor(car[i]));
+                l.celda(p.etiqueta ? celdaLibre(op, p.valor(car[i])) : p.valor(car[i]));
             if (op.identi)
                 l.celda(blanco);
             out << l.texto();
@@ -232,7 +246,7 @@ QString LineaDatos(const OpcionesExportacion& op, const ArregloCaracteristicas& 
     if (op.numero) {
         bool esNulo, esTexto;
         const QString n = celda(kCampoN, &esNulo, &esTexto);
-        l.celda(esNulo ? nulo() : n);
+        l.celda(esNulo ? nulo() : celdaLibre(op, n));
     }
     if (op.identi) {
         l.celda(celdaTexto(op, texto(kCampoFecha)));
@@ -258,12 +272,8 @@ QString LineaDatos(const OpcionesExportacion& op, const ArregloCaracteristicas& 
             l.celda(CeldaTextoArchivo(t));
         else if (t.isEmpty())
             l.celda(dosComillas);
-        else if (esTexto && (t.contains(u'"') || t.contains(op.separador) || t.contains(u'\n')
-                                                        || t.contains(u'\r')))
-            // A text in a number column would break the line unquoted.
-            l.celda(CeldaTextoArchivo(t));
         else
-            l.celda(t);
+            l.celda(celdaLibre(op, t));
     }
     if (op.identi) {
         bool esNulo, esTexto;
@@ -330,20 +340,26 @@ qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion
     return FilasExportacion(op, rs, car, seleccion, linea);
 }
 
+void EscritorExportacion::escribe()
+{
+    if (ok_ && f_.write(buffer_) != buffer_.size()) {
+        ok_ = false;
+        causa_ = errno;
+    }
+    buffer_.clear();
+}
+
 void EscritorExportacion::linea(const QString& l)
 {
     buffer_ += cp1252::encode(l);
     buffer_ += "\r\n";
-    if (buffer_.size() > (1 << 20)) {
-        ok_ = ok_ && f_.write(buffer_) == buffer_.size();
-        buffer_.clear();
-    }
+    if (buffer_.size() > (1 << 20))
+        escribe();
 }
 
 bool EscritorExportacion::termina()
 {
-    ok_ = ok_ && f_.write(buffer_) == buffer_.size();
-    buffer_.clear();
+    escribe();
     return ok_;
 }
 

@@ -76,11 +76,15 @@ public:
     void linea(const QString& l);
     // Writes what is left; false when any write failed.
     bool termina();
+    // The errno of the first failed write (0 when none failed).
+    int causa() const { return causa_; }
 
 private:
+    void escribe();
     QIODevice& f_;
     QByteArray buffer_;
     bool ok_ = true;
+    int causa_ = 0;
 };
 
 // The characteristics whose key stands in `caractSelec` as "_" + key + "?",

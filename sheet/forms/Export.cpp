@@ -25,7 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace vt {
 
@@ -219,8 +222,11 @@ void Export::ExportArchivo()
                       ui::Buttons::YesNo, ui::Icon::Exclamation, LangText(0, 21), 2)
             != ui::Answer::Yes)
         return;
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file is written beside its name and takes it only when every
+    // write, the flush and the close went through: a full disk leaves no
+    // half file (and the file it was to replace stays).
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)) {
         // The folder chosen is gone or the name cannot be a file: the
         // runtime's "path not found", and the name is typed again.
         const ErrorInfo e{kRutaNoEncontrada, QStringLiteral("Veltrano"), f.errorString()};
@@ -240,11 +246,20 @@ void Export::ExportArchivo()
     if (hayFilas)
         FilasExportacion(op, Seleccion().RsAnalisis, g.Caracteristicas, sel,
                          [&](const QString& l) { escritor.linea(l); });
-    const bool escrito = escritor.termina();
-    f.close();
+    bool escrito = escritor.termina();
+    int causa = escritor.causa();
+    if (escrito) {
+        escrito = f.commit();
+        causa = errno;
+    } else {
+        f.cancelWriting();
+    }
     vb::SetMousePointer(vb::pointer::Default);
     if (!escrito) {
-        ReportError(donde, ErrorInfo{75, QStringLiteral("Veltrano"), f.errorString()}, QStringLiteral("\n"));
+        // The runtime's "Disk full" where the disk or the file's limit is
+        // reached, its "Device I/O error" for any other failed write.
+        const bool lleno = causa == ENOSPC || causa == EDQUOT || causa == EFBIG;
+        ReportError(donde, ErrorInfo{lleno ? 61 : 57, QStringLiteral("Veltrano"), f.errorString()}, QStringLiteral("\n"));
         return;
     }
     if (hayFilas)

@@ -12,6 +12,7 @@
 #include "platform/files/Cp1252.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Locale.h"
 #include "core/selection/Periodos.h"
 #include "platform/files/Files.h"
 #include "sheet/forms/Export.h"
@@ -43,9 +44,11 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ostream>
 
 using namespace vt;
@@ -554,6 +557,144 @@ TEST_F(Transfer, AnExportWithCommasReadsBackWithPythonAndImportsIntoAnEmptySheet
         importado.push_back(l);
     }
     EXPECT_EQ(importado, esperado);
+}
+
+// With a comma decimal, every number holding the separator is quoted: a
+// comma export and a tab export read back cell for cell, through Python's
+// csv module and through the project's own imports.
+TEST_F(Transfer, ACommaDecimalExportReadsBackCellForCellWithCommasOrTabs)
+{
+    vb::Locale coma = vb::Locale::Default();
+    coma.decimal = u',';
+    coma.grouping = u'.';
+    vb::SetLocale(coma);
+    EstadoSeleccion& s = Seleccion();
+    s.ClonHojaDatos = w->Data2.Recordset().Clone();
+    const ArregloCaracteristicas& car = Globales().Caracteristicas;
+    s.CaractSelec = u'_' + car[1].ClaveCar + QStringLiteral("?_") + car[2].ClaveCar + QStringLiteral("?_") + car[3].ClaveCar
+        + u'?';
+    const QString carpeta = dir.filePath(QStringLiteral("export"));
+    QDir().mkpath(carpeta);
+    const auto hoja = [&] {
+        std::vector<QStringList> out;
+        db::Conexion c;
+        c.Open(Globales().CadenaDatos);
+        for (db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT DIAM,LONG,RUGOS FROM Datos ORDER BY N")); !rs.Eof();
+             rs.MoveNext())
+            out.push_back({TextoValor(rs.value(0)), TextoValor(rs.value(1)), TextoValor(rs.value(2))});
+        return out;
+    };
+    const std::vector<QStringList> antes = hoja();
+    ASSERT_TRUE(antes.front()[0].contains(u',')) << "the numbers carry a comma decimal";
+    const struct {
+        const char* caso;
+        int separador;
+        char python;
+    } casos[] = {{"commas", 1, ','}, {"tabs", 0, '\t'}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        test::SqlCrudo(RutaHojaActual(), QStringLiteral("DELETE FROM Datos WHERE N > 300"));
+        w->RefrescaTabla2();
+        s.ClonHojaDatos = w->Data2.Recordset().Clone();
+        Export d(w);
+        d.Form_Load(6);
+        for (QCheckBox* k : {d.chkTitulos, d.chkCaraProps, d.chkNumero, d.chkIdenti})
+            k->setChecked(false);
+        d.Separar[std::size_t(c.separador)]->setChecked(true);
+        d.optArchivo->setChecked(true);
+        d.ExpFile->setText(QStringLiteral("coma-%1.csv").arg(c.separador));
+        ui.answerFile(carpeta);
+        d.Aceptar_Click();
+        const QByteArray archivo = test::readAll(carpeta + u'/' + d.ExpFile->text());
+        EXPECT_EQ(test::LeeConPython(cp1252::decode(archivo).toUtf8(), c.python), antes);
+        // Into rows after the sheet's own, through the import that reads
+        // such a file: the CSV import for commas, the clipboard's for tabs.
+        const qint64 n = ultimaN();
+        if (c.separador == 1) {
+            const QString ruta = carpeta + u'/' + d.ExpFile->text();
+            ImportCSV i(w);
+            i.Destino = destino(6, qint32(n + 1));
+            i.Form_Load(QStringLiteral("DIAM"));
+            i.txtOrigen->setText(ruta);
+            i.TraeCSV();
+            i.cmdPegar_Click();
+        } else {
+            Import i(w);
+            i.Destino = destino(6, qint32(n + 1));
+            i.Form_Load(QStringLiteral("DIAM"), cp1252::decode(archivo));
+            i.Aceptar_Click();
+        }
+        std::vector<QStringList> importado = hoja();
+        ASSERT_EQ(importado.size(), 2 * antes.size());
+        importado.erase(importado.begin(), importado.begin() + qsizetype(antes.size()));
+        EXPECT_EQ(importado, antes);
+    }
+    vb::ResetLocale();
+}
+
+// A file export that meets a full disk (here the file-size limit) says so
+// and leaves no part of the file, nor takes the place of an older one.
+TEST_F(Transfer, AnExportMeetingAFullDiskSaysSoAndLeavesNoPartialFile)
+{
+    // Enough rows that the file outgrows the limit by far.
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS) "
+                                              "SELECT FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS FROM Datos;"
+                                              "INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS) "
+                                              "SELECT FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS FROM Datos;"
+                                              "INSERT INTO Datos (FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS) "
+                                              "SELECT FECHA, TURNO, OPERADOR, FLAGS, DIAM, LONG, RUGOS FROM Datos"));
+    w->RefrescaTabla2();
+    EstadoSeleccion& s = Seleccion();
+    const ArregloCaracteristicas& car = Globales().Caracteristicas;
+    s.CaractSelec = u'_' + car[1].ClaveCar + QStringLiteral("?_") + car[2].ClaveCar + u'?';
+    const QString carpeta = dir.filePath(QStringLiteral("lleno"));
+    QDir().mkpath(carpeta);
+    const QString ruta = carpeta + QStringLiteral("/grande.xls");
+    const auto exporta = [&](bool falla) {
+        s.ClonHojaDatos = w->Data2.Recordset().Clone();
+        Export d(w);
+        d.Form_Load(6);
+        d.optArchivo->setChecked(true);
+        d.ExpFile->setText(QStringLiteral("grande.xls"));
+        ui.answerFile(carpeta);
+        if (QFileInfo::exists(ruta))
+            ui.answer(ui::Answer::Yes);
+        if (falla)
+            ui.answer(ui::Answer::Ok);
+        d.Aceptar_Click();
+    };
+    exporta(false);
+    const qint64 entero = QFileInfo(ruta).size();
+    ASSERT_GT(entero, 100000);
+    const QByteArray viejo = QByteArray("an older export\r\n");
+    for (bool habia : {false, true}) {
+        SCOPED_TRACE(habia ? "over an older file" : "a new file");
+        QFile::remove(ruta);
+        if (habia)
+            test::writeAll(ruta, viejo);
+        ui.clearShown();
+        // Writes past half the file fail as on a full disk (EFBIG), for
+        // this process only and for this export only.
+        struct rlimit antes = {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+        const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tope = antes;
+        tope.rlim_cur = rlim_t(entero / 2);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tope), 0);
+        exporta(true);
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, senal);
+        ASSERT_FALSE(ui.shown().isEmpty());
+        const QString m = ui.last().text;
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Export. ExportArchivo.\n\n"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("\n61.- "))) << m.toStdString();
+        if (habia)
+            EXPECT_EQ(test::readAll(ruta), viejo);
+        else
+            EXPECT_FALSE(QFileInfo::exists(ruta));
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).size(), habia ? 1 : 0)
+            << QDir(carpeta).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    }
 }
 
 class RespaldoTest : public Transfer {

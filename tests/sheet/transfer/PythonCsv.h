@@ -47,12 +47,13 @@ inline QByteArray JsonFilas(const std::vector<QStringList>& filas)
 }
 
 // The CSV text (UTF-8) read by csv.reader, one list of cells per record.
-inline std::vector<QStringList> LeeConPython(const QByteArray& csv)
+inline std::vector<QStringList> LeeConPython(const QByteArray& csv, char separador = ',')
 {
-    return FilasJson(Python("import csv,io,json,sys\n"
-                            "t=sys.stdin.buffer.read().decode('utf-8')\n"
-                            "print(json.dumps(list(csv.reader(io.StringIO(t,newline='')))))",
-                            csv));
+    const QByteArray script = QByteArray("import csv,io,json,sys\n"
+                                         "t=sys.stdin.buffer.read().decode('utf-8')\n"
+                                         "print(json.dumps(list(csv.reader(io.StringIO(t,newline=''),delimiter=")
+        + (separador == '\t' ? QByteArray("'\\t'") : QByteArray("'") + separador + '\'') + "))))";
+    return FilasJson(Python(script.constData(), csv));
 }
 
 // The records written by csv.writer with CR LF line ends (quoting as the
