@@ -51,14 +51,8 @@ public:
     // The step of the labels: raised (and kept) so that they do not overlap.
     qint16 tics() const
     {
-        draw::Target& t = Destino();
-        if (d_.tics && d_.etiqueta && g_.grupos > 0) {
-            const double ancho = t.TextWidth(d_.etiqueta(g_.grupos));
-            const double paso = std::min(DivSegura(ancho, g_.derProp - g_.izq) * g_.grupos * 1.33, 32767.0);
-            const qint16 v = vb::CInt(paso);
-            if (*d_.tics < v)
-                *d_.tics = v;
-        }
+        if (d_.tics && d_.etiqueta && g_.grupos > 0)
+            ElevaPasoEtiquetas(d_.tics, d_.etiqueta(g_.grupos), s());
         return std::max<qint16>(1, d_.tics ? *d_.tics : d_.param.Tics);
     }
 

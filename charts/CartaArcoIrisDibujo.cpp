@@ -71,13 +71,8 @@ void DibujaArcoIris(const CartaArcoIris& c, const OpcionesDibujoArcoIris& od, QH
             etiquetas.insert(p, od.etiqueta(c.filaEtiqueta[size_t(p)], p));
         return etiquetas.value(p);
     };
-    if (od.tics) {
-        // Many pairs ask a step beyond the 16-bit Tics: it stops at its largest.
-        const double w = std::min(DivSegura(t.TextWidth(etiqueta(c.pares)), der - izq) * c.pares * 1.33, 32767.0);
-        const qint16 paso = qint16(vb::CInt(w));
-        if (*od.tics < paso)
-            *od.tics = paso;
-    }
+    if (od.tics)
+        ElevaPasoEtiquetas(od.tics, etiqueta(c.pares), s);
     const qint16 tics = std::max<qint16>(1, od.tics ? *od.tics : od.param.Tics);
     const bool rejilla = vb::UCase(vb::Trim(od.param.Grid)) == QLatin1String("S");
     const auto numero = [&od](double v) { return od.formato ? od.formato(v) : vb::CStr(v); };

@@ -166,28 +166,23 @@ void PanelNormal(const Dibujo& d)
                           d.fmt(c.ewma[0]), QString()};
     const qint32 fueraX[2] = {c.FueraSupX, c.FueraInfX};
     for (int i = 0; i < 6; ++i) {
-        ImprimeIzq(519, 112 + 17 * i, d.txt(10 + i));
-        ImprimeDer(635, 112 + 17 * i, x[i]);
+        ImprimeEtiquetaValor(519, 635, 112 + 17 * i, d.txt(10 + i), x[i]);
     }
     for (int i = 0; i < 2; ++i) {
-        ImprimeIzq(519, 214 + 17 * i, d.txt(16 + i));
-        ImprimeDer(635, 214 + 17 * i, Cuenta(fueraX[i]));
+        ImprimeEtiquetaValor(519, 635, 214 + 17 * i, d.txt(16 + i), Cuenta(fueraX[i]));
     }
     ImprimeCentro(575, 319, d.od.tituloR);
     const QString r[6] = {d.fmt(c.RMax), d.fmt(c.dispMedia), d.fmt(c.RMin), d.fmt(c.rango[2]), d.fmt(c.rango[1]),
                           d.fmt(c.rango[0])};
     const qint32 fueraR[2] = {c.FueraSupR, c.FueraInfR};
     for (int i = 0; i < 6; ++i) {
-        ImprimeIzq(519, 338 + 17 * i, d.txt(10 + i));
-        ImprimeDer(635, 338 + 17 * i, r[i]);
+        ImprimeEtiquetaValor(519, 635, 338 + 17 * i, d.txt(10 + i), r[i]);
     }
     for (int i = 0; i < 2; ++i) {
-        ImprimeIzq(519, 440 + 17 * i, d.txt(16 + i));
-        ImprimeDer(635, 440 + 17 * i, Cuenta(fueraR[i]));
+        ImprimeEtiquetaValor(519, 635, 440 + 17 * i, d.txt(16 + i), Cuenta(fueraR[i]));
     }
     t.ForeColor = ColorGrafica(9);
-    ImprimeIzq(519, 259, d.txt(18));
-    ImprimeDer(635, 259, Cuenta(c.np) + QStringLiteral(" x ") + Cuenta(c.n));
+    ImprimeEtiquetaValor(519, 635, 259, d.txt(18), Cuenta(c.np) + QStringLiteral(" x ") + Cuenta(c.n));
 
     // The capability lines, each marked when its panel has points beyond
     // their limits; a long mark is written smaller rather than run into
@@ -216,8 +211,7 @@ void PanelMonitor(const Dibujo& d)
         ImprimeCentro(576, yTitulo, titulo);
         const QString v[5] = {d.fmt(l[2]), d.fmt(l[1]), d.fmt(l[0]), Cuenta(sup), Cuenta(inf)};
         for (int i = 0; i < 5; ++i) {
-            ImprimeIzq(519, ys[i], d.txt(20 + i));
-            ImprimeDer(636, ys[i], v[i]);
+            ImprimeEtiquetaValor(519, 636, ys[i], d.txt(20 + i), v[i]);
         }
     };
     static const int ysX[5] = {52, 84, 116, 148, 180};
@@ -225,8 +219,7 @@ void PanelMonitor(const Dibujo& d)
     bloque(20, d.od.tituloX, ysX, c.ewma, c.FueraSupX, c.FueraInfX);
     bloque(286, d.od.tituloR, ysR, c.rango, c.FueraSupR, c.FueraInfR);
     t.ForeColor = ColorGrafica(9);
-    ImprimeIzq(519, 235, d.txt(25));
-    ImprimeDer(636, 235, Cuenta(c.np) + QStringLiteral(" x ") + Cuenta(c.n));
+    ImprimeEtiquetaValor(519, 636, 235, d.txt(25), Cuenta(c.np) + QStringLiteral(" x ") + Cuenta(c.n));
 }
 
 void Rejilla(const Dibujo& d)
@@ -275,13 +268,8 @@ void DibujaEWMA(const CartaEWMA& c, const OpcionesDibujoEWMA& od, QHash<qint32, 
             etiquetas.insert(p, od.etiqueta(c.filaEn(p), p));
         return etiquetas.value(p);
     };
-    if (od.tics) {
-        // Many points ask a step beyond the 16-bit Tics: it stops at its largest.
-        const double w = std::min(DivSegura(t.TextWidth(etiqueta(c.np)), d.xb - d.xa) * c.np * 1.33, 32767.0);
-        const qint16 paso = qint16(vb::CInt(w));
-        if (*od.tics < paso)
-            *od.tics = paso;
-    }
+    if (od.tics)
+        ElevaPasoEtiquetas(od.tics, etiqueta(c.np), d.paso);
 
     InteriorX(d);
     Escalas(d, false);

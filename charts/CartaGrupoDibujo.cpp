@@ -146,8 +146,7 @@ void PanelLateral(const Dibujo& d)
         ImprimeCentro(pg.xCentro, yTitulo, d.txt(titulo, 60));
         const int items[5][2] = {{10, 27}, {11, 27}, {12, 27}, {4, 60}, {5, 60}};
         for (int i = 0; i < 5; ++i) {
-            ImprimeIzq(519, ys[i], d.txt(items[i][0], items[i][1]));
-            ImprimeDer(636, ys[i], v[i]);
+            ImprimeEtiquetaValor(519, 636, ys[i], d.txt(items[i][0], items[i][1]), v[i]);
         }
     };
     const QString x[5] = {d.fmt(c.maximo), d.fmt(c.mediaGeneral), d.fmt(c.minimo),
@@ -158,8 +157,8 @@ void PanelLateral(const Dibujo& d)
     bloque(pg.yTituloR, 3, pg.filasR, r);
     t.ForeColor = ColorGrafica(9);
     const auto cuenta = [](double v) { return vb::Format(v, QStringLiteral("######0")); };
-    ImprimeIzq(519, pg.yTam, d.txt(pg.itemTam, 27));
-    ImprimeDer(636, pg.yTam, cuenta(c.completos) + QStringLiteral(" x ") + cuenta(c.n));
+    ImprimeEtiquetaValor(519, 636, pg.yTam, d.txt(pg.itemTam, 27),
+                         cuenta(c.completos) + QStringLiteral(" x ") + cuenta(c.n));
 }
 
 } // namespace
@@ -197,13 +196,8 @@ void DibujaGrupo(const CartaGrupo& c, const OpcionesDibujoGrupo& od, QHash<qint3
             etiquetas.insert(j, od.etiqueta(c.filaSubgrupo[size_t(j)], j));
         return etiquetas.value(j);
     };
-    if (od.tics) {
-        const double w =
-            std::min(DivSegura(t.TextWidth(etiqueta(c.completos)), d.der - kXIzq) * c.completos * 1.33, 32767.0);
-        const qint16 paso = qint16(vb::CInt(w));
-        if (*od.tics < paso)
-            *od.tics = paso;
-    }
+    if (od.tics)
+        ElevaPasoEtiquetas(od.tics, etiqueta(c.completos), d.paso);
 
     InteriorX(d);
     Escala(d, d.pg.x, d.minX, d.maxX, 8);

@@ -660,28 +660,28 @@ void PanelLateral(const Dibujo& d, const EtapaTresVias& et)
         const QString valores[5] = {d.fmt(lineas[b]->UCL), d.fmt(lineas[b]->CL), d.fmt(lineas[b]->LCL),
                                     cuenta(fuera[b][0]), cuenta(fuera[b][1])};
         for (int i = 0; i < 5; ++i) {
-            ImprimeIzq(519, pg.filas[b][i], d.txt(pg.textos[i]));
-            ImprimeDer(pg.xValor, pg.filas[b][i], valores[i]);
+            ImprimeEtiquetaValor(519, pg.xValor, pg.filas[b][i], d.txt(pg.textos[i]), valores[i]);
         }
     }
     t.ForeColor = ColorGrafica(9);
-    ImprimeIzq(519, pg.yTam, d.txt(18));
-    ImprimeDer(pg.xValor, pg.yTam, cuenta(et.np) + QStringLiteral(" x ") + cuenta(d.od.n));
+    ImprimeEtiquetaValor(519, pg.xValor, pg.yTam, d.txt(18), cuenta(et.np) + QStringLiteral(" x ") + cuenta(d.od.n));
 
+    // A long out-of-control mark is written smaller rather than run into
+    // the value.
     const QString fueraTexto = d.txt(33);
-    ImprimeIzq(519, pg.yCp,
-               QStringLiteral("Cp(1): ") + (d.r.FueraSupRM + d.r.FueraInfRM > 0 ? fueraTexto : QString()));
-    ImprimeIzq(519, pg.yCpk,
-               QStringLiteral("Cpk(1): ") + (et.FueraSupX + et.FueraInfX > 0 ? fueraTexto : QString()));
+    const QString etiquetaCp =
+        QStringLiteral("Cp(1): ") + (d.r.FueraSupRM + d.r.FueraInfRM > 0 ? fueraTexto : QString());
+    const QString etiquetaCpk =
+        QStringLiteral("Cpk(1): ") + (et.FueraSupX + et.FueraInfX > 0 ? fueraTexto : QString());
     const Capacidad& cap = d.r.capacidad;
     if (cap.sigmaNula) {
-        if (!d.od.mini)
-            ImprimeDer(pg.xValor, pg.yCp, QStringLiteral("-"));
-        ImprimeDer(pg.xValor, pg.yCpk, QStringLiteral("-"));
+        ImprimeEtiquetaValor(519, pg.xValor, pg.yCp, etiquetaCp, d.od.mini ? QString() : QStringLiteral("-"));
+        ImprimeEtiquetaValor(519, pg.xValor, pg.yCpk, etiquetaCpk, QStringLiteral("-"));
         return;
     }
-    ImprimeDer(pg.xValor, pg.yCp, cap.conCp ? vb::Format(cap.Cp, QStringLiteral("##0.00")) : QStringLiteral("-"));
-    ImprimeDer(pg.xValor, pg.yCpk, vb::Format(cap.Cpk, QStringLiteral("#0.00")));
+    ImprimeEtiquetaValor(519, pg.xValor, pg.yCp, etiquetaCp,
+                         cap.conCp ? vb::Format(cap.Cp, QStringLiteral("##0.00")) : QStringLiteral("-"));
+    ImprimeEtiquetaValor(519, pg.xValor, pg.yCpk, etiquetaCpk, vb::Format(cap.Cpk, QStringLiteral("#0.00")));
 }
 
 } // namespace
@@ -722,12 +722,7 @@ void DibujaTresVias(ResultadoTresVias& r, const OpcionesTresVias& od)
         if (od.tics && od.etiqueta) {
             if (!et.EtiquetasX.contains(et.np))
                 et.EtiquetasX.insert(et.np, od.etiqueta(et.filaPunto[size_t(et.np)], et.np));
-            // Many points ask a step beyond the 16-bit Tics: it stops at its largest.
-            const double paso =
-                std::min(DivSegura(t.TextWidth(et.EtiquetasX.value(et.np)), xb - xa) * et.np * 1.33, 32767.0);
-            const qint16 w = vb::CInt(paso);
-            if (*od.tics < w)
-                *od.tics = w;
+            ElevaPasoEtiquetas(od.tics, et.EtiquetasX.value(et.np), DivSegura(xb - xa, et.np + holgura));
         }
 
         InteriorX(d, s, xa, xb, primera);

@@ -171,9 +171,10 @@ void Estadisticas(const Lienzo& lz, const EtapaCarta& ec)
     const QString entero = QStringLiteral("######0");
     const auto cuenta = [](qint32 v) { return vb::Format(double(v), QStringLiteral("######0")); };
     draw::Target& t = Destino();
-    const auto par = [&](int xl, int xv, int y, const QString& a, const QString& b) {
-        ImprimeIzq(xl, y, a);
-        ImprimeDer(xv, y, b);
+    // A long label ("Límite superior") is written smaller rather than run
+    // into its value.
+    const auto par = [](int xl, int xv, int y, const QString& a, const QString& b) {
+        ImprimeEtiquetaValor(xl, xv, y, a, b);
     };
     const QString tam = vb::Format(double(s.m), entero) + QStringLiteral(" x ") + vb::Format(double(od.n), entero);
     const Capacidad& cap = lz.r.capacidad;
@@ -286,17 +287,17 @@ void DibujaCarta(ResultadoCarta& r, const OpcionesDibujo& od)
         r.etapas.XIniEtapa[size_t(e)] = xa;
         r.etapas.XFinEtapa[size_t(e)] = xb;
 
-        // Labels that would overlap are thinned, and the step is kept for later drawings.
-        if (od.tics && p.k > 0 && p.EtiquetasX.contains(p.k)) {
-            const double ancho = t.TextWidth(p.EtiquetasX.value(p.k));
-            // Many points ask a step beyond the 16-bit Tics: it stops at its largest.
-            const double paso = std::min(DivSegura(ancho, xb - xa) * p.k * 1.33, 32767.0);
-            const qint16 v = vb::CInt(paso);
-            if (*od.tics < v)
-                *od.tics = v;
-        }
-        const qint16 tics = std::max<qint16>(1, od.tics ? *od.tics : od.param.Tics);
+        // Labels that would overlap are thinned, in the cells the points
+        // take (the empty ones kept at the right among them), and the step
+        // is kept for later drawings. The first drawing measures the last
+        // point's label too: it is made here when no drawing made it yet.
         PuntosCarta& pm = r.etapa[size_t(e)].puntos;
+        if (p.k > 0 && od.etiqueta && !pm.EtiquetasX.contains(p.k))
+            pm.EtiquetasX.insert(p.k, od.etiqueta(p.filaPunto[size_t(p.k)], p.k));
+        if (p.k > 0 && pm.EtiquetasX.contains(p.k))
+            ElevaPasoEtiquetas(od.tics, pm.EtiquetasX.value(p.k),
+                               DivSegura(xb - xa, p.k + r.etapas.HolguraEtapa[size_t(e)]));
+        const qint16 tics = std::max<qint16>(1, od.tics ? *od.tics : od.param.Tics);
         if (od.etiqueta)
             for (qint32 i = tics; i <= p.k; i += tics)
                 if (!pm.EtiquetasX.contains(i))

@@ -94,11 +94,24 @@ void NormalCuerpo(int izq, int arr, int der, int aba, double vIzq, double vDer, 
     auto xDe = [&](double v) { return izq + DivSegura(v - vIzq, a); };
     auto yDe = [&](double v) { return arr + (aba - arr) * (1 - AlturaNormal(v, media, sd)); };
 
+    // The labels over the box take these spans of the line they share: a
+    // capability label that would run into one already written is left out
+    // (its line still shows where it stands).
+    QList<QPair<double, double>> tramos;
+    const auto libre = [&tramos, &t](double centro, const QString& texto) {
+        const double medio = t.TextWidth(texto) / 2 + t.TextWidth(QStringLiteral(" ")) / 2;
+        for (const auto& [a, b] : tramos)
+            if (centro - medio < b && centro + medio > a)
+                return false;
+        tramos.append({centro - medio, centro + medio});
+        return true;
+    };
     const double xm = xDe(media);
     if (Dentro(xm, izq, der)) {
         t.Line(xm, arr + 12, xm, aba, ColorGrafica(14));
         t.ForeColor = ColorGrafica(16);
         ImprimeCentro(static_cast<int>(RedondeaPar(xm)), arr - 1, QStringLiteral("X"));
+        libre(RedondeaPar(xm), QStringLiteral("X"));
     }
     if (sd < 1e-8)
         return;
@@ -136,6 +149,8 @@ void NormalCuerpo(int izq, int arr, int der, int aba, double vIzq, double vDer, 
         t.ForeColor = ColorGrafica(16);
         const QString antes = QString(lado < 0 ? QStringLiteral("-") : QStringLiteral("+")) + vb::CStr(pg.Sigm);
         const int xi = static_cast<int>(RedondeaPar(x));
+        if ((sigma || ese) && !libre(xi, antes + QLatin1Char('s')))
+            continue;
         if (sigma)
             ImprimeSimboloCentro(xi, arr - 1, antes, QStringLiteral("s"), QString());
         else if (ese)

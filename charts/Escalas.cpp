@@ -139,6 +139,19 @@ int PasosLegiblesH(double minimo, double maximo, int izq, int der, int pasos, in
     return 1;
 }
 
+void ElevaPasoEtiquetas(qint16* tics, const QString& etiqueta, double celda)
+{
+    if (!tics || !(celda > 0) || etiqueta.isEmpty())
+        return;
+    const draw::Target& t = Destino();
+    const double ancho = t.TextWidth(etiqueta);
+    const double sitio = std::max(ancho * 1.33, ancho + t.TextWidth(QStringLiteral(" ")));
+    const double paso = std::min(std::ceil(sitio / celda - 1e-9), 32767.0);
+    const qint16 v = static_cast<qint16>(std::max(1.0, paso));
+    if (*tics < v)
+        *tics = v;
+}
+
 void EscalaEntera(const QString& orientacion, double minimo, double maximo, int izq, int arr, int der, int aba,
                   int etiquetas)
 {

@@ -26,6 +26,13 @@ void Escala(const QString& orientacion, double minimo, double maximo, int izq, i
 // would run into each other, the largest divisor of it that does (every
 // second, third ... label of the full scale); 1 at the least.
 int PasosLegiblesH(double minimo, double maximo, int izq, int der, int pasos, int decimales);
+// Raises the x labels' step `*tics` (never lowers it: the raised step is
+// kept for later drawings) so that labels as wide as `etiqueta` in the
+// target's font (a chart passes its last point's, the widest), centred in
+// cells `celda` units wide, keep a third of a label, and at least a blank,
+// between them. Nothing without `tics` or with cells of no width; the step
+// stops at the largest a Tics holds.
+void ElevaPasoEtiquetas(qint16* tics, const QString& etiqueta, double celda);
 // Integer labels from the maximum down, at most about `etiquetas` of them.
 void EscalaEntera(const QString& orientacion, double minimo, double maximo, int izq, int arr, int der, int aba,
                   int etiquetas);

@@ -86,6 +86,34 @@ TEST_F(Escalas, IntegerScaleStepsDownFromTheMaximum)
     EXPECT_EQ(textos().join(QLatin1Char(',')).remove(QLatin1Char(' ')), QStringLiteral("3,3"));
 }
 
+TEST_F(Escalas, TheLabelStepGivesEachLabelItsCellsAndAGapAndIsNeverLowered)
+{
+    const QString etiqueta = QStringLiteral("10");
+    const double ancho = image->TextWidth(etiqueta);
+    const double hueco = std::max(ancho * 0.33, image->TextWidth(QStringLiteral(" ")));
+    // Cells of half, nine tenths, once and twice a label, and very narrow ones.
+    for (const double celda : {ancho / 2, ancho * 0.9, ancho, ancho * 2, ancho / 40}) {
+        qint16 tics = 1;
+        ElevaPasoEtiquetas(&tics, etiqueta, celda);
+        EXPECT_GE(tics * celda, ancho + hueco - 1e-9) << celda;
+        if (tics > 1) {
+            EXPECT_LT((tics - 1) * celda, ancho + hueco) << "the smallest such step, " << celda;
+        }
+    }
+    // A step raised before stays; nothing without a step, a label or cells.
+    qint16 tics = 9;
+    ElevaPasoEtiquetas(&tics, etiqueta, ancho * 2);
+    EXPECT_EQ(tics, 9);
+    ElevaPasoEtiquetas(nullptr, etiqueta, ancho);
+    ElevaPasoEtiquetas(&tics, QString(), ancho / 10);
+    ElevaPasoEtiquetas(&tics, etiqueta, 0);
+    EXPECT_EQ(tics, 9);
+    // A million points in a page's width stop at the largest step.
+    tics = 1;
+    ElevaPasoEtiquetas(&tics, etiqueta, 1e-6);
+    EXPECT_EQ(tics, 32767);
+}
+
 TEST(EtiquetaEjeX, PiecesOfTheDatePatternAndTheOtherTypes)
 {
     FilaEtiqueta fila;

@@ -226,6 +226,40 @@ TEST_F(GrVarTest, SubgroupSizeOneDrawsIndividualsInEitherWindow)
     }
 }
 
+TEST_F(GrVarTest, TheXLabelsKeepApartAtEverySizeAlsoWithRoomForTheLastNotes)
+{
+    // Forty individuals, the last one with a note: the chart keeps empty
+    // cells at the right for it, so each point's cell is narrower than the
+    // plot's width over the points. Point numbers as labels.
+    caracteristica(1, QStringLiteral("H"));
+    QList<Fila> f;
+    for (int i = 1; i <= 40; ++i)
+        f.append({10 + (i % 5) * 0.3, i == 40 ? QStringLiteral("@DIAM (ajuste)") : QString()});
+    EscribeHoja(hoja, f);
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.TEsc = QStringLiteral("R");
+    p.Tics = 1;
+    // The first drawing, at the opening size, already takes the step its
+    // labels need.
+    GrVar* v = abre(1);
+    ASSERT_GT(v->Etapas().HolguraEtapa[1], 0);
+    const qint16 alAbrir = p.Tics;
+    registra(v);
+    EXPECT_EQ(p.Tics, alAbrir);
+    std::string solapados;
+    for (int ancho = 420; ancho <= 1000; ancho += 12) {
+        p.Tics = 1;
+        v->resize(ancho, ancho * 2 / 3);
+        QApplication::processEvents();
+        registra(v);
+        // The label row under the first panel.
+        const std::string s = textosSolapados(v, QRectF(40, 292, 470, 14));
+        if (!s.empty())
+            solapados += std::to_string(ancho) + ": " + s + "\n";
+    }
+    EXPECT_EQ(solapados, std::string());
+}
+
 TEST_F(GrVarTest, LowCapabilityAsksForTheLastPointsMessage)
 {
     Parametros().ParamGrafica.AlarmaUltimoPunto = 1;
