@@ -92,19 +92,6 @@ QString jetCadena(const QString& path, const QString& clave)
         + QStringLiteral(";Jet OLEDB:Database Password=") + ValorCadena(clave) + u';';
 }
 
-// `nuevo` takes the place of the database at `path`, whose file moves to
-// `aparte`; when it cannot, the old file goes back where it was.
-void replaceDatabaseFile(const QString& path, const QString& nuevo, const QString& aparte)
-{
-    db::RenameDatabaseFile(path, aparte);
-    try {
-        db::RenameDatabaseFile(nuevo, path);
-    } catch (const db::DbException&) {
-        db::RenameDatabaseFile(aparte, path);
-        throw;
-    }
-}
-
 // A name that does not exist yet in `carpeta`: "J" and the seconds since
 // midnight, as the engine's compaction names its work file.
 QString nombreTemporal(const QString& carpeta)
@@ -455,7 +442,7 @@ bool RecuperaJet(const QString& cadena, QString* error)
             backup = vt::files::joinPath(carpeta, info.completeBaseName() + QStringLiteral("_BackUp_") + stamp + u'_'
                                                       + vb::CStr(i)) + ext;
         try {
-            replaceDatabaseFile(path, tmp, backup);
+            db::ReplaceDatabaseFile(tmp, path, backup);
         } catch (const db::DbException& e) {
             why = e.description();
             ok = false;
@@ -549,10 +536,7 @@ void ContraPone(const QString& path)
     const QString tmp = nombreTemporal(CarpetaArchivo(path).isEmpty() ? QStringLiteral(".") : CarpetaArchivo(path));
     try {
         db::CompactDatabase(ConnStr(path), ConnStr(tmp) + QStringLiteral("Jet OLEDB:Engine Type=5"));
-        // The old file goes only once the new one stands in its place.
-        const QString viejo = tmp + QStringLiteral("_old");
-        replaceDatabaseFile(path, tmp, viejo);
-        db::DeleteDatabaseFile(viejo);
+        db::ReplaceDatabaseFile(tmp, path);
         QCoreApplication::processEvents();
     } catch (const db::DbException& e) {
         borraBase(tmp);
@@ -561,6 +545,38 @@ void ContraPone(const QString& path)
                         QString(), ui::Icon::Critical);
     }
     vb::SetMousePointer(vb::pointer::Default);
+}
+
+namespace {
+
+QString rutaTrabajo(const QString& ruta)
+{
+    const QFileInfo fi(ruta);
+    return vt::files::joinPath(fi.absolutePath(), u'.' + fi.fileName() + QStringLiteral(".work"));
+}
+
+} // namespace
+
+QString CarpetaTrabajo(const QString& ruta)
+{
+    const QString carpeta = rutaTrabajo(ruta);
+    QDir dir(carpeta);
+    if (dir.exists()) {
+        // Another run at work in it keeps its files: only what a stopped
+        // run left is removed.
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!f.fileName().endsWith(QLatin1String(".LDB"), Qt::CaseInsensitive))
+                db::ensureNotInUse(f.filePath());
+        dir.removeRecursively();
+    }
+    if (!QDir().mkpath(carpeta))
+        db::raise(75, QStringLiteral("Veltrano"), QStringLiteral("Path/File access error: ") + carpeta);
+    return carpeta;
+}
+
+void BorraCarpetaTrabajo(const QString& ruta)
+{
+    QDir(rutaTrabajo(ruta)).removeRecursively();
 }
 
 void SetFinPrograma(std::function<void()> fin)

@@ -48,6 +48,15 @@ QString InformeOpenDBOK(const db::DbError& e, const QString& cadena);
 // Rewrites the JET file at `path` so that it carries ClaveBD (JET only).
 void ContraPone(const QString& path);
 
+// The work folder of the database file `ruta`: a hidden folder beside it in
+// which a rebuild or a conversion makes its files before the result takes
+// the file's place, so that a run stopped half-way leaves nothing among the
+// sheets; what a stopped run left there is removed first. Raises 70 while a
+// database in it is open.
+QString CarpetaTrabajo(const QString& ruta);
+// Removes the work folder of `ruta` with what it holds.
+void BorraCarpetaTrabajo(const QString& ruta);
+
 // Recovers the damaged JET database of the connection string into a fresh
 // file that carries the string's password (ClaveBD once OpenDBOK asked for
 // it): compaction first, a row-by-row salvage when compaction stops at a

@@ -247,36 +247,10 @@ QString archivoLibre(const QString& base)
     return name;
 }
 
-// Puts `nuevo` in the place of `ruta`; the old file goes only once the new
-// one stands there.
-void reemplaza(const QString& ruta, const QString& nuevo)
-{
-    const QString viejo = archivoLibre(nuevo + QStringLiteral("_old"));
-    db::RenameDatabaseFile(ruta, viejo);
-    try {
-        db::RenameDatabaseFile(nuevo, ruta);
-    } catch (const db::DbException&) {
-        db::RenameDatabaseFile(viejo, ruta);
-        throw;
-    }
-    db::DeleteDatabaseFile(viejo);
-}
-
-void borra(const QString& ruta)
-{
-    if (!QFileInfo::exists(ruta))
-        return;
-    try {
-        db::DeleteDatabaseFile(ruta);
-    } catch (const db::DbException&) {
-        QFile::remove(ruta);
-    }
-}
-
 void compacta(const QString& ruta, const QString& temporal)
 {
     db::CompactDatabase(ConnStr(ruta), ConnStr(temporal) + QStringLiteral("Jet OLEDB:Engine Type=5;"));
-    reemplaza(ruta, temporal);
+    db::ReplaceDatabaseFile(temporal, ruta);
 }
 
 // The model file of the program folder, found without regard to case.
@@ -430,9 +404,11 @@ bool RepairHDArchivo(const QString& ruta)
 {
     if (!QFileInfo::exists(ruta))
         return false;
-    const QString carpeta = CarpetaArchivo(ruta);
+    // The copies are made in the sheet's work folder and each takes the
+    // sheet's place in one step: stopped at any moment, the sheet is whole.
+    QString carpeta;
     const auto temporal = [&] {
-        return archivoLibre(carpeta + vb::CStr(static_cast<int>(vb::Timer())));
+        return archivoLibre(files::joinPath(carpeta, vb::CStr(static_cast<int>(vb::Timer()))));
     };
     const auto reporta = [&](const db::DbException& e, bool enUso) {
         vb::SetMousePointer(vb::pointer::Default);
@@ -442,12 +418,14 @@ bool RepairHDArchivo(const QString& ruta)
             ReportError(kRepair, infoDe(e));
     };
     vb::SetMousePointer(vb::pointer::Hourglass);
-    QString tmp = temporal();
+    QString tmp;
     try {
+        carpeta = CarpetaTrabajo(ruta);
+        tmp = temporal();
         compacta(ruta, tmp);
     } catch (const db::DbException& e) {
         // In use or unreadable: nothing has been deleted, and nothing will be.
-        borra(tmp);
+        BorraCarpetaTrabajo(ruta);
         reporta(e, e.number() == db::err::FileInUse);
         return false;
     }
@@ -458,7 +436,7 @@ bool RepairHDArchivo(const QString& ruta)
         QFile(tmp).setPermissions(QFile(tmp).permissions() | QFileDevice::WriteOwner);
         db::Conexion con;
         if (!OpenDBOK(ConnStr(ruta), con, true)) {
-            borra(tmp);
+            BorraCarpetaTrabajo(ruta);
             vb::SetMousePointer(vb::pointer::Default);
             return false;
         }
@@ -477,9 +455,9 @@ bool RepairHDArchivo(const QString& ruta)
             }
         }
         copia.Close();
-        reemplaza(ruta, tmp);
+        db::ReplaceDatabaseFile(tmp, ruta);
     } catch (const db::DbException& e) {
-        borra(tmp);
+        BorraCarpetaTrabajo(ruta);
         reporta(e, e.number() == db::err::FileInUse);
         return false;
     }
@@ -491,10 +469,11 @@ bool RepairHDArchivo(const QString& ruta)
     try {
         compacta(ruta, tmp);
     } catch (const db::DbException& e) {
-        borra(tmp);
+        BorraCarpetaTrabajo(ruta);
         reporta(e, e.number() == db::err::FileInUse);
         return false;
     }
+    BorraCarpetaTrabajo(ruta);
     return true;
 }
 

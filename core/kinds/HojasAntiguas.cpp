@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace vt {
 
 namespace {
@@ -32,9 +34,17 @@ QString campo(const QString& registro, int inicio, int largo)
     return vb::Mid(registro, inicio, largo);
 }
 
+// A whole number of a record's fixed part; 0 when the characters hold none
+// the runtime can carry ("9E99" in a year's four places), which makes the
+// date no date and the record is listed.
 int numero(const QString& s)
 {
-    return static_cast<int>(vb::Val(vb::Trim(s)));
+    try {
+        const double v = vb::Val(vb::Trim(s));
+        return std::isfinite(v) && std::abs(v) < 1e9 ? static_cast<int>(v) : 0;
+    } catch (const vb::VbError&) {
+        return 0;
+    }
 }
 
 bool esVieja(const QString& v)
@@ -53,18 +63,24 @@ bool textoNumerico(const QString& s)
 // A number of a legacy file: in the files' own form ("." decimals) or, on
 // an installation whose locale writes another decimal separator, in the
 // locale's form through the runtime's conversion. False when it is neither.
+// A value beyond the runtime's range ("1E999") is no number either: it is
+// left empty and listed like one.
 bool leeNumero(const QString& s, double* valor)
 {
-    if (textoNumerico(s)) {
-        *valor = vb::Val(s);
-        return true;
-    }
-    // Under a "." locale a comma is a group separator: "2,5" would read as
-    // 25, so it is no number of these files.
-    if (vb::CurrentLocale().decimal == QLatin1Char('.') || !vb::IsNumeric(s))
+    try {
+        if (textoNumerico(s)) {
+            *valor = vb::Val(s);
+            return std::isfinite(*valor);
+        }
+        // Under a "." locale a comma is a group separator: "2,5" would read
+        // as 25, so it is no number of these files.
+        if (vb::CurrentLocale().decimal == QLatin1Char('.') || !vb::IsNumeric(s))
+            return false;
+        *valor = vb::CDbl(s);
+        return std::isfinite(*valor);
+    } catch (const vb::VbError&) {
         return false;
-    *valor = vb::CDbl(s);
-    return true;
+    }
 }
 
 // What a conversion could not carry over, by record number and column.
@@ -79,9 +95,11 @@ QString renglon(int registro, const QString& columna)
     return QStringLiteral("Row ") + NumberText(registro) + (columna.isEmpty() ? QString() : QStringLiteral(", ") + columna);
 }
 
-// One message with every loss; true when the legacy files may be renamed:
-// always when only values were left Null, on the user's word when records
-// were dropped (renamed, the files would no longer be converted again).
+// One message with every loss; true when the new sheet may take its place
+// and the legacy files be renamed: always when only values were left Null,
+// on the user's word when records were dropped. Refused, no sheet is made
+// and the legacy files keep their names, so that the next opening offers
+// them again.
 bool aceptaPerdidas(const QString& rutaDatos, const Perdidas& p)
 {
     if (p.vacias())
@@ -200,11 +218,11 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
     EstadoGlobal& g = Globales();
     const QString rutaDatos = encuentra(datos);
     const QString rutaBitacora = encuentra(bitacora);
-    const auto creaDelModelo = [&]() -> bool {
-        QDir().mkpath(QFileInfo(nueva).absolutePath());
-        db::CopyDatabaseFile(modelo(QStringLiteral("MDBBASICA.MDB")), nueva);
-        QFile(nueva).setPermissions(QFile(nueva).permissions() | QFileDevice::WriteOwner);
-        return VerifyStructOK(nueva, false, true, columnas);
+    const auto creaDelModelo = [&](const QString& ruta) -> bool {
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+        db::CopyDatabaseFile(modelo(QStringLiteral("MDBBASICA.MDB")), ruta);
+        QFile(ruta).setPermissions(QFile(ruta).permissions() | QFileDevice::WriteOwner);
+        return VerifyStructOK(ruta, false, true, columnas);
     };
     const auto reporta = [&](qint64 n, const QString& src, const QString& desc) {
         vb::SetMousePointer(vb::pointer::Default);
@@ -222,7 +240,7 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
         if (rutaDatos.isEmpty()) {
             if (ui::MsgBox(nueva + QStringLiteral("\n\n") + LangText(40, 0), ui::Buttons::OkCancel) != ui::Answer::Ok)
                 return false;
-            return creaDelModelo();
+            return creaDelModelo(nueva);
         }
 
         QFile fd(rutaDatos);
@@ -236,16 +254,17 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
                        ui::Buttons::OkCancel, ui::Icon::None, LangText(5, 0))
             != ui::Answer::Ok)
             return false;
-        if (!creaDelModelo()) {
-            if (QFileInfo::exists(nueva)) {
-                try {
-                    db::DeleteDatabaseFile(nueva);
-                } catch (const db::DbException&) {
-                    QFile::remove(nueva);
-                }
-            }
+        // The rows go into a work file that takes the sheet's place only
+        // once every record is through: a stop half-way leaves no sheet
+        // that the next opening would take for a finished one.
+        QDir().mkpath(QFileInfo(nueva).absolutePath());
+        const QString trabajo = files::joinPath(CarpetaTrabajo(nueva), QFileInfo(nueva).fileName());
+        struct Limpieza {
+            QString ruta;
+            ~Limpieza() { BorraCarpetaTrabajo(ruta); }
+        } limpieza{nueva};
+        if (!creaDelModelo(trabajo))
             return false;
-        }
 
         vb::SetMousePointer(vb::pointer::Hourglass);
         QByteArray bytesB;
@@ -263,7 +282,7 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
         Perdidas perdidas;
         if (cab.conocida() && cab.largoRegistro > 0) {
             db::Conexion con;
-            if (!OpenDBOK(ConnStr(nueva), con, true)) {
+            if (!OpenDBOK(ConnStr(trabajo), con, true)) {
                 vb::SetMousePointer(vb::pointer::Default);
                 return false;
             }
@@ -354,7 +373,7 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
                     }
                     rs.Update();
                     perdidas.nulos << nulos;
-                } catch (const db::DbException& e) {
+                } catch (const LayerError& e) {
                     if (rs.editMode() != db::EditMode::None)
                         rs.CancelUpdate();
                     perdidas.descartadas << renglon(r, QString());
@@ -366,14 +385,15 @@ bool VersionActualOK(const QString& nueva, const QString& datos, const QString& 
             con.Close();
         }
 
+        ContraPone(trabajo);
         vb::SetMousePointer(vb::pointer::Default);
-        if (aceptaPerdidas(rutaDatos, perdidas)) {
-            const QString d = vieja ? QStringLiteral(".11D") : QStringLiteral(".15D");
-            const QString b = vieja ? QStringLiteral(".11B") : QStringLiteral(".15B");
-            renombra(rutaDatos, QStringLiteral(".D"), d);
-            renombra(rutaBitacora, QStringLiteral(".B"), b);
-        }
-        ContraPone(nueva);
+        if (!aceptaPerdidas(rutaDatos, perdidas))
+            return false;
+        db::RenameDatabaseFile(trabajo, nueva);
+        const QString d = vieja ? QStringLiteral(".11D") : QStringLiteral(".15D");
+        const QString b = vieja ? QStringLiteral(".11B") : QStringLiteral(".15B");
+        renombra(rutaDatos, QStringLiteral(".D"), d);
+        renombra(rutaBitacora, QStringLiteral(".B"), b);
         return true;
     } catch (const db::DbException& e) {
         return reporta(e.number(), e.source(), e.description());

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <thread>
@@ -392,17 +393,31 @@ bool syncPath(const QString& path, bool folder)
 
 } // namespace
 
-void ReplaceDatabaseFile(const QString& from, const QString& to)
+void ReplaceDatabaseFile(const QString& from, const QString& to, const QString& keepAs)
 {
     ensureNotInUse(from);
     if (!QFileInfo::exists(from))
         raise(err::FileNotFound, kSource, QStringLiteral("File not found"));
-    if (QFileInfo::exists(to))
+    const bool old = QFileInfo::exists(to);
+    if (old)
         ensureNotInUse(to);
+    if (!keepAs.isEmpty() && QFileInfo::exists(keepAs))
+        raise(58, kSource, QStringLiteral("File already exists"));
+    // Both files whole in themselves first: the old one's journal must not
+    // outlive it beside the new one, whose rows it does not describe.
     checkpoint(from);
     if (!syncPath(from, false))
         raise(75, kSource, QStringLiteral("Path/File access error"));
+    if (old)
+        checkpoint(to);
     removeSidecars(to);
+    if (old && !keepAs.isEmpty()) {
+        const QByteArray a = QFile::encodeName(to), b = QFile::encodeName(keepAs);
+        // A second name of the old file, so that the rename below moves no
+        // file away; a copy where the file system has no links.
+        if (::link(a.constData(), b.constData()) != 0 && !QFile::copy(to, keepAs))
+            raise(75, kSource, QStringLiteral("Path/File access error"));
+    }
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         raise(75, kSource, QStringLiteral("Path/File access error"));
     // Without this a crash could leave the old name's entry on disk.

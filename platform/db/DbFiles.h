@@ -50,7 +50,10 @@ void RenameDatabaseFile(const QString& from, const QString& to);
 // dead writer can have left, are removed first, since SQLite would apply
 // them to the new file; `from` is on disk before the rename and the
 // folder's entry after it.
-void ReplaceDatabaseFile(const QString& from, const QString& to);
+// A crash at any moment leaves one whole database at `to`, the old or the
+// new, never none. With `keepAs` the old file stays under that name (which
+// must not exist).
+void ReplaceDatabaseFile(const QString& from, const QString& to, const QString& keepAs = QString());
 void CopyDatabaseFile(const QString& from, const QString& to);
 
 // The JET engine's compaction: the database of `source` (a JET connection

@@ -1,8 +1,13 @@
 #include "common/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <stdexcept>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vt::test {
 
@@ -40,6 +45,31 @@ int PdfPages(const QString& path)
     for (const QString& l : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (l.startsWith(QLatin1String("Pages:")))
             return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+qint64 RunKilledAfter(const std::function<void()>& work, qint64 afterUs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0); // no destructors: the parent's test owns the fixtures
+    }
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    // Polled in short steps, so that work ending early is seen at once.
+    int status = 0;
+    while (clock.nsecsElapsed() / 1000 < afterUs) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return clock.nsecsElapsed() / 1000;
+        usleep(200);
+    }
+    if (waitpid(child, &status, WNOHANG) == child)
+        return clock.nsecsElapsed() / 1000;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
     return -1;
 }
 

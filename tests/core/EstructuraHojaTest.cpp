@@ -13,7 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/common/TestSupport.h"
+
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
 #include <sqlite3.h>
 
 using namespace vt;
@@ -589,4 +596,71 @@ TEST_F(EstructuraHoja, RepairKeepsDefaultsTextComparisonCountersAndIndexOrder)
     EXPECT_TRUE(ui.shown().isEmpty());
     EXPECT_EQ(esquemaDe(ruta).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
     EXPECT_EQ(consultas().join(u' ').toStdString(), respuestas.join(u' ').toStdString());
+}
+
+// A repair killed at any moment leaves the sheet whole where it was: every
+// row with its values (the numbers N may be the new ones), the file sound
+// and opening with the password, nothing else beside it; what the stopped
+// run left in its work folder goes with the next repair.
+TEST_F(EstructuraHoja, ARepairKilledAtAnyMomentLeavesTheSheetWhole)
+{
+    ASSERT_TRUE(VerifyStructOK(ruta, false, true, cols));
+    const int n = 4000;
+    filas(n);
+    const auto huella = [&] {
+        db::Conexion c = abre();
+        db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT N), MIN(N), MAX(N) FROM Datos"));
+        QString h = rs.value(0).toString() + u'/' + rs.value(1).toString() + u'/' + rs.value(2).toString() + u'/' + rs.value(3).toString();
+        rs = c.OpenRecordset(QStringLiteral("SELECT FECHA, [L1] FROM Datos ORDER BY FECHA, [L1]"));
+        QCryptographicHash sha(QCryptographicHash::Sha1);
+        for (; !rs.Eof(); rs.MoveNext())
+            sha.addData((rs.value(0).toString() + u'|' + rs.value(1).toString() + u'\n').toUtf8());
+        return h + u' ' + QString::fromLatin1(sha.result().toHex());
+    };
+    const QString antes = huella();
+    const QByteArray original = vt::test::readAll(ruta);
+    const auto repara = [&] {
+        ui::TestUi ui;
+        RepairHDArchivo(ruta);
+    };
+    const qint64 entera = vt::test::RunKilledAfter(repara, 600'000'000);
+    ASSERT_GT(entera, 0);
+    std::printf("whole repair: %lld us\n", static_cast<long long>(entera));
+    EXPECT_EQ(huella(), antes);
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    std::mt19937 azar(std::random_device{}());
+    int muertas = 0;
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+        for (const QString& lado : {ruta + QStringLiteral("-wal"), ruta + QStringLiteral("-shm"), carpeta + QStringLiteral("/P1.LDB")})
+            QFile::remove(lado);
+        vt::test::writeAll(ruta, original);
+        const qint64 en = std::uniform_int_distribution<qint64>(0, entera)(azar);
+        SCOPED_TRACE("killed after " + std::to_string(en) + " us of " + std::to_string(entera));
+        if (vt::test::RunKilledAfter(repara, en) >= 0)
+            continue;
+        ++muertas;
+        // Opened first through the layer, which folds in what SQLite's own
+        // journal holds, as the next opening of the sheet would.
+        EXPECT_EQ(huella(), antes);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(ruta.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        QStringList otros = QDir(carpeta).entryList(QDir::Files);
+        // The sheet, SQLite's own journal of it and a killed holder's lock
+        // entry, which counts no more.
+        for (const char* f : {"P1.mdb", "P1.mdb-wal", "P1.mdb-shm", "P1.LDB"})
+            otros.removeAll(QString::fromLatin1(f));
+        EXPECT_TRUE(otros.isEmpty()) << otros.join(u' ').toStdString();
+    }
+    std::printf("repair killed %d times\n", muertas);
+    EXPECT_GT(muertas, 0);
+    ui::TestUi ui;
+    ASSERT_TRUE(RepairHDArchivo(ruta));
+    EXPECT_EQ(huella(), antes);
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"P1.mdb"});
 }

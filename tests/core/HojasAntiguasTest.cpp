@@ -7,12 +7,16 @@
 #include "platform/files/Cp1252.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Locale.h"
+#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
 
 using namespace vt;
 
@@ -236,26 +240,29 @@ TEST_F(HojasAntiguas, LossesAreListedInOneMessageAndTheFilesRenamedOnlyWhenAccep
     ui::TestUi ui;
     ui.answer(ui::Answer::Ok);
     ui.answer(ui::Answer::No);
-    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    EXPECT_FALSE(VersionActualOK(nueva, d, b, columnas));
     ASSERT_EQ(ui.shown().size(), 2);
     const QString msg = ui.last().text;
     EXPECT_EQ(ui.last().buttons, ui::Buttons::YesNo);
     EXPECT_TRUE(msg.contains(LangText(23, 67) + QStringLiteral("\nRow 3, L1\n\n"))) << msg.toStdString();
     EXPECT_TRUE(msg.contains(LangText(24, 67) + QStringLiteral("\nRow 4, FECHA\nRow 5, FECHA\n\n"))) << msg.toStdString();
+    // Refused: no sheet is made, and the legacy files stay under their names
+    // to be looked at, so that the next opening offers them again.
+    EXPECT_FALSE(QFile::exists(nueva));
+    EXPECT_TRUE(QFile::exists(d));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList{"P.b", "P.d"}));
+
+    ui.answer(ui::Answer::Ok);
+    ui.answer(ui::Answer::Yes);
+    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    EXPECT_EQ(ui.shown().size(), 4);
     const QList<Fila> f = lee(nueva);
     ASSERT_EQ(f.size(), 2);
     EXPECT_DOUBLE_EQ(NuloACero(f[0].l1), 2.5);
     EXPECT_DOUBLE_EQ(NuloACero(f[0].fechax), 1.25) << "the files' own form is read too";
     EXPECT_TRUE(f[1].l1.isNull());
     EXPECT_DOUBLE_EQ(NuloACero(f[1].fechax), 3.0);
-    // Refused: the legacy files stay to be looked at and converted again.
-    EXPECT_TRUE(QFile::exists(d));
-    EXPECT_TRUE(QFile::exists(b));
-
-    QFile::remove(nueva);
-    ui.answer(ui::Answer::Ok);
-    ui.answer(ui::Answer::Yes);
-    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
     EXPECT_FALSE(QFile::exists(d));
     EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("P.15D")));
 
@@ -273,6 +280,120 @@ TEST_F(HojasAntiguas, LossesAreListedInOneMessageAndTheFilesRenamedOnlyWhenAccep
     EXPECT_TRUE(ui.last().text.endsWith(LangText(23, 67) + QStringLiteral("\nRow 2, L1")));
     EXPECT_TRUE(lee(nueva).value(0).l1.isNull());
     EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("P.15D")));
+}
+
+// Values the runtime cannot hold, in the middle of a file and in the
+// record's own fields: each is left empty (or its record listed) and every
+// other record is converted; the sheet appears only whole.
+TEST_F(HojasAntiguas, ValuesBeyondTheRuntimesRangeAreListedAndTheOtherRowsKept)
+{
+    const QList<ColD> cols = {{"L1", 1}, {"FECHA", 1}};
+    const QList<RegD> regs = {
+        {2021, 3, 1, 8, 0, "D", "ANA", 0, {"1.5", "1"}},
+        {2021, 3, 1, 9, 0, "D", "ANA", 0, {"1E999", "-1E400"}},
+        {2021, 3, 1, 10, 0, "D", "ANA", 0, {"2.5", "3"}},
+    };
+    QByteArray bytes = archivoD(QStringLiteral("015"), cols, regs + QList<RegD>{{2021, 3, 1, 11, 0, "D", "ANA", 0, {"4", "4"}}});
+    // The fourth record's year is "9E99": a number, but no year.
+    const qsizetype cuarto = bytes.lastIndexOf("2021");
+    bytes.replace(cuarto, 4, "9E99");
+    const QString carpeta = Globales().CarpetaHojas + QStringLiteral("F/M/");
+    QDir().mkpath(carpeta);
+    const QString d = carpeta + QStringLiteral("P.d"), b = carpeta + QStringLiteral("P.b");
+    vt::test::writeAll(d, bytes);
+    vt::test::writeAll(b, archivoB(QStringLiteral("015"), {}));
+    const QString nueva = carpeta + QStringLiteral("P.mdb");
+    ui::TestUi ui;
+    ui.answer(ui::Answer::Ok);
+    ui.answer(ui::Answer::Yes);
+    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    ASSERT_EQ(ui.shown().size(), 2);
+    const QString msg = ui.last().text;
+    EXPECT_TRUE(msg.contains(LangText(23, 67) + QStringLiteral("\nRow 3, L1\nRow 3, FECHAX\n\n"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(LangText(24, 67) + QStringLiteral("\nRow 5, FECHA\n\n"))) << msg.toStdString();
+    const QList<Fila> f = lee(nueva);
+    ASSERT_EQ(f.size(), 3);
+    EXPECT_DOUBLE_EQ(NuloACero(f[0].l1), 1.5);
+    EXPECT_TRUE(f[1].l1.isNull());
+    EXPECT_TRUE(f[1].fechax.isNull());
+    EXPECT_EQ(f[1].fecha, QDateTime(QDate(2021, 3, 1), QTime(9, 0)));
+    EXPECT_DOUBLE_EQ(NuloACero(f[2].l1), 2.5);
+    EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("P.15D")));
+}
+
+// A conversion killed at any moment leaves the legacy files as they were
+// and either no sheet or the whole one; what the stopped run left in its
+// work folder goes with the next conversion.
+TEST_F(HojasAntiguas, AConversionKilledAtAnyMomentLeavesTheLegacyFilesAndNoHalfSheet)
+{
+    const QList<ColD> cols = {{"L1", 1}, {"LOTE", 2}};
+    QList<RegD> regs;
+    const int n = 1000;
+    for (int i = 0; i < n; ++i)
+        regs << RegD{2019 + i % 5, 1 + i % 12, 1 + i % 28, i % 24, i % 60, "D", "OPER", 0,
+                     {QString::number(i) + QStringLiteral(".5"), QStringLiteral("L") + QString::number(i)}}; // Qt form: fixture
+    const QString carpeta = Globales().CarpetaHojas + QStringLiteral("F/M/");
+    QDir().mkpath(carpeta);
+    const QString d = carpeta + QStringLiteral("P.d"), b = carpeta + QStringLiteral("P.b");
+    const QString nueva = carpeta + QStringLiteral("P.mdb");
+    const QByteArray bytesD = archivoD(QStringLiteral("015"), cols, regs);
+    const QByteArray bytesB = archivoB(QStringLiteral("015"), {QStringLiteral("nota")});
+    const auto pone = [&] {
+        for (const QString& f : QDir(carpeta).entryList(QDir::Files))
+            QFile::remove(carpeta + f);
+        vt::test::writeAll(d, bytesD);
+        vt::test::writeAll(b, bytesB);
+    };
+    const auto convierte = [&] {
+        ui::TestUi ui;
+        ui.answer(ui::Answer::Ok);
+        VersionActualOK(nueva, d, b, columnas);
+    };
+    pone();
+    const qint64 entera = vt::test::RunKilledAfter(convierte, 600'000'000);
+    ASSERT_GT(entera, 0);
+    std::printf("whole conversion: %lld us\n", static_cast<long long>(entera));
+    ASSERT_EQ(lee(nueva).size(), n);
+
+    std::mt19937 azar(std::random_device{}());
+    int sinHoja = 0, conHoja = 0;
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+        pone();
+        const qint64 en = std::uniform_int_distribution<qint64>(0, entera)(azar);
+        SCOPED_TRACE("killed after " + std::to_string(en) + " us of " + std::to_string(entera));
+        if (vt::test::RunKilledAfter(convierte, en) >= 0)
+            continue;
+        // The legacy pair, under its old or its new names, untouched.
+        const QString dd = QFile::exists(d) ? d : carpeta + QStringLiteral("P.15D");
+        const QString bb = QFile::exists(b) ? b : carpeta + QStringLiteral("P.15B");
+        EXPECT_EQ(vt::test::readAll(dd), bytesD);
+        EXPECT_EQ(vt::test::readAll(bb), bytesB);
+        QStringList otros = QDir(carpeta).entryList(QDir::Files);
+        otros.removeAll(QFileInfo(dd).fileName());
+        otros.removeAll(QFileInfo(bb).fileName());
+        if (QFile::exists(nueva)) {
+            ++conHoja;
+            otros.removeAll(QStringLiteral("P.mdb"));
+            EXPECT_EQ(lee(nueva).size(), n);
+            db::Conexion c;
+            c.Open(ConnStr(nueva));
+            EXPECT_EQ(c.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Datos WHERE LOTE = 'l999'")).value(0).toInt(), 1);
+            c.Close();
+        } else {
+            ++sinHoja;
+        }
+        EXPECT_TRUE(otros.isEmpty()) << otros.join(u' ').toStdString();
+    }
+    std::printf("conversion killed: %d times without the sheet, %d with the whole sheet\n", sinHoja, conHoja);
+    EXPECT_GT(sinHoja, 0);
+    // The next conversion clears what a stopped one left.
+    pone();
+    ui::TestUi ui;
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(VersionActualOK(nueva, d, b, columnas));
+    EXPECT_EQ(lee(nueva).size(), n);
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"P.15B", "P.15D", "P.mdb"}));
 }
 
 TEST_F(HojasAntiguas, RecordLengthOfVersion015)
