@@ -300,6 +300,12 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
     std::vector<int> tipos(std::size_t(std::max(0, rs.FieldCount())));
     for (std::size_t k = 0; k < tipos.size(); ++k)
         tipos[k] = rs.field(int(k)).Type();
+    // A line's refused cells join the list once the line is saved.
+    const auto guardaRechazos = [&](const std::vector<CeldaRechazada>& celdas) {
+        for (const CeldaRechazada& c : celdas)
+            if (r.rechazos.size() < ResultadoImportacion::kRechazosListados)
+                r.rechazos.push_back(c);
+    };
     // One line through the grid's recordset: its row found by N or added,
     // one savepoint around it.
     const auto porRecordset = [&](const LineaImportacion& linea) {
@@ -330,6 +336,12 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                 }
                 int campo = op.columnaInicial;
                 int escritas = 0, rechazadas = 0, derecho = -1;
+                std::vector<CeldaRechazada> rechazosLinea;
+                const auto rechaza = [&](int destino, const QString& texto, MotivoRechazo motivo) {
+                    ++rechazadas;
+                    rechazosLinea.push_back(CeldaRechazada{numLinea, rs.field(destino).Name(), texto, motivo,
+                                                           destino > kCampoFlags ? destino - 5 : 0});
+                };
                 // The row's date, read again only after the line writes FECHA:
                 // every characteristic cell takes its limits at that date.
                 bool fechaVigente = false, fechaEscrita = false;
@@ -379,7 +391,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                         (void)rs.field(destino);   // raises the layer's error for a field it lacks
                     campoActual = destino;
                     if (!(nueva || op.sobrescribe || TextoValor(rs.value(destino)).isEmpty())) {
-                        ++rechazadas;
+                        rechaza(destino, texto, MotivoRechazo::CeldaConValor);
                         continue;
                     }
                     QVariant valor;
@@ -388,7 +400,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                         const CeldaImportada c =
                             ValidaCeldaImportada(car[i], texto, LimitesDe(hist, i, fechaActual()), tipos[std::size_t(destino)]);
                         if (c.rechazada) {
-                            ++rechazadas;
+                            rechaza(destino, texto, c.motivo);
                             continue;
                         }
                         valor = c.valor;
@@ -420,6 +432,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                 grupo.confirma();
                 r.escritas += escritas;
                 r.rechazadas += rechazadas;
+                guardaRechazos(rechazosLinea);
                 if (derecho > r.campoDerecho) {
                     r.campoDerecho = derecho;
                     r.nombreCampoDerecho = rs.field(derecho).Name();
@@ -478,6 +491,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
         LineaVista linea;
         qint32 n;
         int escritas, rechazadas, derecho;
+        std::vector<CeldaRechazada> rechazos;
     };
     std::vector<Pendiente> lote;
     lote.reserve(kLote);
@@ -520,6 +534,12 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
             pon(kCampoTurno, turnoNuevo);
             pon(kCampoOperador, op.usuario);
             int escritas = 0, rechazadas = 0, derecho = -1, bits = 0;
+            std::vector<CeldaRechazada> rechazosLinea;
+            const auto rechaza = [&](int destino, qsizetype pos, MotivoRechazo motivo) {
+                ++rechazadas;
+                rechazosLinea.push_back(CeldaRechazada{numLinea + 1, rs.field(destino).Name(),
+                                                       textoParaCampo(linea.celda(pos), destino), motivo, destino - 5});
+            };
             for (qsizetype pos = 0; pos < linea.ancho; ++pos) {
                 const int destino = destinos[std::size_t(pos)];
                 if (destino > ultimoCampo || destino < 1)
@@ -529,7 +549,8 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                     // A number the blocks have judged already.
                     const int rapida = linea.rapida(pos, &x);
                     if (rapida == 2) {
-                        ++rechazadas;
+                        rechaza(destino, pos,
+                                x < car[destino - 5].CapturaMin ? MotivoRechazo::BajoMinimo : MotivoRechazo::SobreMaximo);
                         continue;
                     }
                     if (rapida == 1) {
@@ -548,7 +569,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                     const std::size_t t = std::size_t(destino);
                     const CeldaImportada c = ValidaCeldaImportada(car[i], texto, limitesNueva[std::size_t(i)], tipos[t]);
                     if (c.rechazada) {
-                        ++rechazadas;
+                        rechaza(destino, pos, c.motivo);
                         continue;
                     }
                     pon(destino, c.valor);
@@ -565,7 +586,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                 derecho = std::max(derecho, destino);
             }
             pon(kCampoFlags, NuevaBanderaFila(0, bits));
-            lote.push_back(Pendiente{linea, nLinea, escritas, rechazadas, derecho});
+            lote.push_back(Pendiente{linea, nLinea, escritas, rechazadas, derecho, std::move(rechazosLinea)});
         } catch (...) {
             // The line-by-line path meets the same failure and reports it.
             return false;
@@ -600,6 +621,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
             for (const Pendiente& p : lote) {
                 r.escritas += p.escritas;
                 r.rechazadas += p.rechazadas;
+                guardaRechazos(p.rechazos);
                 if (p.derecho > r.campoDerecho) {
                     r.campoDerecho = p.derecho;
                     r.nombreCampoDerecho = rs.field(p.derecho).Name();

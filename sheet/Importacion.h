@@ -12,6 +12,7 @@
 #include "core/formats/Especificaciones.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
+#include "sheet/Captura.h"
 #include "sheet/TextoImportacion.h"
 
 #include <QString>
@@ -35,9 +36,23 @@ struct OpcionesImportacion {
     const HistEspecificacionesT* historia = nullptr;
 };
 
+// One refused cell of an import: the line of the text (1-based), the field
+// it went to, its text and why.
+struct CeldaRechazada {
+    int linea = 0;
+    QString campo;
+    QString texto;
+    MotivoRechazo motivo = MotivoRechazo::Ninguno;
+    int caracteristica = 0;       // the characteristic it went to (0: a reserved field)
+};
+
 struct ResultadoImportacion {
+    // Refused cells listed one by one, up to this many; the rest are counted.
+    static constexpr std::size_t kRechazosListados = 1000;
+
     bool completa = false;        // ran to its end
     int escritas = 0, rechazadas = 0;
+    std::vector<CeldaRechazada> rechazos;   // the first kRechazosListados refused cells, in order
     qint32 ultimaN = 0;           // N of the last line
     int campoDerecho = -1;        // the rightmost field written
     QString nombreCampoDerecho;

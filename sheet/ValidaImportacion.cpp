@@ -132,6 +132,7 @@ CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString&
         return c;
     case 2:
         c.rechazada = true;
+        c.motivo = x < car.CapturaMin ? MotivoRechazo::BajoMinimo : MotivoRechazo::SobreMaximo;
         return c;
     default:
         break;
@@ -140,6 +141,7 @@ CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString&
     switch (v.accion) {
     case VeredictoCaptura::Accion::Rechazar:
         c.rechazada = true;
+        c.motivo = v.motivo;
         return c;
     case VeredictoCaptura::Accion::Nulo:
         return c;
@@ -154,6 +156,7 @@ CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString&
             x = NumeroCapturado(texto);
         if (!x) {
             c.rechazada = true;
+            c.motivo = MotivoRechazo::NoNumero;
             return c;
         }
         c.valor = *x;

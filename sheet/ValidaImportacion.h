@@ -26,6 +26,7 @@ LimitesEnFecha LimitesDe(const HistEspecificacionesT& hist, int indice, double f
 // them: rounded to the column's format.
 struct CeldaImportada {
     bool rechazada = false;
+    MotivoRechazo motivo = MotivoRechazo::Ninguno;   // why it was refused
     QVariant valor;
 };
 CeldaImportada ValidaCeldaImportada(const RegCaracteristica& car, const QString& texto, const LimitesEnFecha& lim,

@@ -7,6 +7,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPageSetupDialog>
+#include <QTableWidget>
 
 namespace vt::ui {
 
@@ -60,6 +63,24 @@ QMessageBox::Icon qtIcon(Icon icon)
 Answer QtDialogs::message(const Message& box)
 {
     QMessageBox mb(qtIcon(box.icon), titleOr(box.title), box.text, QMessageBox::NoButton, parentWindow());
+    if (!box.rows.isEmpty()) {
+        // The list goes under the text, across the box; the table scrolls
+        // when it is longer than the box.
+        auto* tabla = new QTableWidget(int(box.rows.size()), int(box.columns.size()), &mb);
+        tabla->setObjectName(QStringLiteral("tablaMensaje"));
+        tabla->setHorizontalHeaderLabels(box.columns);
+        tabla->verticalHeader()->hide();
+        tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+        for (int r = 0; r < box.rows.size(); ++r)
+            for (int c = 0; c < box.columns.size() && c < box.rows[r].size(); ++c)
+                tabla->setItem(r, c, new QTableWidgetItem(box.rows[r][c]));
+        tabla->resizeColumnsToContents();
+        tabla->horizontalHeader()->setStretchLastSection(true);
+        tabla->setMinimumSize(560, 220);
+        if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
+            grid->addWidget(tabla, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const QList<Answer> answers = answersOf(box.buttons);
     for (Answer a : answers)
         mb.addButton(standardOf(a));

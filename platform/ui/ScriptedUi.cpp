@@ -107,6 +107,8 @@ Answer ScriptedUi::message(const Message& box)
     s.icon = box.icon;
     s.buttons = box.buttons;
     s.defaultButton = box.defaultButton;
+    s.columns = box.columns;
+    s.rows = box.rows;
     shown_.append(s);
 
     const QList<Answer> offered = answersOf(box.buttons);

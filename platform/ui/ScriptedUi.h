@@ -19,6 +19,8 @@ struct Shown {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     int defaultButton = 1;
+    QStringList columns;   // message boxes: the table under the text
+    QList<QStringList> rows;
     QString defaultText;   // input boxes
     QChar passwordChar;    // input boxes
     FileRequest file;      // file choosers

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ struct Message {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     int defaultButton = 1;  // 1 to 3, counted from the left
+    // A list the text sums up, shown under it as a table in a scrollable
+    // box: the columns' headings and one entry per row.
+    QStringList columns;
+    QList<QStringList> rows;
 };
 
 struct Input {

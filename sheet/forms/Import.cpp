@@ -26,6 +26,25 @@ QString numero(qint64 n)
     return NumberText(n);
 }
 
+// The summary of the refused cells and, under it, each of them: its line,
+// column, text and why.
+void MuestraRechazos(const ResultadoImportacion& r, int total)
+{
+    const ArregloCaracteristicas& cars = Globales().Caracteristicas;
+    ui::Message m;
+    m.text = numero(r.rechazadas) + QStringLiteral(" / ") + numero(total) + u' ' + LangText(11, 67);
+    if (r.rechazadas > int(r.rechazos.size()))
+        m.text += QStringLiteral("\n") + LangText(26, 25).replace(QStringLiteral("%1"), numero(r.rechazadas - int(r.rechazos.size())));
+    m.icon = ui::Icon::Exclamation;
+    m.columns = {LangText(21, 25), LangText(22, 25), LangText(23, 25), LangText(24, 25)};
+    for (const CeldaRechazada& c : r.rechazos) {
+        const RegCaracteristica car =
+            c.caracteristica >= 1 && c.caracteristica < cars.size() ? cars[c.caracteristica] : RegCaracteristica();
+        m.rows.append({numero(c.linea), c.campo, c.texto, TextoMotivoRechazo(c.motivo, car)});
+    }
+    ui::current().message(m);
+}
+
 } // namespace
 
 bool ImportaEnHoja(const QString& ventana, int seccion, const DestinoImportacion& destino, const QString& texto,
@@ -79,8 +98,7 @@ bool ImportaEnHoja(const QString& ventana, int seccion, const DestinoImportacion
     }
     const int total = r.escritas + r.rechazadas;
     if (r.rechazadas > 0)
-        ui::MsgBox(numero(r.rechazadas) + QStringLiteral(" / ") + numero(total) + u' ' + LangText(11, 67), ui::Buttons::Ok,
-                   ui::Icon::Exclamation);
+        MuestraRechazos(r, total);
     try {
         if (r.ultimaN > 0 && rs.RecordCount() > 0)
             rs.Find(QStringLiteral("N=") + numero(r.ultimaN), 0, db::SearchDirection::Forward, db::adbookmark::First);

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -150,7 +151,29 @@ TEST(QtDialogs, MessageBoxShowsButtonsAndReturnsTheClickedOne)
         EXPECT_EQ(mb->buttons().size(), 3);
         mb->button(QMessageBox::Yes)->click();
     });
-    EXPECT_EQ(gui.message({"Overwrite?", "Files", Icon::Exclamation, Buttons::YesNoCancel, 2}), Answer::Yes);
+    EXPECT_EQ(gui.message({"Overwrite?", "Files", Icon::Exclamation, Buttons::YesNoCancel, 2, {}, {}}), Answer::Yes);
+}
+
+TEST(QtDialogs, AMessageWithRowsShowsThemInATableUnderItsText)
+{
+    QtDialogs gui;
+    whenShown<QMessageBox>([](QMessageBox* mb) {
+        EXPECT_EQ(mb->text(), "2 refused");
+        auto* t = mb->findChild<QTableWidget*>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->columnCount(), 2);
+        EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "Reason");
+        ASSERT_EQ(t->rowCount(), 2);
+        EXPECT_EQ(t->item(1, 0)->text(), "3");
+        EXPECT_EQ(t->item(1, 1)->text(), "not a number");
+        EXPECT_EQ(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+        mb->button(QMessageBox::Ok)->click();
+    });
+    Message m;
+    m.text = "2 refused";
+    m.columns = {"Line", "Reason"};
+    m.rows = {{"1", "too big"}, {"3", "not a number"}};
+    EXPECT_EQ(gui.message(m), Answer::Ok);
 }
 
 TEST(QtDialogs, PasswordInputHidesTextAndCancelGivesNothing)
