@@ -156,8 +156,7 @@ void VLTRMain::MImpArch_Click()
 void VLTRMain::MRespaldo_Click()
 {
     Respaldo d(this);
-    // On the new-row line the range ends at the last row.
-    d.Form_Load(NInicialImportacion() - (Table2->onNewRowLine() || Table2->Row() < 0 ? 1 : 0));
+    d.Form_Load();
     d.exec();
 }
 

@@ -1,7 +1,10 @@
 #include "sheet/RespaldoHoja.h"
 
+#include "core/kinds/ConexionBD.h"
 #include "platform/LayerError.h"
 #include "platform/db/DbFiles.h"
+#include "platform/db/Recordset.h"
+#include "platform/files/Files.h"
 #include "platform/vb/Strings.h"
 
 #include <QDir>
@@ -80,6 +83,23 @@ void borraSobrantes(const QString& destino)
 }
 
 } // namespace
+
+QString CarpetaRespaldoInicial(const QString& rutaApp)
+{
+    const QFileInfo app(rutaApp);
+    if (!rutaApp.isEmpty() && app.isDir() && app.isWritable())
+        return files::joinPath(app.absoluteFilePath(), QStringLiteral("Respaldos")) + u'/';
+    return QDir::homePath() + u'/';
+}
+
+std::pair<qint32, qint32> RangoFilasHoja(db::Conexion& hoja, const QString& tablaDatos)
+{
+    db::Recordset rs = hoja.OpenRecordset(QStringLiteral("Select Min(N), Max(N) from ") + tablaDatos,
+                                          db::CursorType::Static, db::LockType::ReadOnly);
+    if (rs.Eof())
+        return {0, 0};
+    return {qint32(NuloACero(rs.value(0))), qint32(NuloACero(rs.value(1)))};
+}
 
 QString RutaRespaldo(const QString& carpeta, const QString& formato, const QString& maquina, const QString& producto)
 {

@@ -10,7 +10,19 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace vt {
+
+// The folder a backup offers first: the installation's own "Respaldos"
+// folder beside its programs (`rutaApp`, made by the first backup into
+// it), or the user's home when the installation's folder is not one that
+// can be written. Never a drive letter, which names no folder here.
+QString CarpetaRespaldoInicial(const QString& rutaApp);
+
+// The first and last N of the data table on `hoja` (0 and 0 for an empty
+// table), the range a backup offers: the whole sheet as it stands.
+std::pair<qint32, qint32> RangoFilasHoja(db::Conexion& hoja, const QString& tablaDatos);
 
 // carpeta / format / machine / product ".mdb" (codes trimmed, the product
 // as the sheet's own file name uses it).

@@ -10,6 +10,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
+#include "sheet/GrabaLog.h"
 #include "sheet/RespaldoHoja.h"
 
 #include <QFileInfo>
@@ -41,7 +42,7 @@ Respaldo::Respaldo(QWidget* parent)
         e->setValidator(new QIntValidator(0, 999999, e));
         e->setFixedWidth(forms::Px(1000));
     }
-    RespRuta = new QLineEdit(QStringLiteral("D:\\"), Frame1);
+    RespRuta = new QLineEdit(Frame1);
     RespRuta->setMinimumWidth(forms::Px(4000));
     g->addWidget(Label1, 0, 0);
     g->addWidget(RenIni, 0, 1);
@@ -56,7 +57,7 @@ Respaldo::Respaldo(QWidget* parent)
     connect(Aceptar, &QPushButton::clicked, this, [this] { Aceptar_Click(); });
 }
 
-void Respaldo::Form_Load(qint32 nActual)
+void Respaldo::Form_Load()
 {
     if (QWidget* p = parentWidget())
         move(p->geometry().topLeft() + QPoint(forms::Px(3600), forms::Px(600)));
@@ -66,8 +67,17 @@ void Respaldo::Form_Load(qint32 nActual)
     Label2->setText(forms::Caption(3, 23));
     Label3->setText(forms::Caption(4, 23));
     Aceptar->setText(forms::Caption(0, 2, QStringLiteral("Aceptar")));
-    RenIni->setText(QStringLiteral("1"));
-    RenFin->setText(NumberText(nActual));
+    EstadoGlobal& g = Globales();
+    std::pair<qint32, qint32> rango{1, 1};
+    try {
+        if (db::Conexion* con = AbreConDatos())
+            rango = RangoFilasHoja(*con, g.TablaDatos);
+    } catch (const LayerError& e) {
+        ReportError(objectName() + QStringLiteral(". Form_Load."), ToErrorInfo(e), QString(), ui::Icon::Exclamation);
+    }
+    RenIni->setText(NumberText(rango.first));
+    RenFin->setText(NumberText(rango.second));
+    RespRuta->setText(CarpetaRespaldoInicial(g.RutaApp));
     // The copy is a JET file made by the JET engine's statements: a sheet
     // on a server has nothing to copy it with.
     if (Globales().TipoBD != tipobd::Jet) {

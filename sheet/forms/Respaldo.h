@@ -21,8 +21,9 @@ public:
     QLineEdit *RenIni, *RenFin, *RespRuta;
     QPushButton* Aceptar;
 
-    // `nActual` is the N of the grid's current record.
-    void Form_Load(qint32 nActual);
+    // The range offered is the open sheet's first and last row; the folder
+    // the installation's own backup folder (CarpetaRespaldoInicial).
+    void Form_Load();
     void Aceptar_Click();
 };
 

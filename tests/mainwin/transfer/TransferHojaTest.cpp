@@ -116,6 +116,13 @@ TEST_F(Transfer, RefusedValuesAreCountedLeftEmptyAndTheRowsFlaggedAndDatedBack)
     ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(6, 10), texto));
     ASSERT_EQ(ui.shown().size(), 1);
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("2 / 8 "))) << ui.last().text.toStdString();
+    // The summary names each refused cell: line, column, text and why.
+    const auto limites = [](const char* inf, const char* sup) {
+        return LangText(322, 0).replace(QStringLiteral("%1"), QLatin1String(inf)).replace(QStringLiteral("%2"), QLatin1String(sup));
+    };
+    EXPECT_EQ(ui.last().columns, (QStringList{LangText(21, 25), LangText(22, 25), LangText(23, 25), LangText(24, 25)}));
+    EXPECT_EQ(ui.last().rows, (QList<QStringList>{{"2", "DIAM", "30", limites("24.160", "25.840")},
+                                                  {"3", "LONG", "90", limites("95.80", "104.20")}}));
     EXPECT_EQ(fila(10).mid(0, 2), (QStringList{"25", "100"}));
     EXPECT_EQ(fila(11)[0], QString()) << "refused: stays empty";
     EXPECT_EQ(fila(11)[1], QStringLiteral("100.1"));
@@ -133,6 +140,33 @@ TEST_F(Transfer, RefusedValuesAreCountedLeftEmptyAndTheRowsFlaggedAndDatedBack)
     EXPECT_EQ(cuenta(QStringLiteral("Log")), logAntes + 2) << "the start and the end of the import are logged";
 }
 
+// New rows beyond the sheet's last go in by batches: their refused cells are
+// listed as the line-by-line ones are, in the order of the text.
+TEST_F(Transfer, ManyNewLinesListEveryRefusedCellInItsLine)
+{
+    QString texto;
+    QList<QStringList> esperado;
+    const QString alto = LangText(322, 0).replace(QStringLiteral("%1"), QStringLiteral("24.160")).replace(QStringLiteral("%2"), QStringLiteral("25.840"));
+    for (int l = 1; l <= 600; ++l) {
+        QString celda = QStringLiteral("25.01");
+        if (l % 97 == 0) {
+            celda = QStringLiteral("30");
+            esperado.append({QString::number(l), QStringLiteral("DIAM"), celda, alto});
+        } else if (l == 250) {
+            celda = QStringLiteral("2x");
+            esperado.append({QString::number(l), QStringLiteral("DIAM"), celda, LangText(320, 0)});
+        }
+        texto += celda + QStringLiteral("\r\n");
+    }
+    const qint64 antes = cuenta();
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25, destino(6, qint32(ultimaN() + 1)), texto));
+    EXPECT_EQ(cuenta(), antes + 600);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_TRUE(ui.last().text.startsWith(QString::number(esperado.size()) + QStringLiteral(" / 600 ")));
+    EXPECT_EQ(ui.last().rows, esperado);
+}
+
 TEST_F(Transfer, CellsAreJudgedOneByOneAsTheWindowCountsThem)
 {
     const qint64 n = ultimaN();
@@ -142,12 +176,20 @@ TEST_F(Transfer, CellsAreJudgedOneByOneAsTheWindowCountsThem)
         const char* celda;
         int columna;        // grid column
         const char* guardado;   // "" stored empty; nullptr refused
+        QString motivo;     // why it was refused
     };
     // Each case pastes one cell into a new row, except the first, which
     // tries a saved cell without right 5.
+    const QString noNumero = LangText(320, 0);
     const Case cases[] = {
-        {"25.02", 6, "25.02"},  {"abc", 6, nullptr},  {"-.5", 8, "-0.5"},  {"", 7, ""},
-        {"1e400", 7, nullptr},  {"25.0000001", 6, "25"}, {"104.3", 7, nullptr},
+        {"25.02", 6, "25.02", {}},
+        {"abc", 6, nullptr, noNumero},
+        {"25,02", 6, nullptr, LangText(321, 0).replace(QStringLiteral("%1"), QStringLiteral("."))},
+        {"-.5", 8, "-0.5", {}},
+        {"", 7, "", {}},
+        {"1e400", 7, nullptr, noNumero},
+        {"25.0000001", 6, "25", {}},
+        {"104.3", 7, nullptr, LangText(322, 0).replace(QStringLiteral("%1"), QStringLiteral("95.80")).replace(QStringLiteral("%2"), QStringLiteral("104.20"))},
     };
     Globales().DerechosUsuario.derecho[5] = false;
     ui.clearShown();
@@ -156,6 +198,7 @@ TEST_F(Transfer, CellsAreJudgedOneByOneAsTheWindowCountsThem)
     EXPECT_EQ(fila(5)[0], antes) << "a saved value is kept for a user without right 5";
     ASSERT_EQ(ui.shown().size(), 1);
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("1 / 1 ")));
+    EXPECT_EQ(ui.last().rows, (QList<QStringList>{{"1", "DIAM", "25.01", LangText(25, 25)}}));
     qint64 nueva = n;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.celda);
@@ -169,6 +212,11 @@ TEST_F(Transfer, CellsAreJudgedOneByOneAsTheWindowCountsThem)
         ASSERT_EQ(f.size(), 4) << "a line makes its row";
         EXPECT_EQ(f[c.columna - 6], c.guardado ? QString::fromLatin1(c.guardado) : QString());
         EXPECT_EQ(ui.shown().size(), c.guardado ? 0 : 1);
+        if (!c.guardado && !ui.shown().isEmpty()) {
+            ASSERT_EQ(ui.last().rows.size(), 1);
+            EXPECT_EQ(ui.last().rows[0][2], QString::fromLatin1(c.celda));
+            EXPECT_EQ(ui.last().rows[0][3], c.motivo);
+        }
     }
     // A new row gets the date, shift and user of the import.
     EXPECT_EQ(fila(nueva, QStringLiteral("OPERADOR"))[0].trimmed(), QStringLiteral("OPER1"));
@@ -512,6 +560,7 @@ TEST_F(Transfer, AnExportWithCommasReadsBackWithPythonAndImportsIntoAnEmptySheet
         d.ExpFile->setText(completo ? QStringLiteral("todo.csv") : QStringLiteral("valores.csv"));
         ui.answerFile(carpeta);
         d.Aceptar_Click();
+        EXPECT_EQ(ui.last().file.title, QString::fromUtf8("Elija la carpeta de destino de ") + d.ExpFile->text());
         return carpeta + u'/' + d.ExpFile->text();
     };
     const QString todo = exporta(true);
@@ -704,8 +753,9 @@ protected:
     void respalda(qint32 ini, qint32 fin)
     {
         Respaldo d(w);
-        d.Form_Load(fin);
+        d.Form_Load();
         d.RenIni->setText(QString::number(ini));
+        d.RenFin->setText(QString::number(fin));
         d.RespRuta->setText(carpeta());
         d.Aceptar_Click();
     }
@@ -878,12 +928,37 @@ TEST_F(RespaldoTest, TheNextBackupRemovesWhatAKilledOneLeftButNotARunningOnesCop
     EXPECT_EQ(quedan, QStringList({viva, ajeno})) << quedan.join(u' ').toStdString();
 }
 
+// The window offers the whole sheet as it stands and the installation's
+// own backup folder, which the first backup makes; an installation folder
+// that cannot be written leaves the user's home.
+TEST_F(RespaldoTest, TheWindowOffersTheWholeSheetAndTheInstallationsBackupFolder)
+{
+    test::SqlCrudo(RutaHojaActual(), QStringLiteral("DELETE FROM Datos WHERE N <= 3"));
+    const qint64 ultima = ultimaN() + 3;
+    w->Table2->setCurrentCell(20, 6);
+    Respaldo d(w);
+    d.Form_Load();
+    EXPECT_EQ(d.RenIni->text(), QStringLiteral("4"));
+    EXPECT_EQ(d.RenFin->text(), QString::number(ultima)) << "the last row, wherever the cursor stands";
+    const QString carpeta = Globales().RutaApp + QStringLiteral("Respaldos/");
+    EXPECT_EQ(QDir::cleanPath(d.RespRuta->text()), QDir::cleanPath(carpeta));
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << "made by the first backup, not by the window";
+    d.Aceptar_Click();
+    const QString copia = RutaRespaldo(carpeta, Globales().FormatoActual, Globales().MaquinaActual, Globales().ProductoActual);
+    ASSERT_TRUE(QFileInfo::exists(copia)) << copia.toStdString() << " " << ui.messages().join(u'|').toStdString();
+    db::Conexion c;
+    ASSERT_TRUE(OpenDBOK(ConnStr(copia), c, true));
+    EXPECT_EQ(c.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Datos")).value(0).toLongLong(), ultima - 3);
+    // A folder that is no folder falls back to the home.
+    EXPECT_EQ(CarpetaRespaldoInicial(RutaHojaActual() + u'/'), QDir::homePath() + u'/');
+}
+
 TEST_F(RespaldoTest, OnAServerKindTheWindowSaysSoAtOnceAndCreatesNothing)
 {
     Globales().TipoBD = tipobd::SqlServer;
     ui.answer(ui::Answer::Ok);
     Respaldo d(w);
-    d.Form_Load(10);
+    d.Form_Load();
     ASSERT_EQ(ui.shown().size(), 1);
     EXPECT_TRUE(ui.last().text.startsWith(LangText(9, 23)));
     EXPECT_FALSE(d.Aceptar->isEnabled());
