@@ -349,7 +349,10 @@ void Auditoria::FormatoGrid()
     vb::SetMousePointer(vb::pointer::Hourglass);
     const int colLog = DBGrid1->Col(), colAudit = DBGrid2->Col();
     bool sigue = paso([&] {
-        lblLog->setText(g.TablaLog);
+        // The heading says what the grid holds; the table's own name is
+        // its tool tip (on a server it names the sheet).
+        lblLog->setText(LangText(40, 67));
+        lblLog->setToolTip(g.TablaLog);
         if (!AbreConDatos())
             throw LayerError(vb::err::ObjectNotSet, objectName(), QString());
         CreaTablaLog(g.TablaLog);
@@ -365,7 +368,8 @@ void Auditoria::FormatoGrid()
         formatea(DBGrid1, false);
     }) == Fin::Sigue;
     sigue = sigue && paso([&] {
-        lblAudit->setText(g.TablaAudit);
+        lblAudit->setText(LangText(41, 67));
+        lblAudit->setToolTip(g.TablaAudit);
         DBGrid2->setRecordset(db::Recordset());
         Data2.ConnectionString = g.CadenaDatos;
         Data2.RecordSource = ConsultaAudit();

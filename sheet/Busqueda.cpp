@@ -529,9 +529,10 @@ int BusquedaGeneral::NewCol(const QString& maquina, const QString& producto, con
         reg.Unidad = car->second.unidad;
     } else {
         reg.Descripciones[size_t(actual)] = caracteristica;
-        static const char* const ingles[] = {"Date Time", "Shift", "Operator", "Log"};
+        // The second language's names of the reserved columns, from the
+        // language table in that language.
         reg.Descripciones[size_t(segundo)] =
-            columna >= 5 && columna <= 8 ? QString::fromLatin1(ingles[columna - 5]) : caracteristica;
+            columna >= 5 && columna <= 8 ? g.TablaIdioma.text(segundo, 48 + columna - 5, kSeccion) : caracteristica;
     }
     if (cxp) {
         reg.TipoAnalisis = cxp->analisis;
@@ -583,7 +584,7 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
             etiqueta(p);
         HojaBusqueda h{QString(), m, p, f, QString(), QString(), 0};
         if (!codigoSeguro(f) || !codigoSeguro(m) || !codigoSeguro(p)) {
-            agregaLog(f + u'\\' + m + u'\\' + p + QStringLiteral(".  Bad File."), false);
+            agregaLog(f + u'\\' + m + u'\\' + p + QStringLiteral(".  ") + LangText(46, kSeccion), false);
             ++hojasFallidas;
             continue;
         }
@@ -625,17 +626,17 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
                 if ((h.registros > 0 || !jet) && abiertas_.size() < maxAbiertas)
                     abiertas_.emplace(h.cadena, con);
                 if (h.registros > 0) {
-                    agregaLog(h.hoja + QStringLiteral(".  Registros ") + vb::CStr(h.registros), true);
+                    agregaLog(h.hoja + QStringLiteral(".  ") + LangText(47, kSeccion) + u' ' + vb::CStr(h.registros), true);
                     hojas.push_back(h);
                 } else {
-                    agregaLog(h.hoja + QStringLiteral(".  Registros 0"), false);
+                    agregaLog(h.hoja + QStringLiteral(".  ") + LangText(47, kSeccion) + QStringLiteral(" 0"), false);
                 }
             } catch (const LayerError& e) {
                 if (e.number() == -2147217865) {
                     // A server sheet never opened has no table yet, as a
                     // JET sheet never opened has no file: nothing to say.
                 } else if (e.number() == -2147467259) {
-                    agregaLog(h.hoja + QStringLiteral(".  Bad File."), false);
+                    agregaLog(h.hoja + QStringLiteral(".  ") + LangText(46, kSeccion), false);
                     ++hojasFallidas;
                 } else {
                     agregaLog(h.hoja + QStringLiteral(".  ") + NumberText(e.number()) + QStringLiteral(".- ") +
@@ -647,7 +648,7 @@ void BusquedaGeneral::primeraPasada(db::Conexion& config)
         }
         if (detener && detener()) {
             detenida = true;
-            agregaLog(textoFecha(vb::Now()) + QStringLiteral(" Stopped."), true);
+            agregaLog(textoFecha(vb::Now()) + u' ' + LangText(45, kSeccion), true);
             break;
         }
     }
@@ -667,7 +668,7 @@ bool BusquedaGeneral::segundaPasada(QString* error)
     qint64 r = 0;
     for (const auto& h : hojas) {
         if (etiqueta)
-            etiqueta(QStringLiteral("Reading ") + h.formato + u'\\' + h.maquina + u'\\' + h.producto + QStringLiteral(" ..."));
+            etiqueta(LangText(41, kSeccion) + u' ' + h.formato + u'\\' + h.maquina + u'\\' + h.producto + QStringLiteral(" ..."));
         const QStringList campos = Reservadas + catalogo_.caracteristicas[h.formato];
         std::vector<int> columnas;
         for (const QString& c : campos)
@@ -825,7 +826,7 @@ bool BusquedaGeneral::busca(db::Conexion& config, QString* error)
     segundaPasada(error);
     abiertas_.clear();
     if (etiqueta)
-        etiqueta(QStringLiteral("Calculations ..."));
+        etiqueta(LangText(43, kSeccion) + QStringLiteral(" ..."));
     calcula();
     if (hojasFallidas > 0)
         agregaLog(LangText(HojasConError, kSeccion) + u' ' + vb::CStr(hojasFallidas), false);
@@ -891,6 +892,9 @@ QString BusquedaGeneral::textoTabla(int fila, int col) const
         if (col == 0)
             return QString::fromLatin1(resumen[k]);
         if (col < 10)
+            return {};
+        // A text column is only counted: it has no minimum, mean or index.
+        if (k > 0 && !esNumerica(CaracteristicasBusqueda[col].TipoAnalisis))
             return {};
         const EstadisticaColumna e =
             size_t(col) < estadisticas.size() ? estadisticas[size_t(col)] : EstadisticaColumna{};

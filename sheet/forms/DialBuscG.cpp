@@ -318,7 +318,7 @@ void DialBuscG::cmdBuscar_Click()
     } catch (const LayerError& e) {
         error = ErrorText(QStringLiteral("DialBuscG. cmdBuscar_Click."), ToErrorInfo(e));
     }
-    Label4->setText(QStringLiteral("Populating ..."));
+    Label4->setText(LangText(42, 68) + QStringLiteral(" ..."));
     txtVLTR->setPlainText(busqueda_.log.join(QStringLiteral("\r\n")));
     modelo_->renueva();
     // The date column holds date and time.

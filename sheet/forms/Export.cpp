@@ -212,7 +212,7 @@ void Export::ExportArchivo()
     const QString donde = objectName() + QStringLiteral(". ExportArchivo.");
     ui::FileRequest pide;
     pide.mode = ui::FileMode::Folder;
-    pide.title = QStringLiteral("Pick a destination for ") + ExpFile->text();
+    pide.title = LangText(40, 21) + u' ' + ExpFile->text();
     const std::optional<QString> carpeta = ui::current().chooseFile(pide);
     if (!carpeta || carpeta->isEmpty())
         return;

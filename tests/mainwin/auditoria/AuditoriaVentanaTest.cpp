@@ -114,8 +114,10 @@ TEST_F(Visor, ANeverPrunedSheetShowsItsLogAndAnEmptyAuditGridAndIsNotChanged)
         muestra(a);
         EXPECT_TRUE(ui.shown().isEmpty()) << ui.messages().join(u'|').toStdString();
         EXPECT_EQ(a.windowTitle(), LangText(0, 67) + QStringLiteral("  ") + Globales().CarpetaHojas + Globales().BaseHoja);
-        EXPECT_EQ(a.lblLog->text(), QStringLiteral("Log"));
-        EXPECT_EQ(a.lblAudit->text(), QStringLiteral("Audit"));
+        EXPECT_EQ(a.lblLog->text(), LangText(40, 67));
+        EXPECT_EQ(a.lblAudit->text(), LangText(41, 67));
+        EXPECT_EQ(a.lblLog->text(), QString::fromUtf8("Acciones registradas"));
+        EXPECT_EQ(a.lblAudit->toolTip(), QStringLiteral("Audit"));
         EXPECT_EQ(a.cmdPrint->text(), LangText(8, 2));
         EXPECT_EQ(a.cmdExport[1]->text(), LangText(27, 2));
         EXPECT_EQ(textos(a.DBGrid1, QStringLiteral("ACCION")),

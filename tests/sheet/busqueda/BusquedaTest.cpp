@@ -45,7 +45,7 @@ TEST_F(Busqueda, GathersTheCharacteristicFromEverySheetOfTheScope)
     for (const auto& h : b.hojas) {
         EXPECT_EQ(h.formato, "DIMEN");
         EXPECT_EQ(h.registros, cuenta(h.hoja)) << h.hoja.toStdString();
-        EXPECT_TRUE(b.log.contains(h.hoja + ".  Registros " + QString::number(h.registros)));
+        EXPECT_TRUE(b.log.contains(h.hoja + ".  " + vt::LangText(47, 68) + " " + QString::number(h.registros)));
         total += h.registros;
     }
     EXPECT_GT(total, 0);
@@ -121,7 +121,14 @@ TEST_F(Busqueda, GridHasHeaderRowsDataAndSummary)
         EXPECT_EQ(b.textoTabla(s + k, 0), summary[k]);
     EXPECT_EQ(b.textoTabla(s, 10), QString::number(R));
     EXPECT_EQ(b.textoTabla(s, 9), "");
-    EXPECT_EQ(b.textoTabla(s + 7, 13), "0.00");   // text column: zeros
+    // A text column (ACABADO) is counted only: no minimum, mean or index.
+    ASSERT_EQ(b.CaracteristicasBusqueda[13].ClaveCar, "ACABADO");
+    EXPECT_EQ(b.textoTabla(s, 13), QString::number(R));
+    for (int k = 1; k < 15; ++k)
+        EXPECT_EQ(b.textoTabla(s + k, 13), "") << summary[k].toStdString();
+    // The names in the second language come from the language table in it.
+    EXPECT_EQ(b.textoTabla(3, 5), vt::Globales().TablaIdioma.text(2, 48, 68));
+    EXPECT_EQ(b.textoTabla(3, 5), "Date Time");
     EXPECT_EQ(b.textoTabla(27 + R, 0), "");
 
     const QString clip = b.textoPortapapeles(0, 0, 1, 3);
@@ -269,7 +276,7 @@ TEST_F(Busqueda, RowsGainedOrLostBetweenThePassesAreReadAsTheyAre)
         alcance(b, "DIAM");
         bool done = false;
         b.etiqueta = [&](const QString& text) {
-            if (done || !text.startsWith("Reading"))
+            if (done || !text.startsWith(vt::LangText(41, 68) + " "))
                 return;
             done = true;
             if (!c.sql) {
@@ -316,7 +323,7 @@ TEST_F(Busqueda, StopDuringTheFirstPassReadsTheSheetsListedSoFar)
     ASSERT_TRUE(b.busca(config, nullptr));
     EXPECT_TRUE(b.detenida);
     EXPECT_EQ(b.hojas.size(), 2u);
-    EXPECT_TRUE(b.log.first().endsWith(" Stopped.")) << b.log.first().toStdString();
+    EXPECT_TRUE(b.log.first().endsWith(" " + vt::LangText(45, 68))) << b.log.first().toStdString();
     EXPECT_EQ(b.Valores.filas(), b.hojas[0].registros + b.hojas[1].registros);
 }
 
