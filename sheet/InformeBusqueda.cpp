@@ -89,6 +89,51 @@ QString EscribeClaveProteccionLibros(const QString& rutaConf, const QString& cla
 
 InformeBusqueda::InformeBusqueda(const BusquedaGeneral& busqueda) : b_(busqueda) {}
 
+bool InformeBusqueda::Llenable(const QString& nombreDefinido) const
+{
+    static const QStringList encabezados = {
+        QStringLiteral("CU"), QStringLiteral("NU"), QStringLiteral("CE"), QStringLiteral("NE"), QStringLiteral("SN"),
+        QStringLiteral("BE"), QStringLiteral("CM"), QStringLiteral("NM"), QStringLiteral("MN"), QStringLiteral("BM"),
+        QStringLiteral("CP"), QStringLiteral("NP"), QStringLiteral("PN"), QStringLiteral("BP"), QStringLiteral("CF"),
+        QStringLiteral("NF"), QStringLiteral("FN"), QStringLiteral("BF")};
+    static const QStringList sinColumna = {QStringLiteral("NE_"), QStringLiteral("NM_"), QStringLiteral("NP_"),
+                                           QStringLiteral("NF_"), QStringLiteral("VU_"), QStringLiteral("HC_")};
+    static const QStringList deColumna = {
+        QStringLiteral("HI_"), QStringLiteral("VG_"), QStringLiteral("CC_"), QStringLiteral("NC_"), QStringLiteral("CN_"),
+        QStringLiteral("UC_"), QStringLiteral("ES_"), QStringLiteral("EC_"), QStringLiteral("EI_"), QStringLiteral("ND_"),
+        QStringLiteral("AV_"), QStringLiteral("MI_"), QStringLiteral("MA_"), QStringLiteral("SD_"), QStringLiteral("SS_"),
+        QStringLiteral("PP_"), QStringLiteral("PK_"), QStringLiteral("SR_"), QStringLiteral("CP_"), QStringLiteral("CK_"),
+        QStringLiteral("TS_"), QStringLiteral("TC_"), QStringLiteral("TK_"), QStringLiteral("FA_"), QStringLiteral("FI_"),
+        QStringLiteral("FB_"), QStringLiteral("ZU_"), QStringLiteral("ZT_"), QStringLiteral("ZL_"), QStringLiteral("VA_"),
+        QStringLiteral("VR_")};
+    const QString nombre = vb::UCase(nombreDefinido);
+    if (encabezados.contains(nombre) || sinColumna.contains(nombre.left(3)))
+        return true;
+    return nombreDefinido.size() >= 4 && deColumna.contains(nombre.left(3)) && b_.UbicaCol(nombreDefinido.mid(3)) >= 1;
+}
+
+QString InformeBusqueda::NombresQueFaltan(const xlsx::Workbook& libro) const
+{
+    QStringList otros;
+    for (const xlsx::DefinedName& n : libro.names()) {
+        if (Llenable(n.name))
+            return QString();
+        otros << n.name;
+    }
+    // An example for the search made: the first result column with a key.
+    QString clave = QStringLiteral("DIAM");
+    for (qsizetype c = 10; c < b_.CaracteristicasBusqueda.size(); ++c)
+        if (!vb::Trim(b_.CaracteristicasBusqueda[c].ClaveCar).isEmpty()) {
+            clave = vb::Trim(b_.CaracteristicasBusqueda[c].ClaveCar);
+            break;
+        }
+    QString texto = LangText(52, kSeccion) + QStringLiteral("\n\n")
+        + LangText(53, kSeccion).replace(QStringLiteral("%1"), QStringLiteral("NC_%1, AV_%1, VR_%1, HI_%1").arg(clave));
+    if (!otros.isEmpty())
+        texto += QStringLiteral("\n\n") + LangText(54, kSeccion) + u' ' + otros.mid(0, 20).join(QStringLiteral(", "));
+    return texto;
+}
+
 QString InformeBusqueda::NombreResultado(const QString& plantilla, const QDateTime& cuando)
 {
     const QFileInfo f(plantilla);
@@ -225,7 +270,7 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
             progreso(t);
     };
     vb::SetMousePointer(vb::pointer::Hourglass);
-    muestra(QStringLiteral("Getting ") + QFileInfo(plantilla).fileName());
+    muestra(LangText(40, kSeccion) + u' ' + QFileInfo(plantilla).fileName());
     bool termina = false;
     xlsx::Workbook libro;
     try {
@@ -285,6 +330,14 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
         {QStringLiteral("FN"), [&] { return formato(2); }},
         {QStringLiteral("BF"), [&] { return formato(3); }},
     };
+
+    if (const QString falta = NombresQueFaltan(libro); !falta.isEmpty()) {
+        // Nothing of the search would reach the workbook: no copy is made.
+        vb::SetMousePointer(vb::pointer::Default);
+        ui::MsgBox(plantilla + QStringLiteral("\n\n") + falta, ui::Buttons::Ok, ui::Icon::Exclamation);
+        muestra(QString());
+        return {};
+    }
 
     bool datosGrafica = false;
     const auto& nombres = libro.names();
@@ -443,6 +496,15 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
                  }
              }},
         };
+        // A text column is only counted: its statistics cells stay as they are.
+        static const QStringList estadisticas = {
+            QStringLiteral("AV_"), QStringLiteral("MI_"), QStringLiteral("MA_"), QStringLiteral("SD_"), QStringLiteral("SS_"),
+            QStringLiteral("PP_"), QStringLiteral("PK_"), QStringLiteral("SR_"), QStringLiteral("CP_"), QStringLiteral("CK_"),
+            QStringLiteral("TS_"), QStringLiteral("TC_"), QStringLiteral("TK_"), QStringLiteral("FA_"), QStringLiteral("FI_"),
+            QStringLiteral("FB_"), QStringLiteral("ZU_"), QStringLiteral("ZT_"), QStringLiteral("ZL_")};
+        const QString tipo = vb::UCase(vb::Trim(reg.TipoAnalisis));
+        if (tipo != u"V" && tipo != u"A" && estadisticas.contains(prefijo))
+            continue;
         if (auto it = columna.find(prefijo); it != columna.end())
             it->second();
     }

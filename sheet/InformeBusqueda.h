@@ -6,6 +6,7 @@
 // beside the template (the template itself is never written), then handed
 // to the desktop to open.
 
+#include "platform/xlsx/Workbook.h"
 #include "sheet/Busqueda.h"
 
 #include <QImage>
@@ -51,6 +52,14 @@ public:
     // window reads column c as field c. A column whose key an earlier column
     // already took is named by its ClaveBusqueda.
     void CreaDatosGrafica() const;
+
+    // Whether the run writes something for a defined name: a header code,
+    // a prefix served without a result column, or a column's prefix whose
+    // key is a result column of the search.
+    bool Llenable(const QString& nombreDefinido) const;
+    // Empty when the workbook defines a name the run fills; otherwise the
+    // message that says what the template lacks, with the names it has.
+    QString NombresQueFaltan(const xlsx::Workbook& libro) const;
 
 private:
     const BusquedaGeneral& b_;

@@ -4,7 +4,9 @@
 #include "core/kinds/ModelosMDB.h"
 #include "core/config/ParamGrafica.h"
 #include "core/security/SeguridadInstalacion.h"
+#include "platform/LayerError.h"
 #include "platform/files/Files.h"
+#include "platform/xlsx/Workbook.h"
 #include "sheet/HojasMuestra.h"
 #include "sheet/InformeBusqueda.h"
 #include "tools/mksample/SamplePictures.h"
@@ -76,6 +78,59 @@ QString writeHeading(const QString& omx)
     return QString();
 }
 
+// A template of the general search's report in the certificate folder:
+// the selection, the diameter's statistics, its values downward and its
+// two charts, each cell named by the code the report fills it with.
+QString writeSearchTemplate(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return folder + QStringLiteral(": cannot create the folder");
+    try {
+        xlsx::Workbook libro = xlsx::Workbook::create({QStringLiteral("Informe")});
+        const QString hoja = QStringLiteral("Informe");
+        libro.setText(0, 1, 1, QString::fromUtf8("Informe de búsqueda · Search report"));
+        const struct {
+            const char* etiqueta;
+            const char* nombre;
+        } filas[] = {{"Usuario · User", "NU"},
+                     {"Estación · Station", "NE"},
+                     {"Máquina · Machine", "NM"},
+                     {"Producto · Product", "NP"},
+                     {"Formato · Format", "NF"},
+                     {"", nullptr},
+                     {"Característica · Characteristic", "NC_DIAM"},
+                     {"Unidad · Unit", "UC_DIAM"},
+                     {"Límite inferior · Lower limit", "EI_DIAM"},
+                     {"Nominal", "EC_DIAM"},
+                     {"Límite superior · Upper limit", "ES_DIAM"},
+                     {"Datos · Values", "ND_DIAM"},
+                     {"Mínimo · Minimum", "MI_DIAM"},
+                     {"Máximo · Maximum", "MA_DIAM"},
+                     {"Media · Mean", "AV_DIAM"},
+                     {"Desv. estándar · Std. deviation", "SS_DIAM"},
+                     {"Cp", "CP_DIAM"},
+                     {"Cpk", "CK_DIAM"},
+                     {"Pp", "PP_DIAM"},
+                     {"Ppk", "PK_DIAM"}};
+        int fila = 3;
+        for (const auto& f : filas) {
+            if (f.nombre) {
+                libro.setText(0, fila, 1, QString::fromUtf8(f.etiqueta));
+                libro.addName({QString::fromLatin1(f.nombre), -1, hoja + QStringLiteral("!$B$") + QString::number(fila)});
+            }
+            ++fila;
+        }
+        libro.setText(0, 2, 12, QString::fromUtf8("Valores · Values"));
+        libro.addName({QStringLiteral("VR_DIAM"), -1, hoja + QStringLiteral("!$L$3")});
+        libro.addName({QStringLiteral("HI_DIAM"), -1, hoja + QStringLiteral("!$D$3:$J$20")});
+        libro.addName({QStringLiteral("VG_DIAM"), -1, hoja + QStringLiteral("!$D$22:$J$40")});
+        libro.save(files::joinPath(folder, QString::fromUtf8("Informe de búsqueda.xlsx")));
+        return QString();
+    } catch (const LayerError& e) {
+        return folder + QStringLiteral(": ") + e.description();
+    }
+}
+
 // The database entries: the images folder, the JET catalog folder and a
 // server entry to switch to, as a new installation starts with them.
 QString writeDirectories(const QString& omx, const QString& app)
@@ -119,6 +174,8 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
     if (!(error = writeMenu(omx, tutorial + QStringLiteral("Image"))).isEmpty())
         return error;
     if (!(error = writeHeading(omx)).isEmpty())
+        return error;
+    if (!(error = writeSearchTemplate(app + QStringLiteral("CCC"))).isEmpty())
         return error;
     // The sample's charts take every row of the column: a first chart on
     // the sample sheets would otherwise show the first row only.

@@ -226,6 +226,83 @@ TEST_F(Informe, ABadTemplateIsRefusedAndNothingIsWritten)
     }
 }
 
+// A workbook that defines none of the names the report fills would come
+// back as it went: it is refused with what it lacks, and no copy is saved.
+TEST_F(Informe, ATemplateWithoutTheReportsNamesIsRefusedNamingThem)
+{
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    const struct {
+        const char* archivo;
+        QStringList nombres;
+    } casos[] = {{"SinNombres.xlsx", {}}, {"Otros.xlsx", {"TOTAL", "AV_XYZ", "HI_"}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        vt::xlsx::Workbook w = vt::xlsx::Workbook::create({"Hoja1"});
+        int fila = 1;
+        for (const QString& n : c.nombres)
+            w.addName({n, -1, "Hoja1!$A$" + QString::number(fila++)});
+        const QString p = dir.filePath("CCC/") + c.archivo;
+        w.save(p);
+        const QStringList antes = QDir(dir.filePath("CCC")).entryList(QDir::Files);
+        InformeBusqueda informe(b);
+        ui.answer(vt::ui::Answer::Ok);
+        EXPECT_TRUE(informe.Ejecuta(p).isEmpty());
+        EXPECT_EQ(QDir(dir.filePath("CCC")).entryList(QDir::Files), antes) << "no copy is saved";
+        const QString t = ui.last().text;
+        EXPECT_TRUE(t.startsWith(p + "\n\n" + vt::LangText(52, 68))) << t.toStdString();
+        EXPECT_TRUE(t.contains("AV_DIAM")) << "an example with a key of the search";
+        EXPECT_EQ(t.contains(vt::LangText(54, 68) + " TOTAL, AV_XYZ, HI_"), !c.nombres.isEmpty()) << t.toStdString();
+    }
+}
+
+// The template the sample installation ships fills from a search.
+TEST_F(Informe, TheSampleTemplateFillsItsCells)
+{
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    vt::Principal().DescProducto[1] = "Eje de 100 mm";
+    const QString muestra = dir.filePath("CCC/") + QString::fromUtf8("Informe de búsqueda.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(muestra));
+    InformeBusqueda informe(b);
+    const QString out = informe.Ejecuta(muestra);
+    ASSERT_FALSE(out.isEmpty()) << ui.messages().join(u'|').toStdString();
+    const vt::xlsx::Workbook w = vt::xlsx::Workbook::open(out);
+    const auto& e = b.estadisticas[10];
+    EXPECT_EQ(w.cell(0, 6, 2).text, "Eje de 100 mm");   // NP
+    EXPECT_EQ(w.cell(0, 9, 2).text, "Diámetro");        // NC_DIAM
+    EXPECT_DOUBLE_EQ(w.cell(0, 14, 2).number, e.NDatos);
+    EXPECT_DOUBLE_EQ(w.cell(0, 17, 2).number, e.Media);
+    EXPECT_DOUBLE_EQ(w.cell(0, 3, 12).number, *b.Valores.numero(1, 10));
+    EXPECT_EQ(w.pictures(0).size(), 2u);
+}
+
+// A text column is counted only: its statistics cells keep what they held.
+TEST_F(Informe, ATextColumnGetsItsCountAndNoStatistics)
+{
+    BusquedaGeneral b;
+    alcance(b, "DIAM");
+    ASSERT_TRUE(b.busca(config, nullptr));
+    ASSERT_EQ(b.UbicaCol("ACABADO"), 13);
+    vt::xlsx::Workbook w = vt::xlsx::Workbook::create({"Hoja1"});
+    const QStringList nombres = {"ND_ACABADO", "AV_ACABADO", "MI_ACABADO", "CP_ACABADO", "SD_ACABADO"};
+    for (int i = 0; i < nombres.size(); ++i) {
+        w.setText(0, i + 1, 1, "antes");
+        w.addName({nombres[i], -1, "Hoja1!$A$" + QString::number(i + 1)});
+    }
+    const QString p = dir.filePath("CCC/Texto.xlsx");
+    w.save(p);
+    InformeBusqueda informe(b);
+    const QString out = informe.Ejecuta(p);
+    ASSERT_FALSE(out.isEmpty());
+    const vt::xlsx::Workbook l = vt::xlsx::Workbook::open(out);
+    EXPECT_DOUBLE_EQ(l.cell(0, 1, 1).number, b.estadisticas[13].NDatos);
+    for (int i = 2; i <= nombres.size(); ++i)
+        EXPECT_EQ(l.cell(0, i, 1).text, "antes") << nombres[i - 1].toStdString();
+}
+
 TEST(InformeClave, TheProtectionKeyIsPrivateToItsOwner)
 {
     QTemporaryDir d;
@@ -257,7 +334,7 @@ TEST_F(Informe, TheRunStartsFromTheChosenTemplateAndHandsTheWorkbookToTheDesktop
     EXPECT_TRUE(informe.cmdReport_Click().isEmpty());
     EXPECT_EQ(ui.last().file.initialDir, vt::Globales().RutaCCC);
     EXPECT_EQ(ui.last().file.filter, "Libros de Excel (*.xls;*.xlsx)|*.xls;*.xlsx");
-    EXPECT_EQ(QDir(dir.filePath("CCC")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dir.filePath("CCC")).entryList(QDir::Files).size(), 2) << "the template and the sample's own";
 
     ui.answerFile(plantilla);
     ui.answerInput("x");
