@@ -6,6 +6,7 @@
 #include "core/security/SeguridadInstalacion.h"
 #include "platform/LayerError.h"
 #include "platform/files/Files.h"
+#include "platform/vb/Convert.h"
 #include "platform/xlsx/Workbook.h"
 #include "sheet/HojasMuestra.h"
 #include "sheet/InformeBusqueda.h"
@@ -116,7 +117,7 @@ QString writeSearchTemplate(const QString& folder)
         for (const auto& f : filas) {
             if (f.nombre) {
                 libro.setText(0, fila, 1, QString::fromUtf8(f.etiqueta));
-                libro.addName({QString::fromLatin1(f.nombre), -1, hoja + QStringLiteral("!$B$") + QString::number(fila)});
+                libro.addName({QString::fromLatin1(f.nombre), -1, hoja + QStringLiteral("!$B$") + vb::CStr(fila)});
             }
             ++fila;
         }
