@@ -125,6 +125,11 @@ struct EstadoGlobal {
     QString TablaDatos;
     QString TablaLog;
     QString TablaAudit;
+    // The report file last written by a grid report or a listing (opened
+    // and mailed after it), and the row filter a grid's filter bar or a
+    // listing's conditions built last.
+    QString ArchivoReporte;
+    QString FiltroActivo;
     // The open sheet's connection (on CadenaDatos), opened by the writers
     // of its log and audit trail when it is closed.
     db::Conexion ConDatos;

@@ -11,9 +11,8 @@
 #include <QStringList>
 
 namespace vt {
-namespace {
 
-QString comoTexto(const QVariant& v)
+QString TextoValor(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return QString();
@@ -38,20 +37,18 @@ QString comoTexto(const QVariant& v)
     }
 }
 
-} // namespace
-
 QString AjustaIzquierda(const QVariant& valor, int n)
 {
     if (n <= 0)
         return QString();
-    return (comoTexto(valor) + vb::Space(n)).left(n);
+    return (TextoValor(valor) + vb::Space(n)).left(n);
 }
 
 QString AjustaDerecha(const QVariant& valor, int n)
 {
     if (n <= 0)
         return QString();
-    return (vb::Space(n) + comoTexto(valor)).right(n);
+    return (vb::Space(n) + TextoValor(valor)).right(n);
 }
 
 QString AjustaCentro(const QVariant& valor, int n)
@@ -60,7 +57,7 @@ QString AjustaCentro(const QVariant& valor, int n)
         return QString();
     if (valor.isNull() || !valor.isValid())
         return vb::Space(n);
-    const QString t = comoTexto(valor);
+    const QString t = TextoValor(valor);
     const double k = vb::Int((n - t.size()) / 2.0);
     if (k < 1)
         return AjustaIzquierda(valor, n);

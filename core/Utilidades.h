@@ -10,6 +10,12 @@
 // arguments and the capitalisation of captions.
 namespace vt {
 
+// A field's value as the runtime converts it to text: Null empty, texts as
+// they are, numbers in their plain general form, dates in the general date
+// form, truth values in the locale's words. Reports, exports and the
+// padding helpers below all write values this way.
+QString TextoValor(const QVariant& valor);
+
 // The value as text (numbers in their plain general form, a null value as
 // the empty text) followed by blanks, cut to n characters.
 QString AjustaIzquierda(const QVariant& valor, int n);

@@ -76,27 +76,6 @@ QString CeldaTextoArchivo(const QString& texto)
     return out;
 }
 
-QString TextoValor(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return vb::GeneralDate(vb::ToDate(v.toDateTime()));
-    case QMetaType::QDate:
-        return vb::GeneralDate(vb::ToDate(v.toDate()));
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QString:
-        return v.toString();
-    default:
-        break;
-    }
-    if (db::isNumberVariant(v))
-        return vb::CStr(v.value<double>());
-    return v.toString();
-}
-
 QStringList LineasEncabezadoExportacion(const OpcionesExportacion& op, const TextosExportacion& tx,
                                         const ArregloCaracteristicas& car, const std::vector<int>& seleccion)
 {

@@ -4,6 +4,7 @@
 // to a file that spreadsheets open. One layout serves both destinations:
 // the file quotes its texts and leaves out the flag column.
 
+#include "core/Utilidades.h"
 #include "core/formats/Caracteristicas.h"
 #include "platform/db/Recordset.h"
 
@@ -41,10 +42,6 @@ struct TextosExportacion {
 // A text cell of the file: in double quotes, every inner quote doubled, so
 // that any text (quotes, separators, line breaks) reads back as one cell.
 QString CeldaTextoArchivo(const QString& texto);
-
-// The value of a recordset field as the runtime converts it to text:
-// dates in the general date form, numbers in the plain form.
-QString TextoValor(const QVariant& v);
 
 // The heading, property and title lines (steps 1 to 3 of the layout) for
 // the characteristics `seleccion` (indices into `car`).

@@ -38,6 +38,8 @@ TEST(Etiquetas, AjustaRenglonesMovesCrossingWordsToTheNextSlice)
     const Caso casos[] = {
         {"aaa bbb ccc", 5, "aaa  bbb  ccc"},
         {"abcd", 4, "abcd"},          // not longer than the width
+        {"abc defgh", 5, "abc  defgh"},      // the five-letter word starts the second slice
+        {"abcdefghijkl", 5, "abcdefghijkl"}, // a word longer than a slice stays whole
         {"abcdefghij k", 5, "abcdefghij k"}, // a word as long as a slice is cut
         {"ab cdefgh", 3, "ab cdefgh"},      // a blank only at a slice's first position
         {"ab cd", 4, "ab  cd"},            // the word ending on the slice's last position moves too
