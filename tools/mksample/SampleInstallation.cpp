@@ -143,6 +143,29 @@ QString writeDirectories(const QString& omx, const QString& app)
     return r.ok ? QString() : r.error;
 }
 
+// The definitions of the catalog listings, from the sources' UTF-8 text
+// into "_Reports/" as the installation's text files (Windows-1252, CR LF).
+QString writeListings(const QString& app)
+{
+    const QString reports = app + QStringLiteral("_Reports");
+    if (!QDir().mkpath(reports))
+        return reports + QStringLiteral(": cannot create the folder");
+    const QDir sources(QString::fromLatin1(VT_LISTADOS_DIR));
+    const QFileInfoList found = sources.entryInfoList({QStringLiteral("*RPT.PRO")}, QDir::Files);
+    if (found.isEmpty())
+        return sources.path() + QStringLiteral(": no listing definitions");
+    for (const QFileInfo& fi : found) {
+        QFile f(fi.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return f.fileName() + QStringLiteral(": ") + f.errorString();
+        const files::TextResult r = files::writeLines1252(files::joinPath(reports, fi.fileName()),
+                                                          files::splitLines(QString::fromUtf8(f.readAll())));
+        if (!r.ok)
+            return r.error;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString WriteInstallation(const QString& folder, const QString& shippedOMx, const QString& claveInicial, QString* claveUsada)
@@ -177,6 +200,8 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
     if (!(error = writeHeading(omx)).isEmpty())
         return error;
     if (!(error = writeSearchTemplate(app + QStringLiteral("CCC"))).isEmpty())
+        return error;
+    if (!(error = writeListings(app)).isEmpty())
         return error;
     // The sample's charts take every row of the column: a first chart on
     // the sample sheets would otherwise show the first row only.

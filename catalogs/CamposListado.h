@@ -1,0 +1,32 @@
+#pragma once
+
+// The fourteen catalog listings: their names, the language text of their
+// window caption and second title, and the fields a user sorts, ranges and
+// selects on, with their kinds and captions.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vt {
+
+struct CampoListado {
+    QString nombre;     // the field of the listing's source
+    QChar tipo;         // 'T' text, 'N' number, 'D' date
+    QString titulo;     // its caption in the language asked for
+
+    // What a field chooser shows: the caption + " (" + the kind + ")".
+    QString linea() const;
+};
+
+// "VTUsu", "VTEst", "VTMaq", "VTPro", "VTFrm", "VTCar", "VTExU", "VTMxE",
+// "VTPxM", "VTFxP", "VTCxF", "VTCxP", "VTIns", "VTAxC".
+const QStringList& NombresListados();
+// The item of section 46 that is the listing's caption and second title;
+// 0 for a name that is no listing (compared without regard to case).
+int ItemListado(const QString& reporte);
+// The listing's fields in order, captions in `idioma` (1 to 7); empty for
+// a name that is no listing. The first field is always of kind 'T'.
+QList<CampoListado> CamposListado(const QString& reporte, int idioma);
+
+} // namespace vt
