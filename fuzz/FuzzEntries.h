@@ -69,5 +69,7 @@ int Series(const std::uint8_t* data, std::size_t size);
 // A chart's stage marker over a log book, the point filter over a typed
 // filter, and the alarm message of every window over any rows.
 int PuntosGrafica(const std::uint8_t* data, std::size_t size);
+// A listing's definition file.
+int DefinicionReporte(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -49,6 +49,7 @@ const Target kTargets[] = {
     {"puertos", Puertos},
     {"series", Series},
     {"puntos_grafica", PuntosGrafica},
+    {"definicion_reporte", DefinicionReporte},
 };
 
 } // namespace
