@@ -1,9 +1,9 @@
 #include "catalogs/InfGenera.h"
 
 #include "catalogs/DefinicionReporte.h"
-#include "core/ConexionBD.h"
+#include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
-#include "core/Estadistica.h"
+#include "core/stats/Estadistica.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"
 #include "platform/db/Conexion.h"

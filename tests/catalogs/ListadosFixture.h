@@ -7,7 +7,7 @@
 
 #include "catalogs/CamposListado.h"
 #include "catalogs/InfGenera.h"
-#include "core/ModelosMDB.h"
+#include "core/kinds/ModelosMDB.h"
 #include "platform/db/Conexion.h"
 #include "platform/ui/TestUi.h"
 
