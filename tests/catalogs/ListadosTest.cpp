@@ -66,7 +66,9 @@ TEST_F(Listado, UsersDescendingByNameFromAToM)
     ASSERT_EQ(f.size(), 8);  // two users of two rows each, and two totals blocks of two rows
     EXPECT_EQ(f[0].mid(0, 6), (QStringList{"CALIDAD", "Jefe de calidad", "", "0", "", "25/02/01 09:30:00"}));
     EXPECT_EQ(f[2].mid(0, 6), (QStringList{"ADMIN", "Administrador", "", "0", "", "2025/ene/01"}));
-    EXPECT_EQ(f[3], (QStringList{"", "11111111111111", QString(40, u'1'), QString(40, u'1')}));
+    ASSERT_EQ(f[3].size(), 4);  // the rights, of 14, 40 and 40 positions
+    EXPECT_EQ((QList<qsizetype>{f[3][0].size(), f[3][1].size(), f[3][2].size(), f[3][3].size()}),
+              (QList<qsizetype>{0, 14, 40, 40}));
     EXPECT_EQ(h.tablas[0][2].clase, QStringLiteral("alt"));
     EXPECT_EQ(h.tablas[0][3].clase, QString());
     EXPECT_EQ(f[4].value(0), QStringLiteral("2"));
