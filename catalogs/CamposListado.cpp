@@ -1,6 +1,7 @@
 #include "catalogs/CamposListado.h"
 
 #include "core/Globales.h"
+#include "platform/vb/Convert.h"
 
 #include <algorithm>
 
@@ -135,7 +136,7 @@ QList<CampoListado> CamposListado(const QString& reporte, int idioma)
             break;
         case Rotulo::Descripcion:
             for (int n = 1; n <= 7; ++n)
-                out << CampoListado{QLatin1String(c.nombre) + QStringLiteral("Desc") + QString::number(n),
+                out << CampoListado{QLatin1String(c.nombre) + QStringLiteral("Desc") + vb::CStr(n),
                                     QLatin1Char(c.tipo), RotuloDescripcion(n, c, idioma)};
             break;
         }

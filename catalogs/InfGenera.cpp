@@ -61,7 +61,7 @@ const QStringList& Comparaciones()
 // A number as a SQL literal, for the texts that show a condition.
 QString LiteralNumero(double v)
 {
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'g', 15);  // Qt form: a SQL literal is the same in every locale
 }
 
 QString LiteralFecha(double fecha)
@@ -282,7 +282,7 @@ QString Listador::Celdas(db::Recordset& rs, int renglon) const
                 out += CeldaHTML(vb::Format(d, c.mascara));
             } else {
                 const QVariant v = rs.value(c.indice);
-                out += v.isNull() ? QStringLiteral("<td></td>") : CeldaHTML(vb::Format(v.toDouble(), c.mascara));
+                out += v.isNull() ? QStringLiteral("<td></td>") : CeldaHTML(vb::Format(v.toDouble(), c.mascara));  // Qt form: a number the layer read
             }
         } else if (c.tipoDato == db::adtype::Date) {
             double serial = 0;
@@ -312,11 +312,11 @@ void Listador::Acumula(db::Recordset& rs)
             // nReal times the value, and nReal into the weight of Cp.
             const QVariant n = rs.value(QStringLiteral("nReal"));
             if (!v.isNull() && !n.isNull())
-                parcial_.suma[i] += n.toDouble() * v.toDouble();
+                parcial_.suma[i] += n.toDouble() * v.toDouble();  // Qt form: numbers the layer read
             if (c.campo.compare(QLatin1String("Cp"), Qt::CaseInsensitive) == 0 && !v.isNull() && !n.isNull())
-                parcial_.peso += n.toDouble();
+                parcial_.peso += n.toDouble();  // Qt form: a number the layer read
         } else if (EsNumero(c.tipoDato)) {
-            parcial_.suma[i] += v.isNull() ? 0.0 : v.toDouble();
+            parcial_.suma[i] += v.isNull() ? 0.0 : v.toDouble();  // Qt form: a number the layer read
         } else {
             // Texts, dates and the rest count the records.
             parcial_.suma[i] += 1;

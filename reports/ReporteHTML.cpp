@@ -35,7 +35,7 @@ QString TextoIdioma(int idioma, int item, int seccion)
 // seven digits a single holds ("8", "8.5").
 QString PuntosCss(double puntos)
 {
-    return QString::number(puntos, 'g', 7);
+    return QString::number(puntos, 'g', 7);  // Qt form: CSS reads a decimal point in every locale
 }
 
 } // namespace
@@ -56,7 +56,7 @@ QString CarpetaReporte(const QString& titulo)
 
 QString RutaReporte(const QString& titulo, const QDateTime& momento)
 {
-    return CarpetaReporte(titulo) + TituloArchivoReporte(titulo) + momento.toString(QStringLiteral("_yyMMdd_HHmmss"))
+    return CarpetaReporte(titulo) + TituloArchivoReporte(titulo) + momento.toString(QStringLiteral("_yyMMdd_HHmmss"))  // Qt form: digits only
            + QStringLiteral(".htm");
 }
 
