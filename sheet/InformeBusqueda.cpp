@@ -340,6 +340,9 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
     }
 
     bool datosGrafica = false;
+    // The names whose text was longer than a cell holds: cut, and said in
+    // the report's line once the run is over.
+    QStringList cortados;
     const auto& nombres = libro.names();
     const int total = int(nombres.size());
     for (int i = 0; i < total && !termina; ++i) {
@@ -369,7 +372,14 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
                  },
                  termina);
         };
-        auto texto = [&](const QString& t) { escribe([&](int h, int r, int c) { libro.setText(h, r, c, t); }); };
+        auto mideTexto = [&](const QString& t) {
+            if (t.size() > xlsx::Workbook::MaxCellText && !cortados.contains(n.name))
+                cortados << n.name;
+        };
+        auto texto = [&](const QString& t) {
+            mideTexto(t);
+            escribe([&](int h, int r, int c) { libro.setText(h, r, c, t); });
+        };
         auto numero = [&](double x) { escribe([&](int h, int r, int c) { libro.setNumber(h, r, c, x); }); };
         auto imagen = [&](int tipo, int columna, const QString& tipGra) {
             if (!datosGrafica) {
@@ -487,10 +497,12 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
                      paso(QStringLiteral("Set Celda = Hoja.Cells(") + vb::CStr(fila) + QStringLiteral(", ") +
                               vb::CStr(a.col1) + u')',
                           [&] {
-                              if (auto x = b_.Valores.numero(r, c))
+                              if (auto x = b_.Valores.numero(r, c)) {
                                   libro.setNumber(h, fila, a.col1, *x);
-                              else
+                              } else {
+                                  mideTexto(b_.Valores.texto(r, c));
                                   libro.setText(h, fila, a.col1, b_.Valores.texto(r, c));
+                              }
                           },
                           termina);
                  }
@@ -538,7 +550,7 @@ QString InformeBusqueda::Ejecuta(const QString& plantilla)
              },
              termina);
     vb::SetMousePointer(vb::pointer::Default);
-    muestra(QString());
+    muestra(cortados.isEmpty() || termina ? QString() : LangText(20, 6) + u' ' + cortados.join(QStringLiteral(", ")));
     return termina ? QString() : salida;
 }
 

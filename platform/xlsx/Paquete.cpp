@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 namespace vt::xlsx {
 
@@ -29,9 +32,44 @@ constexpr qint64 MaxPartSize = 256ll * 1024 * 1024;
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// Up to `declared` + 1 bytes of an entry, a block at a time: QIODevice's
+// read(max) and readAll() reserve the whole size asked for up front (the
+// cap of every part, gigabytes over a workbook), and an entry may say
+// more than it holds. One byte past `declared` tells that it holds more.
+QByteArray readBounded(QIODevice& d, qint64 declared)
+{
+    constexpr qint64 kBlock = 64 * 1024;
+    QByteArray out;
+    out.reserve(qsizetype(std::min<qint64>(declared + 1, 16 * kBlock)));
+    char block[kBlock];
+    while (qint64(out.size()) <= declared) {
+        const qint64 n = d.read(block, std::min<qint64>(kBlock, declared + 1 - out.size()));
+        if (n <= 0)
+            break;
+        out.append(block, qsizetype(n));
+    }
+    return out;
+}
+
 } // namespace
 
 Paquete Paquete::read(const QString& path)
+{
+    // No exception of the standard library leaves the layer: its callers
+    // catch the layer's error, and a workbook too big for the memory at
+    // hand is one more workbook that cannot be read.
+    try {
+        return readFile(path);
+    } catch (const LayerError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        refuse(QStringLiteral("The workbook %1 is too large to be read.").arg(shown(path)));
+    } catch (const std::exception& e) {
+        refuse(QStringLiteral("The workbook %1 cannot be read: %2.").arg(shown(path), QString::fromLocal8Bit(e.what())));
+    }
+}
+
+Paquete Paquete::readFile(const QString& path)
 {
     QFile f(path);
     if (!QFileInfo(path).isFile())
@@ -77,7 +115,7 @@ Paquete Paquete::read(const QString& path)
                 refuse(QStringLiteral("%1 is damaged: the part %2 cannot be read.").arg(shown(path), info.name));
             part.method = method;
             part.level = level;
-            part.raw = raw.readAll();
+            part.raw = readBounded(raw, qint64(info.compressedSize));
             raw.close();
         }
         if (part.method != 0 && part.method != 8)
@@ -87,7 +125,7 @@ Paquete Paquete::read(const QString& path)
             QuaZipFile plain(&zip);
             if (!plain.open(QIODevice::ReadOnly))
                 refuse(QStringLiteral("%1 is damaged: the part %2 cannot be read.").arg(shown(path), info.name));
-            part.data = plain.read(MaxPartSize + 1);
+            part.data = readBounded(plain, qint64(info.uncompressedSize));
             const bool whole = plain.atEnd();
             plain.close();
             if (!whole || plain.getZipError() != UNZ_OK || quint64(part.data.size()) != info.uncompressedSize)

@@ -25,9 +25,11 @@ public:
         QDateTime time;
     };
 
-    // Throws LayerError: missing file, legacy binary workbook, not a zip,
-    // damaged entry (bad checksum, truncated), an entry too large to be a
-    // workbook part.
+    // Throws LayerError, and nothing else: missing file, legacy binary
+    // workbook, not a zip, damaged entry (bad checksum, truncated, more
+    // bytes than it declares), an entry too large to be a workbook part, a
+    // workbook the memory cannot hold. Each part is read by its declared
+    // size, a block at a time.
     static Paquete read(const QString& path);
 
     bool has(const QString& name) const;
@@ -43,6 +45,7 @@ public:
     QString origin;     // the file it was read from, for messages
 
 private:
+    static Paquete readFile(const QString& path);
     std::map<QString, Part> parts_;
     QStringList order_;
 };

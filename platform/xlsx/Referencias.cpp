@@ -15,10 +15,14 @@ std::optional<std::pair<int, int>> parseCellRef(QStringView t)
     qint64 col = 0;
     qsizetype letters = 0;
     while (i < t.size() && letters < 4) {
-        const QChar c = t[i].toUpper();
+        // Only the ASCII letters name columns: QChar::toUpper would make
+        // "\u017F" an S and "\u0131" an I.
+        char16_t c = t[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
         if (c < u'A' || c > u'Z')
             break;
-        col = col * 26 + (c.unicode() - u'A' + 1);
+        col = col * 26 + (c - u'A' + 1);
         ++i;
         ++letters;
     }

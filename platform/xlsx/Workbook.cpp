@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <optional>
 
 namespace vt::xlsx {
@@ -134,7 +135,19 @@ QString escapeCellText(const QString& s)
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
-        const bool forbidden = (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF;
+        // What XML cannot hold at all (a half of a surrogate pair, U+FFFE,
+        // U+FFFF) would make the part ill-formed: the replacement character
+        // stands in for it.
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            out += s[i];
+            out += s[++i];
+            continue;
+        }
+        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            out += QChar(QChar::ReplacementCharacter);
+            continue;
+        }
+        const bool forbidden = c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D;
         const bool looksEscaped = c == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_';
         if (forbidden || looksEscaped)
             out += QStringLiteral("_x%1_").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper().replace(QStringLiteral("_X"), QStringLiteral("_x"));
@@ -223,7 +236,12 @@ struct Workbook::Impl {
 
     XmlDocument parse(const QString& part) const
     {
-        return parseXml(pkg.data(part), part + QStringLiteral(" of ") + shownPath());
+        // A part the memory cannot hold as a tree is the layer's refusal.
+        try {
+            return parseXml(pkg.data(part), part + QStringLiteral(" of ") + shownPath());
+        } catch (const std::bad_alloc&) {
+            refuse(QStringLiteral("The part %1 of %2 is too large to be read.").arg(part, shownPath()));
+        }
     }
 
     Relationships loadRels(const QString& sourcePart)
@@ -746,8 +764,13 @@ void Workbook::setInteger(int sheet, int row, int col, qint32 value)
     d->markCellsWritten();
 }
 
-void Workbook::setText(int sheet, int row, int col, const QString& value)
+void Workbook::setText(int sheet, int row, int col, const QString& text)
 {
+    // Beyond its limit a spreadsheet program refuses the workbook; a pair
+    // of surrogates is not split.
+    QString value = text;
+    if (value.size() > MaxCellText)
+        value.truncate(QChar::isHighSurrogate(value[MaxCellText - 1].unicode()) ? MaxCellText - 1 : MaxCellText);
     XmlNode* c = d->cellNode(sheet, row, col);
     clearCell(*c);
     c->setAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));

@@ -83,7 +83,11 @@ public:
     // The writes keep the cell's style and drop a formula it held.
     void setNumber(int sheet, int row, int col, double value);
     void setInteger(int sheet, int row, int col, qint32 value);
-    void setText(int sheet, int row, int col, const QString& value);
+    // A text longer than MaxCellText (the most a spreadsheet program takes
+    // in a cell) is cut there; a character XML cannot hold (half of a
+    // surrogate pair, U+FFFE, U+FFFF) is written as U+FFFD.
+    static constexpr qsizetype MaxCellText = 32767;
+    void setText(int sheet, int row, int col, const QString& text);
 
     // A PNG picture over the area, anchored to its cells so that it moves
     // and sizes with them (the top-left corner of the first cell to the

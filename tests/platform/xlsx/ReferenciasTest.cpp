@@ -30,6 +30,10 @@ TEST(XlsxReferencias, NamesResolveToAreasOrToNothing)
         {"Hoja1!$A$1048577", {}},
         {"Hoja1!$XFE$1", {}},
         {"Hoja1!$A$1,", {}},
+        // Only ASCII letters name columns: these upper-case to S and I.
+        {"Hoja1!$\u017F$1", {}},
+        {"Hoja1!\u01311", {}},
+        {"Hoja1!s1:i2", {{"Hoja1", 1, 9, 2, 19}}},
         {"'unterminated!$A$1", {}},
         {"", {}},
     };

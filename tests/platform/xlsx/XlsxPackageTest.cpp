@@ -14,6 +14,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using vt::xlsx::CellValue;
 using vt::xlsx::Workbook;
 
@@ -279,6 +284,83 @@ TEST_F(XlsxPackage, RefusesDamagedAndForeignFilesWithAClearMessage)
             }
         }
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kConLimiteDeMemoria = false;   // the sanitizer's shadow memory outgrows any limit
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kConLimiteDeMemoria = false;
+#else
+constexpr bool kConLimiteDeMemoria = true;
+#endif
+#else
+constexpr bool kConLimiteDeMemoria = true;
+#endif
+
+// Opens `p` in a child whose address space may grow `margen` bytes beyond
+// what it holds now: 0 opened, 1 the layer's refusal (its text in `texto`
+// when the pipe carries it), 2 any other exception.
+int abreConLimite(const QString& p, qint64 margen, QString* texto = nullptr)
+{
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        return -1;
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        close(tubo[0]);
+        long paginas = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &paginas) != 1)
+                paginas = 0;
+            std::fclose(f);
+        }
+        struct rlimit l = {};
+        l.rlim_cur = l.rlim_max = rlim_t(paginas * sysconf(_SC_PAGESIZE) + margen);
+        setrlimit(RLIMIT_AS, &l);
+        int codigo = 0;
+        try {
+            Workbook::open(p);
+        } catch (const vt::LayerError& e) {
+            const QByteArray t = e.description().toUtf8();
+            (void)!write(tubo[1], t.constData(), size_t(t.size()));
+            codigo = 1;
+        } catch (...) {
+            codigo = 2;
+        }
+        std::_Exit(codigo);
+    }
+    close(tubo[1]);
+    QByteArray leido;
+    char buf[512];
+    for (ssize_t n; (n = read(tubo[0], buf, sizeof buf)) > 0;)
+        leido.append(buf, qsizetype(n));
+    close(tubo[0]);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    if (texto)
+        *texto = QString::fromUtf8(leido);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : 100 + WTERMSIG(estado);
+}
+
+// A part is read by its size, not by the largest size a part may have: a
+// workbook of many parts opens within the memory a small one needs, and a
+// part the memory cannot hold is the layer's refusal, no other error.
+TEST_F(XlsxPackage, EveryPartIsReadByItsOwnSizeAndMemoryRunningOutIsARefusal)
+{
+    if (!kConLimiteDeMemoria)
+        GTEST_SKIP() << "no address-space limit under the sanitizer";
+    auto partes = vt::test::minimalWorkbook(CellsSheet, CellsStrings);
+    for (int k = 1; partes.size() < 35; ++k)
+        partes.push_back({QStringLiteral("xl/media/image%1.png").arg(k), QByteArray(2000, char(k))});
+    vt::test::writeZip(path("muchas.xlsx"), partes);
+    EXPECT_EQ(abreConLimite(path("muchas.xlsx"), qint64(1) << 30), 0) << "35 parts within a gigabyte";
+
+    partes.push_back({QStringLiteral("xl/media/grande.bin"), QByteArray(160 << 20, ' ')});
+    vt::test::writeZip(path("grande.xlsx"), partes);
+    QString texto;
+    EXPECT_EQ(abreConLimite(path("grande.xlsx"), qint64(64) << 20, &texto), 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("too large to be read"))) << texto.toStdString();
 }
 
 TEST_F(XlsxPackage, AFailedSaveLeavesNoFileBehind)

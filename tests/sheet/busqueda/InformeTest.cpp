@@ -142,6 +142,55 @@ TEST_F(Informe, FillsEveryCodeOfTheTemplateAndSavesBesideIt)
     EXPECT_TRUE(csv.contains("L-2025-07"));
 }
 
+// Texts a search or a user hands the report that a workbook cannot hold
+// as they are: a half of a surrogate pair (which XML cannot hold at all)
+// and a text longer than a cell takes. The workbook still opens in both
+// readers; the long text is cut at the cell's limit and the report says so.
+TEST_F(Informe, TextsXmlOrACellCannotHoldLeaveAWorkbookBothReadersOpen)
+{
+    const QString hecha = dir.filePath("CCC/Textos.xlsx");
+    vt::test::runPython(R"(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+wb.active.title = 'Informe'
+for n, t in [('VU_RARO', 'Informe!$B$1'), ('VU_LARGO', 'Informe!$B$2')]:
+    wb.defined_names.append(DefinedName(n, attr_text=t))
+wb.save(sys.argv[1])
+)",
+                        {hecha});
+    BusquedaGeneral b;
+    InformeBusqueda informe(b);
+    QStringList lineas;
+    informe.progreso = [&](const QString& t) { lineas << t; };
+    const QString raro = QStringLiteral("ok") + QChar(0xD800) + QStringLiteral("fin") + QChar(0xFFFE);
+    ui.answerInput(raro);
+    ui.answerInput(QString(40000, u'x') + QStringLiteral("fin"));
+    const QString out = informe.Ejecuta(hecha);
+    ASSERT_FALSE(out.isEmpty());
+    ASSERT_FALSE(lineas.isEmpty());
+    EXPECT_EQ(lineas.last(), vt::LangText(20, 6) + QStringLiteral(" VU_LARGO")) << lineas.last().toStdString();
+
+    const QJsonObject o = QJsonDocument::fromJson(vt::test::runPython(R"(
+import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['Informe']
+print(json.dumps({'raro': ws['B1'].value, 'largo': len(ws['B2'].value), 'fin': ws['B2'].value[-3:]}))
+)",
+                                                                      {out})
+                                                      .toUtf8())
+                              .object();
+    EXPECT_EQ(o["raro"].toString(), QStringLiteral("ok\uFFFDfin\uFFFD"));
+    EXPECT_EQ(o["largo"].toInt(), 32767);
+    EXPECT_EQ(o["fin"].toString(), QStringLiteral("xxx"));
+    ASSERT_TRUE(vt::test::libreOfficeConvert({out}, "csv:Text - txt - csv (StarCalc):44,34,76", dir.filePath("csv"),
+                                             dir.filePath("profile")));
+    const QStringList csv =
+        QString::fromUtf8(vt::test::readAll(vt::test::convertedPath(out, "csv", dir.filePath("csv")))).split(u'\n');
+    ASSERT_GE(csv.size(), 2);
+    EXPECT_TRUE(csv[0].contains(QStringLiteral("ok\uFFFDfin"))) << csv[0].left(80).toStdString();
+    EXPECT_TRUE(csv[1].trimmed() == u',' + QString(32767, u'x')) << "B2 holds the text cut at the cell's limit";
+}
+
 TEST_F(Informe, HeaderCodesNeedNoSearchAndZCodesFollowTheCapabilityOption)
 {
     // No search made: only the codes that need none are written.
