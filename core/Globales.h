@@ -133,6 +133,10 @@ struct EstadoGlobal {
     // The open sheet's connection (on CadenaDatos), opened by the writers
     // of its log and audit trail when it is closed.
     db::Conexion ConDatos;
+    // Alterations of Audit columns that failed in this run (sheet, table,
+    // column and type), so that the structure check does not try them again
+    // at every opening; a JET sheet keeps them in the file too.
+    QStringList AlteracionesFallidas;
 
     void reset() { *this = EstadoGlobal(); }
 };

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace vt {
 
@@ -169,6 +170,109 @@ QHash<QString, RegEspecificacion> LimitesDeCxp(const QStringList& claves, const 
         }
     }
     return out;
+}
+
+using Claves = std::pair<QString, QString>; // machine, product
+
+// The four scopes of the history of (machine, product), in the order the
+// lookups choose them (LeeTablaSpecs).
+QList<Claves> alcances(const Claves& mp)
+{
+    return {mp, {kGenerico, mp.second}, {mp.first, kGenerico}, {kGenerico, kGenerico}};
+}
+
+// The stored rows of one scope, newest first.
+QList<RegEspecificacion> filasDe(db::Conexion& con, const Claves& k, const QString& car)
+{
+    db::Recordset rs = con.OpenRecordset(
+        QStringLiteral("Select * from ESP where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? order by ESPFECHA desc"),
+        db::CursorType::Static, db::LockType::ReadOnly, {k.first, k.second, car});
+    QList<RegEspecificacion> out;
+    for (; !rs.Eof(); rs.MoveNext())
+        out << filaDe(rs);
+    return out;
+}
+
+// The history the lookups of (machine, product) use: the first scope with
+// rows, followed by the default row unless it reaches back to 1-1-1900.
+QList<RegEspecificacion> historiaDe(db::Conexion& con, const Claves& mp, const QString& car, Claves* de = nullptr)
+{
+    for (const Claves& k : alcances(mp)) {
+        QList<RegEspecificacion> filas = filasDe(con, k, car);
+        if (filas.isEmpty())
+            continue;
+        if (de)
+            *de = k;
+        if (filas.last().FechaVigor != FilaPorDefecto().FechaVigor)
+            filas << FilaPorDefecto();
+        return filas;
+    }
+    return {};
+}
+
+// The row of a history (newest first) in force at `fecha`, or null.
+const RegEspecificacion* enVigorEn(const QList<RegEspecificacion>& filas, double fecha)
+{
+    for (const RegEspecificacion& r : filas)
+        if (r.FechaVigor <= fecha)
+            return &r;
+    return nullptr;
+}
+
+// What the dated lookup of (machine, product) gives at `fecha`.
+RegEspecificacion EnVigorCon(db::Conexion& con, const Claves& mp, const QString& car, double fecha)
+{
+    const QList<RegEspecificacion> filas = historiaDe(con, mp, car);
+    const RegEspecificacion* r = enVigorEn(filas, fecha);
+    return r ? *r : RegEspecificacion{};
+}
+
+// Writes control limits in force from `fecha` into the history of the keys
+// `claves` (the scope of the characteristic's set-up row) as the lookups of
+// (machine, product) `mp` will read it: specification limits are left as
+// the history gives them at every date. `previa` is the set-up row's limits.
+void FijaEnHistoria(db::Conexion& con, const Claves& mp, const Claves& claves, const QString& car, double fecha,
+                    const std::array<double, 3>& control, const RegEspecificacion* previa)
+{
+    const auto [inferior, centro, superior] = control;
+    QList<RegEspecificacion> propias = filasDe(con, claves, car);
+    if (propias.isEmpty()) {
+        // The first fix of these keys: the history the lookups used until
+        // now goes on under them, so that from the next load the keys' own
+        // rows give every date the specification limits it had. Only a
+        // history of a wider scope than the keys is theirs to take on.
+        Claves de;
+        const bool hayHistoria = !historiaDe(con, mp, car, &de).isEmpty();
+        const QList<Claves> orden = alcances(mp);
+        if (hayHistoria && orden.indexOf(de) > orden.indexOf(claves)) {
+            for (const RegEspecificacion& r : filasDe(con, de, car))
+                insertaEsp(con, claves.first, claves.second, car, vb::FromDate(r.FechaVigor), r);
+        } else if (!hayHistoria && previa && fecha > FilaPorDefecto().FechaVigor) {
+            // Without any history the characteristic was judged by its
+            // set-up row's limits; they stay in force before the fix.
+            RegEspecificacion r = *previa;
+            r.FechaVigor = FilaPorDefecto().FechaVigor;
+            insertaEsp(con, claves.first, claves.second, car, vb::FromDate(r.FechaVigor), r);
+        }
+        propias = filasDe(con, claves, car);
+    }
+    // The control limits are in force from the fix's date on: the row of
+    // that date takes them, and so does every later one, whose
+    // specification limits stay as they are.
+    const QString fija = QStringLiteral("Update ESP set ESPLINFN=?, ESPLMEDN=?, ESPLSUPN=? "
+                                        "where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? and ESPFECHA");
+    const QVariant desde = vb::FromDate(fecha);
+    con.Execute(fija + u'>' + u'?', {inferior, centro, superior, claves.first, claves.second, car, desde});
+    if (con.Execute(fija + u'=' + u'?', {inferior, centro, superior, claves.first, claves.second, car, desde}) > 0)
+        return;
+    // Otherwise a row of that date carries the specification sets in force
+    // then (the default row's before the first stored one).
+    if (!propias.isEmpty() && propias.last().FechaVigor != FilaPorDefecto().FechaVigor)
+        propias << FilaPorDefecto();
+    const RegEspecificacion* vigente = enVigorEn(propias, fecha);
+    RegEspecificacion nueva = vigente ? *vigente : (previa ? *previa : RegEspecificacion{});
+    nueva.InfN = inferior, nueva.MedN = centro, nueva.SupN = superior;
+    insertaEsp(con, claves.first, claves.second, car, desde, nueva);
 }
 
 } // namespace
@@ -396,8 +500,8 @@ bool FijarLimites(int index, double fecha, double inferior, double centro, doubl
         return false;
 
     db::Conexion& con = g.ConConfig;
-    const QVariant enVigorDesde = vb::FromDate(fecha);
     bool cxpEncontrada = false;
+    RegEspecificacion ahora;
     {
         // CXP and the history change together or not at all: a failure
         // half-way would leave the set-up row's limits and the history
@@ -406,7 +510,8 @@ bool FijarLimites(int index, double fecha, double inferior, double centro, doubl
         db::Recordset cxp = con.OpenRecordset(
             QStringLiteral("Select * from CXP where CXPPRODU=? and CXPMAQUI=? and CXPCARAC=?"), db::CursorType::Keyset,
             db::LockType::Optimistic, {pro, maq, reg.ClaveCar});
-        // The limits in force until now: those of the set-up row.
+        // The limits in force until now when there is no history: those of
+        // the set-up row.
         RegEspecificacion previa;
         cxpEncontrada = !cxp.Eof();
         if (cxpEncontrada)
@@ -416,44 +521,24 @@ bool FijarLimites(int index, double fecha, double inferior, double centro, doubl
                            + QStringLiteral("' and CXPMAQUI='") + maq + QStringLiteral("' and CXPCARAC='")
                            + reg.ClaveCar + QStringLiteral("'\nNot Found."),
                        ui::Buttons::Ok, ui::Icon::Exclamation);
-
-        db::Recordset ultima = con.OpenRecordset(
-            QStringLiteral("Select * from ESP where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? order by ESPFECHA desc"),
-            db::CursorType::Static, db::LockType::ReadOnly, {maq, pro, reg.ClaveCar});
-        const bool sinHistoria = ultima.Eof();
-        RegEspecificacion nueva = cxpEncontrada ? previa : RegEspecificacion{};
-        if (!sinHistoria)
-            nueva = filaDe(ultima);
-        ultima.Close();
-        // The first fix of a characteristic without history keeps the
-        // limits it carried until now in force for the rows before it;
-        // otherwise the load would judge them by the default row.
-        const double inicio = vb::DateSerial(1900, 1, 1);
-        if (sinHistoria && cxpEncontrada && fecha > inicio)
-            insertaEsp(con, maq, pro, reg.ClaveCar, vb::FromDate(inicio), previa);
-        const qint64 mismaFecha = con.Execute(
-            QStringLiteral("Update ESP set ESPLINFN=?, ESPLMEDN=?, ESPLSUPN=? "
-                           "where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? and ESPFECHA=?"),
-            {inferior, centro, superior, maq, pro, reg.ClaveCar, enVigorDesde});
-        if (mismaFecha == 0) {
-            // Every set of the newest row goes on: a row without B and C
-            // would read 0 for them from this date on.
-            nueva.InfN = inferior, nueva.MedN = centro, nueva.SupN = superior;
-            insertaEsp(con, maq, pro, reg.ClaveCar, enVigorDesde, nueva);
-        }
+        FijaEnHistoria(con, {maquina, producto}, {maq, pro}, reg.ClaveCar, fecha, {inferior, centro, superior},
+                       cxpEncontrada ? &previa : nullptr);
+        // The set-up row holds what the dated lookup gives for now, so that
+        // the record loaded from it and the history never disagree.
+        ahora = EnVigorCon(con, {maquina, producto}, reg.ClaveCar, vb::Now());
         if (cxpEncontrada) {
-            cxp.setValue(QStringLiteral("CXPLSUPN"), superior);
-            cxp.setValue(QStringLiteral("CXPMEDIA"), centro);
-            cxp.setValue(QStringLiteral("CXPLINFN"), inferior);
+            cxp.setValue(QStringLiteral("CXPLSUPN"), ahora.SupN);
+            cxp.setValue(QStringLiteral("CXPMEDIA"), ahora.MedN);
+            cxp.setValue(QStringLiteral("CXPLINFN"), ahora.InfN);
             cxp.setValue(QStringLiteral("CXPETAPA"), QStringLiteral("C"));
             cxp.Update();
         }
         t.commit();
     }
     if (cxpEncontrada) {
-        reg.LimSupCtl = superior;
-        reg.LinCentral = centro;
-        reg.LimInfCtl = inferior;
+        reg.LimSupCtl = ahora.SupN;
+        reg.LinCentral = ahora.MedN;
+        reg.LimInfCtl = ahora.InfN;
         reg.Etapa = QStringLiteral("C");
         CalculaLimitesRango(reg);
     }

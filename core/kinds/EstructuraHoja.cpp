@@ -98,10 +98,33 @@ bool tieneCampo(const db::Recordset& rs, const QString& nombre)
     return false;
 }
 
+// A failed alteration of an Audit column, remembered by table, column and
+// the type it was to take: in this run for any sheet, and in a JET sheet's
+// own file across runs.
+QString notaFallo(const QString& tabla, const QString& columna)
+{
+    return QStringLiteral("alter ") + vb::UCase(TablaSQLReverse(tabla)) + u'.' + vb::UCase(columna);
+}
+
+QString claveFallo(const QString& ruta, const QString& tabla, const QString& columna, const QString& tipo)
+{
+    return ruta + u'|' + notaFallo(tabla, columna) + u'|' + tipo;
+}
+
+bool alteracionFallida(db::Conexion& con, const QString& ruta, const QString& tabla, const QString& columna,
+                       const QString& tipo)
+{
+    if (Globales().AlteracionesFallidas.contains(claveFallo(ruta, tabla, columna, tipo)))
+        return true;
+    return con.isJet() && db::jet::fileNote(con.sqliteHandle(), notaFallo(tabla, columna)) == tipo;
+}
+
 // Audit only keeps copies of earlier rows: a value there that cannot take
 // the column's new type must not keep the sheet from opening. The table is
-// left as it was (the alteration is one statement) and the failure logged.
-void alteraAudit(db::Conexion& con, const QString& tabla, const QString& sql, const QString& columna)
+// left as it was (the alteration is one statement) and the failure logged
+// and remembered, so that later openings neither try it again nor ask.
+void alteraAudit(db::Conexion& con, const QString& ruta, const QString& tabla, const QString& columna, const QString& tipo,
+                 const QString& sql)
 {
     try {
         con.Execute(sql);
@@ -109,6 +132,9 @@ void alteraAudit(db::Conexion& con, const QString& tabla, const QString& sql, co
         qWarning().noquote() << kVerify + QStringLiteral(" ") + tabla + QStringLiteral(" ") + CampoSQL(vb::UCase(columna))
                                     + QStringLiteral(" could not be altered and is kept as it was: ")
                                     + MaskPasswords(e.description());
+        Globales().AlteracionesFallidas.append(claveFallo(ruta, tabla, columna, tipo));
+        if (con.isJet())
+            (void)db::jet::setFileNote(con.sqliteHandle(), notaFallo(tabla, columna), tipo); // the run's memory serves without it
     }
 }
 
@@ -307,6 +333,7 @@ QList<QPair<QString, qint64>> copiaTablas(db::Conexion& con, const QString& dest
 
 struct Analisis {
     QList<const ColumnaHoja*> faltan, cambian;
+    QList<const ColumnaHoja*> deTipo; // those of `cambian` of the wrong kind
     int angostas = 0, tipoMal = 0;
     QString listaTipo;
 };
@@ -330,6 +357,7 @@ Analisis analiza(const QList<db::CatalogColumn>& car, const QList<ColumnaHoja>& 
             ++a.tipoMal;
             a.listaTipo += c.nombre + u';';
             a.cambian << &c;
+            a.deTipo << &c;
         } else if (!num && col->type != db::adtype::LongVarWChar && col->type != db::adtype::LongVarChar
                    && col->definedSize < c.ancho) {
             ++a.angostas;
@@ -569,11 +597,13 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
         // Audit holds copies of Datos rows: a column it lacks or holds in
         // another type would fail the next copy, so it is mended alike.
         const bool hayAudit = TablaExisteSQL(con, tablaAudit) == QLatin1String("YESTABLE");
-        const Analisis audit = hayAudit ? analiza(cat.Columns(TablaSQLReverse(tablaAudit)).mid(6), columnas) : Analisis();
+        Analisis audit = hayAudit ? analiza(cat.Columns(TablaSQLReverse(tablaAudit)).mid(6), columnas) : Analisis();
+        const QString hoja = jet ? ruta : MaskPasswords(cadena);
+        audit.cambian.removeIf([&](const ColumnaHoja* c) {
+            return alteracionFallida(con, hoja, tablaAudit, c->nombre, TipoCampo(c->tipo, c->ancho));
+        });
         const QList<const ColumnaHoja*>& faltan = datos.faltan;
         const QList<const ColumnaHoja*>& cambian = datos.cambian;
-        const int angostas = datos.angostas, tipoMal = datos.tipoMal;
-        const QString& listaTipo = datos.listaTipo;
         const qsizetype sobran = car.size() + faltan.size() - columnas.size();
         if (preguntar && sobran > 0 && g.PoliticaSeguridad.RMaBiCa == 1 && grabaLogHook()) {
             QString lista;
@@ -602,14 +632,30 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             }
         }
         if (preguntar) {
+            // Each characteristic column counted once, whether Datos, Audit
+            // or both need the change: the question lists what will change.
+            int nFaltan = 0, nAngostas = 0, nTipoMal = 0;
+            QString lista;
+            for (const ColumnaHoja& c : columnas) {
+                if (faltan.contains(&c) || audit.faltan.contains(&c)) {
+                    ++nFaltan;
+                } else if (cambian.contains(&c) || audit.cambian.contains(&c)) {
+                    if ((cambian.contains(&c) && datos.deTipo.contains(&c)) || (audit.cambian.contains(&c) && audit.deTipo.contains(&c))) {
+                        ++nTipoMal;
+                        lista += c.nombre + u';';
+                    } else {
+                        ++nAngostas;
+                    }
+                }
+            }
             QString q = ruta + QStringLiteral("\n\n");
-            if (!faltan.isEmpty())
-                q += LangText(50, 0) + QStringLiteral("  ") + NumberText(faltan.size()) + QStringLiteral("  ") + LangText(54, 0) + u'\n';
-            if (angostas)
-                q += LangText(51, 0) + QStringLiteral("     ") + NumberText(angostas) + QStringLiteral("  ") + LangText(54, 0) + u'\n';
-            if (tipoMal)
-                q += LangText(80, 0) + QStringLiteral("     ") + NumberText(tipoMal) + QStringLiteral("  ") + LangText(54, 0)
-                    + u'\n' + listaTipo + u'\n';
+            if (nFaltan)
+                q += LangText(50, 0) + QStringLiteral("  ") + NumberText(nFaltan) + QStringLiteral("  ") + LangText(54, 0) + u'\n';
+            if (nAngostas)
+                q += LangText(51, 0) + QStringLiteral("     ") + NumberText(nAngostas) + QStringLiteral("  ") + LangText(54, 0) + u'\n';
+            if (nTipoMal)
+                q += LangText(80, 0) + QStringLiteral("     ") + NumberText(nTipoMal) + QStringLiteral("  ") + LangText(54, 0)
+                    + u'\n' + lista + u'\n';
             q += u'\n' + LangText(52, 0);
             if (ui::MsgBox(q, ui::Buttons::OkCancel, ui::Icon::None, LangText(53, 0) + u' ' + g.FormatoActual)
                 != ui::Answer::Ok) {
@@ -646,7 +692,8 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             if (cambian.contains(&c))
                 con.Execute(QStringLiteral("ALTER TABLE ") + tablaDatos + alter + def);
             if (audit.cambian.contains(&c))
-                alteraAudit(con, tablaAudit, QStringLiteral("ALTER TABLE ") + tablaAudit + alter + def, c.nombre);
+                alteraAudit(con, hoja, tablaAudit, c.nombre, TipoCampo(c.tipo, c.ancho),
+                            QStringLiteral("ALTER TABLE ") + tablaAudit + alter + def);
         }
     } catch (const db::DbException& e) {
         con.Close();

@@ -695,6 +695,25 @@ DbError createTable(sqlite3* db, const QString& name, const QList<CatalogColumn>
     }
 }
 
+QString fileNote(sqlite3* db, const QString& name)
+{
+    bool found = false;
+    return getMeta(db, QStringLiteral("note"), name, &found);
+}
+
+DbError setFileNote(sqlite3* db, const QString& name, const QString& value)
+{
+    try {
+        if (value.isEmpty())
+            deleteMeta(db, QStringLiteral("kind = 'note' AND name = ? COLLATE NOCASE"), name);
+        else
+            setMeta(db, QStringLiteral("note"), name, value);
+        return {};
+    } catch (const DbError& e) {
+        return e;
+    }
+}
+
 void ensureMeta(sqlite3* db, const QString& schema)
 {
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoteName(schema)

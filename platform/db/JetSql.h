@@ -81,6 +81,12 @@ QString jetIndexName(sqlite3* db, const QString& schema, const QString& sqliteNa
 // it holds text, the JET comparison, as JET's CREATE TABLE would give it.
 DbError createTable(sqlite3* db, const QString& name, const QList<CatalogColumn>& columns);
 
+// A note the system keeps about a JET file in the file itself (in
+// __jet_meta, kind 'note'), so that it outlives the run: empty when there is
+// none. An empty value removes it.
+QString fileNote(sqlite3* db, const QString& name);
+DbError setFileNote(sqlite3* db, const QString& name, const QString& value);
+
 // A value written into a DATETIME column in the stored form
 // "yyyy-mm-dd hh:nn:ss": a QDate/QDateTime/QTime, a date serial, the stored
 // form itself or a text in the regional form the runtime reads. False when

@@ -296,5 +296,97 @@ TEST(HistEspecificaciones, WidestLimitsWithoutRowInForce)
     EXPECT_EQ(LMedCtlEnFecha(h, 7, K2021()), 0.5);
 }
 
+// A fix writes control limits only: at every date the specification limits
+// stay as the history gave them before the fix, the control limits are the
+// fix's from its date on and the old ones before it, and the set-up row
+// holds what the dated lookup gives for now. Fixes before, at and after the
+// newest history row, with the history under the machine itself or only
+// under "***".
+TEST_F(EspecificacionesTest, FijarLimitesChangesOnlyTheControlLimitsFromItsDateOn)
+{
+    const double r1 = vb::DateSerial(2020, 3, 1), r2 = vb::DateSerial(2022, 1, 1);
+    struct Caso {
+        const char* what;
+        bool propia;  // the history under M1 itself, else only under "***"
+        double fecha;
+    };
+    const Caso casos[] = {
+        {"own history, fix before the newest row", true, vb::DateSerial(2021, 6, 15)},
+        {"own history, fix at the newest row", true, r2},
+        {"own history, fix after the newest row", true, vb::DateSerial(2023, 5, 1)},
+        {"history under ***, fix before the newest row", false, vb::DateSerial(2021, 6, 15)},
+        {"history under ***, fix at the newest row", false, r2},
+        {"history under ***, fix after the newest row", false, vb::DateSerial(2023, 5, 1)},
+    };
+    const double fechas[] = {vb::DateSerial(2019, 1, 1), vb::DateSerial(2020, 6, 1), vb::DateSerial(2021, 6, 14),
+                             vb::DateSerial(2021, 6, 15), vb::DateSerial(2021, 12, 31), r2,
+                             vb::DateSerial(2023, 4, 30), vb::DateSerial(2023, 5, 1), vb::Now()};
+    const double inf = -0.25, med = 0.125, sup = 0.5;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        con().Execute(QStringLiteral("DELETE FROM ESP"));
+        con().Execute(QStringLiteral("DELETE FROM CXP"));
+        con().Execute(QStringLiteral("DELETE FROM CXF"));
+        con().Execute(QStringLiteral("DELETE FROM CAR"));
+        Caracteristica(QStringLiteral("F1"), QStringLiteral("A"), 1);
+        // The set-up row's own specification limits differ from the
+        // history's, so that a fix taking them would show.
+        Cxp(M1, P1, QStringLiteral("A"), {{QStringLiteral("CXPLSUPN"), 9}});
+        const QString m = c.propia ? M1 : QStringLiteral("***");
+        Esp(m, P1, QStringLiteral("A"), r1, {-1, 0, 1}, {-0.5, 0, 0.5}, {-7, 0, 7}, {-8, 0, 8});
+        Esp(m, P1, QStringLiteral("A"), r2, {-1.5, 0.25, 1.5}, {-1, 0.25, 1}, {-6, 0, 6}, {-9, 0, 9});
+        ui::TestUi ui;
+        Carga();
+        ASSERT_EQ(Globales().Caracteristicas[1].Alcance, QStringLiteral("MP"));
+        struct Limites {
+            double infE, supE, infB, infC, infN, medN, supN;
+        };
+        const auto lee = [&](double f) {
+            Limites l{};
+            Globales().ConjEspVigente = 0;
+            l.infE = LInfEspEnFecha(H(), 1, f), l.supE = LSupEspEnFecha(H(), 1, f);
+            Globales().ConjEspVigente = 1;
+            l.infB = LInfEspEnFecha(H(), 1, f);
+            Globales().ConjEspVigente = 2;
+            l.infC = LInfEspEnFecha(H(), 1, f);
+            Globales().ConjEspVigente = 0;
+            l.infN = LInfCtlEnFecha(H(), 1, f), l.medN = LMedCtlEnFecha(H(), 1, f), l.supN = LSupCtlEnFecha(H(), 1, f);
+            return l;
+        };
+        std::vector<Limites> antes;
+        for (double f : fechas)
+            antes.push_back(lee(f));
+        Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+        ui.answer(ui::Answer::Yes);
+        ASSERT_TRUE(FijarLimites(1, c.fecha, inf, med, sup));
+
+        LeeTablaSpecs(Globales().Caracteristicas, Globales().HistEspecificaciones, M1, P1, false);
+        for (size_t i = 0; i < std::size(fechas); ++i) {
+            SCOPED_TRACE(vb::GeneralDate(fechas[i]).toStdString());
+            const Limites l = lee(fechas[i]);
+            EXPECT_EQ(l.infE, antes[i].infE);
+            EXPECT_EQ(l.supE, antes[i].supE);
+            EXPECT_EQ(l.infB, antes[i].infB);
+            EXPECT_EQ(l.infC, antes[i].infC);
+            const bool fijado = fechas[i] >= c.fecha;
+            EXPECT_EQ(l.infN, fijado ? inf : antes[i].infN);
+            EXPECT_EQ(l.medN, fijado ? med : antes[i].medN);
+            EXPECT_EQ(l.supN, fijado ? sup : antes[i].supN);
+        }
+        db::Recordset cxp = con().OpenRecordset(QStringLiteral("Select * from CXP"));
+        EXPECT_EQ(cxp.value(QStringLiteral("CXPLINFN")).toDouble(), LInfCtlEnFecha(H(), 1, vb::Now()));
+        EXPECT_EQ(cxp.value(QStringLiteral("CXPMEDIA")).toDouble(), LMedCtlEnFecha(H(), 1, vb::Now()));
+        EXPECT_EQ(cxp.value(QStringLiteral("CXPLSUPN")).toDouble(), sup);
+        EXPECT_EQ(cxp.value(QStringLiteral("CXPLSUPE")).toDouble(), 2) << "the set-up row's specification is left alone";
+        EXPECT_EQ(Globales().Caracteristicas[1].LimSupCtl, sup);
+        if (!c.propia) {
+            // Another machine still reads the "***" history, unchanged.
+            LeeTablaSpecs(Globales().Caracteristicas, Globales().HistEspecificaciones, QStringLiteral("M2"), P1, false);
+            EXPECT_EQ(LSupCtlEnFecha(H(), 1, vb::Now()), 1);
+            EXPECT_EQ(LSupEspEnFecha(H(), 1, vb::Now()), 1.5);
+        }
+    }
+}
+
 } // namespace
 } // namespace vt

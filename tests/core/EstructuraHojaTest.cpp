@@ -409,7 +409,7 @@ TEST_F(EstructuraHoja, AnAuditValueThatCannotConvertIsLoggedAndDoesNotBlockTheSh
     EXPECT_TRUE(db::isTextType(columna(QStringLiteral("Audit"), QStringLiteral("L1")).type));
     db::Conexion c = abre();
     EXPECT_EQ(c.OpenRecordset(QStringLiteral("SELECT [L1] FROM Audit")).value(0).toString(), QStringLiteral("abc"));
-    ASSERT_EQ(log.size(), 2);
+    ASSERT_EQ(log.size(), 1); // the failure is remembered: the next opening neither tries it again nor warns
     EXPECT_TRUE(log[0].contains(QStringLiteral("Audit [L1]"))) << log[0].toStdString();
 }
 
