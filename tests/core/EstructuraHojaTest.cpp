@@ -413,6 +413,62 @@ TEST_F(EstructuraHoja, AnAuditValueThatCannotConvertIsLoggedAndDoesNotBlockTheSh
     EXPECT_TRUE(log[0].contains(QStringLiteral("Audit [L1]"))) << log[0].toStdString();
 }
 
+// The main window asks before it changes a sheet. Once the Audit column
+// could not take its new type, later openings (in this run and in the next)
+// must neither ask about it nor try it again and rewrite the file; a column
+// that is really new is asked about alone.
+TEST_F(EstructuraHoja, AFailedAuditAlterationIsNeitherAskedNorTriedAgain)
+{
+    ui::TestUi ui;
+    {
+        db::Conexion c = abre();
+        for (const QString& t : {QStringLiteral("Datos"), QStringLiteral("Audit")})
+            c.Execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD [L1] TEXT(14)"));
+        c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, [L1]) VALUES (#2024-01-05 10:00#, 1, 'A', '2.5')"));
+        c.Execute(QStringLiteral("INSERT INTO Audit (N, FECHA, TURNO, OPERADOR, [L1]) VALUES (1, #2024-01-04 10:00#, 1, 'A', 'abc')"));
+    }
+    const auto bytes = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    QStringList log;
+    CapturaLog captura(&log);
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(VerifyStructOK(ruta, true, true, cols.mid(0, 1)));
+    ASSERT_EQ(ui.shown().size(), 1);
+    // One column of the wrong kind, though both tables hold it.
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("L1;\n"))) << ui.last().text.toStdString();
+    EXPECT_FALSE(ui.last().text.contains(QStringLiteral("L1;L1;"))) << ui.last().text.toStdString();
+    ASSERT_EQ(log.size(), 1);
+
+    struct Apertura {
+        const char* cuando;
+        bool nuevaEjecucion; // the run's memory gone: only the file remembers
+    };
+    for (const Apertura& a : {Apertura{"same run", false}, Apertura{"next run", true}}) {
+        SCOPED_TRACE(a.cuando);
+        if (a.nuevaEjecucion)
+            Globales().AlteracionesFallidas.clear();
+        const QByteArray antes = bytes();
+        EXPECT_TRUE(VerifyStructOK(ruta, true, true, cols.mid(0, 1)));
+        EXPECT_EQ(ui.shown().size(), 1) << "no question";
+        EXPECT_EQ(log.size(), 1) << "not tried again";
+        EXPECT_EQ(bytes(), antes) << "the file is not rewritten";
+    }
+
+    // A new column is something to change: asked about alone, and the
+    // remembered alteration still not tried.
+    ui.answer(ui::Answer::Ok);
+    ASSERT_TRUE(VerifyStructOK(ruta, true, true, cols.mid(0, 2)));
+    ASSERT_EQ(ui.shown().size(), 2);
+    EXPECT_EQ(ui.last().text, ruta + QStringLiteral("\n\n") + LangText(50, 0) + QStringLiteral("  1  ") + LangText(54, 0)
+                                  + QStringLiteral("\n\n") + LangText(52, 0));
+    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(columna(QStringLiteral("Audit"), QStringLiteral("LOTE")).definedSize, 14);
+    EXPECT_TRUE(db::isTextType(columna(QStringLiteral("Audit"), QStringLiteral("L1")).type));
+    EXPECT_EQ(columna(QStringLiteral("Datos"), QStringLiteral("L1")).type, db::adtype::Double);
+}
+
 TEST_F(EstructuraHoja, RepairKeepsCustomerTablesAndColumnClauses)
 {
     ui::TestUi ui;
