@@ -56,24 +56,21 @@ int CuentaEntradasDirec(const QStringList& items)
 
 DirecDialogo LeeDirecDialogo(const QStringList& items)
 {
+    // Through the start-up's reader, so that the kind ticked and the values
+    // shown are those the program starts on, blanks around them or not.
+    const DirecBD e = EntradasDirec(items);
     DirecDialogo d;
-    qsizetype i = 1;
-    auto next = [&]() { return i < items.size() ? items[i++] : QString(); };
-    d.imagenes = next();
-    d.tipo = next();
-    if (d.tipo == tipobd::Jet) {
-        d.carpetaJet = next();
-        d.otroTipo = next();
-        d.servidor = next();
-        d.catalogo = next();
-        d.usuario = next();
-    } else {
-        d.servidor = next();
-        d.catalogo = next();
-        d.usuario = next();
-        d.otroTipo = next();
-        d.carpetaJet = next();
-    }
+    d.imagenes = e.imagenes;
+    const EntradaBD actual = e.entradas.value(0);
+    const EntradaBD otra = e.entradas.value(1);
+    d.tipo = actual.tipo;
+    d.otroTipo = otra.tipo;
+    const EntradaBD& jet = d.tipo == tipobd::Jet ? actual : otra;
+    const EntradaBD& servidor = d.tipo == tipobd::Jet ? otra : actual;
+    d.carpetaJet = jet.valores.value(0);
+    d.servidor = servidor.valores.value(0);
+    d.catalogo = servidor.valores.value(1);
+    d.usuario = servidor.valores.value(2);
     return d;
 }
 

@@ -35,10 +35,12 @@ DirecBD EntradasDirec(const QStringList& items);
 // tags, each with its values); three or more make a multi-database file.
 int CuentaEntradasDirec(const QStringList& items);
 
-// What the connection dialog shows: the images folder, the current kind
-// (item 3) and the values of the JET entry and of the server entry, in the
-// order the kind decides (JET: folder, a tag, server values; a server kind:
-// server values, a tag, the JET folder). Items the file lacks stay empty.
+// What the connection dialog shows, read as the start-up reads the file
+// (`EntradasDirec`: trimmed tags and values): the images folder, the
+// current kind (the first entry, the one the program starts on) with its
+// values, and the second entry's tag and values; the JET folder and the
+// server values come from whichever of the two is of that kind. Items the
+// file lacks stay empty.
 struct DirecDialogo {
     QString imagenes;
     QString tipo;

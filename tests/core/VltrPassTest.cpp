@@ -78,7 +78,7 @@ TEST(DirecBD, ItemsEntriesAndTheDialogsLayout)
     EXPECT_EQ(d.tipo, "[SQLSERVER]");
     EXPECT_EQ(d.servidor, "SERVER");
     EXPECT_EQ(d.catalogo, "Veltrano");
-    EXPECT_EQ(d.usuario, " veltrano ");
+    EXPECT_EQ(d.usuario, "veltrano"); // as the start-up reads it
     EXPECT_EQ(d.carpetaJet, "C:\\Veltrano\\Tutorial\\");
 
     const DirecDialogo j = LeeDirecDialogo({"[IMAGE]", "/img/", "[JET4]", "/jet/", "[INFORMIX10]", "srv", "cat", "usr"});
@@ -109,4 +109,46 @@ TEST(DirecBD, TheDialogCountsEntriesAsTheStartUpReadsThem)
     EXPECT_EQ(CuentaEntradasDirec(items), int(EntradasDirec(items).entradas.size()));
     // A tag among a server entry's values is a value, not an entry.
     EXPECT_EQ(CuentaEntradasDirec({"[IMAGE]", "/img/", "[SQLSERVER]", "[JET4]", "cat", "usr", "[JET4]", "/jet/"}), 2);
+}
+
+// Quoted items keep their blanks through the file's reader; the dialog must
+// still tick the kind the program starts on and show that entry's values.
+TEST(DirecBD, TheDialogReadsTheKindAndValuesAsTheStartUpDoes)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray archivo;
+        DirecDialogo esperado;
+    };
+    const QList<Caso> casos{
+        {"server tag with blanks", "[IMAGE]\r\n/img/\r\n\" [SQLSERVER] \"\r\n\" srv \"\r\n\"cat \"\r\n\" vt\"\r\n[JET4]\r\n\" /jet/ \"\r\n",
+         {"/img/", "[SQLSERVER]", "/jet/", "srv", "cat", "vt", "[JET4]"}},
+        {"JET tag with a trailing blank", "[IMAGE]\r\n/img/\r\n\"[JET4] \"\r\n/vt/\r\n[INFORMIX10]\r\nol\r\ncat\r\nusr\r\n",
+         {"/img/", "[JET4]", "/vt/", "ol", "cat", "usr", "[INFORMIX10]"}},
+        {"lines ended by CR alone", "[IMAGE]\r/img/\r\" [INFORMIX10]\"\r ol \r\"cat\"\rvt  \r[JET4]\r\"/jet/ \"\r",
+         {"/img/", "[INFORMIX10]", "/jet/", "ol", "cat", "vt", "[JET4]"}},
+        {"an item before the first tag", "[IMAGE]\r\n/img/\r\nviejo\r\n[JET4]\r\n/jet/\r\n",
+         {"/img/", "[JET4]", "/jet/", "", "", "", ""}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("VTDIREC.OMX");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.archivo);
+        f.close();
+        QStringList items;
+        ASSERT_TRUE(LeeItemsDirec(path, &items));
+        const DirecDialogo d = LeeDirecDialogo(items);
+        EXPECT_EQ(d.imagenes, c.esperado.imagenes);
+        EXPECT_EQ(d.tipo, c.esperado.tipo);
+        EXPECT_EQ(d.carpetaJet, c.esperado.carpetaJet);
+        EXPECT_EQ(d.servidor, c.esperado.servidor);
+        EXPECT_EQ(d.catalogo, c.esperado.catalogo);
+        EXPECT_EQ(d.usuario, c.esperado.usuario);
+        EXPECT_EQ(d.otroTipo, c.esperado.otroTipo);
+        // The kind the start-up takes is the one ticked.
+        EXPECT_EQ(EntradasDirec(items).entradas.value(0).tipo, d.tipo);
+    }
 }

@@ -194,3 +194,41 @@ TEST(FrmDirec, ServerKindIsTestedWithThePasswordAndNotSavedWhenNotDefault)
     EXPECT_EQ(g.CadenaConfig, "Provider=Ifxoledbc.2;Data Source=" + catalogo + "@ol_planta;User ID=vt;Password=Cl4ve!;");
     EXPECT_EQ(ins.direc(), before);
 }
+
+// Blanks inside the quotes of a tag or a value: the kind ticked is the one
+// the program started on, and accepting it keeps that kind first.
+TEST(FrmDirec, AKindTagWithBlanksIsTickedAndKeptFirst)
+{
+    Installation ins;
+    ins.write("VTDIREC.OMX", ("[IMAGE]\r\n\"" + ins.img + "\"\r\n\"[JET4] \"\r\n\" " + ins.jet + " \"\r\n[SQLSERVER]\r\nS\r\nC\r\nU\r\n").toUtf8());
+    {
+        FrmDirec f;
+        EXPECT_TRUE(f.optJet->isChecked());
+        EXPECT_EQ(f.txtConfig->text(), ins.jet);
+        EXPECT_EQ(f.txtSQLDSN->text(), "S");
+        EXPECT_EQ(f.txtSQLUID->text(), "U");
+    }
+
+    const QString catalogo = ins.dir.filePath("srv.db");
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogo.toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_exec(h, "CREATE TABLE USU (USUCLAVE TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    ins.write("VTODBC.OMX", "Ifxoledbc.2=SQLite3\r\n");
+    ins.write("VTDIREC.OMX", ("[IMAGE]\r\n\"" + ins.img + "\"\r\n\" [INFORMIX10] \"\r\n\" ol_planta\"\r\n\"" + catalogo
+                              + " \"\r\n\"vt \"\r\n[JET4]\r\n\"" + ins.jet + "\"\r\n").toUtf8());
+    ui::TestUi u;
+    FrmDirec f;
+    EXPECT_TRUE(f.optInformix->isChecked());
+    EXPECT_FALSE(f.optJet->isChecked());
+    EXPECT_EQ(f.txtSQLDSN->text(), "ol_planta");
+    EXPECT_EQ(f.txtSQLIC->text(), catalogo);
+    EXPECT_EQ(f.txtConfig->text(), ins.jet);
+    QTest::mouseClick(f.bAceptar, Qt::LeftButton);
+    EXPECT_TRUE(u.shown().isEmpty()) << u.last().text.toStdString();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(Globales().TipoBD, "[INFORMIX10]");
+    EXPECT_EQ(ins.direc().toStdString(), ("[IMAGE]\r\n\"" + ins.img + "\"\r\n[INFORMIX10]\r\n\"ol_planta\"\r\n\"" + catalogo
+                                          + "\"\r\n\"vt\"\r\n[JET4]\r\n\"" + ins.jet + "\"\r\n")
+                                             .toStdString());
+}
