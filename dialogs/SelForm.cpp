@@ -148,7 +148,9 @@ void SelForm::Form_Activate()
             ReportError(objectName() + QStringLiteral(". Form_Activate"), ToErrorInfo(e));
         }
     }
-    // The keys of the current selection come up selected.
+    // The keys of the current selection come up selected, matched as the
+    // database matches them (case and trailing blanks aside), as the
+    // recordset's Find does for the lookup of the same keys.
     // A key may come twice (a machine in two stations): the row is selected,
     // never toggled off again.
     if (SeleccionMultiple* sel = seleccion()) {
@@ -156,7 +158,7 @@ void SelForm::Form_Activate()
         for (const QString& clave : sel->lista()) {
             for (int r = 0; r < n; ++r) {
                 const Elegida e = fila(r);
-                if (e.clave == clave) {
+                if (db::compareJetText(e.clave, clave) == 0) {
                     bool ya = false;
                     for (const Elegida& o : orden_)
                         ya = ya || o.marca == e.marca;

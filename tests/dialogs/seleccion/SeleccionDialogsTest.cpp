@@ -518,4 +518,35 @@ TEST_F(Picker, RepeatedPreselectedKeyStaysSelected)
     EXPECT_EQ(f.BMCount->text(), "3");
 }
 
+// The selection may hold a key as a user typed it; the database finds the
+// row whatever its case and trailing blanks, and so must the preselection.
+TEST_F(Picker, PreselectsKeysAsTheDatabaseMatchesThem)
+{
+    struct Caso {
+        QStringList seleccion;
+        QList<int> filas;      // rows of PA1, PB2, XC3, ZZ that come up selected
+        QStringList aceptada;  // the selection after accepting
+    };
+    const QList<Caso> casos{
+        {{"pa1"}, {0}, {"PA1"}},
+        {{"XC3  ", "zz"}, {2, 3}, {"XC3", "ZZ"}},
+        {{"pb2", "PB2 "}, {1}, {"PB2"}},
+        {{"P A1", "PA", " PA1"}, {}, {"P A1", "PA", " PA1"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.seleccion.join('|').toStdString());
+        auto& s = vt::Seleccion();
+        s.SelProductos.asigna(c.seleccion);
+        vt::SelForm f;
+        f.Tipo = "PRODU";
+        f.show();
+        ASSERT_EQ(keys(f), QStringList({"PA1", "PB2", "XC3", "ZZ"}));
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(f.Table1->selectionModel()->isRowSelected(r, {}), c.filas.contains(r)) << r;
+        EXPECT_EQ(f.BMCount->text().toStdString(), std::to_string(c.filas.size()));
+        f.cmdAceptar->click();
+        EXPECT_EQ(s.SelProductos.lista(), c.aceptada);
+    }
+}
+
 } // namespace
