@@ -31,8 +31,8 @@ std::vector<SQLWCHAR> toWide(const QString& s)
     return out;
 }
 
-// The ODBC errors the system branches on, by SQLSTATE first and then by
-// the words of the driver's message (drivers differ in their states).
+} // namespace
+
 DbError mapOdbc(const QString& state, const QString& message)
 {
     const QString lower = message.toLower();
@@ -53,10 +53,12 @@ DbError mapOdbc(const QString& state, const QString& message)
     if (state.startsWith(QLatin1String("23")) || lower.contains(QLatin1String("unique constraint"))
         || lower.contains(QLatin1String("duplicate key")))
         return make(err::DuplicateKey, QStringLiteral("The changes were not successful because they would create duplicate values"));
-    // Servers report a missing right with a state of the syntax class (SQL
-    // Server 42000), so the words are read before the class.
-    if (state == QLatin1String("42501") || lower.contains(QLatin1String("permission"))
-        || lower.contains(QLatin1String("readonly database")) || lower.contains(QLatin1String("read-only database")))
+    // Servers report a missing right or a read-only database with a state
+    // of the syntax class (SQL Server 42000: "... because the database is
+    // read-only") or a general one, so the words are read before the class.
+    if (state == QLatin1String("42501") || state == QLatin1String("25006") || lower.contains(QLatin1String("permission"))
+        || lower.contains(QLatin1String("read-only")) || lower.contains(QLatin1String("readonly"))
+        || lower.contains(QLatin1String("read only")))
         return make(err::PermissionDenied, QStringLiteral("Permission denied"));
     if (state == QLatin1String("42000") || state == QLatin1String("37000") || state.startsWith(QLatin1String("42"))
         || lower.contains(QLatin1String("syntax error")))
@@ -67,6 +69,8 @@ DbError mapOdbc(const QString& state, const QString& message)
         return make(err::Locked, QStringLiteral("Could not update; currently locked by another user"));
     return make(err::Unspecified, {});
 }
+
+namespace {
 
 DbError diag(SQLSMALLINT type, SQLHANDLE h)
 {

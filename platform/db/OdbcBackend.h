@@ -1,10 +1,16 @@
 #pragma once
 
 #include "platform/db/Backend.h"
+#include "platform/db/DbError.h"
 
 #include <QHash>
 
 namespace vt::db {
+
+// The ODBC errors the system branches on, by SQLSTATE first and then by
+// the words of the driver's message (drivers differ in their states): the
+// layer's error with its number and the driver's words.
+DbError mapOdbc(const QString& state, const QString& message);
 
 // The server kinds: an ODBC connection through the unixODBC driver manager.
 // The system's SQL for servers is sent unchanged.

@@ -537,6 +537,12 @@ TEST_F(EstructuraHoja, TheWriteTestFailsForAUserWhoCannotWrite)
     EXPECT_TRUE(HojaEscribible(ocupada, QStringLiteral("Datos"), 1));
     EXPECT_FALSE(ocupada.inTransaction());
     otro.RollbackTrans();
+
+    // A server that refuses with its own words for a read-only database.
+    otro.Execute(QStringLiteral("CREATE TRIGGER SoloLectura BEFORE UPDATE ON Datos BEGIN "
+                                "SELECT RAISE(ABORT, 'Failed to update database because the database is read-only'); END"));
+    EXPECT_FALSE(HojaEscribible(ocupada, QStringLiteral("Datos"), 1));
+    EXPECT_FALSE(ocupada.inTransaction());
 }
 
 // The repair copies every table into a work file beside the sheet, naming

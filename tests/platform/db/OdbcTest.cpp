@@ -4,6 +4,7 @@
 
 #include "platform/db/Catalogo.h"
 #include "platform/db/Conexion.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +80,53 @@ TEST(Odbc, LongTextsAndBinariesArriveWhole)
     rs.MoveNext();
     EXPECT_TRUE(rs.value(QStringLiteral("T")).isNull());
     EXPECT_TRUE(rs.value(QStringLiteral("B")).isNull());
+}
+
+// A database that may be read but not written is a missing right, however
+// the server words it and whatever state it gives: the write test of the
+// structure check branches on the permission error.
+TEST(Odbc, AReadOnlyDatabaseIsAPermissionError)
+{
+    struct Caso {
+        const char* state;
+        const char* message;
+        qint64 number;
+    };
+    const Caso casos[] = {
+        {"42000", "[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]Failed to update database \"Veltrano\" because the database is read-only.",
+         err::PermissionDenied},
+        {"HY000", "[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]Failed to update database \"Veltrano\" because the database is read-only.",
+         err::PermissionDenied},
+        {"25006", "ERROR: cannot execute UPDATE in a read-only transaction", err::PermissionDenied},
+        {"25006", "transaction is read only", err::PermissionDenied},
+        {"HY000", "The database is opened READ ONLY", err::PermissionDenied},
+        {"S1000", "attempt to write a readonly database (8)", err::PermissionDenied},
+        {"42501", "UPDATE permission denied on object 'Datos'", err::PermissionDenied},
+        // Its neighbours keep their own errors.
+        {"42000", "Incorrect syntax near 'FROM'.", err::Syntax},
+        {"HY000", "disk I/O error", err::Unspecified},
+        {"23000", "Violation of PRIMARY KEY constraint", err::DuplicateKey},
+    };
+    for (const Caso& c : casos) {
+        const DbError e = mapOdbc(QString::fromLatin1(c.state), QString::fromUtf8(c.message));
+        EXPECT_EQ(e.number, c.number) << c.state << " " << c.message;
+        EXPECT_TRUE(e.description.contains(QString::fromUtf8(c.message))) << e.description.toStdString();
+    }
+
+    // Through the driver: a database opened read-only, and one that refuses
+    // every write with a server's own words.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("srv.db"));
+    vt::dbtest::makeSheet(path, 2, vt::dbtest::Kind::Odbc);
+    const QString driver = QStringLiteral("DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=");
+    {
+        Conexion lectura;
+        lectura.Open(driver + QStringLiteral("file:") + path + QStringLiteral("?mode=ro;"));
+        EXPECT_EQ(errorOf([&] { lectura.Execute(QStringLiteral("UPDATE Datos SET TURNO = 2")); }), err::PermissionDenied);
+    }
+    vt::dbtest::sqliteExec(path, {QStringLiteral("CREATE TRIGGER SoloLectura BEFORE UPDATE ON Datos BEGIN "
+                                                 "SELECT RAISE(ABORT, 'Failed to update database because the database is read-only'); END")});
+    Conexion c;
+    c.Open(vt::dbtest::odbcConnectionString(path));
+    EXPECT_EQ(errorOf([&] { c.Execute(QStringLiteral("UPDATE Datos SET TURNO = 2")); }), err::PermissionDenied);
 }
