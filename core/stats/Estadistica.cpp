@@ -189,17 +189,46 @@ void Rangos(const double* v, std::size_t n, const std::size_t* rangos, std::size
         azar ^= azar << 5;
         muestra[i] = v[i * paso + azar % paso];
     }
-    std::sort(muestra.begin(), muestra.end());
     // A rank's place in the sample strays by about sqrt(m) / 2 at most
-    // (the quartiles' binomial spread): four of those each side.
+    // (the quartiles' binomial spread): four of those each side. The
+    // sample's values at those places are put in place, not the whole
+    // sample sorted.
     const double margen = 2 * std::sqrt(double(m)) + 2;
+    std::array<double, 2 * kRangosMax> lugar{};
+    for (std::size_t j = 0; j < k; ++j) {
+        const double s = double(rangos[j]) * double(m) / double(n);
+        lugar[2 * j] = std::floor(s - margen);
+        lugar[2 * j + 1] = std::ceil(s + margen);
+    }
+    std::array<double, 2 * kRangosMax> cota{};
+    {
+        std::array<std::size_t, 2 * kRangosMax> dentro{}, cual{};
+        std::size_t cuantos = 0;
+        for (std::size_t i = 0; i < 2 * k; ++i)
+            if (lugar[i] >= 0 && lugar[i] < double(m))
+                dentro[cuantos++] = std::size_t(lugar[i]);
+        std::sort(dentro.begin(), dentro.begin() + qsizetype(cuantos));
+        const std::size_t distintos = std::size_t(std::unique(dentro.begin(), dentro.begin() + qsizetype(cuantos))
+                                                  - dentro.begin());
+        std::array<double, 2 * kRangosMax> valorDe{};
+        RangosEnCopia(muestra.data(), m, dentro.data(), distintos, valorDe.data(), nullptr);
+        for (std::size_t i = 0; i < 2 * k; ++i) {
+            if (lugar[i] < 0) {
+                cota[i] = -std::numeric_limits<double>::infinity();
+            } else if (lugar[i] >= double(m)) {
+                cota[i] = std::numeric_limits<double>::infinity();
+            } else {
+                cual[i] = std::size_t(std::lower_bound(dentro.begin(), dentro.begin() + qsizetype(distintos),
+                                                       std::size_t(lugar[i]))
+                                      - dentro.begin());
+                cota[i] = valorDe[cual[i]];
+            }
+        }
+    }
     Cortes cortes;
     std::array<std::size_t, kRangosMax> tramoDe{};  // the bracket of each rank
     for (std::size_t j = 0; j < k; ++j) {
-        const double s = double(rangos[j]) * double(m) / double(n);
-        const double a = std::floor(s - margen), b = std::ceil(s + margen);
-        const double bajo = a < 0 ? -std::numeric_limits<double>::infinity() : muestra[std::size_t(a)];
-        const double alto = b >= double(m) ? std::numeric_limits<double>::infinity() : muestra[std::size_t(b)];
+        const double bajo = cota[2 * j], alto = cota[2 * j + 1];
         if (cortes.cuantos > 0 && bajo <= cortes.alto[cortes.cuantos - 1]) {
             cortes.alto[cortes.cuantos - 1] = std::max(cortes.alto[cortes.cuantos - 1], alto);
         } else {
