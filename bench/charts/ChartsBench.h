@@ -46,8 +46,9 @@ inline void Corre(benchmark::State& state, const Pasada& pasada)
 // first side and one of the second (which goes first alternates), so that
 // a loaded machine slows both alike, and the figure is the median of the
 // iterations' ratios. `prepara` makes the two sides when the run starts,
-// outside the timing. The run is named "Par/" + `nombre`.
-void RegistraPar(const std::string& nombre, std::function<std::pair<Pasada, Pasada>()> prepara, int pares = 15);
+// and one pass of each runs before the timed ones. The run is named
+// "Par/" + `nombre`.
+void RegistraPar(const std::string& nombre, std::function<std::pair<Pasada, Pasada>()> prepara, int pares = 25);
 // The median of the pair's ratios first / second; 0 when it did not run.
 double MedianaPar(const std::string& nombre);
 

@@ -35,6 +35,10 @@ void vt::bench::RegistraPar(const std::string& nombre, std::function<std::pair<P
 {
     benchmark::RegisterBenchmark(("Par/" + nombre).c_str(), [nombre, prepara](benchmark::State& state) {
         const auto [a, b] = prepara();
+        // One pass of each outside the timing: the first one fills the
+        // results' buffers and starts the computing threads.
+        a();
+        b();
         std::vector<double>& r = Razones()[nombre];
         r.clear();
         bool primeroA = true;
