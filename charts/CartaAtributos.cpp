@@ -235,7 +235,8 @@ private:
 // The mean limits' sums, the counts beyond the limits and the vertical
 // range, kept apart from the chart while a pass writes its tables. A group
 // that inspected nothing (sample total 0) is drawn and widens the range,
-// but takes no part in the mean limits or the counts: it is only counted.
+// but takes no part in the mean limits, the counts or the ratios'
+// extremes: it is only counted.
 struct Acumulados {
     double limSup = 0, limInf = 0, maximo = 0, minimo = 0, razonMin = 0, razonMax = 0;
     qint32 fueraSup = 0, fueraInf = 0, vacios = 0;
@@ -254,6 +255,7 @@ struct Acumulados {
             limInf += f.inf;
             fueraSup += f.valor > f.sup;
             fueraInf += !(f.valor > f.sup) && f.valor < f.inf;
+            razon(f.razon);
         }
         // The row's extremes first, in column order: the same values as
         // taking the columns one by one, with one step per row on the
@@ -262,7 +264,6 @@ struct Acumulados {
         const double bajo = std::min(std::min(std::min(f.valor, f.sup), std::min(f.inf, f.es)), f.ei);
         maximo = std::max(maximo, alto);
         minimo = std::min(minimo, bajo);
-        razon(f.razon);
     }
     void razon(double r)
     {
@@ -276,8 +277,10 @@ struct Acumulados {
     {
         maximo = std::max(maximo, b.maximo);
         minimo = std::min(minimo, b.minimo);
-        razon(b.razonMin);
-        razon(b.razonMax);
+        // (A block of empty groups found no ratio: its extremes are still
+        // the chart's starting ones.)
+        razonMin = std::min(razonMin, b.razonMin);
+        razonMax = std::max(razonMax, b.razonMax);
         fueraSup += b.fueraSup - c.fueraSup;
         fueraInf += b.fueraInf - c.fueraInf;
         vacios += b.vacios - c.vacios;
@@ -327,17 +330,20 @@ inline bool EsEntero(double x)
 struct TotalesBloque {
     double sd = 0, sn = 0, minimo = 0, maximo = 0;
     double tamanoD = 0, tamanoN = 0;  // sums of the sizes of the rows' counts and sample sizes
+    qint32 vacios = 0;                // groups whose sample total is 0
     bool mal = false, enteros = true;
 };
 
-// The groups' counts and sample totals, their sums and extremes; whether
-// some row cannot make a chart. One row a group keeps no table: the rows
-// are read again by the second pass. Blocks of groups run on the cores;
-// the sums are the blocks' sums added in order when every count and
-// sample size is a whole number (exact, so the same bits as one pass),
-// else one pass adds the groups' in order.
+// The groups' counts and sample totals, their sums, the extremes of the
+// counts of the groups that inspected something and how many inspected
+// nothing; whether some row cannot make a chart. One row a group keeps no
+// table: the rows are read again by the second pass. Blocks of groups run
+// on the cores; the sums are the blocks' sums added in order when every
+// count and sample size is a whole number (exact, so the same bits as one
+// pass), else one pass adds the groups' in order.
 template <bool UnaFila>
-bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c, double& sumaD, double& sumaN)
+bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributos& c, double& sumaD, double& sumaN,
+             qint32& vacios)
 {
     const FilasCarta& f = fa.filas;
     const qint32 g = c.grupos.size();
@@ -357,6 +363,7 @@ bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
     EnBloques(size_t(g), kGruposBloque, [&](size_t b, size_t desde, size_t hasta) {
         bool mal = false, enteros = true;
         double sd = 0, sn = 0, tamanoD = 0, tamanoN = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
+        qint32 sinMuestra = 0;
         // Row i into the group's count d and sample total n.
         const auto suma = [&](size_t i, double& d, double& n) {
             const double di = valor[i];
@@ -383,16 +390,21 @@ bool Totales(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
             }
             sd += d;
             sn += n;
-            minimo = std::min(minimo, d);
-            maximo = std::max(maximo, d);
+            // A group that inspected nothing has no count to show (its 0
+            // is no observation), without a branch.
+            const bool vacio = n == 0;
+            sinMuestra += vacio;
+            minimo = std::min(minimo, vacio ? minimo : d);
+            maximo = std::max(maximo, vacio ? maximo : d);
         }
-        bloques[b] = {sd, sn, minimo, maximo, tamanoD, tamanoN, mal, enteros};
+        bloques[b] = {sd, sn, minimo, maximo, tamanoD, tamanoN, sinMuestra, mal, enteros};
     });
     bool mal = false, enteros = true;
     double sd = 0, sn = 0, tamanoD = 0, tamanoN = 0, minimo = c.cuentaMin, maximo = c.cuentaMax;
     for (const TotalesBloque& b : bloques) {
         mal |= b.mal;
         enteros &= b.enteros;
+        vacios += b.vacios;
         sd += b.sd;
         sn += b.sn;
         tamanoD += b.tamanoD;
@@ -427,7 +439,8 @@ void ExtremosRazon(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAt
     for (qint32 k = 1; k <= c.grupos.size(); ++k) {
         double d = 0, n = 0;
         DeGrupo<UnaFila>(fa, c, conTamano, k, d, n);
-        a.razon(DivSegura(d, n));
+        if (n != 0)
+            a.razon(DivSegura(d, n));
     }
     a.guarda(c);
 }
@@ -529,13 +542,17 @@ void Calcula(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
 {
     const qint32 g = c.grupos.size();
     double sumaD = 0, sumaN = 0;
-    if (Totales<UnaFila>(fa, o, c, sumaD, sumaN) && !o.claseD) {
+    qint32 vacios = 0;
+    if (Totales<UnaFila>(fa, o, c, sumaD, sumaN, vacios) && !o.claseD) {
         c.incorrecta = RevisaCuentas(fa, o.tipo, o.claseD);
         if (c.incorrecta.cuantas > 0)
             return;
     }
     c.sumaCuentas = sumaD;
-    c.cuentaMedia = sumaD / g;
+    // The mean count of the groups that inspected something (the np
+    // chart's centre): a group of sample total 0 has a count of 0 that says
+    // nothing, as it takes no part in the p and u charts' pooled centre.
+    c.cuentaMedia = DivSegura(sumaD, double(g - vacios));
     c.razonMedia = DivSegura(sumaD, sumaN);
     c.pBarra = c.razonMedia;
 
@@ -543,11 +560,7 @@ void Calcula(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
     const bool nominal = Nominal(o);
     if (nominal) {
         c.centro = o.centroNominal;
-        if (o.tipo == TipoAtributo::P && c.centro > 100) {
-            c.centroExcesivo = true;
-            ExtremosRazon<UnaFila>(fa, o, c);
-            return;
-        }
+        c.centroExcesivo = o.tipo == TipoAtributo::P && c.centro > 100;
     } else {
         switch (o.tipo) {
         case TipoAtributo::P:
@@ -562,7 +575,14 @@ void Calcula(const FilasAtributos& fa, const OpcionesAtributos& o, CartaAtributo
             break;
         }
     }
-    Puntos<UnaFila>(fa, o, c);
+    if (c.centroExcesivo)
+        ExtremosRazon<UnaFila>(fa, o, c);
+    else
+        Puntos<UnaFila>(fa, o, c);
+    // When every group inspected nothing there is no count or ratio to
+    // show: the panel says 0, as for a chart of zeros.
+    if (vacios == g)
+        c.cuentaMin = c.cuentaMax = c.razonMin = c.razonMax = 0;
 }
 
 } // namespace

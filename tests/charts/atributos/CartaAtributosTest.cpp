@@ -310,8 +310,10 @@ TEST(CartaAtributos, AGroupThatInspectedNothingIsDrawnButNotJudged)
     // centre 67 / 800 = 8.375 %; day 7 far above its limit), and the same
     // with a day between the third and the fourth whose only row has a
     // count and a sample size of 0. Rule 1 and a run of 3 of 3 on one side
-    // of the centre: p and u charts against the same chart without that
-    // day. Its 0 would have lengthened the run below the centre to day 5.
+    // of the centre: p, np and u charts against the same chart without that
+    // day. Its 0 would have lengthened the run below the centre to day 5,
+    // lowered the np chart's centre (the mean count) to 67 / 9, and shown
+    // as the smallest ratio and count.
     const std::vector<int> cuentas = {6, 9, 10, 3, 2, 9, 25, 3};
     std::vector<FilaA> sin, con;
     for (int k = 0; k < int(cuentas.size()); ++k) {
@@ -320,12 +322,13 @@ TEST(CartaAtributos, AGroupThatInspectedNothingIsDrawnButNotJudged)
             con.push_back({3, 0, 0});
         con.push_back({k < 3 ? k : k + 1, double(cuentas[size_t(k)]), 100});
     }
-    for (const TipoAtributo t : {TipoAtributo::P, TipoAtributo::U}) {
+    for (const TipoAtributo t : {TipoAtributo::P, TipoAtributo::NP, TipoAtributo::U}) {
         OpcionesAtributos o = Opciones(t);
         o.param.Alrm = QStringLiteral("S");
         o.param.ReglasActivas.fill(0);
+        const int grupo = t == TipoAtributo::NP ? GrupoReglas::Individuales : GrupoReglas::Medias;
         for (const int regla : {1, 8}) {
-            const size_t i = size_t(GrupoReglas::Indice(GrupoReglas::Medias, regla));
+            const size_t i = size_t(GrupoReglas::Indice(grupo, regla));
             o.param.ReglasActivas[i] = 1;
             o.param.ReglasN[i] = o.param.ReglasM[i] = regla == 1 ? 1 : 3;
         }
@@ -343,6 +346,13 @@ TEST(CartaAtributos, AGroupThatInspectedNothingIsDrawnButNotJudged)
         EXPECT_DOUBLE_EQ(b.centro, a.centro) << int(t);
         EXPECT_DOUBLE_EQ(b.mediaLimSup, a.mediaLimSup) << int(t);
         EXPECT_DOUBLE_EQ(b.mediaLimInf, a.mediaLimInf) << int(t);
+        // The panel's statistics are those of the days that inspected something.
+        EXPECT_DOUBLE_EQ(b.cuentaMedia, a.cuentaMedia) << int(t);
+        EXPECT_DOUBLE_EQ(b.cuentaMin, a.cuentaMin) << int(t);
+        EXPECT_DOUBLE_EQ(b.cuentaMax, a.cuentaMax) << int(t);
+        EXPECT_DOUBLE_EQ(b.razonMin, a.razonMin) << int(t);
+        EXPECT_DOUBLE_EQ(b.razonMax, a.razonMax) << int(t);
+        EXPECT_DOUBLE_EQ(b.razonMedia, a.razonMedia) << int(t);
         // The other days are judged as if the empty one were not there.
         for (int k = 1; k <= 8; ++k)
             EXPECT_EQ(b.p.AlarmasEtapa(k < 4 ? k : k + 1, 1), a.p.AlarmasEtapa(k, 1)) << int(t) << " day " << k;
@@ -606,9 +616,11 @@ TEST(DibujoAtributos, ARepaintOfLongLimitStepsShowsALimitWrittenSince)
 namespace {
 
 // A long sheet whose rows come every 0 to 90 minutes: hours of none to a
-// few rows, days of dozens; Nulls, notes and repeated numbers on request.
+// few rows, days of dozens; Nulls, notes and repeated numbers on request,
+// and on request rows 30,001 to 60,000 (more than a block of groups) and
+// every 97th row inspecting nothing (count and sample size 0).
 struct HojaLarga {
-    bool nulos = false, notas = false, fracciones = false, numerosRepetidos = false;
+    bool nulos = false, notas = false, fracciones = false, numerosRepetidos = false, vacios = false;
 };
 
 FilasAtributos Larga(const HojaLarga& h, int filas = 100000)
@@ -622,8 +634,9 @@ FilasAtributos Larga(const HojaLarga& h, int filas = 100000)
     double fecha = kDia1;
     for (int i = 1; i <= filas; ++i) {
         fecha += azar(91) / 1440.0;
-        const double tamano = 20 + azar(41);
-        double cuenta = std::min<double>(azar(6), tamano);
+        const bool vacia = h.vacios && ((i > 30000 && i <= 60000) || i % 97 == 0);
+        const double tamano = vacia ? 0 : 20 + azar(41);
+        double cuenta = vacia ? 0 : std::min<double>(azar(6), tamano);
         if (h.fracciones)
             cuenta += 0.1 * azar(10);
         const bool nula = h.nulos && azar(37) == 0;
@@ -746,6 +759,10 @@ TEST(CartaAtributos, AnyNumberOfThreadsGivesTheSameBytes)
         {"u by hour, specification lines", {}, TipoAtributo::U, Periodo::Hora, false, false, true},
         {"p by row, run rules", {}, TipoAtributo::P, Periodo::Renglon, false, false, false, true},
         {"np by shift, rules", {true, true}, TipoAtributo::NP, Periodo::Turno, false, false, false, true},
+        {"p by row, groups that inspected nothing", {false, false, false, false, true}, TipoAtributo::P,
+         Periodo::Renglon},
+        {"np by row, groups that inspected nothing", {false, false, false, false, true}, TipoAtributo::NP,
+         Periodo::Renglon},
     };
     for (const Caso& k : casos) {
         FilasAtributos f = Larga(k.hoja);
@@ -776,6 +793,39 @@ TEST(CartaAtributos, AnyNumberOfThreadsGivesTheSameBytes)
             }
         }
         MismosBytes<CartaAtributos>(k.que, [&](CartaAtributos& c) { CalculaAtributos(f, o, c); });
+    }
+}
+
+TEST(CartaAtributos, GroupsThatInspectedNothingLeaveTheStatisticsOfALongChart)
+{
+    // 100,000 one-row groups, a stretch of 30,000 of them and every 97th
+    // inspecting nothing: the blocks the cores take include some of empty
+    // groups only. The panel's figures are those of the other groups.
+    const FilasAtributos f = Larga({false, false, false, false, true});
+    for (const TipoAtributo t : {TipoAtributo::P, TipoAtributo::NP, TipoAtributo::U}) {
+        OpcionesAtributos o = Opciones(t);
+        o.periodo = Periodo::Renglon;
+        const CartaAtributos c = CalculaAtributos(f, o);
+        ASSERT_EQ(c.grupos.size(), 100000);
+        double suma = 0, juzgados = 0, cuentaMin = 1E38, cuentaMax = -1E38, razonMin = 1E38, razonMax = -1E38;
+        for (size_t i = 0; i < f.tamano.size(); ++i) {
+            if (f.tamano[i] == 0)
+                continue;
+            const double d = f.filas.valor[i], r = d / f.tamano[i];
+            ++juzgados;
+            suma += d;
+            cuentaMin = std::min(cuentaMin, d), cuentaMax = std::max(cuentaMax, d);
+            razonMin = std::min(razonMin, r), razonMax = std::max(razonMax, r);
+        }
+        EXPECT_EQ(c.vacios, 100000 - qint32(juzgados)) << int(t);
+        EXPECT_DOUBLE_EQ(c.cuentaMedia, suma / juzgados) << int(t);
+        EXPECT_EQ(c.cuentaMin, cuentaMin) << int(t);
+        EXPECT_EQ(c.cuentaMax, cuentaMax) << int(t);
+        EXPECT_DOUBLE_EQ(c.razonMin, razonMin) << int(t);
+        EXPECT_DOUBLE_EQ(c.razonMax, razonMax) << int(t);
+        if (t == TipoAtributo::NP) {
+            EXPECT_DOUBLE_EQ(c.centro, suma / juzgados);
+        }
     }
 }
 
