@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace vt {
@@ -40,12 +41,35 @@ double CriticoRoyston(double n)
     return std::sqrt(w);
 }
 
+CincoNumeros DeCinco(const std::array<double, 5>& q)
+{
+    return {q[0], q[1], q[2], q[3], q[4]};
+}
+
+// The class counts and the five numbers of the values in one reading: the
+// quartiles' pass runs on the machine's cores, and each stretch it reads is
+// counted into the classes while it is at hand. The counts are whole, so
+// the stretches' counts added in any order are those of one count of all.
+void ClasesYCuartiles(const ClasesHisto& clases, const std::vector<double>& values,
+                      std::vector<double>& frecuencias, CincoNumeros& cinco)
+{
+    frecuencias.assign(size_t(std::max(clases.classes(), 0)), 0.0);
+    std::mutex junta;
+    cinco = DeCinco(CuartilesMuestra(values.data(), values.size(), [&](const double* x, std::size_t k) {
+        ContadorClases contador(clases);
+        contador.add(x, k);
+        const std::vector<double> f = contador.counts();
+        const std::lock_guard<std::mutex> l(junta);
+        for (size_t i = 0; i < f.size(); ++i)
+            frecuencias[i] += f[i];
+    }));
+}
+
 } // namespace
 
 CincoNumeros Cuartiles(const std::vector<double>& values)
 {
-    const std::array<double, 5> q = CuartilesMuestra(values.data(), values.size());
-    return {q[0], q[1], q[2], q[3], q[4]};
+    return DeCinco(CuartilesMuestra(values.data(), values.size()));
 }
 
 double CuantilNormal(double p)
@@ -167,10 +191,9 @@ EstudioNormalidad CalculaNormalidad(const AcumuladorHistograma& acc, const std::
     e.clases = ClasesYEscala(inte, true, inf, sup, decimals, e.escalaInf, e.escalaSup);
     e.ejeMin = e.clases.axisMin - e.clases.width / 2;
     e.ejeMax = e.clases.axisMax + e.clases.width / 2;
-    e.frecuencias = CuentaClases(e.clases, values);
+    ClasesYCuartiles(e.clases, values, e.frecuencias, e.cuartiles);
     e.puntajes = PuntajesClases(e.frecuencias, e.N);
     e.probados = static_cast<qint64>(sorted.size()) - 1;
-    e.cuartiles = Cuartiles(values);
     e.r = CorrelacionBlom(sorted, e.probados);
     e.critico = CriticoCorrelacion(e.probados);
     return e;

@@ -170,9 +170,11 @@ VT_RANGOS_VECTORIALES std::size_t PasadaCortes(const double* v, std::size_t n, c
 // gathered values are searched in the same way. The answer is the values
 // of those ranks, whatever the blocks: the same bits on any cores.
 void Rangos(const double* v, std::size_t n, const std::size_t* rangos, std::size_t k, double* valores,
-            Extremos* extremos)
+            Extremos* extremos, const PorTramo* tambien)
 {
     if (n <= kSeleccionDirecta) {
+        if (tambien)
+            (*tambien)(v, n);
         RangosEnCopia(v, n, rangos, k, valores, extremos);
         return;
     }
@@ -240,6 +242,8 @@ void Rangos(const double* v, std::size_t n, const std::size_t* rangos, std::size
     }
     // A quartile and its right neighbour share a bracket: three at most.
     if (cortes.cuantos > kTramosMax) {
+        if (tambien)
+            (*tambien)(v, n);
         RangosEnCopia(v, n, rangos, k, valores, extremos);
         return;
     }
@@ -267,15 +271,32 @@ void Rangos(const double* v, std::size_t n, const std::size_t* rangos, std::size
     // counted.
     constexpr std::size_t kBloque = 65536;
     const std::size_t bloques = BloquesPara(n, kBloque);
+    // The share of the values the brackets gather, as the sample shows it,
+    // with room to spare: each block's gathered values then take one
+    // allocation.
+    std::size_t enMuestra = 0;
+    for (const double x : muestra)
+        for (std::size_t t = 0; t < cortes.cuantos; ++t)
+            enMuestra += x >= cortes.bajo[t] && x <= cortes.alto[t];
+    const double parte = std::min(1.0, 1.15 * double(enMuestra) / double(m));
     std::vector<CuentaBloque> cuentas(bloques);
     std::vector<std::vector<double>> recogidos(bloques);
     std::vector<std::vector<quint32>> clases(bloques);
     EnBloques(n, kBloque, [&](std::size_t b, std::size_t desde, std::size_t hasta) {
-        // Room for every value of the block, left uninitialised: only the
-        // part written is touched, and kept.
-        const std::unique_ptr<double[]> sitio(new double[hasta - desde + 4]);
-        const std::size_t dentro = PasadaCortes(v + desde, hasta - desde, cortes, cuentas[b], sitio.get());
-        recogidos[b].assign(sitio.get(), sitio.get() + dentro);
+        // A stretch at a time, so that the second reading (`tambien`)
+        // finds it in the core's own cache; its values inside go through a
+        // room each thread keeps from call to call (room left uninitialised:
+        // only the part written is read).
+        constexpr std::size_t kTramo = 16384;
+        thread_local std::unique_ptr<double[]> sitio(new double[kTramo + 4]);
+        recogidos[b].reserve(std::size_t(parte * double(hasta - desde)) + 256);
+        for (std::size_t i = desde; i < hasta; i += kTramo) {
+            const std::size_t m = std::min(kTramo, hasta - i);
+            const std::size_t dentro = PasadaCortes(v + i, m, cortes, cuentas[b], sitio.get());
+            recogidos[b].insert(recogidos[b].end(), sitio.get(), sitio.get() + dentro);
+            if (tambien)
+                (*tambien)(v + i, m);
+        }
         clases[b].assign(kTramosMax * kClases, 0);
         quint32* c = clases[b].data();
         for (double x : recogidos[b])
@@ -355,7 +376,9 @@ void Rangos(const double* v, std::size_t n, const std::size_t* rangos, std::size
 
 } // namespace
 
-std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n)
+namespace {
+
+std::array<double, 5> CincoNumerosDe(const double* valores, std::size_t n, const PorTramo* tambien)
 {
     std::array<double, 5> q{};
     if (n == 0)
@@ -382,7 +405,7 @@ std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n)
     }
     std::array<double, kRangosMax> v{};
     Extremos e;
-    Rangos(valores, n, rangos.data(), k, v.data(), &e);
+    Rangos(valores, n, rangos.data(), k, v.data(), &e, tambien);
     q[0] = e.menor;
     q[4] = e.mayor;
     for (std::size_t c = 0; c < 3; ++c) {
@@ -390,6 +413,18 @@ std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n)
         q[c + 1] = fraccion[c] > 0 ? x + fraccion[c] * (v[indice[c] + 1] - x) : x;
     }
     return q;
+}
+
+} // namespace
+
+std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n)
+{
+    return CincoNumerosDe(valores, n, nullptr);
+}
+
+std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n, const PorTramo& tambien)
+{
+    return CincoNumerosDe(valores, n, &tambien);
 }
 
 qint32 EnteroLargo(double x)

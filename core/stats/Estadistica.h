@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,15 @@ struct SumasDesplazadas {
 // brackets them with, in one pass on the machine's cores, and a copy of
 // the values is made only when that sample misleads.
 std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n);
+// A stretch of the values: its first and how many.
+using PorTramo = std::function<void(const double* desde, std::size_t cuantos)>;
+// The same, and `tambien` is handed every value once, in stretches that
+// together cover the n values, while the pass has them at hand: a second
+// reading of every value (the study's class counts) then costs no pass of
+// its own. A large sample's stretches come from the machine's cores,
+// several at a time and in any order, so `tambien` keeps what it finds
+// apart per call or behind a lock. Not called for no value.
+std::array<double, 5> CuartilesMuestra(const double* valores, std::size_t n, const PorTramo& tambien);
 
 // The whole part of x toward minus infinity, saturated to 32 bits.
 qint32 EnteroLargo(double x);

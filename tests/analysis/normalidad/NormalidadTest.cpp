@@ -2,7 +2,9 @@
 // probability-plot correlation and its critical value, the scale.
 
 #include "analysis/Normalidad.h"
+#include "MismosBits.h"
 #include "TablasEstadisticasFixture.h"
+#include "core/Paralelo.h"
 #include "core/stats/Estadistica.h"
 
 #include <boost/math/distributions/normal.hpp>
@@ -77,6 +79,41 @@ TEST_F(Normalidad, TheQuartilesOfALongPeriodAreThoseOfEveryValue)
         EXPECT_DOUBLE_EQ(e.cuartiles.mediana, c.q.mediana) << c.n;
         EXPECT_DOUBLE_EQ(e.cuartiles.q3, c.q.q3) << c.n;
         EXPECT_DOUBLE_EQ(e.cuartiles.maximo, c.q.maximo) << c.n;
+    }
+}
+
+TEST_F(Normalidad, TheClassCountsQuartilesAndCorrelationAreThoseOfTheirOwnPasses)
+{
+    // The study counts the classes while its quartiles' pass reads the
+    // values on the cores, and works out the normal scores there: on any
+    // number of threads, for samples below, at and above the size a
+    // sample brackets and over several blocks, the counts are those of
+    // one count of every value, the five numbers those of the values
+    // alone, and r that of one thread, to the bit.
+    const HilosRestaurados restaura;
+    std::mt19937 gen(11);
+    std::normal_distribution<double> normal(10, 0.3);
+    for (const int n : {6, 8192, 8193, 100000, 1000000}) {
+        std::vector<double> azar, cayendo;
+        for (int i = 0; i < n; ++i) {
+            azar.push_back(normal(gen));
+            cayendo.push_back(n - i);
+        }
+        for (const std::vector<double>* v : {&azar, &cayendo}) {
+            FijaHilosCalculo(1);
+            const double r1 = Estudio(*v).r;
+            for (const int hilos : {1, 3, 8}) {
+                FijaHilosCalculo(hilos);
+                const EstudioNormalidad e = Estudio(*v);
+                EXPECT_TRUE(MismosBits(e.frecuencias, CuentaClases(e.clases, *v))) << n << " on " << hilos;
+                const CincoNumeros q = Cuartiles(*v);
+                EXPECT_TRUE(MismosBits(std::vector<double>{e.cuartiles.minimo, e.cuartiles.q1, e.cuartiles.mediana,
+                                                           e.cuartiles.q3, e.cuartiles.maximo},
+                                       std::vector<double>{q.minimo, q.q1, q.mediana, q.q3, q.maximo}))
+                    << n << " on " << hilos;
+                EXPECT_TRUE(MismosBits(e.r, r1)) << n << " on " << hilos;
+            }
+        }
     }
 }
 
