@@ -33,6 +33,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -428,6 +429,9 @@ private:
     void MuestraFoto();
     void CreaControlesMapa();
     bool FiltroMapa(QObject* o, QEvent* e);
+    // A press on an open list's drop-down that falls on a map label outside
+    // it: closes the list and clicks the label.
+    bool EtiquetaBajoLista(QObject* o, QMouseEvent* m);
     void ColocaControlesMapa();
     // The photo in the map's top right corner, where it stands without a sheet.
     void FotoEnEsquinaMapa();

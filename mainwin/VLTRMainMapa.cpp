@@ -21,6 +21,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -117,6 +118,10 @@ void VLTRMain::CreaControlesMapa()
     });
     Mapa->installEventFilter(this);
     Foto->installEventFilter(this);
+    // The drop-down of a list is a window of its own that takes every press
+    // while it is open (see EtiquetaBajoLista).
+    for (int n = 0; n < 5; ++n)
+        combo(Nivel(n))->view()->window()->installEventFilter(this);
 }
 
 bool VLTRMain::EdicionMapa() const
@@ -314,12 +319,42 @@ void VLTRMain::lblMapa_Click(int index)
         }
 }
 
+bool VLTRMain::EtiquetaBajoLista(QObject* o, QMouseEvent* m)
+{
+    QComboBox* c = nullptr;
+    for (int n = 0; n < 5 && !c; ++n)
+        if (o == combo(Nivel(n))->view()->window())
+            c = combo(Nivel(n));
+    if (!c || m->button() != Qt::LeftButton || EdicionMapa())
+        return false;
+    auto* lista = static_cast<QWidget*>(o);
+    const QPoint global = m->globalPosition().toPoint();
+    if (lista->rect().contains(lista->mapFromGlobal(global)))
+        return false;
+    // A list drops down after each choice, and the press that closes it
+    // would otherwise only close it: on a map label it is the label's
+    // click, the one a user makes to choose there.
+    QWidget* debajo = QApplication::widgetAt(global);
+    for (int i = 1; i < lblMapa.size(); ++i)
+        if (debajo == lblMapa[i] && lblMapa[i]->isVisible()) {
+            // Qt would give the press again to the label once the list is
+            // closed, on some platforms: the choice is made here, once.
+            lista->setAttribute(Qt::WA_NoMouseReplay);
+            c->hidePopup();
+            lblMapa_MouseDown(i, m->button(), lblMapa[i]->mapFromGlobal(global));
+            return true;
+        }
+    return false;
+}
+
 bool VLTRMain::FiltroMapa(QObject* o, QEvent* e)
 {
     const QEvent::Type t = e->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return false;
     auto* m = static_cast<QMouseEvent*>(e);
+    if (t == QEvent::MouseButtonPress && EtiquetaBajoLista(o, m))
+        return true;
     if (o == Mapa && t == QEvent::MouseButtonPress) {
         Mapa_MouseDown(m->button());
         return true;

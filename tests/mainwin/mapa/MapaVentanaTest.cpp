@@ -18,6 +18,7 @@
 #include "common/RespondeContra.h"
 #include "common/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -188,6 +189,39 @@ TEST_F(MapaVentana, LabelClickAtEachLevelChoosesAsTheList)
     EXPECT_TRUE(w->Table2->isVisible());
     EXPECT_FALSE(w->Mapa->isVisible());
     EXPECT_TRUE(w->Mapa->property("Tag").toString().isEmpty());
+}
+
+TEST_F(MapaVentana, OneClickOnALabelChoosesWhileItsLevelsListIsDroppedDown)
+{
+    // Each choice drops the next list down; the press on a label goes to
+    // that drop-down first, as the window system gives it while a list is
+    // open, and must still choose the label's item.
+    entra();
+    EstadoGlobal& g = Globales();
+    struct Paso {
+        Nivel nivel;
+        const char* clave;
+        QString* elegido;
+    };
+    for (const Paso& p : {Paso{Nivel::Estacion, "E1", &g.EstacionActual}, Paso{Nivel::Maquina, "TORNO1", &g.MaquinaActual},
+                          Paso{Nivel::Producto, "EJE-100", &g.ProductoActual}, Paso{Nivel::Formato, "DIAM", &g.FormatoActual}}) {
+        QWidget* lista = w->combo(p.nivel)->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([lista] { return lista->isVisible(); }, 3000)) << p.clave << ": the list drops down";
+        QLabel* l = etiqueta(QLatin1String(p.clave));
+        const QString clave = p.nivel == Nivel::Formato ? ClavesTag(l->property("Tag").toString()).first()  // Qt form: test read
+                                                        : QLatin1String(p.clave);
+        ASSERT_FALSE(lista->geometry().contains(l->mapToGlobal(l->rect().center()))) << p.clave;
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, l->mapTo(w, l->rect().center()));
+        QTest::qWait(50);
+        EXPECT_FALSE(lista->isVisible()) << p.clave;
+        EXPECT_EQ(vb::Trim(*p.elegido), clave) << p.clave << ": chosen by the one click";
+        // The map has gone on to the next level (the sheet, after the format).
+        EXPECT_EQ(w->Mapa->property("Tag").toString(),
+                  QLatin1String(std::array{"EXU", "MXE", "PXM", "CXP", ""}[int(p.nivel)]))
+            << p.clave;
+    }
+    EXPECT_TRUE(w->Table2->isVisible());
+    EXPECT_FALSE(w->Mapa->isVisible());
 }
 
 TEST_F(MapaVentana, EditModeNeedsLabelsAndRightTwelve)

@@ -11,6 +11,7 @@
 #include "mainwin/Contra.h"
 #include "mainwin/SecurityPanel.h"
 #include "mainwin/VLTRMain.h"
+#include "platform/grid/TDBGrid.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "tools/mksample/SampleInstallation.h"
@@ -218,6 +219,47 @@ TEST_F(Xvfb, OperatorWalksTheChainByClicks)
     // Leaving the menu refilled nothing: the format stays chosen.
     EXPECT_EQ(Globales().FormatoActual.trimmed(), QStringLiteral("DIMEN"));  // Qt form: test read
     EXPECT_TRUE(w->ComboForm->isEnabled());
+}
+
+TEST_F(Xvfb, OperatorChoosesByTheMapWithOneClickALevel)
+{
+    VLTRMain* w = Start();
+    ASSERT_NE(w, nullptr);
+    Guion g;
+    LogOn(g, w, QStringLiteral("OPER1"), Inicial, QStringLiteral("Turno1ok"));
+    // Each list drops down when its level is reached; one click on the
+    // map's label chooses, the list closing with it.
+    struct Paso {
+        QComboBox* lista;
+        const char* etiqueta;
+        QString* elegido;
+        const char* clave;
+        const char* mapa;  // the map's level after the choice (none: the sheet)
+    };
+    EstadoGlobal& e = Globales();
+    for (const Paso& p : {Paso{w->ComboMaqi, "TORNO1", &e.MaquinaActual, "TORNO1", "PXM"},
+                          Paso{w->ComboPart, "EJE-100", &e.ProductoActual, "EJE-100", "CXP"},
+                          Paso{w->ComboForm, "DIAM", &e.FormatoActual, "DIMEN", ""}}) {
+        g.Add(QStringLiteral("one click on ") + QLatin1String(p.etiqueta) + QStringLiteral(" over the open list"), [w, p] {
+            if (!Abierta(p.lista))
+                return false;
+            for (int i = 1; i < w->lblMapa.size(); ++i)
+                if (w->lblMapa[i]->isVisible() && w->lblMapa[i]->text().trimmed() == QLatin1String(p.etiqueta)) {  // Qt form: test lookup
+                    Click(w->lblMapa[i]);
+                    return true;
+                }
+            return false;
+        });
+        g.Add(QLatin1String(p.clave) + QStringLiteral(" chosen by that click"),
+              [w, p] {
+                  return p.elegido->trimmed() == QLatin1String(p.clave) && !Abierta(p.lista)  // Qt form: test read
+                         && w->Mapa->property("Tag").toString() == QLatin1String(p.mapa);
+              },
+              5);
+    }
+    g.Add(QStringLiteral("the sheet open"), [w] { return w->Table2->isVisible(); });
+    Run(g);
+    EXPECT_EQ(Globales().ProductoActual.trimmed(), QStringLiteral("EJE-100"));  // Qt form: test read
 }
 
 TEST_F(Xvfb, SecurityPolicySavedAndFoundAfterRestart)
