@@ -35,7 +35,9 @@ std::array<qint32, 5> TextosCapturaIniciales();
 // read. The chart colours and shading in force are left as they were.
 std::array<qint32, 16> ColoresCodigo();
 
-// The 21 distinct colours a chart window starts with.
+// The 21 distinct colours a chart window starts with. The axis labels
+// (colour 15) stand on the white page itself, so theirs is a dark cyan that
+// reads there (7:1) rather than the pale screen cyan.
 std::array<qint32, 21> ColoresGraficaIniciales();
 // Those of record `registro` of a new installation's ColoresV.OMX: the
 // collective histogram's (5), box plots' (15) and capability summary's

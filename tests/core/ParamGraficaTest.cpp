@@ -10,10 +10,12 @@
 #include "platform/vb/Dates.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 using vt::test::writeAll;
@@ -380,4 +382,22 @@ TEST_F(ParamGrafica, TheWindowsWritingStatisticsOnThePageStartWithADarkStatistic
         for (qint32 c : s.ColoresGrafica)
             EXPECT_EQ(std::count(s.ColoresGrafica.begin(), s.ColoresGrafica.end(), c), 1) << registro;
     }
+}
+
+TEST_F(ParamGrafica, AStoredColourFileKeepsItsColoursWhenTheNewInstallationFilesAreWritten)
+{
+    // An installation whose axis labels were set (or left) pale cyan keeps
+    // them: only a missing file gets the new installation's colours.
+    std::array<qint32, 21> guardados = vt::ColoresGraficaIniciales();
+    guardados[15] = 0 | (255 << 8) | (255 << 16);
+    QByteArray archivo;
+    for (int r = 1; r <= 40; ++r)
+        archivo += vt::RegistroColorBytes(0, guardados);
+    writeAll(conf + "ColoresV.OMX", archivo);
+    ASSERT_TRUE(vt::EscribeArchivosIniciales(conf));
+    ASSERT_EQ(vt::ColorLee(1).number, 0);
+    EXPECT_EQ(vt::Parametros().ColoresGrafica, guardados);
+    QFile f(conf + "ColoresV.OMX");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), archivo);
 }

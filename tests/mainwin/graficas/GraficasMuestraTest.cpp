@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <array>
+
 #include <string>
 
 using namespace vt;
@@ -106,6 +108,14 @@ protected:
         imagen->clearRecord();
         v->Dibuja(Motivo::Foco);
         EXPECT_EQ(solapados(imagen->recorded(), *imagen), std::string()) << "on screen at its opening size";
+        // The axis labels stand on the window's page on screen as well.
+        const std::array<qint32, 21> colores = Parametros().ColoresGrafica;
+        std::string palidas;
+        for (const draw::Primitive& p : imagen->recorded())
+            if (p.kind == draw::Kind::Text && !p.text.trimmed().isEmpty() && p.color == colores[15]
+                && ContrasteColores(p.color, colores[0]) < 4.5)
+                palidas += p.text.toStdString() + "; ";
+        EXPECT_EQ(palidas, std::string()) << "axis labels pale on the page on screen";
         imagen->setRecording(false);
         // A smaller window, as the main window's tiling leaves it.
         v->resize(v->width() / 2, v->height() / 2);
