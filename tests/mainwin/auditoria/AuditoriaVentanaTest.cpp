@@ -6,12 +6,19 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Screen.h"
+#include "core/kinds/EstructuraHoja.h"
+#include "sheet/forms/DialBorr.h"
+#include "sheet/forms/Import.h"
 #include "sheet/GrabaLog.h"
+#include "sheet/HerramientasHoja.h"
 #include "sheet/HojaDatos.h"
 
 #include "common/Modal.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextEdit>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -21,6 +28,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 
+#include <functional>
 #include <ostream>
 
 using namespace vt;
@@ -354,3 +362,175 @@ TEST_F(Visor, TheLayoutSharesTheHeightAndTheMenuItemFollowsTheUsersReports)
 }
 
 } // namespace
+
+// Every kind of write the change log records appears in the viewer, the
+// ones it does not record leave it as it was. The log is on, no reason is
+// asked, and the user may change written rows.
+TEST_F(Visor, EachLoggedKindOfWriteAppearsInTheViewerAndTheOthersDoNot)
+{
+    EstadoGlobal& g = Globales();
+    g.PoliticaSeguridad.RMaBiCa = 1;
+    g.PoliticaSeguridad.RMaCoEl = 1;
+    g.PoliticaSeguridad.RSoMoCa = 0;
+    for (int i = 1; i <= 14; ++i)
+        g.DerechosUsuario.derecho[size_t(i)] = i != 9;
+    SetGrabaLogHoja([](const QString& accion) { GrabaLog(accion); });
+    const auto acciones = [this] {
+        Auditoria a(w);
+        muestra(a);
+        const QStringList l = textos(a.DBGrid1, QStringLiteral("ACCION"));
+        a.close();
+        return l;
+    };
+    // The grid row of N `n` (a deletion may have moved it).
+    const auto filaDeN = [this](int n) {
+        for (int r = 0; r < int(w->Table2->model()->dataRows()); ++r)
+            if (w->Table2->model()->value(r, 0).toInt() == n)
+                return r;
+        ADD_FAILURE() << "no row N " << n;
+        return 0;
+    };
+    // The cursor on column `col` of the row of N 20, which holds values.
+    const auto enFila = [&](int col) { w->Table2->setCurrentCell(filaDeN(20), col); };
+    const auto tecla = [this](int codigo, int shift) {
+        int k = codigo;
+        w->Table2_KeyDown(k, shift);
+    };
+    struct Caso {
+        const char* que;
+        std::function<void()> haz;
+        // One list per new line: the texts it holds.
+        QList<QStringList> lineas;
+    };
+    const Caso casos[] = {
+        {"a stored value changed by typing",
+         [&] {
+             enFila(6);
+             ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.011")));
+         },
+         {{QStringLiteral("DIAM"), LangText(4, 67), QStringLiteral("25.011")}}},
+        {"a stored value cleared by typing",
+         [&] {
+             enFila(6);
+             ASSERT_TRUE(w->Table2->commitCell(filaDeN(20), 6, QStringLiteral("  ")));
+         },
+         {{QStringLiteral("DIAM"), LangText(5, 67)}}},
+        {"a stored value changed by pasting",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("100.07"));
+             enFila(7);
+             tecla(Qt::Key_V, 2);
+         },
+         {{QStringLiteral("LONG"), QStringLiteral("100.07")}}},
+        {"a stored value changed by an instrument",
+         [&] {
+             enFila(8);
+             ASSERT_TRUE(w->ComPoneMueve(QString(), QString(), 3, QStringLiteral("0.95")));
+         },
+         {{QStringLiteral("RUGOS"), QStringLiteral("0.95")}}},
+        {"a row deleted",
+         [&] {
+             w->Table2->setCurrentCell(4, 6);
+             test::OnModal([](QWidget* m) {
+                 auto* d = qobject_cast<DialBorr*>(m);
+                 ASSERT_NE(d, nullptr);
+                 d->Text2->setText(QStringLiteral("5"));
+                 QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
+             });
+             ui.answer(ui::Answer::Ok);
+             w->items.value(QStringLiteral("MBorrar"))->trigger();
+         },
+         {{QStringLiteral("N=5")}}},
+        {"an import",
+         [&] {
+             grid::GridModel* m = w->Table2->model();
+             const qint32 siguiente = m->value(int(m->dataRows()) - 1, 0).toInt() + 1;
+             ASSERT_TRUE(ImportaEnHoja(QStringLiteral("Import"), 25,
+                                       DestinoImportacion{w->Data2.Recordset(), w->Data2.Connection(), 6, siguiente},
+                                       QStringLiteral("25.01\t100.02\r\n25.02\t100.01")));
+         },
+         {{LangText(8, 67)}, {LangText(9, 67)}}},
+        {"the structure check's surplus columns",
+         [&] {
+             w->CerrarHojaDatos();
+             Globales().ConDatos.Close();
+             test::SqlCrudo(hoja, QStringLiteral("ALTER TABLE Datos ADD [VIEJA] DOUBLE; ALTER TABLE Audit ADD [VIEJA] DOUBLE"));
+             open();
+             ASSERT_TRUE(w->Table2->isVisible());
+         },
+         {{LangText(6, 67), QStringLiteral("VIEJA")}}},
+        {"a column copied",
+         [&] {
+             PeticionCopia p{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("DIMEN"), QStringLiteral("TORNO1"),
+                             QStringLiteral("EJE-100"), QStringLiteral("LONG"), 1};
+             ASSERT_EQ(CopiaColumna(p), ResultadoCopia::Hecha);
+         },
+         {{LangText(11, 9), QStringLiteral("LONG")}}},
+        // Not logged: the row itself says who wrote a first value and when;
+        // review marks, the monitors' flags and notes are no change of a value.
+        {"a first value on the new-row line",
+         [&] {
+             w->Table2->setCurrentCell(int(w->Table2->model()->dataRows()), 6);
+             ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.003")));
+         },
+         {}},
+        {"a first value into an empty cell of a stored row",
+         [&] {
+             test::SqlCrudo(hoja, QStringLiteral("UPDATE Datos SET LONG = NULL WHERE N = 30"));
+             w->RefrescaTabla2();
+             w->Table2->setCurrentCell(filaDeN(30), 7);
+             ASSERT_TRUE(w->EnterValue(2, QStringLiteral("100.04")));
+         },
+         {}},
+        {"the monitor rewriting a row's flags as the cursor enters it",
+         [&] {
+             test::SqlCrudo(hoja, QStringLiteral("UPDATE Datos SET DIAM = 25.09, FLAGS = 0 WHERE N = 40"));
+             w->RefrescaTabla2();
+             w->Table2->setCurrentCell(filaDeN(40), 6);
+         },
+         {}},
+        {"a review mark",
+         [&] {
+             Principal().BitRevisor = 32;
+             w->Table2->setCurrentCell(0, 6);
+             w->Table2->model()->writeCell(0, 5, 1);
+             grid::GridSplit* s = w->Table2->split(0);
+             QTest::mouseClick(s->viewport(), Qt::LeftButton, {},
+                               s->visualRect(w->Table2->model()->index(0, 0)).center());
+             ASSERT_EQ(w->Table2->model()->value(0, 5).toInt() & 32, 32);
+         },
+         {}},
+        {"a log-book note",
+         [&] {
+             w->Table2->setCurrentCell(2, 6);
+             w->txtBitacora_GotFocus();
+             w->txtBitacora->moveCursor(QTextCursor::End);
+             w->txtBitacora->insertPlainText(QStringLiteral("medido otra vez"));
+             w->txtBitacora_LostFocus();
+         },
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const QStringList antes = acciones();
+        ui.clearShown();
+        c.haz();
+        if (HasFatalFailure())
+            break;
+        QStringList nuevas = acciones();
+        for (const QString& a : antes)
+            nuevas.removeOne(a);
+        EXPECT_EQ(nuevas.size(), c.lineas.size()) << nuevas.join(QStringLiteral(" | ")).toStdString();
+        for (const QStringList& textos : c.lineas) {
+            bool hallada = false;
+            for (const QString& n : nuevas) {
+                bool todos = true;
+                for (const QString& t : textos)
+                    todos = todos && n.contains(t);
+                hallada = hallada || todos;
+            }
+            EXPECT_TRUE(hallada) << textos.join(u' ').toStdString() << " in " << nuevas.join(QStringLiteral(" | ")).toStdString();
+        }
+    }
+    SetGrabaLogHoja({});
+}
