@@ -71,5 +71,7 @@ int Series(const std::uint8_t* data, std::size_t size);
 int PuntosGrafica(const std::uint8_t* data, std::size_t size);
 // A listing's definition file.
 int DefinicionReporte(const std::uint8_t* data, std::size_t size);
+// The page markup of the text reports: pages, drawing and the export.
+int MarcadoPreview(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

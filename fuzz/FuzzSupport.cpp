@@ -50,6 +50,7 @@ const Target kTargets[] = {
     {"series", Series},
     {"puntos_grafica", PuntosGrafica},
     {"definicion_reporte", DefinicionReporte},
+    {"marcado_preview", MarcadoPreview},
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <cstdio>
+
 namespace vt::draw {
 
 PrintJob::PrintJob() = default;
@@ -39,7 +41,14 @@ void PrintJob::Begin(const QString& printerName, const QString& outputFile, bool
     file_ = temporary_ ? QDir::temp().filePath(QStringLiteral("veltrano-%1.pdf")
                                                   .arg(QUuid::createUuid().toString(QUuid::Id128)))
                        : outputFile;
-    paper_ = std::make_unique<PaperTarget>(file_, landscape, 300, title);
+    // A file chosen in place of a printer is written beside its name and
+    // takes it when the job ends, so that a program stopped half way leaves
+    // the earlier file (or none), never half a document; what such a stop
+    // left beside it goes first.
+    writing_ = temporary_ ? file_ : PartialPath(file_);
+    if (!temporary_)
+        QFile::remove(writing_);
+    paper_ = std::make_unique<PaperTarget>(writing_, landscape, 300, title);
     paper_->setRecording(recording_);
     pageCharts_ = 0;
     pageEnded_ = false;
@@ -77,8 +86,15 @@ bool PrintJob::End()
     pageEnded_ = false;
     // A writer that could not write (a full disk, a folder gone) leaves no
     // file or an empty one, and a job without a page prints nothing.
-    const QFileInfo escrito(file_);
+    const QFileInfo escrito(writing_);
     bool ok = escrito.exists() && escrito.size() > 0;
+    if (!temporary_) {
+        // rename(2) replaces the target in one step.
+        if (ok)
+            ok = std::rename(QFile::encodeName(writing_).constData(), QFile::encodeName(file_).constData()) == 0;
+        QFile::remove(writing_);
+        return ok;
+    }
     if (temporary_ && ok) {
         QStringList args;
         if (!printer_.isEmpty())
@@ -100,7 +116,18 @@ void PrintJob::Discard()
     paper_.reset();
     pageCharts_ = 0;
     pageEnded_ = false;
-    QFile::remove(file_);
+    QFile::remove(writing_);
+    // An empty file of that name is the probe a caller made to see that it
+    // may write there: a job that holds nothing leaves no empty file. An
+    // earlier document stays.
+    if (!temporary_ && QFileInfo(file_).isFile() && QFileInfo(file_).size() == 0)
+        QFile::remove(file_);
+}
+
+QString PrintJob::PartialPath(const QString& outputFile)
+{
+    const QFileInfo f(outputFile);
+    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".part");
 }
 
 } // namespace vt::draw

@@ -60,10 +60,15 @@ public:
     void setRecording(bool on) { recording_ = on; }
     const QList<Primitive>& lastRecord() const { return lastRecord_; }
 
+    // Where a job for the file `outputFile` writes until it ends: a hidden
+    // name beside it.
+    static QString PartialPath(const QString& outputFile);
+
 private:
     std::unique_ptr<PaperTarget> paper_;
     QString printer_;
     QString file_;
+    QString writing_;
     int copies_ = 1;
     bool temporary_ = false;
     int pageCharts_ = 0;
