@@ -4,6 +4,7 @@
 #include "platform/vb/Locale.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,14 @@ void Init()
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
+        // A GUI application without a display: the text reports' pages are
+        // drawn, which needs fonts.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Never destroyed: its font caches stay reachable for the leak
+        // check at exit.
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        (void)app;
     }
     vb::ResetLocale();
     Scratch();

@@ -709,7 +709,7 @@ int EnRango(const QVariant& v, int omision, int minimo, int maximo)
     if (v.isNull())
         return omision;
     bool ok = false;
-    const double d = v.toDouble(&ok);
+    const double d = v.toDouble(&ok);  // Qt form: a number column of the database, not a text
     if (!ok || !std::isfinite(d))
         return omision;
     return int(std::clamp(std::round(d), double(minimo), double(maximo)));

@@ -51,6 +51,7 @@ Target::~Target() = default;
 
 void Target::attach(QPaintDevice* device)
 {
+    metrics_.reset();
     painter_ = std::make_unique<QPainter>(device);
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, false);
@@ -61,6 +62,7 @@ void Target::detach()
     if (painter_)
         painter_->end();
     painter_.reset();
+    metrics_.reset();
 }
 
 void Target::setScale(double left, double top, double width, double height)
@@ -173,6 +175,17 @@ QRect Target::deviceRect(double x1, double y1, double x2, double y2) const
 QFont Target::deviceFont() const
 {
     return font_;
+}
+
+const QFontMetricsF& Target::metrics() const
+{
+    const QPaintDevice* device = painter_ ? painter_->device() : nullptr;
+    if (!metrics_ || metricsDevice_ != device || !(metricsFont_ == font_)) {
+        metrics_ = std::make_unique<QFontMetricsF>(device ? QFontMetricsF(font_, device) : QFontMetricsF(font_));
+        metricsFont_ = font_;
+        metricsDevice_ = device;
+    }
+    return *metrics_;
 }
 
 void Target::Cls()
@@ -352,11 +365,11 @@ void Target::Print(const QString& text)
     p.text = text;
     keep(std::move(p));
     if (painter_ && !text.isEmpty()) {
-        painter_->setFont(deviceFont());
+        if (!(painter_->font() == font_))
+            painter_->setFont(deviceFont());
         painter_->setPen(ToQColor(color));
-        const QFontMetricsF fm(deviceFont(), painter_->device());
         const QPointF d = toDevice(CurrentX, CurrentY);
-        painter_->drawText(QPointF(d.x(), d.y() + fm.ascent()), text);
+        painter_->drawText(QPointF(d.x(), d.y() + metrics().ascent()), text);
     }
     CurrentX += TextWidth(text);
 }
@@ -365,13 +378,12 @@ double Target::TextWidth(const QString& text) const
 {
     if (text.isEmpty())
         return 0;
-    const QFontMetricsF fm = painter_ ? QFontMetricsF(font_, painter_->device()) : QFontMetricsF(font_);
-    return fm.horizontalAdvance(text) * unitsPerPixelX();
+    return metrics().horizontalAdvance(text) * unitsPerPixelX();
 }
 
 double Target::TextHeight(const QString& text) const
 {
-    const QFontMetricsF fm = painter_ ? QFontMetricsF(font_, painter_->device()) : QFontMetricsF(font_);
+    const QFontMetricsF& fm = metrics();
     const qsizetype lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
     return fm.height() * lines * unitsPerPixelY();
 }

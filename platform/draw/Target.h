@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -195,6 +196,10 @@ private:
     void keep(Primitive p);
     QRect deviceRect(double x1, double y1, double x2, double y2) const;
     QFont deviceFont() const;
+    // The metrics of the font in force on the device, made again only when
+    // the font or the device changed: a page of text asks for them at
+    // every field.
+    const QFontMetricsF& metrics() const;
 
     int width_;
     int height_;
@@ -206,6 +211,9 @@ private:
     double sh_;
     bool pixels_ = false;
     QFont font_;
+    mutable std::unique_ptr<QFontMetricsF> metrics_;
+    mutable QFont metricsFont_;
+    mutable const QPaintDevice* metricsDevice_ = nullptr;
     std::unique_ptr<QPainter> painter_;
     bool recording_ = false;
     QList<Primitive> record_;
