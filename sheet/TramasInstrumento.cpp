@@ -54,7 +54,15 @@ int CodeAt(const QString& s, qsizetype p) { return p >= 1 && p <= s.size() ? Cod
 // The leading number of a text; raises 6 when it is out of range.
 double ValueOf(const QString& s) { return vb::Val(s); }
 
-QString NumberText(double x) { return vb::CStr(x); }
+// A result beyond the double's range (a product or quotient of two readable
+// numbers) is the runtime's overflow, as a number text beyond it is: the
+// frame places nothing, rather than a datum "INF".
+QString NumberText(double x)
+{
+    if (!std::isfinite(x))
+        vb::Raise(vb::err::Overflow);
+    return vb::CStr(x);
+}
 
 QString TwoDigits(double x) { return vb::Format(vb::Fix(x), QStringLiteral("00")); }
 

@@ -516,6 +516,40 @@ TEST_F(Tramas, AnyFrameUnderAnyKeyGivesActionsOrNothing)
     EXPECT_TRUE(tapbb.read(QStringLiteral("1e999")).empty());
 }
 
+// A result that leaves the double's range is the runtime's overflow: the
+// frame places nothing, as a number text beyond the range does for every
+// key; a result at the edge of the range is still a value.
+TEST_F(Tramas, AResultBeyondTheDoublesRangePlacesNothing)
+{
+    struct Scaled {
+        const char* key;
+        QString frame;
+        QString formula;
+        AccionesTrama want;
+    };
+    const std::vector<Scaled> cases = {
+        {"MUX11", "01 1E308", "4", {}},
+        {"MUX11", "01 -1E308", "4", {}},
+        {"MUX11", "01 2.5", "1E308", {}},
+        {"MUX11", "01 1e999", "2", {}},  // read as the largest double, then doubled
+        {"MUX11", "01 1e999", "1", {D("01", "1.797E+308")}},
+        {"MUX11", "01 1.5", "1E308", {D("01", "1.5E+308")}},
+        {"MUX11", "01 -1.5", "1E308", {D("01", "-1.5E+308")}},
+        {"MUX11", "01 1E308", "", {D("01", "0")}},
+        {"MUX11", "01 1E308", "0.5", {D("01", "5E+307")}},
+        {"DXD2", "PS=1E308", "", {}},
+        {"DXD2", "PS=1E305", "", {C("2.03601387061239E+305")}},
+        {"TAPBB", "1e999", "", {}},
+        {"SATO1", "xxx1e99", "", {C("1E+98")}},
+    };
+    for (const Scaled& c : cases) {
+        Port port(QString::fromLatin1(c.key));
+        port.ctx.formula = c.formula;
+        EXPECT_EQ(port.read(c.frame), c.want)
+            << c.key << " frame [" << c.frame.toStdString() << "] formula [" << c.formula.toStdString() << "]";
+    }
+}
+
 TEST_F(Tramas, TraeSDCutsFramesAtTheTerminator)
 {
     // A frame split over two receive events is read once its terminator is in.
