@@ -381,6 +381,10 @@ private:
     // Sets aside the date, shift, operator and flags of the row typing on
     // the new-row line starts; the row is stored with its first value.
     bool CreaFilaNueva(std::optional<double> fecha = std::nullopt, const QString& operador = QString());
+    // A row's date more than a day ahead of the clock is refused wherever
+    // capture writes FECHA (typed, an instrument's, a logger's): the status
+    // bar says why and the grid beeps. True when `fecha` was refused.
+    bool RechazaFechaAdelantada(std::optional<double> fecha);
     // Drops the cells set aside for a row when the edit they were made for
     // ended with nothing stored (Escape, a refused value left).
     void DescartaFilaSinValor();

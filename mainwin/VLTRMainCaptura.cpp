@@ -510,6 +510,11 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
             if (!accion.isEmpty())
                 GrabaLog(accion);
         };
+        if (col == kColFecha && !t.isEmpty() && RechazaFechaAdelantada(fechaDe(Table2->PendingValue()))) {
+            TeclaEnter = false;
+            cancel = true;
+            return;
+        }
         const RegCaracteristica* car = caracteristica(i);
         if (!car) {
             registraCambio(t);
@@ -1066,6 +1071,15 @@ void VLTRMain::Timer4_Timer()
     pinta(PieUInL, Qt::white);
 }
 
+bool VLTRMain::RechazaFechaAdelantada(std::optional<double> fecha)
+{
+    if (!fecha || !FechaAdelantada(*fecha, vb::Now()))
+        return false;
+    lblMotivo->setText(TextoMotivoRechazo(MotivoRechazo::FechaAdelantada, RegCaracteristica{}));
+    Pitido();
+    return true;
+}
+
 bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optional<double> fecha,
                           const QString& operador, bool enter)
 {
@@ -1073,6 +1087,8 @@ bool VLTRMain::EnterValue(int caracteristica, const QString& texto, std::optiona
     if (!Table2->isVisible() && !Table2->model()->hasRecordset())
         return false;
     if (col >= Table2->columnCount())
+        return false;
+    if (RechazaFechaAdelantada(fecha))
         return false;
     int row = std::max(Table2->Row(), 0);
     Table2->setCurrentCell(row, col);

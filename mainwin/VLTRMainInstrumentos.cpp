@@ -279,7 +279,7 @@ void VLTRMain::EjecutaAcciones(int puerto, const AccionesTrama& acciones)
             TablaCursorMover(a.filas, a.columnas);
             break;
         case AccionTrama::Tipo::CeldaFecha:
-            if (vb::IsDate(a.valor) && !Table2->onNewRowLine())
+            if (vb::IsDate(a.valor) && !Table2->onNewRowLine() && !RechazaFechaAdelantada(vb::CDate(a.valor)))
                 Table2->model()->writeCell(Table2->Row(), 1, vb::FromDate(vb::CDate(a.valor)));
             break;
         case AccionTrama::Tipo::Responde:

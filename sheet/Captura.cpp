@@ -118,6 +118,8 @@ QString TextoMotivoRechazo(MotivoRechazo motivo, const RegCaracteristica& car)
         return LangText(323, 0);
     case MotivoRechazo::CeldaConValor:
         return LangText(25, 25);
+    case MotivoRechazo::FechaAdelantada:
+        return LangText(326, 0);
     }
     return QString();
 }
@@ -126,17 +128,24 @@ bool PuedeModificarFila(const DerechosUsuarioT& derechos, double fechaFila, doub
 {
     if (!derechos.tiene(Derecho::Capturar))
         return false;
-    return derechos.tiene(Derecho::Modificar) || (ahora - fechaFila) * 1440.0 <= derechos.UsuTWMod;
+    return derechos.tiene(Derecho::Modificar) || !FueraDeVentana(fechaFila, ahora, derechos.UsuTWMod);
 }
+
+bool FueraDeVentana(double fechaFila, double ahora, double ventana)
+{
+    const double minutos = (ahora - fechaFila) * 1440.0;
+    return minutos < 0 || minutos > ventana;
+}
+
+bool FechaAdelantada(double fecha, double ahora) { return fecha - ahora > 1.0; }
 
 PermisoEdicion AntesColEditOK(const ContextoEdicion& ctx, bool& valorAdquirido)
 {
     PermisoEdicion r;
     const bool cambiaSiempre = ctx.derechos && ctx.derechos->tiene(Derecho::Modificar);
     if (!cambiaSiempre && !ctx.lineaNueva && ctx.celdaConValor) {
-        const double minutos = (ctx.ahora - ctx.fechaFila) * 1440.0;
         const double ventana = ctx.derechos ? ctx.derechos->UsuTWMod : 0;
-        if (minutos > ventana) {
+        if (FueraDeVentana(ctx.fechaFila, ctx.ahora, ventana)) {
             r.negativa = NegativaEdicion::VentanaTiempo;
             r.minutos = ventana;
             return r;

@@ -109,10 +109,11 @@ enum class MotivoRechazo {
     SobreMaximo,        // above the upper capture bound
     Defecto,            // a defect text that begins neither with "A" nor with "R"
     CeldaConValor,      // an import over a stored value without the right to change it
+    FechaAdelantada,    // a row's date more than a day ahead of the clock
 };
 
-// The reason in the current language: language texts 320 to 323 of section
-// 0 (the bounds in the column's number format), 25 of section 25.
+// The reason in the current language: language texts 320 to 323 and 326
+// of section 0 (the bounds in the column's number format), 25 of section 25.
 QString TextoMotivoRechazo(MotivoRechazo motivo, const RegCaracteristica& car);
 
 // Whether the user may change the stored values of a saved row now: right
@@ -120,6 +121,17 @@ QString TextoMotivoRechazo(MotivoRechazo motivo, const RegCaracteristica& car);
 // window. Entering a row recomputes its flags only for such a user, so that
 // a user refused the row leaves it as it is stored.
 bool PuedeModificarFila(const DerechosUsuarioT& derechos, double fechaFila, double ahora);
+
+// Whether a row dated `fechaFila` lies outside an edit window of `ventana`
+// minutes now. The sheet keeps no time of capture, only FECHA, so a row
+// dated ahead of the clock has no age to measure: it counts as outside
+// until its date has passed, or a date typed as 2099 would open it for years.
+bool FueraDeVentana(double fechaFila, double ahora, double ventana);
+
+// Whether a row's date lies more than a day ahead of the clock, which
+// capture and the imports refuse (MotivoRechazo::FechaAdelantada): a day
+// leaves room for a station whose clock or time zone runs ahead.
+bool FechaAdelantada(double fecha, double ahora);
 
 // The verdict of the before-update handler on a characteristic column.
 struct VeredictoCaptura {

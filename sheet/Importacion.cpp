@@ -344,7 +344,7 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                 };
                 // The row's date, read again only after the line writes FECHA:
                 // every characteristic cell takes its limits at that date.
-                bool fechaVigente = false, fechaEscrita = false;
+                bool fechaVigente = false, fechaEscrita = false, fechaAdelantada = false;
                 double fechaLeida = 0;
                 const auto fechaActual = [&] {
                     if (!fechaVigente) {
@@ -408,6 +408,12 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                         valor = valorBitacora(rs, texto);
                     } else if (!texto.isEmpty()) {
                         valor = valorPorTipo(rs.field(destino), destino, texto);
+                        if (destino == kCampoFecha && !valor.isNull()
+                            && FechaAdelantada(fechaDe(valor, op.ahora), op.ahora)) {
+                            rechaza(destino, texto, MotivoRechazo::FechaAdelantada);
+                            fechaAdelantada = true;
+                            continue;
+                        }
                     }
                     rs.setValue(destino, valor);
                     if (destino == kCampoFecha) {
@@ -418,6 +424,15 @@ ResultadoImportacion Importa(db::Recordset& rs, db::Conexion& con, const std::ve
                     }
                     ++escritas;
                     derecho = std::max(derecho, destino);
+                }
+                if (fechaAdelantada) {
+                    // A line's readings belong to its date: none of them
+                    // stands under another one, in a new row or an old.
+                    if (rs.editMode() != db::EditMode::None)
+                        rs.CancelUpdate();
+                    r.rechazadas += rechazadas + escritas;
+                    guardaRechazos(rechazosLinea);
+                    return;
                 }
                 // The row's flags as the range monitor would leave them.
                 const double fechaFila = fechaActual();

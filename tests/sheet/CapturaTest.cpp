@@ -5,6 +5,8 @@
 
 #include "platform/db/DbTypes.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
 
 #include <QElapsedTimer>
@@ -128,6 +130,59 @@ TEST_F(EditFixture, TheEditWindowGuardsFilledCellsOnly)
     EXPECT_TRUE(ask().permitido) << "right 5 changes values at any time";
     ctx.col = 6;
     EXPECT_TRUE(ask().permitido);
+}
+
+// The window is measured from FECHA, the only time the sheet keeps: a row
+// dated ahead of the clock has no age yet and stays outside the window of
+// a user without right 5 until its date has passed.
+TEST_F(EditFixture, ARowDatedAheadOfTheClockIsOutsideTheEditWindow)
+{
+    ctx.celdaConValor = true;
+    const struct {
+        const char* caso;
+        double edad;  // days before now; negative: ahead of the clock
+        bool derecho5;
+        bool permitido;
+    } casos[] = {
+        {"two hours old", 2.0 / 24, false, false},
+        {"29 minutes old", 29.0 / 1440, false, true},
+        {"just now", 0, false, true},
+        {"a minute ahead", -1.0 / 1440, false, false},
+        {"tomorrow", -1, false, false},
+        {"2099", 46000.0 - vb::DateSerial(2099, 6, 1), false, false},
+        {"2099 with right 5", 46000.0 - vb::DateSerial(2099, 6, 1), true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        derechos.derecho[int(Derecho::Modificar)] = c.derecho5;
+        ctx.fechaFila = ctx.ahora - c.edad;
+        const PermisoEdicion p = ask();
+        EXPECT_EQ(p.permitido, c.permitido);
+        EXPECT_EQ(p.negativa, c.permitido ? NegativaEdicion::Ninguna : NegativaEdicion::VentanaTiempo);
+        EXPECT_EQ(PuedeModificarFila(derechos, ctx.fechaFila, ctx.ahora), c.permitido);
+    }
+}
+
+// Capture and the imports take a date up to a day ahead of the clock (a
+// station whose clock or time zone runs ahead), never further.
+TEST(FechaAdelantada, ADayAheadIsTheLastDateTaken)
+{
+    const double ahora = vb::DateSerial(2026, 12, 27) + vb::TimeSerial(23, 30, 0);
+    const struct {
+        double fecha;
+        bool adelantada;
+    } casos[] = {
+        {ahora, false},
+        {vb::DateSerial(2026, 12, 27), false},
+        {vb::DateSerial(2026, 12, 28), false},
+        {ahora + 1, false},
+        {ahora + 1 + 1.0 / 86400, true},
+        {vb::DateSerial(2026, 12, 29), true},
+        {vb::DateSerial(2099, 6, 1), true},
+        {vb::DateSerial(1999, 1, 1), false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FechaAdelantada(c.fecha, ahora), c.adelantada) << vb::FormatDate(c.fecha, QStringLiteral("yyyy-mm-dd hh:mm:ss")).toStdString();
 }
 
 TEST_F(EditFixture, ColumnKindsAndTheUsersRange)

@@ -14,6 +14,7 @@
 #include "platform/keys/Teclado.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "dialogs/Documentos.h"
 #include "sheet/GrabaLog.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace vt;
 
@@ -425,6 +428,95 @@ TEST_F(Captura, ARefusedValueSaysWhyAndLeavesNoRow)
     w->Table2->setCurrentCell(ultima(), 9);
     EXPECT_TRUE(w->EnterValue(4, QStringLiteral("A")));
     EXPECT_TRUE(w->lblMotivo->text().isEmpty());
+}
+
+// The sheet keeps no time of capture, only FECHA: a date more than a day
+// ahead of the clock is refused wherever capture writes it (pasted into
+// the cell, given with a logger's reading), and a row
+// stored with one counts as outside the edit window until its date passes.
+TEST_F(Captura, ADateMoreThanADayAheadIsRefusedAndAFutureRowIsOutsideTheEditWindow)
+{
+    open();
+    ASSERT_FALSE(Globales().DerechosUsuario.tiene(Derecho::Modificar));
+    car(1).CapturaMin = 0;
+    car(1).CapturaMax = 100;
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    const int r = ultima();
+    const qint64 n = celda(r, 0).toLongLong();
+    const double hoy = vb::Today();
+    const auto dia = [](double d) { return vb::FormatDate(d, QStringLiteral("yyyy-mm-dd")); };
+    const auto instante = [](double d) { return vb::FormatDate(d, QStringLiteral("yyyy-mm-dd hh:mm:ss")); };
+    const double dentroDeMedioDia = std::floor((vb::Now() + 0.5) * 86400.0) / 86400.0;
+    const struct {
+        const char* caso;
+        QString texto;
+        std::optional<double> guardada;  // none: refused
+    } casos[] = {
+        {"2099", QStringLiteral("2099-06-01"), std::nullopt},
+        {"a day and an hour ahead", instante(vb::Now() + 1 + 1.0 / 24), std::nullopt},
+        {"the day after tomorrow", dia(hoy + 2), std::nullopt},
+        {"today", dia(hoy), hoy},
+        {"tomorrow", dia(hoy + 1), hoy + 1},
+        {"half a day ahead", instante(dentroDeMedioDia), dentroDeMedioDia},
+    };
+    QApplication::setActiveWindow(w);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // The row as just captured, inside the user's window.
+        test::SqlCrudo(RutaHojaActual(), QStringLiteral("update Datos set FECHA = '%1' where N = %2")
+                                             .arg(instante(vb::Now() - 1.0 / 1440))
+                                             .arg(n));
+        w->RefrescaTabla2();
+        const QStringList antes = filaGuardada(n);
+        // FECHA stands in the locked pane: a date reaches it by Ctrl+V.
+        QApplication::clipboard()->setText(c.texto);
+        w->Table2->setCurrentCell(r, 1);
+        grid::GridSplit* s = splitDe(1);
+        s->setFocus();
+        w->lblMotivo->clear();
+        const int pitidos = w->Pitidos;
+        QTest::keyClick(s, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        if (!c.guardada) {
+            EXPECT_EQ(w->lblMotivo->text(), LangText(326, 0));
+            EXPECT_EQ(w->Pitidos, pitidos + 1);
+            EXPECT_EQ(filaGuardada(n), antes);
+        } else {
+            EXPECT_TRUE(w->lblMotivo->text().isEmpty());
+            const std::optional<double> f = w->FechaFilaActual();
+            ASSERT_TRUE(f.has_value());
+            EXPECT_NEAR(*f, *c.guardada, 0.5 / 86400);
+            EXPECT_NE(filaGuardada(n), antes);
+        }
+    }
+
+    // A data logger's reading dated ahead stores nothing, not even its row.
+    const qint64 guardadas = filasGuardadas();
+    w->Table2->setCurrentCell(int(filas()), 6);
+    ASSERT_TRUE(w->Table2->onNewRowLine());
+    w->lblMotivo->clear();
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25.01"), vb::DateSerial(2099, 6, 1), QStringLiteral("LOGGER")));
+    EXPECT_EQ(w->lblMotivo->text(), LangText(326, 0));
+    EXPECT_EQ(filasGuardadas(), guardadas);
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25.01"), hoy + 1, QStringLiteral("LOGGER")));
+    EXPECT_EQ(filasGuardadas(), guardadas + 1);
+
+    // A row stored as 2099 (by another program, or before dates were
+    // checked) is outside the window of a user without right 5.
+    test::SqlCrudo(RutaHojaActual(),
+                   QStringLiteral("update Datos set FECHA = '2099-06-01 08:00:00', DIAM = 25.03 where N = %1").arg(n));
+    w->RefrescaTabla2();
+    const QStringList futura = filaGuardada(n);
+    w->Table2->setCurrentCell(r, 6);
+    ui.answer(ui::Answer::Ok);
+    EXPECT_FALSE(w->EnterValue(1, QStringLiteral("25.04")));
+    EXPECT_TRUE(ui.last().text.startsWith(LangText(70, 0))) << ui.last().text.toStdString();
+    EXPECT_EQ(filaGuardada(n), futura);
+    // Right 5 changes it at any time.
+    Globales().DerechosUsuario.derecho[5] = true;
+    w->Table2->setCurrentCell(r, 6);
+    EXPECT_TRUE(w->EnterValue(1, QStringLiteral("25.04")));
+    EXPECT_EQ(texto(r, 6), QStringLiteral("25.040"));
 }
 
 TEST_F(Captura, ATypedValueOutOfBoundsStaysInItsEditorToBeCorrected)

@@ -12,6 +12,7 @@
 #include "platform/files/Cp1252.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
 #include "core/selection/Periodos.h"
 #include "platform/files/Files.h"
@@ -49,6 +50,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <ostream>
 
 using namespace vt;
@@ -484,6 +486,78 @@ TEST_F(Transfer, ACsvWrittenByPythonImportsWithItsDateAndTimeColumns)
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("1 / 6 "))) << ui.last().text.toStdString();
     EXPECT_EQ(fila(n + 1, QStringLiteral("TURNO"))[0], TurnoDeHora(vb::DateSerial(2025, 3, 1) + vb::TimeSerial(7, 15, 0)));
     EXPECT_EQ(fila(n + 2, QStringLiteral("TURNO"))[0], TurnoDeHora(vb::DateSerial(2025, 3, 1) + vb::TimeSerial(23, 40, 10)));
+}
+
+// A reading belongs to its date: a line dated more than a day ahead of the
+// clock stores nothing, pasted or imported from a CSV file (its date column
+// alone, or joined with its time column), and its date is listed with the
+// reason; today's and tomorrow's dates are taken.
+TEST_F(Transfer, ALineDatedMoreThanADayAheadStoresNothingAndSaysWhy)
+{
+    const double hoy = vb::Today();
+    const auto dia = [](double d) { return vb::FormatDate(d, QStringLiteral("yyyy-mm-dd")); };
+    const QString ruta = dir.filePath(QStringLiteral("fechas.csv"));
+    enum class Via { Pegado, Csv, CsvConHora };
+    const struct {
+        const char* caso;
+        Via via;
+        QString fecha;
+        std::optional<double> guardada;  // none: the line is refused
+    } casos[] = {
+        {"pasted, 2099", Via::Pegado, QStringLiteral("2099-06-01 08:00:00"), std::nullopt},
+        {"pasted, the day after tomorrow", Via::Pegado, dia(hoy + 2), std::nullopt},
+        {"pasted, today", Via::Pegado, dia(hoy), hoy},
+        {"pasted, tomorrow", Via::Pegado, dia(hoy + 1), hoy + 1},
+        {"CSV date column, 2099", Via::Csv, QStringLiteral("2099-06-01"), std::nullopt},
+        {"CSV date column, tomorrow", Via::Csv, dia(hoy + 1), hoy + 1},
+        {"CSV date and time, the day after tomorrow", Via::CsvConHora, dia(hoy + 2), std::nullopt},
+        {"CSV date and time, tomorrow", Via::CsvConHora, dia(hoy + 1), hoy + 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 n = ultimaN();
+        ui.clearShown();
+        if (!c.guardada)
+            ui.answer(ui::Answer::Ok);
+        if (c.via == Via::Pegado) {
+            // From FECHA on: the date, the shift, the operator, the log book, DIAM.
+            Import d(w);
+            d.Destino = destino(1, qint32(n + 1));
+            d.Form_Load(QStringLiteral("FECHA"), c.fecha + u'\t' + TurnoDeHora(vb::Now())
+                                                     + QStringLiteral("\tOPER1\tnota\t25.02\r\n"));
+            d.Aceptar_Click();
+            ASSERT_TRUE(d.FinalOK);
+        } else {
+            const bool conHora = c.via == Via::CsvConHora;
+            test::writeAll(ruta, (c.fecha + (conHora ? QStringLiteral(",00:00:00") : QString())
+                                  + QStringLiteral(",25.02\r\n"))
+                                     .toUtf8());
+            ImportCSV d(w);
+            d.Destino = destino(6, qint32(n + 1));
+            d.Form_Load(QStringLiteral("DIAM"));
+            d.txtOrigen->setText(ruta);
+            d.txtColFec->setText(QStringLiteral("1"));
+            d.txtColTime->setText(conHora ? QStringLiteral("2") : QStringLiteral("0"));
+            d.TraeCSV();
+            ASSERT_TRUE(d.cmdPegar->isEnabled());
+            d.cmdPegar_Click();
+        }
+        if (!c.guardada) {
+            EXPECT_EQ(cuenta(), n) << "no row, no value under another date";
+            ASSERT_EQ(ui.shown().size(), 1);
+            ASSERT_EQ(ui.last().rows.size(), 1);
+            EXPECT_EQ(ui.last().rows[0][1], QStringLiteral("FECHA"));
+            EXPECT_TRUE(ui.last().rows[0][2].startsWith(c.fecha.left(10).replace(u'-', u'/'))
+                        || ui.last().rows[0][2].startsWith(c.fecha))
+                << ui.last().rows[0][2].toStdString();
+            EXPECT_EQ(ui.last().rows[0][3], LangText(326, 0));
+        } else {
+            EXPECT_TRUE(ui.shown().isEmpty());
+            ASSERT_EQ(cuenta(), n + 1);
+            EXPECT_NEAR(fechaDe(n + 1), *c.guardada, 0.5 / 86400);
+            EXPECT_EQ(fila(n + 1, QStringLiteral("DIAM"))[0], QStringLiteral("25.02"));
+        }
+    }
 }
 
 TEST_F(Transfer, AMalformedOrUnreadableCsvIsRefusedBeforeAnythingIsWritten)
