@@ -139,7 +139,8 @@ private:
     void Sonda(db::Conexion& con);
     void Cabeza(const ConsultaListado& q);
     void Registros(db::Recordset& rs);
-    QString Celdas(db::Recordset& rs, int renglon) const;
+    void Celdas(db::Recordset& rs, int renglon, QString& out) const;
+    QStringView VistaClave(db::Recordset& rs, int columna, QString& copia) const;
     QString CeldasTotales(const Totales& t, int renglon) const;
     void Acumula(db::Recordset& rs);
     QString TextoCampo(db::Recordset& rs, const Columna& c) const;
@@ -235,6 +236,27 @@ QString Listador::TextoCampo(db::Recordset& rs, const Columna& c) const
     return TextoValor(rs.value(c.indice));
 }
 
+// The group key of the current record, trimmed of blanks, without a copy
+// when the cell holds a text (`copia` keeps any other value's text).
+QStringView Listador::VistaClave(db::Recordset& rs, int columna, QString& copia) const
+{
+    QStringView v;
+    if (columna < int(cols_.size()) && cols_[size_t(columna)].indice >= 0) {
+        const Columna& c = cols_[size_t(columna)];
+        if (const QString* t = rs.text(c.indice)) {
+            v = *t;
+        } else {
+            copia = TextoValor(rs.value(c.indice));
+            v = copia;
+        }
+    }
+    while (!v.isEmpty() && v.front() == u' ')
+        v = v.mid(1);
+    while (!v.isEmpty() && v.back() == u' ')
+        v.chop(1);
+    return v;
+}
+
 QString Listador::ClaveGrupo(db::Recordset& rs, int columna) const
 {
     if (columna >= int(cols_.size()))
@@ -253,16 +275,15 @@ void Listador::Progreso(db::Recordset& rs)
         progreso_(cols_.empty() ? QString() : TextoCampo(rs, cols_.front()));
 }
 
-QString Listador::Celdas(db::Recordset& rs, int renglon) const
+void Listador::Celdas(db::Recordset& rs, int renglon, QString& out) const
 {
-    QString out;
     for (const Columna& c : cols_) {
         if (c.def.renglon != renglon)
             continue;
         switch (c.tipo) {
         case ColumnaDefinicion::Tipo::Espacios:
             for (int i = 0; i < c.cuenta; ++i)
-                out += QStringLiteral("<td></td>");
+                out += QLatin1String("<td></td>");
             continue;
         case ColumnaDefinicion::Tipo::Calculada:
             // Nothing computes its value: the cell stays empty.
@@ -293,12 +314,13 @@ QString Listador::Celdas(db::Recordset& rs, int renglon) const
                 out += CeldaHTML(rs.value(c.indice));
             }
         } else if (const QString* t = rs.text(c.indice)) {
-            out += QStringLiteral("<td>") + EscapaHTML(*t) + QStringLiteral("</td>");
+            out += QLatin1String("<td>");
+            AgregaEscapado(out, *t);
+            out += QLatin1String("</td>");
         } else {
             out += CeldaHTML(rs.value(c.indice));
         }
     }
-    return out;
 }
 
 void Listador::Acumula(db::Recordset& rs)
@@ -373,14 +395,15 @@ void Listador::Registros(db::Recordset& rs)
     // The group of the records being written: none before the first, so
     // that a first group with an empty key is headed like any other.
     std::optional<QString> grupo, subgrupo;
+    QString linea, copia;
     while (!rs.Eof()) {
         Progreso(rs);
         for (int r = 1; r <= renglones_; ++r) {
             if (def_.agrupa && r == 1) {
-                const QString clave = ClaveGrupo(rs, 0);
+                const QStringView clave = VistaClave(rs, 0, copia);
                 if (grupo && *grupo == clave)
                     continue;
-                grupo = clave;
+                grupo = clave.toString();
                 subgrupo.reset();
                 out_.Marcado(QStringLiteral("<tr></tr>"));
             }
@@ -392,8 +415,11 @@ void Listador::Registros(db::Recordset& rs)
                 out_.Marcado(QStringLiteral("<tr></tr>"));
             }
             const bool sombreado = r == 1 || (r == 2 && cumplimiento());
-            out_.Marcado((sombreado ? QStringLiteral("<tr class=alt>") : QStringLiteral("<tr>")) + Celdas(rs, r)
-                         + QStringLiteral("</tr>"));
+            linea.clear();
+            linea += sombreado ? QLatin1String("<tr class=alt>") : QLatin1String("<tr>");
+            Celdas(rs, r, linea);
+            linea += QLatin1String("</tr>");
+            out_.Marcado(linea);
         }
         if (def_.totales)
             Acumula(rs);
@@ -401,7 +427,7 @@ void Listador::Registros(db::Recordset& rs)
         if (!def_.totales)
             continue;
         // Keys compare trimmed on both sides: a server pads its keys.
-        if (rs.Eof() || (grupo && ClaveGrupo(rs, 0) != *grupo)) {
+        if (rs.Eof() || (grupo && VistaClave(rs, 0, copia) != *grupo)) {
             bloque(parcial_);
             general_.agrega(parcial_);
             parcial_.limpia();

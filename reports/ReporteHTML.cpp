@@ -69,19 +69,26 @@ QString PreparaRutaReporte(const QString& titulo)
 
 // Text helpers ----------------------------------------------------------------
 
+void AgregaEscapado(QString& out, QStringView texto)
+{
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        const char* e = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'"' ? "&quot;" : nullptr;
+        if (!e)
+            continue;
+        out += texto.mid(desde, i - desde);
+        out += QLatin1String(e);
+        desde = i + 1;
+    }
+    out += texto.mid(desde);
+}
+
 QString EscapaHTML(const QString& texto)
 {
     QString out;
     out.reserve(texto.size() + 8);
-    for (QChar c : texto) {
-        switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
+    AgregaEscapado(out, texto);
     return out;
 }
 
@@ -90,7 +97,9 @@ QString CeldaHTML(const QVariant& valor, const QString& atributos)
     QString out = QStringLiteral("<td");
     if (!atributos.isEmpty())
         out += QLatin1Char(' ') + atributos;
-    return out + QLatin1Char('>') + EscapaHTML(TextoValor(valor)) + QStringLiteral("</td>");
+    out += QLatin1Char('>');
+    AgregaEscapado(out, TextoValor(valor));
+    return out + QStringLiteral("</td>");
 }
 
 QString EstiloHTML(const QString& fuente, double puntos)
@@ -152,7 +161,7 @@ void EscritorHTML::vacia()
     if (!archivo_ || pendiente_.isEmpty())
         return;
     // A failed write is kept by the file and told at Cierra.
-    archivo_->write(pendiente_);
+    archivo_->write(pendiente_.toUtf8());
     pendiente_.clear();
 }
 
@@ -160,9 +169,10 @@ void EscritorHTML::Marcado(const QString& marcado)
 {
     if (!archivo_)
         return;
-    pendiente_ += marcado.toUtf8();
-    pendiente_ += "\r\n";
-    if (pendiente_.size() >= 64 * 1024)
+    // Lines gather as text and go to the file as UTF-8 in chunks.
+    pendiente_ += marcado;
+    pendiente_ += QLatin1String("\r\n");
+    if (pendiente_.size() >= 32 * 1024)
         vacia();
 }
 

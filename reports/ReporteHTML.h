@@ -44,6 +44,8 @@ QString PreparaRutaReporte(const QString& titulo);
 // "&", "<", ">" and the double quote as their entities, so that the text
 // shows as written, a parse template's "<tid>" tags included.
 QString EscapaHTML(const QString& texto);
+// The same appended to `out`, for writers that build a line of many cells.
+void AgregaEscapado(QString& out, QStringView texto);
 // "<td" + (" " + atributos when not empty) + ">" + the escaped value +
 // "</td>"; a Null gives an empty cell that keeps its attributes.
 // `atributos` is the writer's own constant ("class=left width=600").
@@ -92,7 +94,7 @@ private:
     void vacia();
 
     std::unique_ptr<QSaveFile> archivo_;
-    QByteArray pendiente_;
+    QString pendiente_;
     QString ruta_;
     QString error_;
 };
