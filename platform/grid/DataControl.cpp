@@ -15,7 +15,7 @@ void DataControl::Refresh()
     // A new recordset object: the one given out before keeps its rows for
     // whoever still holds it.
     rs_ = db::Recordset();
-    rs_.Open(RecordSource, con_, CursorType, LockType);
+    rs_.Open(RecordSource, con_, CursorType, LockType, Parameters);
 }
 
 void DataControl::Close()

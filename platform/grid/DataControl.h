@@ -16,6 +16,8 @@ public:
     QString RecordSource;
     db::CursorType CursorType = db::CursorType::Keyset;
     db::LockType LockType = db::LockType::Optimistic;
+    // Values bound to the record source's "?" marks, in order.
+    QVariantList Parameters;
 
     // Opens the connection when its string changed (or it is closed), then
     // the record source anew. Errors of the layer pass to the caller.

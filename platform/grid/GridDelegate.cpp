@@ -30,7 +30,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     clearRefused();
     if (text == index.data(Qt::EditRole).toString())
         return;
-    if (!grid_->commitCell(index.row(), index.column(), text) && grid_->LastCommitCancelled()) {
+    if (!grid_->commitCell(index.row(), index.column(), grid_->model()->storedValue(index.column(), text))
+        && grid_->LastCommitCancelled()) {
         refused_ = editor;
         refusedIndex_ = index;
     }

@@ -137,6 +137,12 @@ QString GridModel::text(int row, int column)
     const QVariant v = value(row, column);
     if (v.isNull() || !v.isValid())
         return QString();
+    if (column >= 0 && column < columns_.size() && !columns_[column].valueItems.isEmpty()) {
+        const QString stored = db::trimBlanks(v.toString());
+        for (const auto& [value, shown] : columns_[column].valueItems)
+            if (db::trimBlanks(value.toString()) == stored)
+                return shown;
+    }
     const QString mask = column < columns_.size() ? columns_[column].numberFormat : QString();
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
         const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
@@ -149,6 +155,15 @@ QString GridModel::text(int row, int column)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+QVariant GridModel::storedValue(int column, const QString& shown) const
+{
+    if (column >= 0 && column < columns_.size())
+        for (const auto& [value, text] : columns_[column].valueItems)
+            if (text == shown)
+                return value;
+    return shown;
 }
 
 void GridModel::writeCell(int row, int column, const QVariant& v)
@@ -279,14 +294,16 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return self->text(row, col);
     case Qt::EditRole: {
         const QVariant v = self->value(row, col);
-        if (v.typeId() == QMetaType::QDateTime || db::isNumberVariant(v))
+        if (v.typeId() == QMetaType::QDateTime || db::isNumberVariant(v)
+            || (col < columns_.size() && !columns_[col].valueItems.isEmpty()))
             return self->text(row, col);
         return v;
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        QColor back = back_, fore = fore_;
+        QColor back = col < columns_.size() && columns_[col].backColor.isValid() ? columns_[col].backColor : back_;
+        QColor fore = fore_;
         QFont font;
         if (cellStyle)
             cellStyle(row, col, &back, &fore, &font);
@@ -322,6 +339,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!index.isValid())
+        return f;
+    if (index.column() < columns_.size() && columns_[index.column()].locked)
         return f;
     if (isNewRowLine(index.row()) || allowUpdate_)
         f |= Qt::ItemIsEditable;

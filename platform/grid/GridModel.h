@@ -28,6 +28,12 @@ struct GridColumn {
     int dropDown = 0;         // 1 to 16: the drop-down list of the column
     Qt::Alignment alignment;  // none: numbers right, other fields left
     QColor headBackColor;     // the heading's back colour; invalid: the style's
+    bool locked = false;      // shown, never edited
+    QColor backColor;         // the cells' back colour; invalid: the grid's
+    // A value list: each stored value with the text shown for it. A cell
+    // shows its value's text (a value not in the list as it is) and an
+    // edit of the text stores the value it stands for.
+    QList<QPair<QVariant, QString>> valueItems;
 };
 
 class GridModel : public QAbstractTableModel {
@@ -66,8 +72,12 @@ public:
 
     // The raw value of a cell (Null on the new-row line).
     QVariant value(int row, int column);
-    // The text a cell shows: its value through the column's format.
+    // The text a cell shows: its value through the column's format, or
+    // its text in the column's value list.
     QString text(int row, int column);
+    // The value a text typed into a column stands for: the stored value of
+    // its entry in the column's value list, else the text itself.
+    QVariant storedValue(int column, const QString& shown) const;
 
     // Writes one cell of a row (or of a new row on the new-row line), as
     // the grid does when the operator leaves an edited cell. The recordset

@@ -344,6 +344,8 @@ GridSplit* TDBGrid::addSplit()
     connect(s->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilterBoxes(); });
     splits_.push_back(s);
     panes_->addWidget(s);
+    if (headingLines_ > 1)
+        applyHeadingLines(s);
     layoutSplits();
     return s;
 }
@@ -612,6 +614,26 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
     if (AfterUpdate)
         AfterUpdate();
     return true;
+}
+
+void TDBGrid::setHeadingLines(int lines)
+{
+    headingLines_ = std::max(1, lines);
+    for (GridSplit* s : splits_)
+        applyHeadingLines(s);
+}
+
+void TDBGrid::applyHeadingLines(GridSplit* s)
+{
+    QHeaderView* h = s->horizontalHeader();
+    h->setDefaultAlignment(headingLines_ > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+    const int line = h->fontMetrics().lineSpacing();
+    if (headingLines_ > 1) {
+        h->setFixedHeight(line * headingLines_ + 8);
+    } else {
+        h->setMinimumHeight(0);
+        h->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 void TDBGrid::setFilterBar(bool on)

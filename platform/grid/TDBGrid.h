@@ -139,6 +139,10 @@ public:
     // The selection shared by the splits (whole rows under MultiSelect).
     QItemSelectionModel* selectionModel() const { return selection_; }
 
+    // Headings of `lines` text lines (1 by default), the caption wrapped.
+    void setHeadingLines(int lines);
+    int headingLines() const { return headingLines_; }
+
     // A filter bar above the columns: one box per visible column.
     void setFilterBar(bool on);
     bool filterBar() const { return filterBar_; }
@@ -235,6 +239,8 @@ private:
     QWidget* filterRow_ = nullptr;
     QList<QLineEdit*> filterBoxes_;
     bool filterBar_ = false;
+    int headingLines_ = 1;
+    void applyHeadingLines(GridSplit* s);
     bool multiSelect_ = false;
     std::vector<GridSplit*> splits_;
     std::vector<GridSplit*> spare_;

@@ -3,6 +3,7 @@
 #include "../db/DbTestSupport.h"
 
 #include "platform/db/KeysetCursor.h"
+#include "platform/grid/DataControl.h"
 #include "platform/grid/GridRowHeader.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/TestUi.h"
@@ -334,4 +335,54 @@ TEST_F(Grid, RowsAddedTakeSpareHeaderSectionsThatStayBlankAndOutOfReach)
     grid.setCurrentCell(0, 3);
     QTest::keyClick(s, Qt::Key_PageDown);
     EXPECT_EQ(grid.Row(), 4);
+}
+
+TEST_F(Grid, LockedColumnsValueListsOwnColoursAndTwoLineHeadingsHoldOverTheirCells)
+{
+    grid.setAllowUpdate(true);
+    grid.column(2).locked = true;
+    grid.column(2).backColor = QColor(0xFF, 0xFF, 0xC0);
+    grid.column(3).valueItems = {{QStringLiteral("Ana"), QStringLiteral("Ana (turno 1)")},
+                                 {QStringLiteral("Luis"), QStringLiteral("Luis (turno 2)")}};
+    grid.columnsChanged();
+    grid.setHeadingLines(2);
+    grid.show();
+    QApplication::processEvents();
+    const QModelIndex turno = grid.model()->index(0, 2), operador = grid.model()->index(0, 3);
+    EXPECT_FALSE(grid.model()->flags(turno) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(operador) & Qt::ItemIsEditable);
+    EXPECT_EQ(turno.data(Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(operador.data(Qt::BackgroundRole).value<QColor>(), grid.model()->backColor());
+    // The list's text shows for its value; a value out of the list as it is.
+    EXPECT_EQ(grid.model()->text(0, 3), QStringLiteral("Ana (turno 1)"));
+    EXPECT_EQ(operador.data(Qt::EditRole).toString(), QStringLiteral("Ana (turno 1)"));
+    ASSERT_TRUE(grid.commitCell(1, 3, grid.model()->storedValue(3, QStringLiteral("Luis (turno 2)"))));
+    EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT OPERADOR FROM Datos WHERE N=2")).toString(),
+              QStringLiteral("Luis"));
+    ASSERT_TRUE(grid.commitCell(1, 3, grid.model()->storedValue(3, QStringLiteral("Marta"))));
+    EXPECT_EQ(grid.model()->text(1, 3), QStringLiteral("Marta"));
+    // A locked cell opens no editor, even by typing.
+    grid.setCurrentCell(0, 2);
+    grid.split(0)->setFocus();
+    QTest::keyClick(grid.split(0), Qt::Key_X);
+    EXPECT_FALSE(grid.Editing());
+    const QHeaderView* h = grid.split(0)->horizontalHeader();
+    EXPECT_GE(h->height(), 2 * h->fontMetrics().lineSpacing());
+}
+
+TEST(DataControl, BindsItsParametersToTheRecordSource)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("F.mdb"));
+    dbtest::makeSheet(path, 20);
+    grid::DataControl data;
+    data.ConnectionString = dbtest::jetConnectionString(path);
+    data.RecordSource = QStringLiteral("SELECT N FROM Datos WHERE OPERADOR = ? AND N > ?");
+    data.CursorType = db::CursorType::Static;
+    data.Parameters = {QStringLiteral("x' OR '1'='1"), 0};
+    data.Refresh();
+    EXPECT_EQ(data.Recordset().RecordCount(), 0);
+    data.Parameters = {QStringLiteral("Ana"), 0};
+    data.Refresh();
+    EXPECT_GT(data.Recordset().RecordCount(), 0);
 }
