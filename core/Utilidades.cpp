@@ -125,6 +125,11 @@ void SeleccionaTexto()
 
 void EsperaSegundos(double segundos) { vb::WaitSeconds(segundos, false); }
 
+QString VersionPrograma()
+{
+    return QStringLiteral("1.0");
+}
+
 void EsperaConEventos(double segundos) { vb::WaitSeconds(segundos, true); }
 
 QString ArgumentoComando(const QString& lineaComando, int n)

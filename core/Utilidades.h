@@ -35,6 +35,9 @@ QString ReemplazaPrimero(const QString& texto, const QString& busca, const QStri
 // The focused text control's selection covers its whole text.
 void SeleccionaTexto();
 
+// The program's version as major "." revision, as window captions show it.
+QString VersionPrograma();
+
 // Waits that let timers and device events run (EsperaSegundos) or every
 // pending event, user input included (EsperaConEventos); nothing happens for
 // a value not between 0 and 86400 (both excluded).

@@ -1,5 +1,7 @@
 #include "mainwin/Caratula.h"
 
+#include "catalogs/forms/VTC.h"
+
 #include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/config/Idioma.h"
@@ -165,9 +167,14 @@ int Caratula::Configuracion()
         g.ConConfig.Close();
         return 1;
     }
-    ui::MsgBox(LangText(3, 95) + QStringLiteral(" VTC"), ui::Buttons::Ok, ui::Icon::Exclamation);
+    // His log-on checked his rights: the window opens with full rights.
+    {
+        VTC w;
+        w.Comando.clear();
+        w.exec();
+    }
     g.ConConfig.Close();
-    return 2;
+    return 0;
 }
 
 void Caratula::AbrePrincipal()

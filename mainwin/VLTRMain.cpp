@@ -9,7 +9,10 @@
 #include "core/config/ParamGrafica.h"
 #include "core/security/PoliticaSeguridad.h"
 #include "core/security/SeguridadInstalacion.h"
+#include "catalogs/NivelesVTC.h"
+#include "catalogs/forms/VTC.h"
 #include "core/Utilidades.h"
+#include "core/kinds/CamposHoja.h"
 #include "mainwin/ComboLista.h"
 #include "mainwin/Contra.h"
 #include "mainwin/FrmDirec.h"
@@ -58,12 +61,6 @@ namespace vt {
 
 namespace {
 
-// The program's version as major "." revision.
-QString VersionPrograma()
-{
-    return QStringLiteral("1.0");
-}
-
 // One item of the menu tree: its name, caption item and section (a
 // negative item keeps the fixed caption), and whether its window exists in
 // this build. Items whose window comes later stay visible and disabled.
@@ -86,7 +83,7 @@ const QList<Menu>& Arbol()
     static const QList<Menu> arbol = [] {
         QList<Menu> a;
         a << Menu{"MConfig", 0,
-                  {{"MDataBase", 38, 1, false}, {"MDirectorios", 4, 1, true}, {"MImpre", 5, 1, true},
+                  {{"MDataBase", 38, 1, true}, {"MDirectorios", 4, 1, true}, {"MImpre", 5, 1, true},
                    {"MSecurity", 32, 8, true}, {"MMapa", 32, 1, false}, {"MTurnos", 34, 1, true},
                    {"MColorCode", 0, 71, true}, {"MMailOut", 0, 84, false}, {"MIdioma", 39, 1, true}}};
         Menu g{"MGraficas", 1, {}};
@@ -278,6 +275,7 @@ void VLTRMain::CreaMenus()
             items.insert(nombre, a);
         }
     }
+    connect(items[QStringLiteral("MDataBase")], &QAction::triggered, this, &VLTRMain::MDataBase_Click);
     connect(items[QStringLiteral("MDirectorios")], &QAction::triggered, this, &VLTRMain::MDirectorios_Click);
     connect(items[QStringLiteral("MSecurity")], &QAction::triggered, this, &VLTRMain::MSecurity_Click);
     connect(items[QStringLiteral("MContacto")], &QAction::triggered, this, &VLTRMain::MContacto_Click);
@@ -387,6 +385,7 @@ void VLTRMain::AplicaDerechos(bool conUsuario)
     menus[QStringLiteral("MConfig")]->setEnabled(m.MConfig);
     menus[QStringLiteral("MVarios")]->setEnabled(m.MVarios);
     items[QStringLiteral("MDirectorios")]->setEnabled(m.MDirectorios);
+    items[QStringLiteral("MDataBase")]->setEnabled(m.MDataBase);
     items[QStringLiteral("MImpre")]->setEnabled(m.MImpre);
     items[QStringLiteral("MMapa")]->setEnabled(m.MMapa);
     items[QStringLiteral("MTurnos")]->setEnabled(m.MTurnos);
@@ -816,6 +815,31 @@ void VLTRMain::MContacto_Click()
     // Modeless and without buttons: it counts down and closes by itself.
     m.Duracion = DuracionContacto;
     m.show();
+}
+
+void VLTRMain::MDataBase_Click()
+{
+    EstadoGlobal& g = Globales();
+    // The catalog window opens on the current selection: the user, the
+    // station to the format when chosen, the grid's current column while
+    // the grid shows.
+    std::array<std::optional<QString>, NumNivelesVTC> codigos;
+    codigos[0] = g.UsuarioActual;
+    const QString actuales[] = {g.EstacionActual, g.MaquinaActual, g.ProductoActual, g.FormatoActual};
+    for (int i = 0; i < 4; ++i)
+        if (!actuales[i].isEmpty())
+            codigos[size_t(i + 1)] = actuales[i];
+    const int c = Table2->Col() - CampoCaracteristica(0);
+    if (Table2->isVisible() && c >= 1 && c <= g.NumCaracteristicas)
+        codigos[5] = g.Caracteristicas[size_t(c)].ClaveCar;
+    VTC w(this);
+    w.Comando = ArmaComando(codigos);
+    w.DescEstac = DescripcionDeLinea(ComboEsta->currentText());
+    w.DescMaqui = DescripcionDeLinea(ComboMaqi->currentText());
+    w.DescProdu = DescripcionDeLinea(ComboPart->currentText());
+    w.DescForma = DescripcionDeLinea(ComboForm->currentText());
+    w.DescCarac = DescripcionDeLinea(ComboCara->currentText());
+    w.exec();
 }
 
 void VLTRMain::MDirectorios_Click()

@@ -424,6 +424,8 @@ private:
     void CreaMenusUsuario();
     void AplicaDerechos(bool conUsuario);
     void MContacto_Click();
+    // The catalog window on the current selection.
+    void MDataBase_Click();
     void MDirectorios_Click();
     void MSecurity_Click();
     void MRS232_Click();

@@ -1,3 +1,4 @@
+#include "catalogs/forms/VTC.h"
 #include "core/config/Arranque.h"
 #include "core/Globales.h"
 #include "core/selection/ListasSeleccion.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -203,6 +205,21 @@ TEST_F(Principal_, AdministratorWithRightTwelveChoosesSingleEntriesHimself)
     ASSERT_EQ(w->filas(Nivel::Maquina).size(), 1);
     EXPECT_EQ(w->ComboMaqi->currentIndex(), 0);
     EXPECT_FALSE(w->ComboPart->isEnabled());
+
+    // The database menu opens the catalog window on his selection.
+    ASSERT_TRUE(w->items[QStringLiteral("MDataBase")]->isEnabled());
+    QString visto;
+    QTimer cierra;
+    QObject::connect(&cierra, &QTimer::timeout, [&] {
+        if (auto* v = qobject_cast<VTC*>(QApplication::activeModalWidget())) {
+            visto = v->Comando + u'|' + v->DescEstac + u'|' + v->txtEstac->text() + u'|' + v->txtEstacD->text();
+            v->reject();
+        }
+    });
+    cierra.start(10);
+    w->items[QStringLiteral("MDataBase")]->trigger();
+    cierra.stop();
+    EXPECT_EQ(visto.toStdString(), "OPER:ADMIN   ESTA:E2      MAQI:PRENSA1 |Línea de ensamble|E2      |Línea de ensamble");
 }
 
 TEST_F(Principal_, MissingMapPicturesAreReportedAndTheListsStillFill)
@@ -285,7 +302,7 @@ TEST_F(Principal_, ConfigurationKeywordNeedsTheDatabasePasswordAndAnAdministrato
     // No VLTRPASS.OMX: the empty database password, then a log-on.
     const QList<Case> cases{{QStringLiteral("x"), QString(), QString(), QString(), 1},
                             {QString(), QStringLiteral("OPER1"), QStringLiteral("~~"), QStringLiteral("Turno1ok"), 1},
-                            {QString(), QStringLiteral("ADMIN"), QStringLiteral("~~"), QStringLiteral("Admin1ok"), 2}};
+                            {QString(), QStringLiteral("ADMIN"), QStringLiteral("~~"), QStringLiteral("Admin1ok"), 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.user.toStdString());
         Caratula c;
@@ -293,11 +310,25 @@ TEST_F(Principal_, ConfigurationKeywordNeedsTheDatabasePasswordAndAnAdministrato
         if (!k.user.isEmpty()) {
             ui.answerInput(k.user);
             test::RespondeContra(k.contra, k.nueva);
-            ui.answer(ui::Answer::Ok);  // refused, or the catalog window still to come
+            if (k.estado != 0)
+                ui.answer(ui::Answer::Ok);  // refused
         }
+        // The administrator gets the catalog window on the users, with full
+        // rights; closing it ends the run.
+        QString visto;
+        QTimer cierra;
+        QObject::connect(&cierra, &QTimer::timeout, [&] {
+            if (auto* v = qobject_cast<VTC*>(QApplication::activeModalWidget())) {
+                visto = v->NivelActual + u'|' + v->Comando + u'|' + (v->AdministraUsuarios ? u'1' : u'0');
+                v->reject();
+            }
+        });
+        cierra.start(10);
         int estado = -1;
         EXPECT_FALSE(c.Form_Load({QStringLiteral("Veltrano"), QStringLiteral("vtconfig")}, &estado));
+        cierra.stop();
         EXPECT_EQ(estado, k.estado);
+        EXPECT_EQ(visto, k.estado == 0 ? QStringLiteral("USU||1") : QString());
         EXPECT_EQ(c.principal(), nullptr);
         LiberaCopiaActiva();
         Globales().ConConfig.Close();

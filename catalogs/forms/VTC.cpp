@@ -1,0 +1,705 @@
+#include "catalogs/forms/VTC.h"
+
+#include "catalogs/forms/VTCRep.h"
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/Utilidades.h"
+#include "core/kinds/ConexionBD.h"
+#include "platform/db/DbTypes.h"
+#include "platform/LayerError.h"
+#include "platform/db/Recordset.h"
+#include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vt {
+
+namespace {
+
+// The pointer shows the hourglass while a grid is laid out.
+struct Reloj {
+    Reloj() { vb::SetMousePointer(vb::pointer::Hourglass); }
+    ~Reloj() { vb::SetMousePointer(vb::pointer::Default); }
+};
+
+QString Donde(const char* procedimiento)
+{
+    return QStringLiteral("VTC. ") + QLatin1String(procedimiento) + u'.';
+}
+
+} // namespace
+
+VTC::VTC(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VTC"));
+    setModal(true);
+    auto caja = [this](const char* nombre) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nombre));
+        e->setReadOnly(true);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, AmarilloVTC());
+        e->setPalette(p);
+        e->installEventFilter(this);
+        return e;
+    };
+    auto etiqueta = [this](const QString& nombre) {
+        auto* l = new QLabel(this);
+        l->setObjectName(nombre);
+        l->installEventFilter(this);
+        return l;
+    };
+    auto boton = [this](const char* nombre) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(nombre));
+        return b;
+    };
+    txtOpera = caja("txtOpera");
+    txtOperaD = caja("txtOperaD");
+    txtEstac = caja("txtEstac");
+    txtEstacD = caja("txtEstacD");
+    txtMaqui = caja("txtMaqui");
+    txtMaquiD = caja("txtMaquiD");
+    txtProdu = caja("txtProdu");
+    txtProduD = caja("txtProduD");
+    txtForma = caja("txtForma");
+    txtFormaD = caja("txtFormaD");
+    txtCarac = caja("txtCarac");
+    txtCaracD = caja("txtCaracD");
+    codigo_ = {txtOpera, txtEstac, txtMaqui, txtProdu, txtForma, txtCarac};
+    desc_ = {txtOperaD, txtEstacD, txtMaquiD, txtProduD, txtFormaD, txtCaracD};
+    cmdOpera = boton("cmdOpera");
+    cmdCXP = boton("cmdCXP");
+    for (int i = 0; i < 7; ++i)
+        Label1[size_t(i)] = etiqueta(QStringLiteral("Label1(%1)").arg(i));
+    caption_ = {cmdOpera, Label1[0], Label1[1], Label1[2], Label1[3], cmdCXP};
+    lblD1 = etiqueta(QStringLiteral("lblD1"));
+    lblD2 = etiqueta(QStringLiteral("lblD2"));
+    txtBuscar1 = new QLineEdit(this);
+    txtBuscar1->setObjectName(QStringLiteral("txtBuscar1"));
+    txtBuscar2 = new QLineEdit(this);
+    txtBuscar2->setObjectName(QStringLiteral("txtBuscar2"));
+    txtBuscar1->installEventFilter(this);
+    txtBuscar2->installEventFilter(this);
+    cmdRepo1 = boton("cmdRepo1");
+    cmdRepo2 = boton("cmdRepo2");
+    cmdRepo3 = boton("cmdRepo3");
+    cmdOptMaq = boton("cmdOptMaq");
+    cmdOptPro = boton("cmdOptPro");
+    cmdOptFrm = boton("cmdOptFrm");
+    cmdOptCar = boton("cmdOptCar");
+    PopMaq = new QMenu(this);
+    PopPro = new QMenu(this);
+    PopFrm = new QMenu(this);
+    PopCar = new QMenu(this);
+    PopMaqAllProducts = PopMaq->addAction(QString());
+    PopMaqCopyAll = PopMaq->addAction(QString());
+    PopMaqRename = PopMaq->addAction(QString());
+    PopProAllMachines = PopPro->addAction(QString());
+    PopProRename = PopPro->addAction(QString());
+    PopFrmRename = PopFrm->addAction(QString());
+    PopCarModify = PopCar->addAction(QStringLiteral("Modificar Características"));
+    PopCarRename = PopCar->addAction(QString());
+    // The relations, the rename and the bulk change come with their own
+    // windows: until then their entries show, disabled.
+    for (QAction* a : {PopMaqAllProducts, PopMaqCopyAll, PopMaqRename, PopProAllMachines, PopProRename, PopFrmRename,
+                       PopCarModify, PopCarRename})
+        a->setEnabled(false);
+    const std::pair<QPushButton*, QMenu*> menus[] = {
+        {cmdOptMaq, PopMaq}, {cmdOptPro, PopPro}, {cmdOptFrm, PopFrm}, {cmdOptCar, PopCar}};
+    for (const auto& [b, m] : menus) {
+        b->setText(QStringLiteral("Op"));
+        QMenu* menu = m;
+        QPushButton* btn = b;
+        connect(b, &QPushButton::clicked, this, [menu, btn] { menu->popup(btn->mapToGlobal(QPoint(0, btn->height()))); });
+    }
+    DBGrid1 = new grid::TDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid2 = new grid::TDBGrid(this);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    for (grid::TDBGrid* g : {DBGrid1, DBGrid2}) {
+        // Tab leaves the grid for the next stop of the tree.
+        g->split(0)->setTabKeyNavigation(false);
+        g->setAllowAddNew(false);
+        g->setAllowUpdate(false);
+        g->setAllowDelete(false);
+        g->setHeadingLines(2);
+    }
+    DBGrid2->setFilterBar(true);
+    DBGrid1->HeadClick = [this](int col) { DBGrid1_HeadClick(col); };
+    DBGrid2->HeadClick = [this](int col) { DBGrid2_HeadClick(col); };
+    DBGrid1->RowColChange = [this](int, int) { DBGrid1_RowColChange(); };
+    DBGrid2->RowColChange = [this](int, int) { DBGrid2_RowColChange(); };
+    DBGrid2->FilterChange = [this] { DBGrid2_FilterChange(); };
+    DBGrid1->KeyDown = [this](int& key, int) {
+        if (key == Qt::Key_F5) {
+            key = 0;
+            txtBuscar1->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    DBGrid2->KeyDown = [this](int& key, int) {
+        if (key == Qt::Key_F5) {
+            key = 0;
+            txtBuscar2->setFocus(Qt::OtherFocusReason);
+        }
+    };
+    connect(txtBuscar1, &QLineEdit::textChanged, this, [this] { txtBuscar1_Change(); });
+    connect(txtBuscar2, &QLineEdit::textChanged, this, [this] { txtBuscar2_Change(); });
+    connect(cmdRepo1, &QPushButton::clicked, this, [this] { cmdRepo_Click(1); });
+    connect(cmdRepo2, &QPushButton::clicked, this, [this] { cmdRepo_Click(2); });
+    connect(cmdRepo3, &QPushButton::clicked, this, [this] { cmdRepo_Click(3); });
+    connect(cmdCXP, &QPushButton::clicked, this, [this] { cmdCXP_Click(); });
+    // cmdOpera opens the user accounts, which come with their own window.
+
+    // The design rectangles, in twips, of a 13560 x 7560 window.
+    const int x0 = 120, paso = 2220, ancho = 2100;
+    for (int i = 0; i < NumNivelesVTC; ++i) {
+        const int x = x0 + i * paso;
+        Coloca(caption_[size_t(i)], x, 90, ancho, 330);
+        Coloca(codigo_[size_t(i)], x, 450, ancho, 300);
+        const bool op = i >= 2;
+        Coloca(desc_[size_t(i)], x, 780, op ? ancho - 360 : ancho, 300);
+    }
+    Coloca(cmdOptMaq, x0 + 2 * paso + ancho - 330, 780, 330, 300);
+    Coloca(cmdOptPro, x0 + 3 * paso + ancho - 330, 780, 330, 300);
+    Coloca(cmdOptFrm, x0 + 4 * paso + ancho - 330, 780, 330, 300);
+    Coloca(cmdOptCar, x0 + 5 * paso + ancho - 330, 780, 330, 300);
+    Coloca(lblD2, 120, 1560, 5000, 285);
+    Coloca(cmdRepo2, 6780, 1500, 1140, 330);
+    Coloca(DBGrid2, 120, 1890, 7800, 4800);
+    Coloca(Label1[4], 120, 6840, 900, 285);
+    Coloca(txtBuscar2, 1050, 6810, 2400, 300);
+    Coloca(Label1[6], 5900, 6840, 2020, 285);
+    Coloca(cmdRepo3, 12300, 1140, 1140, 330);
+    Coloca(lblD1, 8100, 1560, 4100, 285);
+    Coloca(cmdRepo1, 12300, 1500, 1140, 330);
+    Coloca(DBGrid1, 8100, 1890, 5340, 4800);
+    Coloca(Label1[5], 8100, 6840, 900, 285);
+    Coloca(txtBuscar1, 9030, 6810, 2400, 300);
+    for (QLabel* l : {Label1[0], Label1[1], Label1[2], Label1[3]})
+        l->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
+    setMinimumSize(vb::TwipsToPixels(AnchoDisenoVTC), vb::TwipsToPixels(AltoDisenoVTC));
+    resize(minimumSize());
+}
+
+VTC::~VTC() = default;
+
+void VTC::Coloca(QWidget* w, int left, int top, int width, int height)
+{
+    diseno_.insert(w, QRectF(left, top, width, height));
+    w->setGeometry(vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width),
+                   vb::TwipsToPixels(height));
+}
+
+NivelVTC VTC::Nivel() const
+{
+    return NivelDeTag(NivelActual).value_or(NivelVTC::USU);
+}
+
+void VTC::Form_Load()
+{
+    cargada_ = true;
+    EstadoGlobal& g = Globales();
+    setWindowTitle(TituloVTC(VersionPrograma()));
+    cmdOpera->setText(LangText(1, 44));
+    for (int i = 0; i < 4; ++i)
+        Label1[size_t(i)]->setText(LangText(2 + i, 44));
+    Label1[4]->setText(LangText(70, 44));
+    Label1[5]->setText(LangText(70, 44));
+    Label1[6]->setText(LangText(71, 44));
+    cmdCXP->setText(LangText(6, 44));
+    cmdCXP->setToolTip(u' ' + LangText(22, 44) + u' ');
+    lblD2->setText(LangText(7, 44));
+    for (QPushButton* b : {cmdRepo1, cmdRepo2, cmdRepo3})
+        b->setText(LangText(0, 46));
+    PopMaqAllProducts->setText(LangText(0, 82));
+    PopMaqCopyAll->setText(LangText(2, 82));
+    PopMaqRename->setText(LangText(11, 82));
+    PopProAllMachines->setText(LangText(5, 82));
+    PopProRename->setText(LangText(7, 82));
+    PopFrmRename->setText(LangText(14, 82));
+    PopCarRename->setText(LangText(17, 82));
+
+    const auto codigos = LeeComando(Comando);
+    const QString* descs[NumNivelesVTC] = {nullptr, &DescEstac, &DescMaqui, &DescProdu, &DescForma, &DescCarac};
+    for (int i = 0; i < NumNivelesVTC; ++i) {
+        if (!codigos[size_t(i)])
+            continue;
+        codigo_[size_t(i)]->setText(*codigos[size_t(i)]);
+        if (descs[i])
+            desc_[size_t(i)]->setText(*descs[i]);
+    }
+    ordenes_ = OrdenesVTC();
+    // A catalog that cannot be opened is told here; the grids tell their own.
+    OpenDBOK(g.CadenaConfig, con_, true);
+    resize(vb::TwipsToPixels(AnchoDisenoVTC), vb::TwipsToPixels(AltoDisenoVTC));
+}
+
+void VTC::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (cargada_)
+        return;
+    Form_Load();
+    // The first stop of the tab order is the user box: showing the window
+    // enters the user level.
+    txtOpera->setFocus(Qt::OtherFocusReason);
+    if (NivelActual.isEmpty())
+        OperaGotFocus();
+}
+
+// ---------------------------------------------------------------- levels
+
+void VTC::OperaGotFocus() { EntraNivel(NivelVTC::USU); }
+void VTC::EstacGotFocus() { EntraNivel(NivelVTC::EXU); }
+void VTC::MaquiGotFocus() { EntraNivel(NivelVTC::MXE); }
+void VTC::ProduGotFocus() { EntraNivel(NivelVTC::PXM); }
+void VTC::FormaGotFocus() { EntraNivel(NivelVTC::FXP); }
+void VTC::CaracGotFocus() { EntraNivel(NivelVTC::CXF); }
+
+void VTC::EntraNivel(NivelVTC n)
+{
+    const DatosNivelVTC& d = DatosNivel(n);
+    if (n == NivelVTC::USU) {
+        NivelActual = QLatin1String(d.tag);
+        Prender(false);
+        FormatoGrid2(0);
+        return;
+    }
+    recordado_ = vb::Trim(CodigoDeCaja(n, CajaCodigo(n)->text()));
+    NivelActual = QLatin1String(d.tag);
+    const NivelVTC padre = *NivelPadre(n);
+    const QWidget* cap = caption_[size_t(int(padre))];
+    const QString textoCaption = qobject_cast<const QLabel*>(cap) ? static_cast<const QLabel*>(cap)->text()
+                                                                  : static_cast<const QPushButton*>(cap)->text();
+    lblD1->setText(textoCaption + QStringLiteral("  ") + CajaCodigo(padre)->text());
+    Prender(true);
+    FormatoGrid2(0);
+    FormatoGrid1(0);
+    if (Data1.Recordset().isOpen() && DBGrid1->model()->dataRows() > 0) {
+        DBGrid1->setCurrentCell(0, 0);
+        VaAlCodigo(DBGrid1, Data1, QLatin1String(d.hijo), recordado_);
+    }
+}
+
+QList<QWidget*> VTC::ParadasTab() const
+{
+    const NivelVTC n = Nivel();
+    const int i = int(n);
+    if (n == NivelVTC::USU)
+        return {txtOpera, txtBuscar2, DBGrid2, txtEstac};
+    QWidget* siguiente = n == NivelVTC::CXF ? txtOpera : codigo_[size_t(i + 1)];
+    return {codigo_[size_t(i - 1)], txtBuscar2, DBGrid2, txtBuscar1, DBGrid1, siguiente};
+}
+
+void VTC::Prender(bool dosGrids)
+{
+    const NivelVTC n = Nivel();
+    const DatosNivelVTC& d = DatosNivel(n);
+    cmdOpera->setEnabled(n == NivelVTC::USU);
+    cmdCXP->setEnabled(n == NivelVTC::CXF);
+    const bool abajo = n != NivelVTC::USU;
+    Label1[5]->setVisible(abajo);
+    Label1[6]->setVisible(abajo);
+    txtBuscar1->setVisible(abajo);
+    if (!dosGrids) {
+        lblD1->hide();
+        DBGrid1->hide();
+        lblD2->show();
+        DBGrid2->show();
+        cmdRepo1->hide();
+        cmdRepo3->hide();
+        cmdRepo2->show();
+    } else {
+        lblD1->show();
+        DBGrid1->show();
+        lblD2->show();
+        DBGrid2->show();
+        cmdRepo1->show();
+        cmdRepo2->show();
+        cmdRepo3->setVisible(n == NivelVTC::CXF);
+    }
+    const int tips[3] = {d.tip1, d.tip2, d.tip3};
+    QPushButton* botones[3] = {cmdRepo1, cmdRepo2, cmdRepo3};
+    for (int k = 0; k < 3; ++k)
+        botones[k]->setToolTip(tips[k] ? LangText(tips[k], 46) : QString());
+    // The tab chain follows the tree: the parent's box, the grids and
+    // their search boxes, the next level's box (focusNextPrevChild).
+    const QList<QWidget*> paradas = ParadasTab();
+    for (qsizetype k = 1; k < paradas.size(); ++k)
+        setTabOrder(paradas[k - 1], paradas[k]);
+}
+
+QWidget* VTC::Parada(QWidget* w) const
+{
+    const QList<QWidget*> paradas = ParadasTab();
+    for (; w; w = w->parentWidget())
+        if (paradas.contains(w))
+            return w;
+    return nullptr;
+}
+
+bool VTC::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> paradas = ParadasTab();
+    QWidget* actual = Parada(focusWidget());
+    qsizetype i = actual ? paradas.indexOf(actual) : -1;
+    // The level's own boxes stand where its parent's box stands: Tab goes
+    // on to the grids.
+    const NivelVTC n = Nivel();
+    if (i < 0 && !NivelActual.isEmpty() && (focusWidget() == CajaCodigo(n) || focusWidget() == CajaDesc(n)))
+        i = 0;
+    if (i < 0)
+        return QDialog::focusNextPrevChild(next);
+    const qsizetype paso = next ? 1 : -1;
+    for (qsizetype k = i + paso; k >= 0 && k < paradas.size(); k += paso) {
+        QWidget* w = paradas[k];
+        if (w->isVisible() && w->isEnabled()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::focusNextPrevChild(next);
+}
+
+bool VTC::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Coming back to the window or from a menu is no move in the tree.
+        const bool mueve = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        for (int i = 0; i < NumNivelesVTC && mueve; ++i)
+            if (watched == codigo_[size_t(i)] || watched == desc_[size_t(i)]) {
+                EntraNivel(NivelVTC(i));
+                break;
+            }
+        if (watched == txtBuscar1 || watched == txtBuscar2)
+            QTimer::singleShot(0, static_cast<QWidget*>(watched), [] { SeleccionaTexto(); });
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        QWidget* destino = nullptr;
+        for (int i = 0; i < 4; ++i)
+            if (watched == Label1[size_t(i)])
+                destino = codigo_[size_t(i + 1)];
+        if (watched == Label1[4])
+            destino = txtBuscar2;
+        if (watched == Label1[5])
+            destino = txtBuscar1;
+        if (destino) {
+            destino->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- grids
+
+bool VTC::AbreDatos(grid::DataControl& data, grid::TDBGrid* grid, const ConsultaVTC& q, const QString& donde)
+{
+    data.ConnectionString = Globales().CadenaConfig;
+    data.RecordSource = q.sql;
+    data.Parameters = q.parametros;
+    data.CursorType = db::CursorType::Static;
+    data.LockType = db::LockType::ReadOnly;
+    try {
+        data.Refresh();
+    } catch (const LayerError& e) {
+        ReportError(donde, ToErrorInfo(e));
+        // The grid stays without rows; the window goes on.
+        grid->setRecordset(db::Recordset());
+        return false;
+    }
+    grid->setRecordset(data.Recordset());
+    return true;
+}
+
+void VTC::Configura(grid::TDBGrid* grid, const QList<ColumnaVTC>& columnas)
+{
+    for (int c = 0; c < columnas.size() && c < grid->columnCount(); ++c) {
+        const ColumnaVTC& k = columnas[c];
+        grid::GridColumn& col = grid->column(c);
+        col.caption = k.caption;
+        if (k.anchoTwips > 0)
+            col.widthTwips = k.anchoTwips;
+        col.dataWidth = k.largo;
+        col.visible = k.visible;
+        col.locked = k.soloLectura;
+        col.backColor = k.fondo;
+        if (k.centrada)
+            col.alignment = Qt::AlignHCenter;
+        col.valueItems.clear();
+        for (const auto& [guardado, mostrado] : k.valores)
+            col.valueItems << qMakePair(QVariant(guardado), mostrado);
+    }
+    grid->columnsChanged();
+}
+
+void VTC::FormatoGrid2(int col)
+{
+    const NivelVTC n = Nivel();
+    Reloj reloj;
+    CeldasFiltroVacias();
+    if (!AbreDatos(Data2, DBGrid2, ConsultaIzquierda(n, ordenes_.clausula(GridVTC::Izquierda, n)), Donde("FormatoGrid2")))
+        return;
+    QStringList campos;
+    for (int i = 0; i < Data2.Recordset().FieldCount(); ++i)
+        campos << Data2.Recordset().field(i).Name();
+    if (n == NivelVTC::USU) {
+        AdministraUsuarios = Comando.isEmpty() || Globales().DerechosUsuario.tiene(Derecho::Seguridad);
+        if (!AdministraUsuarios) {
+            cmdOpera->setEnabled(false);
+            txtOpera->setEnabled(false);
+            txtEstac->setFocus(Qt::OtherFocusReason);
+            if (NivelActual != QLatin1String("EXU"))
+                EstacGotFocus();
+            return;
+        }
+    }
+    Configura(DBGrid2, ColumnasIzquierda(n, campos));
+    if (DBGrid2->model()->dataRows() > 0)
+        DBGrid2->setCurrentCell(0, std::clamp(col, 0, DBGrid2->columnCount() - 1));
+    if (n == NivelVTC::USU && DBGrid2->model()->dataRows() > 0)
+        VaAlCodigo(DBGrid2, Data2, QStringLiteral("USUCLAVE"), vb::Trim(CodigoDeCaja(n, txtOpera->text())));
+}
+
+void VTC::FormatoGrid1(int col)
+{
+    const NivelVTC n = Nivel();
+    if (n == NivelVTC::USU)
+        return;
+    Reloj reloj;
+    const QString padre = CodigoDeCaja(*NivelPadre(n), CajaCodigo(*NivelPadre(n))->text());
+    if (!AbreDatos(Data1, DBGrid1, ConsultaDerecha(n, padre, ordenes_.clausula(GridVTC::Derecha, n)), Donde("FormatoGrid1")))
+        return;
+    Configura(DBGrid1, ColumnasDerecha(n));
+    if (DBGrid1->model()->dataRows() > 0)
+        DBGrid1->setCurrentCell(0, std::clamp(col, 0, DBGrid1->columnCount() - 1));
+}
+
+void VTC::VaAlCodigo(grid::TDBGrid* grid, grid::DataControl& data, const QString& campo, const QString& codigo)
+{
+    db::Recordset& rs = data.Recordset();
+    if (!rs.isOpen())
+        return;
+    int f = -1;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.field(i).Name().compare(campo, Qt::CaseInsensitive) == 0)
+            f = i;
+    if (f < 0)
+        return;
+    // Codes compare without their trailing blanks: a relation may hold its
+    // code padded to the key width.
+    const qint64 filas = grid->model()->dataRows();
+    for (qint64 r = 0; r < filas; ++r)
+        if (db::trimBlanks(rs.valueAt(r + 1, f).toString()) == codigo) {
+            grid->setCurrentCell(int(r), std::max(0, grid->Col()));
+            return;
+        }
+    grid->setCurrentCell(0, std::max(0, grid->Col()));
+}
+
+QString VTC::Valor(grid::TDBGrid* grid, const QString& campo) const
+{
+    const db::Recordset& rs = grid->model()->recordset();
+    const int fila = grid->Row();
+    if (!rs.isOpen() || fila < 0 || fila >= grid->model()->dataRows())
+        return QString();
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.field(i).Name().compare(campo, Qt::CaseInsensitive) == 0)
+            return grid->model()->value(fila, i).toString();
+    return QString();
+}
+
+void VTC::DBGrid2_RowColChange()
+{
+    if (Nivel() != NivelVTC::USU || NivelActual.isEmpty() || DBGrid2->Row() < 0)
+        return;
+    txtOpera->setText(CodigoCaja(NivelVTC::USU, Valor(DBGrid2, QStringLiteral("USUCLAVE"))));
+    txtOperaD->setText(Valor(DBGrid2, QStringLiteral("USUDESCR")));
+}
+
+void VTC::DBGrid1_RowColChange()
+{
+    const NivelVTC n = Nivel();
+    if (n == NivelVTC::USU || DBGrid1->Row() < 0)
+        return;
+    const DatosNivelVTC& d = DatosNivel(n);
+    const QList<ColumnaVTC> cols = ColumnasDerecha(n);
+    CajaCodigo(n)->setText(CodigoCaja(n, Valor(DBGrid1, QLatin1String(d.hijo))));
+    CajaDesc(n)->setText(Valor(DBGrid1, cols.back().campo));
+}
+
+void VTC::DBGrid1_HeadClick(int col)
+{
+    const NivelVTC n = Nivel();
+    const db::Recordset& rs = Data1.Recordset();
+    if (n == NivelVTC::USU || !rs.isOpen() || col < 0 || col >= rs.FieldCount())
+        return;
+    ordenes_.ordena(GridVTC::Derecha, n, rs.field(col).Name());
+    FormatoGrid1(col);
+}
+
+void VTC::DBGrid2_HeadClick(int col)
+{
+    const NivelVTC n = Nivel();
+    const db::Recordset& rs = Data2.Recordset();
+    if (!rs.isOpen() || col < 0 || col >= rs.FieldCount())
+        return;
+    ordenes_.ordena(GridVTC::Izquierda, n, rs.field(col).Name());
+    FormatoGrid2(col);
+}
+
+void VTC::Busca(GridVTC g, const QString& texto)
+{
+    const NivelVTC n = Nivel();
+    grid::TDBGrid* grid = g == GridVTC::Izquierda ? DBGrid2 : DBGrid1;
+    db::Recordset& rs = (g == GridVTC::Izquierda ? Data2 : Data1).Recordset();
+    if (!rs.isOpen() || grid->model()->dataRows() == 0)
+        return;
+    const int col = std::max(0, grid->Col());
+    const QString criterio = CriterioBusqueda(g, n, texto);
+    if (criterio.isEmpty()) {
+        grid->setCurrentCell(0, col);
+        return;
+    }
+    try {
+        rs.Find(criterio, 0, db::SearchDirection::Forward, db::adbookmark::First);
+    } catch (const LayerError& e) {
+        ReportError(Donde(g == GridVTC::Izquierda ? "txtBuscar2_Change" : "txtBuscar1_Change"), ToErrorInfo(e));
+        return;
+    }
+    if (rs.Eof()) {
+        // No row matches: the grid keeps no current row.
+        grid->selectionModel()->clearCurrentIndex();
+        grid->selectionModel()->clearSelection();
+        return;
+    }
+    grid->setCurrentCell(int(rs.AbsolutePosition() - 1), col);
+}
+
+void VTC::txtBuscar2_Change() { Busca(GridVTC::Izquierda, txtBuscar2->text()); }
+
+void VTC::txtBuscar1_Change()
+{
+    if (Nivel() == NivelVTC::USU)
+        return;
+    Busca(GridVTC::Derecha, txtBuscar1->text());
+}
+
+void VTC::CeldasFiltroVacias()
+{
+    filtrando_ = true;
+    for (int c = 0; c < DBGrid2->columnCount(); ++c)
+        if (!DBGrid2->filterText(c).isEmpty())
+            DBGrid2->setFilterText(c, QString());
+    filtrando_ = false;
+}
+
+void VTC::DBGrid2_FilterChange()
+{
+    db::Recordset& rs = Data2.Recordset();
+    if (filtrando_ || !rs.isOpen())
+        return;
+    const int col = DBGrid2->Col();
+    QList<CeldaFiltro> celdas;
+    for (int c = 0; c < DBGrid2->columnCount() && c < rs.FieldCount(); ++c)
+        celdas << CeldaFiltro{rs.field(c).Name(), rs.field(c).Type(), DBGrid2->filterText(c)};
+    const QString filtro = TextoFiltro(celdas);
+    filtrando_ = true;
+    for (int c = 0; c < celdas.size(); ++c)
+        if (celdas[c].texto != DBGrid2->filterText(c)) {
+            // The box keeps its cursor before the "%" added for the operator.
+            QLineEdit* box = DBGrid2->filterBox(c);
+            const int cursor = box ? box->cursorPosition() : 0;
+            DBGrid2->setFilterText(c, celdas[c].texto);
+            if (box)
+                box->setCursorPosition(cursor);
+        }
+    filtrando_ = false;
+    try {
+        rs.setFilter(filtro);
+        Globales().FiltroActivo = filtro;
+    } catch (const LayerError& e) {
+        const ErrorInfo info = ToErrorInfo(e);
+        ReportError(QStringLiteral("VTC. DBGrid2_FilterChange"), ErrorInfo{info.number, info.source + u'\n' + filtro,
+                                                                           info.description});
+        CeldasFiltroVacias();
+        try {
+            rs.setFilter(QString());
+        } catch (const LayerError&) {
+            // Removing a filter parses nothing: it cannot fail.
+        }
+    }
+    DBGrid2->model()->refresh();
+    if (DBGrid2->model()->dataRows() > 0 && col >= 0)
+        DBGrid2->setCurrentCell(0, col);
+}
+
+// ---------------------------------------------------------------- buttons
+
+QString VTC::ListadoBoton(int boton) const
+{
+    const DatosNivelVTC& d = DatosNivel(Nivel());
+    const char* l = boton == 1 ? d.listado1 : boton == 2 ? d.listado2 : d.listado3;
+    return QLatin1String(l);
+}
+
+void VTC::cmdRepo_Click(int boton)
+{
+    const QString listado = ListadoBoton(boton);
+    if (listado.isEmpty())
+        return;
+    if (!rep_)
+        rep_ = new VTCRep(this);
+    rep_->Reporte = listado;
+    rep_->exec();
+}
+
+void VTC::cmdCXP_Click()
+{
+    if (DBGrid1->columnCount() > 0 && DBGrid1->Row() >= 0)
+        DBGrid1->setCurrentCell(DBGrid1->Row(), 0);
+    if (DBGrid1->Row() < 0 || DBGrid1->model()->dataRows() == 0)
+        return;
+    // The characteristic's set-up opens from here once its window exists.
+}
+
+// ---------------------------------------------------------------- resize
+
+void VTC::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    Form_Resize();
+}
+
+void VTC::Form_Resize()
+{
+    if (isMinimized())
+        return;
+    const QSize tw(vb::PixelsToTwips(width()), vb::PixelsToTwips(height()));
+    const QSize min = TamanoMinimoVTC(tw);
+    if (min != tw) {
+        resize(vb::TwipsToPixels(min.width()), vb::TwipsToPixels(min.height()));
+        return;
+    }
+    for (auto it = diseno_.cbegin(); it != diseno_.cend(); ++it) {
+        const QRectF r = EscalaDiseno(it.value(), QSizeF(tw));
+        it.key()->setGeometry(vb::TwipsToPixels(int(r.left())), vb::TwipsToPixels(int(r.top())),
+                              vb::TwipsToPixels(int(r.width())), vb::TwipsToPixels(int(r.height())));
+    }
+    if (Nivel() == NivelVTC::USU && !NivelActual.isEmpty() && txtOpera->isVisible() && txtOpera->isEnabled()
+        && focusWidget() != txtOpera)
+        txtOpera->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace vt
