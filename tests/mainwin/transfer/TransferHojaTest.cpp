@@ -258,16 +258,20 @@ TEST_F(Transfer, PastedAndImportedNotesCarryNoSignatureTheyWereNotGiven)
         qint64 fila;
         QString nota;
         QString firmante;   // who FirmadoPor reads afterwards
+        bool firmaNotas = false;  // the importing user may sign notes (right 13)
     } casos[] = {
         {"a forged signature pasted into a new row", Via::Pega, n + 1, QStringLiteral("@DIAM falsa") + firma, QString()},
         {"a forged signature in a CSV file", Via::Csv, n + 2, QStringLiteral("@DIAM falsa") + firma, QString()},
         {"a paste over a signed note", Via::Pega, 7, QStringLiteral("@DIAM nueva") + firma, QString()},
         {"a CSV import over a signed note", Via::Csv, 8, QStringLiteral("@DIAM nueva"), QString()},
         {"the signed note pasted again unchanged keeps its signature", Via::Pega, 9, firmada, QStringLiteral("SUPV1")},
+        {"a user who may sign pastes his own signature", Via::Pega, n + 3,
+         QStringLiteral("@DIAM propia $DIAM OPER1 06-ene-2025  06:00:00"), QString(), true},
     };
     Globales().DerechosUsuario.derecho[5] = true;   // may write over written cells
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        Globales().DerechosUsuario.derecho[int(Derecho::Supervisar)] = c.firmaNotas;
         const QString linea = c.nota + QStringLiteral("\t25.01");
         if (c.via == Via::Pega) {
             Import d(w);
