@@ -526,6 +526,13 @@ void VLTRMain::DespliegaLista(QComboBox* c, int intentos)
     QTimer::singleShot(intentos == 20 ? 0 : 50, c, [this, c, intentos] {
         if (!c->isEnabled() || c->count() == 0 || c->view()->isVisible() || c->window()->focusWidget() != c || Ocupado)
             return;
+        // A click on the list's caption fills it while the button is still
+        // down: a list opened then would close on the button's release.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            if (intentos > 0)
+                DespliegaLista(c, intentos - 1);
+            return;
+        }
         // At start-up the window may not be active yet; a list opened on
         // an inactive window would close at once.
         if (!isActiveWindow() && QGuiApplication::platformName() != QLatin1String("offscreen")) {

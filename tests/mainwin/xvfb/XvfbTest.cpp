@@ -258,6 +258,22 @@ TEST_F(Xvfb, OperatorChoosesByTheMapWithOneClickALevel)
               5);
     }
     g.Add(QStringLiteral("the sheet open"), [w] { return w->Table2->isVisible(); });
+    // A click on a list's caption goes back to that level: the list is
+    // filled on the press and stays dropped down after the release.
+    g.Add(QStringLiteral("click the machine list's caption, the button held a fifth of a second as a hand holds it"), [w] {
+        const QPoint p = test::Centre(w->lblMaqi);
+        // Detached: the program's events run while the button is down.
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                                 QString::number(p.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
+                                 QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mouseup"), QStringLiteral("1")});
+        return true;
+    });
+    g.Add(QStringLiteral("the sheet closed"), [w] { return !w->Table2->isVisible(); }, 5);
+    g.Add(QStringLiteral("the machine list dropped down after the release"), [w] {
+        QTest::qWait(1000);
+        return Abierta(w->ComboMaqi);
+    }, 1);
     Run(g);
     EXPECT_EQ(Globales().ProductoActual.trimmed(), QStringLiteral("EJE-100"));  // Qt form: test read
 }
