@@ -96,11 +96,6 @@ QString RotuloDescripcion(int n, const Campo& c, int idioma)
 
 } // namespace
 
-QString CampoListado::linea() const
-{
-    return titulo + QStringLiteral(" (") + tipo + QLatin1Char(')');
-}
-
 const QStringList& NombresListados()
 {
     static const QStringList nombres = [] {

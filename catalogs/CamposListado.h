@@ -4,20 +4,13 @@
 // window caption and second title, and the fields a user sorts, ranges and
 // selects on, with their kinds and captions.
 
+#include "reports/InfGenera.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace vt {
-
-struct CampoListado {
-    QString nombre;     // the field of the listing's source
-    QChar tipo;         // 'T' text, 'N' number, 'D' date
-    QString titulo;     // its caption in the language asked for
-
-    // What a field chooser shows: the caption + " (" + the kind + ")".
-    QString linea() const;
-};
 
 // "VTUsu", "VTEst", "VTMaq", "VTPro", "VTFrm", "VTCar", "VTExU", "VTMxE",
 // "VTPxM", "VTFxP", "VTCxF", "VTCxP", "VTIns", "VTAxC".

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
-#include "catalogs/DefinicionReporte.h"
+#include "reports/DefinicionReporte.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/VbError.h"
 

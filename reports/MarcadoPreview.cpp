@@ -671,7 +671,14 @@ void ExportaTexto(const QString& marcado, const QString& destino)
 
 void ExportaLibro(const QString& marcado, const QString& destino)
 {
-    const QStringList lineas = LineasExportacion(LeeLineas(marcado));
+    QList<QStringList> filas;
+    for (const QString& l : LineasExportacion(LeeLineas(marcado)))
+        filas << l.split(u'\t');
+    ExportaTablaLibro(filas, destino);
+}
+
+void ExportaTablaLibro(const QList<QStringList>& filas, const QString& destino)
+{
     const QFileInfo fi(destino);
     QString hoja = fi.completeBaseName();
     static const QRegularExpression prohibidos(QStringLiteral("[\\[\\]:*?/\\\\']"));
@@ -680,10 +687,9 @@ void ExportaLibro(const QString& marcado, const QString& destino)
     if (hoja.isEmpty())
         hoja = QStringLiteral("Hoja1");
     xlsx::Workbook wb = xlsx::Workbook::create({hoja});
-    for (qsizetype r = 0; r < lineas.size(); ++r) {
-        const QStringList campos = lineas[r].split(u'\t');
-        for (qsizetype c = 0; c < campos.size(); ++c) {
-            const QString t = vb::Trim(campos[c]);
+    for (qsizetype r = 0; r < filas.size(); ++r) {
+        for (qsizetype c = 0; c < filas[r].size(); ++c) {
+            const QString t = vb::Trim(filas[r][c]);
             if (t.isEmpty())
                 continue;
             if (EsNumeroSimple(t))

@@ -198,6 +198,8 @@ QStringList LineasExportacion(const QStringList& lineas);
 // written) or the workbook layer's.
 void ExportaTexto(const QString& marcado, const QString& destino);
 void ExportaLibro(const QString& marcado, const QString& destino);
+// Rows of cells as such a workbook (the table reports' export too).
+void ExportaTablaLibro(const QList<QStringList>& filas, const QString& destino);
 
 // The page settings of the viewer, kept per title in table INFORME.
 struct ConfPagina {

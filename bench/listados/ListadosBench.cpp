@@ -6,7 +6,7 @@
 //   bench_listados [rows]   (default 100000)
 
 #include "catalogs/CamposListado.h"
-#include "catalogs/InfGenera.h"
+#include "reports/InfGenera.h"
 #include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
 #include "core/kinds/ModelosMDB.h"

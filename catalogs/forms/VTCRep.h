@@ -16,7 +16,7 @@
 //   w.exec();
 
 #include "catalogs/CamposListado.h"
-#include "catalogs/InfGenera.h"
+#include "reports/InfGenera.h"
 #include "reports/FuenteReporte.h"
 
 #include <QDialog>

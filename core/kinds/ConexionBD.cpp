@@ -379,9 +379,11 @@ QString ConnStr(const QString& nombre)
     return {};
 }
 
-QString ConnStrServidor(const QString& tipo, const QString& servidor, const QString& catalogo, const QString& usuario)
+namespace {
+
+QString cadenaServidor(const QString& tipo, const QString& servidor, const QString& catalogo, const QString& usuario,
+                       const QString& clave)
 {
-    const QString& clave = Globales().ClaveBD;
     if (esServidorSql(tipo)) {
         QString s = QStringLiteral("Provider=") + (tipo == tipobd::SqlServer ? QStringLiteral("SQLOLEDB.1") : QStringLiteral("MSOLEDBSQL"))
             + QStringLiteral(";Persist Security Info=False;Data Source=") + servidor + QStringLiteral(";Initial Catalog=")
@@ -397,6 +399,23 @@ QString ConnStrServidor(const QString& tipo, const QString& servidor, const QStr
         return QStringLiteral("Provider=ASAProv.90;ENG=") + servidor + QStringLiteral(";User ID=") + usuario
             + QStringLiteral(";Password=") + ValorCadena(clave) + QStringLiteral(";DBN=") + catalogo
             + QStringLiteral(";Links=TCPIP(Host=") + servidor + QStringLiteral(");");
+    return {};
+}
+
+} // namespace
+
+QString ConnStrServidor(const QString& tipo, const QString& servidor, const QString& catalogo, const QString& usuario)
+{
+    return cadenaServidor(tipo, servidor, catalogo, usuario, Globales().ClaveBD);
+}
+
+QString CadenaFuente(const QString& tipo, const QString& fuente, const QString& catalogo, const QString& usuario,
+                     const QString& clave)
+{
+    if (tipo == tipobd::Jet)
+        return jetCadena(fuente, clave);
+    if (esServidorSql(tipo) || tipo == tipobd::Sybase)
+        return cadenaServidor(tipo, fuente, catalogo, usuario, clave);
     return {};
 }
 

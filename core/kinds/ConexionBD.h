@@ -35,6 +35,13 @@ QString ConnStr(const QString& nombre);
 // boxes and ClaveBD; an empty user means integrated security on SQL Server.
 QString ConnStrServidor(const QString& tipo, const QString& servidor, const QString& catalogo, const QString& usuario);
 
+// The connection string of a data source given whole, as a report names
+// its own: the JET file `fuente` with the password `clave`, or on SQL
+// Server and Sybase the server `fuente` with `catalogo`, `usuario` and
+// `clave`. Empty for Informix and any other tag.
+QString CadenaFuente(const QString& tipo, const QString& fuente, const QString& catalogo, const QString& usuario,
+                     const QString& clave);
+
 // Opens `con` on the string. True when open. Failures show the system's
 // message (passwords masked); a wrong JET password asks again until it is
 // right or the answer is empty; a damaged JET file is recovered, the damaged

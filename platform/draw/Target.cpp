@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPolygonF>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -477,6 +478,23 @@ void Target::PaintPicture(const QImage& picture, double x, double y, double widt
     // A photograph shrunk without smoothing shows stairs on every edge.
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter_->drawImage(QRectF(a, b), picture);
+    painter_->restore();
+}
+
+void Target::PaintDocument(QTextDocument& document, int page)
+{
+    const QSizeF hoja = document.pageSize();
+    ++drawn_;
+    Primitive p = base(Kind::Picture);
+    p.points = {QPointF(0, page * hoja.height()), QPointF(hoja.width(), (page + 1) * hoja.height())};
+    keep(std::move(p));
+    if (!painter_ || !(hoja.width() > 0) || !(hoja.height() > 0))
+        return;
+    painter_->save();
+    const double k = width_ / hoja.width();
+    painter_->scale(k, k);
+    painter_->translate(0, -page * hoja.height());
+    document.drawContents(painter_.get(), QRectF(0, page * hoja.height(), hoja.width(), hoja.height()));
     painter_->restore();
 }
 

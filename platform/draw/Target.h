@@ -21,6 +21,8 @@
 //
 // Any target can record the primitives asked of it, in the coordinates of
 // the scale in force when asked: the record the tests read.
+class QTextDocument;
+
 namespace vt::draw {
 
 constexpr qint32 Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -166,6 +168,10 @@ public:
     // current scale; recorded as its two corners. A null picture draws
     // nothing.
     void PaintPicture(const QImage& picture, double x, double y, double width, double height);
+    // Page `page` (from 0) of a laid-out text document, its page width over
+    // the device's width, from the top edge: the table reports' print.
+    // Recorded as a picture of the page's area in the document's units.
+    void PaintDocument(QTextDocument& document, int page);
 
     // A map the colour of every line, outline, point and text goes through
     // before it is drawn and recorded (`text` tells a text from a line);

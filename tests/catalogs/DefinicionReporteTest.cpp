@@ -1,5 +1,5 @@
-#include "catalogs/DefinicionReporte.h"
-#include "catalogs/InfGenera.h"
+#include "reports/DefinicionReporte.h"
+#include "reports/InfGenera.h"
 
 #include "core/Globales.h"
 #include "platform/vb/VbError.h"

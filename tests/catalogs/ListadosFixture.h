@@ -6,7 +6,7 @@
 // script, and an instrument with a parse template.
 
 #include "catalogs/CamposListado.h"
-#include "catalogs/InfGenera.h"
+#include "reports/InfGenera.h"
 #include "core/kinds/ModelosMDB.h"
 #include "platform/db/Conexion.h"
 #include "platform/ui/TestUi.h"

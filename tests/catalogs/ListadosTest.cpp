@@ -1,6 +1,6 @@
 #include "ListadosFixture.h"
 
-#include "catalogs/DefinicionReporte.h"
+#include "reports/DefinicionReporte.h"
 #include "core/Globales.h"
 #include "reports/ReporteHTML.h"
 

@@ -1,6 +1,6 @@
 #include "catalogs/forms/VTCRep.h"
 
-#include "catalogs/DefinicionReporte.h"
+#include "reports/DefinicionReporte.h"
 #include "catalogs/ListadosFixture.h"
 #include "core/Globales.h"
 #include "dialogs/Documentos.h"

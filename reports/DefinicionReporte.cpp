@@ -1,4 +1,4 @@
-#include "catalogs/DefinicionReporte.h"
+#include "reports/DefinicionReporte.h"
 
 #include "core/Globales.h"
 #include "platform/vb/Convert.h"

@@ -9,7 +9,6 @@
 // What a user types (the range ends, the condition values) enters the
 // query only as bound values; field names pass through NombreSQL.
 
-#include "catalogs/CamposListado.h"
 #include "reports/FuenteReporte.h"
 
 #include <QString>
@@ -21,6 +20,16 @@
 namespace vt {
 
 class EscritorHTML;
+
+// A field a user sorts, ranges and selects a listing on.
+struct CampoListado {
+    QString nombre;     // the field of the listing's source
+    QChar tipo;         // 'T' text, 'N' number, 'D' date
+    QString titulo;     // its caption in the language asked for
+
+    // What a field chooser shows: the caption + " (" + the kind + ")".
+    QString linea() const;
+};
 
 // A number format: "###,###,…,##0", then "." and `decimales` zeros when
 // asked, cut to its last `ancho` characters, a leading "," made "#".
@@ -94,6 +103,10 @@ struct VarianteListado {
     // The compliance report's reading: a second group level on the fourth
     // column, the "W" total kinds, its total cells and its progress text.
     bool cumplimiento = true;
+    // A definition file of its own (empty: the listing's in _Reports), and
+    // what each title line of the table shows (null: the line as written).
+    QString definicion;
+    std::function<QString(const QString&)> titulo;
 };
 
 // The progress of a run: the text of the record being written, given at

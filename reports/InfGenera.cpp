@@ -1,6 +1,6 @@
-#include "catalogs/InfGenera.h"
+#include "reports/InfGenera.h"
 
-#include "catalogs/DefinicionReporte.h"
+#include "reports/DefinicionReporte.h"
 #include "core/kinds/ConexionBD.h"
 #include "core/Errores.h"
 #include "core/stats/Estadistica.h"
@@ -165,7 +165,7 @@ private:
 
 void Listador::LeeDefinicion()
 {
-    donde_ = RutaDefinicionReporte(p_.reporte);
+    donde_ = v_ && !v_->definicion.isEmpty() ? v_->definicion : RutaDefinicionReporte(p_.reporte);
     def_ = LeeDefinicionReporte(donde_);
     renglones_ = def_.renglones();
     cols_.clear();
@@ -471,9 +471,10 @@ bool Listador::Ejecuta(const QString& salida)
         Cabeza(q);
         if (!rs.Eof()) {
             out_.Marcado(QStringLiteral("<table border=1 cellpadding=5>"));
-            for (const QString& t : def_.titulos) {
-                if (t.isEmpty())
+            for (const QString& escrito : def_.titulos) {
+                if (escrito.isEmpty())
                     continue;
+                const QString t = v_ && v_->titulo ? v_->titulo(escrito) : escrito;
                 QStringList celdas = t.split(QLatin1Char('\t'));
                 for (QString& c : celdas)
                     c = EscapaHTML(c);
@@ -499,6 +500,11 @@ bool Listador::Ejecuta(const QString& salida)
 }
 
 } // namespace
+
+QString CampoListado::linea() const
+{
+    return titulo + QStringLiteral(" (") + tipo + QLatin1Char(')');
+}
 
 QString Mascara(int decimales, int ancho)
 {
