@@ -73,5 +73,10 @@ int PuntosGrafica(const std::uint8_t* data, std::size_t size);
 int DefinicionReporte(const std::uint8_t* data, std::size_t size);
 // The page markup of the text reports: pages, drawing and the export.
 int MarcadoPreview(const std::uint8_t* data, std::size_t size);
+// The mail settings file VTMail.xml, the editor's element lines and the
+// outbox's mail files.
+int VTMail(const std::uint8_t* data, std::size_t size);
+int Text2Xml(const std::uint8_t* data, std::size_t size);
+int BuzonCorreo(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -52,6 +52,9 @@ const Target kTargets[] = {
     {"puntos_grafica", PuntosGrafica},
     {"definicion_reporte", DefinicionReporte},
     {"marcado_preview", MarcadoPreview},
+    {"vtmail", VTMail},
+    {"text2xml", Text2Xml},
+    {"buzon_correo", BuzonCorreo},
 };
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "reports/forms/Mail2XML.h"
 #include "sheet/HojaDatos.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ const QList<Menu>& Arbol()
         a << Menu{"MConfig", 0,
                   {{"MDataBase", 38, 1, true}, {"MDirectorios", 4, 1, true}, {"MImpre", 5, 1, true},
                    {"MSecurity", 32, 8, true}, {"MMapa", 32, 1, false}, {"MTurnos", 34, 1, true},
-                   {"MColorCode", 0, 71, true}, {"MMailOut", 0, 84, false}, {"MIdioma", 39, 1, true}}};
+                   {"MColorCode", 0, 71, true}, {"MMailOut", 0, 84, true}, {"MIdioma", 39, 1, true}}};
         Menu g{"MGraficas", 1, {}};
         for (int i = 0; i <= 30; ++i)
             g.items << ItemMenu{nullptr, i, 41, false};
@@ -290,6 +291,10 @@ void VLTRMain::CreaMenus()
     });
     connect(items[QStringLiteral("MColorCode")], &QAction::triggered, this, [this] {
         ColoText d(this);
+        d.exec();
+    });
+    connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
+        Mail2XML d(this);
         d.exec();
     });
     connect(items[QStringLiteral("MIdioma")], &QAction::triggered, this, [this] {

@@ -25,7 +25,7 @@
 #include "core/kinds/EstructuraHoja.h"
 #include "sheet/GrabaLog.h"
 #include "core/Globales.h"
-#include "platform/mail/CorreoAuto.h"
+#include "reports/Correo.h"
 
 #include <QApplication>
 
@@ -36,8 +36,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setQuitOnLastWindowClosed(true);
     vt::InstalaMensaBox();
-    // No mail is sent yet: each automatic mail is kept by the stand-in box.
-    vt::Globales().Mail = [](const vt::CorreoAuto& c) { vt::mail::Pendientes().guarda(c); };
+    // The automatic mails (a locked-out user, a rejected critical value) go
+    // through the outbox, sent from the event loop.
+    vt::Globales().Mail = [](const vt::CorreoAuto& c) { vt::EnviaCorreoAuto(c); };
     // The structure check records the columns it finds surplus in the sheet's Log.
     vt::SetGrabaLogHoja([](const QString& accion) { vt::GrabaLog(accion); });
     vt::InstalaFirmaFormulas();
@@ -60,9 +61,18 @@ int main(int argc, char** argv)
     vt::Pareto::Registra();
     vt::RegistraRegre();
     vt::RegistraRegreCol();
+    // Mails still on their way when the program ends get a little time;
+    // what is not sent by then waits in the outbox for the next start.
+    constexpr int kEsperaCorreoMs = 20000;
     vt::Caratula cover;
     int estado = 0;
-    if (!cover.Form_Load(app.arguments(), &estado))
+    if (!cover.Form_Load(app.arguments(), &estado)) {
+        vt::EsperaBuzonCorreo(kEsperaCorreoMs);
         return estado;
-    return app.exec();
+    }
+    // Mails left by an earlier run go first.
+    vt::VaciaBuzonCorreo();
+    const int fin = app.exec();
+    vt::EsperaBuzonCorreo(kEsperaCorreoMs);
+    return fin;
 }

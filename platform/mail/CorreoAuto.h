@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
-// The automatic mail of the system: what the sender is given, and the
-// stand-in sender the programs install until mail is sent for real. The
-// stand-in keeps every mail it is given and sends nothing.
+// The automatic mail of the system: what the program's mail sender is given
+// (the hook Globales().Mail) by the log-on's lock-out notice and the
+// capture's critical-value notice.
 namespace vt::mail {
 
 // The mode ("AUTO"), the addresses (several joined by "; "), an attachment
@@ -22,18 +21,5 @@ struct CorreoAuto {
     QString Param3;
     bool operator==(const CorreoAuto&) const = default;
 };
-
-class BuzonPendiente {
-public:
-    void guarda(const CorreoAuto& correo) { correos_ << correo; }
-    const QList<CorreoAuto>& correos() const { return correos_; }
-    void limpia() { correos_.clear(); }
-
-private:
-    QList<CorreoAuto> correos_;
-};
-
-// The program's one stand-in box.
-BuzonPendiente& Pendientes();
 
 } // namespace vt::mail

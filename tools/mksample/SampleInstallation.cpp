@@ -8,6 +8,9 @@
 #include "platform/files/Files.h"
 #include "platform/vb/Convert.h"
 #include "platform/xlsx/Workbook.h"
+#include "reports/ClaveCorreo.h"
+#include "reports/Correo.h"
+#include "reports/VTMail.h"
 #include "sheet/HojasMuestra.h"
 #include "sheet/InformeBusqueda.h"
 #include "tools/mksample/SamplePictures.h"
@@ -166,6 +169,27 @@ QString writeListings(const QString& app)
     return QString();
 }
 
+// The mail settings: the three templates and SMTP on this computer, no
+// log-in; the key that protects a password, once one is saved.
+QString writeMail(const QString& omx)
+{
+    DatosVTMail d;
+    d.Subject = {QStringLiteral("Reporte de Veltrano"), QStringLiteral("Usuario bloqueado"),
+                 QStringLiteral("Valor crítico rechazado")};
+    d.Mensaje = {QStringLiteral("Se adjunta el reporte %Attach.\r\n\r\nEnviado por Veltrano.\r\n"),
+                 QStringLiteral("Aviso de seguridad:\r\n%User\r\n\r\nEnviado por Veltrano.\r\n"),
+                 QStringLiteral("Se rechazó un valor de una característica crítica.\r\nMáquina: %Machine\r\n"
+                                "Proceso: %Process\r\n%Data\r\n\r\nEnviado por Veltrano.\r\n")};
+    d.SMTP = true;
+    d.Host = QStringLiteral("localhost");
+    d.Port = QStringLiteral("25");
+    d.From = QStringLiteral("veltrano@localhost");
+    const ErrorInfo e = Guardar(files::joinPath(omx, ArchivoVTMail), d);
+    if (e.number != 0)
+        return e.description;
+    return EscribeClaveCorreo(omx);
+}
+
 } // namespace
 
 QString WriteInstallation(const QString& folder, const QString& shippedOMx, const QString& claveInicial, QString* claveUsada)
@@ -244,6 +268,8 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
         return error;
     // The key that protects the workbooks the search report fills.
     if (!(error = EscribeClaveProteccionLibros(omx, randomPassword())).isEmpty())
+        return error;
+    if (!(error = writeMail(omx)).isEmpty())
         return error;
     // The model files beside the programs, and the plant's catalog.
     for (const QString& e : {CreaCatalogoVacio(app + QStringLiteral("VeltranoVacia.MDB")), CreaMDBBasica(app + QStringLiteral("MDBBASICA.MDB")),
