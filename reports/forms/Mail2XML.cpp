@@ -11,8 +11,10 @@
 
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,7 +73,8 @@ Mail2XML::Mail2XML(QWidget* parent) : QDialog(parent)
         SSTab1->addTab(pagina, QString());
     }
     auto* smtp = new QGroupBox(this);
-    auto* f = new QFormLayout(smtp);
+    auto* g = new QGridLayout(smtp);
+    g->setColumnStretch(1, 1);
     optSMTP = new QRadioButton(QStringLiteral("SMTP"), smtp);
     optSMTP->setObjectName(QStringLiteral("optSMTP"));
     optSMTP->setChecked(true);
@@ -85,11 +88,13 @@ Mail2XML::Mail2XML(QWidget* parent) : QDialog(parent)
     const std::array<QWidget*, 6> campos = {optSMTP, txtHost, txtPort, txtAuthMethod, txtUserName, txtPassword};
     for (size_t i = 0; i < lblSmtp.size(); ++i) {
         lblSmtp[i] = new QLabel(smtp);
-        f->addRow(lblSmtp[i], campos[i]);
+        g->addWidget(lblSmtp[i], int(i), 0);
+        g->addWidget(campos[i], int(i), 1);
     }
     auto* lblFrom = new QLabel(smtp);
     lblFrom->setObjectName(QStringLiteral("lblFrom"));
-    f->addRow(lblFrom, txtFrom);
+    g->addWidget(lblFrom, int(lblSmtp.size()), 0);
+    g->addWidget(txtFrom, int(lblSmtp.size()), 1);
     lay->addWidget(smtp);
     cmdSave = new QPushButton(this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
@@ -105,6 +110,9 @@ Mail2XML::Mail2XML(QWidget* parent) : QDialog(parent)
 void Mail2XML::showEvent(QShowEvent* e)
 {
     Form_Load();
+    // The captions just set size the label column before the first paint.
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
     QDialog::showEvent(e);
 }
 

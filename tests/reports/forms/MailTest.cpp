@@ -28,6 +28,8 @@ namespace {
 void snapshot(QWidget* w, const QString& name)
 {
     const QByteArray dir = qgetenv("VT_SNAPSHOT_DIR");
+    // The layouts' pending requests first, as a painted window has them.
+    QCoreApplication::processEvents();
     if (!dir.isEmpty())
         w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
