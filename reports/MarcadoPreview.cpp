@@ -118,7 +118,7 @@ bool EncabezadoCuenta(const QString& texto)
     return !(texto.startsWith(u'@') || texto.startsWith(u'[') || texto.startsWith(u'!') || texto.startsWith(u'&'));
 }
 
-ComandoMarcado LeeComando(const QString& linea)
+ComandoMarcado LeeComandoMarcado(const QString& linea)
 {
     ComandoMarcado c;
     QString t = vb::Trim(linea);
@@ -272,7 +272,7 @@ IndiceMarcado IndiceMarcado::DeLineas(QStringList lineas, int renglones, int col
         for (const QString& l : comp) {
             QString texto;
             switch (AccionDe(l, &texto)) {
-            case Accion::Comando: AplicaComandoFuente(LeeComando(texto), fuente); break;
+            case Accion::Comando: AplicaComandoFuente(LeeComandoMarcado(texto), fuente); break;
             case Accion::Paradas: AplicaParadas(texto, paradas); break;
             case Accion::Centrada:
             case Accion::Texto: pg.conTexto |= PaginasConTexto(texto, C); break;
@@ -497,7 +497,7 @@ void DibujoMarcado::DibujaPagina(const SalidaMarcado& s, int vertical, int horiz
         QString texto;
         switch (AccionDe(l, &texto)) {
         case Accion::Comando: {
-            const ComandoMarcado c = LeeComando(texto);
+            const ComandoMarcado c = LeeComandoMarcado(texto);
             if (c.tipo == ComandoMarcado::Tipo::Imagen)
                 Imagen(s, c);
             else if (c.tipo == ComandoMarcado::Tipo::Caja)

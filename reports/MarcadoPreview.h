@@ -51,7 +51,7 @@ struct ComandoMarcado {
 };
 // Letter case ignored; the line is trimmed and a closing "]" dropped. A
 // picture or grid with too few numbers, and any other command, is Ninguno.
-ComandoMarcado LeeComando(const QString& linea);
+ComandoMarcado LeeComandoMarcado(const QString& linea);
 
 // The font of the text, as the commands leave it.
 struct FuenteMarcado {

@@ -118,17 +118,17 @@ TEST(MarcadoPreview, LineKindsAndCommandsReadTheirValueFromThe11thCharacter)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linea);
         FuenteMarcado f;
-        AplicaComandoFuente(LeeComando(QString::fromUtf8(c.linea)), f);
+        AplicaComandoFuente(LeeComandoMarcado(QString::fromUtf8(c.linea)), f);
         EXPECT_EQ(f, c.esperada);
     }
-    const ComandoMarcado img = LeeComando(QStringLiteral("[picture logo.png, 10,5.5,30,20]"));
+    const ComandoMarcado img = LeeComandoMarcado(QStringLiteral("[picture logo.png, 10,5.5,30,20]"));
     EXPECT_EQ(img.tipo, ComandoMarcado::Tipo::Imagen);
     EXPECT_EQ(img.valor, QStringLiteral("logo.png"));
     EXPECT_DOUBLE_EQ(img.y, 5.5);
-    const ComandoMarcado caja = LeeComando(QStringLiteral("[BOX 1,2,3,4,5,6,7"));
+    const ComandoMarcado caja = LeeComandoMarcado(QStringLiteral("[BOX 1,2,3,4,5,6,7"));
     EXPECT_EQ(caja.tipo, ComandoMarcado::Tipo::Caja);
     EXPECT_EQ(caja.grosor, 7);
-    EXPECT_EQ(LeeComando(QStringLiteral("[BOX 1,2,3")).tipo, ComandoMarcado::Tipo::Ninguno);
+    EXPECT_EQ(LeeComandoMarcado(QStringLiteral("[BOX 1,2,3")).tipo, ComandoMarcado::Tipo::Ninguno);
 }
 
 TEST(MarcadoPreview, ALongLineGoesOnOverHorizontalPagesAndABlankOneIsSkippedButKeepsItsLetter)
