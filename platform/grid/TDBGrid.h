@@ -51,6 +51,9 @@ public:
     // closes it; false when no edit was open.
     bool commitEdit();
     bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // A typed key that starts no edit (refused, or a locked column) leaves
+    // the cursor where it is: the grid has no search by typing.
+    void keyboardSearch(const QString&) override {}
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

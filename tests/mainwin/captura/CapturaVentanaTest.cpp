@@ -212,6 +212,7 @@ TEST_F(Captura, ARefusedEditLeavesTheRowAsItIsStored)
     ASSERT_EQ(ui.shown().size(), 1);
     EXPECT_EQ(ui.last().text, LangText(70, 0) + QStringLiteral("\n\n60 ") + LangText(324, 0));
     EXPECT_FALSE(editando(s));
+    EXPECT_EQ(w->Table2->Row(), fila) << "the refused key leaves the cursor on the row";
     QMenu* menu = w->menus.value(QStringLiteral("MRenglon"));
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0));
