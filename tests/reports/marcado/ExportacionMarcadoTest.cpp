@@ -10,6 +10,7 @@
 #include "core/kinds/ModelosMDB.h"
 #include "office/Office.h"
 #include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
 #include "platform/draw/PrintJob.h"
 #include "platform/files/Cp1252.h"
 #include "platform/vb/VbError.h"
@@ -151,6 +152,38 @@ TEST(ConfPaginaPreview, SettingsAreKeptPerTitleBoundAndWithinTheViewersRanges)
     }
     EXPECT_EQ(LeeConfPagina(QStringLiteral("Fuera"), 66, 90), (ConfPagina{99, 25, 500}));
     EXPECT_EQ(LeeConfPagina(QStringLiteral("Vacia"), 66, 90), (ConfPagina{3, 66, 90}));
+    Globales().reset();
+}
+
+// The settings written on closing, killed at random moments: the work
+// database stays whole and the row holds the three values of one write.
+TEST(ConfPaginaPreview, StoringTheSettingsKilledAtAnyMomentLeavesOneWholeWrite)
+{
+    Globales().reset();
+    QTemporaryDir dir;
+    Globales().TipoBD = tipobd::Jet;
+    const QString work = dir.filePath(QStringLiteral("VLTRWORK.MDB"));
+    ASSERT_EQ(CreaVltrWork(work), QString());
+    Globales().CadenaTrabajo = ConnStr(work);
+    const QString titulo = QStringLiteral("Certificado");
+    ASSERT_TRUE(GuardaConfPagina(titulo, {0, 25, 50}));
+    for (int vez = 0; vez < Muertes(8); ++vez) {
+        test::RunKilledAfter(
+            [&] {
+                for (int k = 1;; k = k % 90 + 1)
+                    GuardaConfPagina(titulo, {k, 25 + k, 50 + k});
+            },
+            QRandomGenerator::global()->bounded(2000, 60000));
+        db::Conexion con;
+        con.Open(Globales().CadenaTrabajo);
+        db::Recordset rs = con.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
+        EXPECT_EQ(rs.value(0).toString(), QStringLiteral("ok"));
+        rs.Close();
+        con.Close();
+        const ConfPagina c = LeeConfPagina(titulo, 66, 90);
+        EXPECT_EQ(c.renglones, 25 + c.margen);
+        EXPECT_EQ(c.columnas, 50 + c.margen);
+    }
     Globales().reset();
 }
 
