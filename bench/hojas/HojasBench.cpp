@@ -108,7 +108,7 @@ void RazonApertura(const QTemporaryDir& dir)
 {
     const QString plana = dir.filePath(QStringLiteral("Plana.mdb"));
     const QString fallida = dir.filePath(QStringLiteral("Fallida.mdb"));
-    constexpr qint64 kFilas = 100000;
+    constexpr qint64 kFilas = 115000;
     if (!HojaApertura(plana, kFilas, false) || !HojaApertura(fallida, kFilas, true)) {
         std::printf("opening sheets could not be made\n");
         return;
