@@ -439,10 +439,19 @@ bool RecuperaJet(const QString& cadena, QString* error)
     const QString path = vt::files::resolve(cs.value(QStringLiteral("Data Source")));
     const QString clave = cs.value(QStringLiteral("Jet OLEDB:Database Password"));
     const QFileInfo info(path);
-    // Beside the damaged file rather than in the current folder: the rename
-    // that puts the copy in place then stays on one file system.
+    // In the damaged file's work folder rather than in the current folder:
+    // the rename that puts the copy in place stays on one file system, and a
+    // run stopped half-way leaves nothing beside the file.
     const QString carpeta = info.absolutePath();
-    const QString tmp = nombreTemporal(carpeta);
+    const QString tarea = QStringLiteral("recover");
+    QString tmp;
+    try {
+        tmp = nombreTemporal(CarpetaTrabajo(path, tarea));
+    } catch (const db::DbException& e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
     bool ok = false;
     try {
         db::CompactDatabase(cadena, jetCadena(tmp, clave) + QStringLiteral("Jet OLEDB:Engine Type=5"));
@@ -467,8 +476,7 @@ bool RecuperaJet(const QString& cadena, QString* error)
             ok = false;
         }
     }
-    if (!ok)
-        borraBase(tmp);
+    BorraCarpetaTrabajo(path, tarea);
     if (error)
         *error = why;
     return ok;
@@ -552,33 +560,36 @@ void ContraPone(const QString& path)
     if (g.TipoBD != tipobd::Jet)
         return;
     vb::SetMousePointer(vb::pointer::Hourglass);
-    const QString tmp = nombreTemporal(CarpetaArchivo(path).isEmpty() ? QStringLiteral(".") : CarpetaArchivo(path));
+    // The copy is made in the file's work folder: a run stopped while it is
+    // written leaves nothing beside the file, and the next one clears it.
+    const QString tarea = QStringLiteral("compact");
     try {
+        const QString tmp = nombreTemporal(CarpetaTrabajo(path, tarea));
         db::CompactDatabase(ConnStr(path), ConnStr(tmp) + QStringLiteral("Jet OLEDB:Engine Type=5"));
         db::ReplaceDatabaseFile(tmp, path);
         QCoreApplication::processEvents();
     } catch (const db::DbException& e) {
-        borraBase(tmp);
         if (e.number() != db::err::Unspecified)
             ReportError(QStringLiteral("Module1. ContraPone."), ToErrorInfo(e),
                         QString(), ui::Icon::Critical);
     }
+    BorraCarpetaTrabajo(path, tarea);
     vb::SetMousePointer(vb::pointer::Default);
 }
 
 namespace {
 
-QString rutaTrabajo(const QString& ruta)
+QString rutaTrabajo(const QString& ruta, const QString& tarea)
 {
     const QFileInfo fi(ruta);
-    return vt::files::joinPath(fi.absolutePath(), u'.' + fi.fileName() + QStringLiteral(".work"));
+    return vt::files::joinPath(fi.absolutePath(), u'.' + fi.fileName() + u'.' + tarea);
 }
 
 } // namespace
 
-QString CarpetaTrabajo(const QString& ruta)
+QString CarpetaTrabajo(const QString& ruta, const QString& tarea)
 {
-    const QString carpeta = rutaTrabajo(ruta);
+    const QString carpeta = rutaTrabajo(ruta, tarea);
     QDir dir(carpeta);
     if (dir.exists()) {
         // Another run at work in it keeps its files: only what a stopped
@@ -593,9 +604,9 @@ QString CarpetaTrabajo(const QString& ruta)
     return carpeta;
 }
 
-void BorraCarpetaTrabajo(const QString& ruta)
+void BorraCarpetaTrabajo(const QString& ruta, const QString& tarea)
 {
-    QDir(rutaTrabajo(ruta)).removeRecursively();
+    QDir(rutaTrabajo(ruta, tarea)).removeRecursively();
 }
 
 void SetFinPrograma(std::function<void()> fin)

@@ -59,10 +59,12 @@ void ContraPone(const QString& path);
 // which a rebuild or a conversion makes its files before the result takes
 // the file's place, so that a run stopped half-way leaves nothing among the
 // sheets; what a stopped run left there is removed first. Raises 70 while a
-// database in it is open.
-QString CarpetaTrabajo(const QString& ruta);
-// Removes the work folder of `ruta` with what it holds.
-void BorraCarpetaTrabajo(const QString& ruta);
+// database in it is open. Each kind of work (`tarea`) has a folder of its
+// own, so that a compaction called in the middle of a repair or a
+// conversion leaves the caller's files alone.
+QString CarpetaTrabajo(const QString& ruta, const QString& tarea = QStringLiteral("work"));
+// Removes the work folder of `ruta` for `tarea` with what it holds.
+void BorraCarpetaTrabajo(const QString& ruta, const QString& tarea = QStringLiteral("work"));
 
 // Recovers the damaged JET database of the connection string into a fresh
 // file that carries the string's password (ClaveBD once OpenDBOK asked for

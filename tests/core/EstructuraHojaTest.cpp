@@ -469,6 +469,94 @@ TEST_F(EstructuraHoja, AFailedAuditAlterationIsNeitherAskedNorTriedAgain)
     EXPECT_EQ(columna(QStringLiteral("Datos"), QStringLiteral("L1")).type, db::adtype::Double);
 }
 
+// The check that turns a column into a number, killed at any moment: every
+// row keeps its value (as the text or as the number), the file is sound,
+// nothing is left beside it, and the next opening finishes the change.
+TEST_F(EstructuraHoja, AStructureChangeKilledAtAnyMomentLeavesEveryRowAndTheNextOpeningFinishesIt)
+{
+    {
+        db::Conexion c = abre();
+        for (const QString& t : {QStringLiteral("Datos"), QStringLiteral("Audit")})
+            c.Execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD [L1] TEXT(14)"));
+        c.BeginTrans();
+        for (int i = 0; i < 3000; ++i)
+            c.Execute(QStringLiteral("INSERT INTO Datos (FECHA, TURNO, OPERADOR, [L1]) VALUES (?, 1, 'A', ?)"),
+                      {QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * i), vb::CStr(i * 0.5)});
+        c.CommitTrans();
+        c.Execute(QStringLiteral("INSERT INTO Audit SELECT * FROM Datos"));
+        c.Execute(QStringLiteral("UPDATE Audit SET [L1] = 'abc' WHERE N = 7"));
+    }
+    // Values compared as numbers: the text "1.5" and the number 1.5 are
+    // the same reading.
+    const auto huella = [&] {
+        db::Conexion c = abre();
+        QCryptographicHash sha(QCryptographicHash::Sha1);
+        for (const char* q : {"SELECT N, FECHA, [L1] FROM Datos ORDER BY N", "SELECT N, FECHA, [L1] FROM Audit ORDER BY N"}) {
+            db::Recordset rs = c.OpenRecordset(QString::fromLatin1(q));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QString v = rs.value(2).toString();
+                sha.addData((rs.value(0).toString() + u'|' + rs.value(1).toString() + u'|'
+                             + (v == QLatin1String("abc") ? v : vb::CStr(vb::Val(v))) + u'\n')
+                                .toUtf8());
+            }
+        }
+        return QString::fromLatin1(sha.result().toHex());
+    };
+    const QString antes = huella();
+    const QByteArray original = vt::test::readAll(ruta);
+    const auto comprueba = [&] {
+        Globales().AlteracionesFallidas.clear(); // each run starts afresh
+        ui::TestUi ui;
+        VerifyStructOK(ruta, false, true, cols.mid(0, 1));
+    };
+    const qint64 entera = vt::test::RunKilledAfter(comprueba, 600'000'000);
+    ASSERT_GT(entera, 0);
+    ASSERT_EQ(columna(QStringLiteral("Datos"), QStringLiteral("L1")).type, db::adtype::Double);
+    EXPECT_EQ(huella(), antes);
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    std::mt19937 azar(std::random_device{}());
+    int muertas = 0;
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+        for (const QString& lado : {ruta + QStringLiteral("-wal"), ruta + QStringLiteral("-shm"), carpeta + QStringLiteral("/P1.LDB")})
+            QFile::remove(lado);
+        vt::test::writeAll(ruta, original);
+        const qint64 en = std::uniform_int_distribution<qint64>(0, entera)(azar);
+        SCOPED_TRACE("killed after " + std::to_string(en) + " us of " + std::to_string(entera));
+        if (vt::test::RunKilledAfter(comprueba, en) >= 0)
+            continue;
+        ++muertas;
+        EXPECT_EQ(huella(), antes);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(ruta.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        // Beside the sheet: its journal and a killed holder's lock entry at
+        // most; what the compaction was writing stays in the hidden work
+        // folder until the next one.
+        QStringList otros = QDir(carpeta).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const char* f : {"P1.mdb", "P1.mdb-wal", "P1.mdb-shm", "P1.mdb-journal", "P1.LDB"})
+            otros.removeAll(QString::fromLatin1(f));
+        EXPECT_TRUE(otros.isEmpty()) << otros.join(u' ').toStdString();
+        // The next opening, in a new run, finishes what was stopped.
+        Globales().AlteracionesFallidas.clear();
+        ui::TestUi ui;
+        EXPECT_TRUE(VerifyStructOK(ruta, false, true, cols.mid(0, 1)));
+        EXPECT_EQ(columna(QStringLiteral("Datos"), QStringLiteral("L1")).type, db::adtype::Double);
+        EXPECT_EQ(huella(), antes);
+    }
+    std::printf("structure change killed %d times in 20, whole check %lld us\n", muertas, static_cast<long long>(entera));
+    EXPECT_GT(muertas, 0);
+    ui::TestUi ui;
+    ContraPone(ruta);
+    QFile::remove(carpeta + QStringLiteral("/P1.LDB"));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"P1.mdb"});
+    EXPECT_EQ(huella(), antes);
+}
+
 TEST_F(EstructuraHoja, RepairKeepsCustomerTablesAndColumnClauses)
 {
     ui::TestUi ui;
