@@ -3,7 +3,15 @@
 #include "core/formats/Caracteristicas.h"
 #include "tests/core/CatalogoCaracteristicasFixture.h"
 
+#include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#include <random>
+#include <sqlite3.h>
 
 namespace vt {
 namespace {
@@ -386,6 +394,90 @@ TEST_F(EspecificacionesTest, FijarLimitesChangesOnlyTheControlLimitsFromItsDateO
             EXPECT_EQ(LSupEspEnFecha(H(), 1, vb::Now()), 1.5);
         }
     }
+}
+
+// A fix killed at any moment leaves the catalog as it was or with the whole
+// fix: the history copied under the keys, the control limits from its date
+// on and the set-up row, never part of them; the file sound, nothing beside it.
+TEST_F(EspecificacionesTest, AFixKilledAtAnyMomentLeavesTheCatalogBeforeOrAfterIt)
+{
+    Caracteristica(QStringLiteral("F1"), QStringLiteral("A"), 1);
+    Cxp(M1, P1, QStringLiteral("A"), {{QStringLiteral("CXPLSUPN"), 9}});
+    // Only "***" has a history: the fix copies it under M1 first.
+    for (int k = 0; k < 40; ++k)
+        Esp(QStringLiteral("***"), P1, QStringLiteral("A"), vb::DateSerial(2020, 1, 1) + 7 * k, {-1.0 - k, 0, 1.0 + k},
+            {-0.5, 0, 0.5}, {-7, 0, 7}, {-8, 0, 8});
+    ui::TestUi ui;
+    Carga();
+    Globales().MensaBox = [](const QString&, ui::Icon, double) {};
+    const QString cadena = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path() + QLatin1Char(';');
+    const auto huella = [&] {
+        QCryptographicHash sha(QCryptographicHash::Sha1);
+        for (const char* q : {"SELECT * FROM ESP ORDER BY 1, 2, 3, 4", "SELECT * FROM CXP ORDER BY 1, 2, 3"}) {
+            db::Recordset rs = con().OpenRecordset(QString::fromLatin1(q));
+            for (; !rs.Eof(); rs.MoveNext())
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    sha.addData((rs.value(i).toString() + u'|').toUtf8());
+            sha.addData("\n");
+        }
+        return QString::fromLatin1(sha.result().toHex());
+    };
+    const auto fija = [&] {
+        // The parent's connection is left open as it is: a new one, as a
+        // program of its own would have.
+        new db::Conexion(con());
+        con() = db::Conexion();
+        con().Open(cadena);
+        ui::TestUi respuestas;
+        respuestas.answer(ui::Answer::Yes);
+        FijarLimites(1, vb::DateSerial(2020, 6, 1), -0.25, 0.125, 0.5);
+    };
+    const auto reabre = [&] {
+        con().Close();
+        con().Open(cadena);
+    };
+    const QString antes = huella();
+    con().Close();
+    const QByteArray original = test::readAll(path());
+    con().Open(cadena);
+    const qint64 entera = test::RunKilledAfter(fija, 600'000'000);
+    ASSERT_GT(entera, 0);
+    reabre();
+    const QString despues = huella();
+    ASSERT_NE(despues, antes);
+    const QString carpeta = QFileInfo(path()).absolutePath();
+    std::mt19937 azar(std::random_device{}());
+    int muertas = 0;
+    for (int vuelta = 0; vuelta < 20; ++vuelta) {
+        con().Close();
+        for (const char* lado : {"-wal", "-shm", "-journal"})
+            QFile::remove(path() + QString::fromLatin1(lado));
+        QFile::remove(carpeta + QStringLiteral("/Veltrano.LDB"));
+        test::writeAll(path(), original);
+        con().Open(cadena);
+        const qint64 en = std::uniform_int_distribution<qint64>(0, entera)(azar);
+        SCOPED_TRACE("killed after " + std::to_string(en) + " us of " + std::to_string(entera));
+        if (test::RunKilledAfter(fija, en) >= 0)
+            continue;
+        ++muertas;
+        reabre();
+        const QString h = huella();
+        EXPECT_TRUE(h == antes || h == despues);
+        // Through the layer's own handle, which knows the JET text comparison.
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(con().sqliteHandle(), "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+        sqlite3_finalize(st);
+        QStringList otros = QDir(carpeta).entryList(QDir::Files);
+        // The catalog, SQLite's own journal of it and a killed holder's lock
+        // entry, which counts no more.
+        for (const char* f : {"Veltrano.MDB", "Veltrano.MDB-wal", "Veltrano.MDB-shm", "Veltrano.MDB-journal", "Veltrano.LDB"})
+            otros.removeAll(QString::fromLatin1(f));
+        EXPECT_TRUE(otros.isEmpty()) << otros.join(u' ').toStdString();
+    }
+    std::printf("fix killed %d times in 20, whole fix %lld us\n", muertas, static_cast<long long>(entera));
+    EXPECT_GT(muertas, 0);
 }
 
 } // namespace
