@@ -28,6 +28,8 @@ Entry FindTarget(const char* name);
 // runtime's default locale and a scratch folder for the files it writes.
 void Init();
 
+// The attribute sampling tables (MIL-STD-105 and 1916) as any bytes.
+int TablasAtributos(const std::uint8_t* data, std::size_t size);
 int JetSql(const std::uint8_t* data, std::size_t size);
 int Filtro(const std::uint8_t* data, std::size_t size);
 int Criteria(const std::uint8_t* data, std::size_t size);

@@ -19,6 +19,7 @@ namespace {
 
 const Target kTargets[] = {
     {"jet_sql", JetSql},
+    {"tablas_atributos", TablasAtributos},
     {"filtro", Filtro},
     {"criteria", Criteria},
     {"keyset_sql", KeysetSql},

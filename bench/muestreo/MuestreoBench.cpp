@@ -1,0 +1,99 @@
+// The attribute sampling plans' figures:
+// - an OC curve of 1,000 points through BinomialAcum, its coefficients
+//   computed once, against a bare loop of Boost.Math's binomial cdf at the
+//   same points (median of alternated pairs);
+// - the table files one drawing reads against the files it uses, for each
+//   stage.
+// Usage: bench_muestreo [pairs] (default 101)
+
+#include "analysis/Plan105.h"
+#include "analysis/Probabilidades.h"
+
+#include <boost/math/distributions/binomial.hpp>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace vt;
+
+namespace {
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The plans of a typical curve: n 200 and Ac 10 (letter L at AQL 2.5).
+constexpr int kN = 200, kC = 10, kPuntos = 1000;
+constexpr double kFin = 8 * 2.5 / 100;
+
+double Curva()
+{
+    QElapsedTimer t;
+    t.start();
+    const std::vector<double> coef = CoeficientesBinomiales(kN, kC);
+    double suma = 0;
+    for (int i = 0; i < kPuntos; ++i)
+        suma += BinomialAcum(kN, kC, kFin * i / (kPuntos - 1), coef);
+    const double s = double(t.nsecsElapsed()) * 1e-9;
+    if (suma < 0)
+        std::abort();
+    return s;
+}
+
+double Boost()
+{
+    QElapsedTimer t;
+    t.start();
+    double suma = 0;
+    for (int i = 0; i < kPuntos; ++i)
+        suma += boost::math::cdf(boost::math::binomial(kN, kFin * i / (kPuntos - 1)), kC);
+    const double s = double(t.nsecsElapsed()) * 1e-9;
+    if (suma < 0)
+        std::abort();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int pares = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
+    std::vector<double> razones;
+    for (int k = 0; k < pares; ++k) {
+        // The order alternates, so that a loaded machine moves both sides.
+        double a = 0, b = 0;
+        if (k % 2 == 0) {
+            a = Curva();
+            b = Boost();
+        } else {
+            b = Boost();
+            a = Curva();
+        }
+        razones.push_back(a / b);
+    }
+    std::printf("OC curve of %d points through BinomialAcum / bare loop of Boost.Math's binomial cdf, median of %d "
+                "alternated pairs: %.2f (target <= 2)\n",
+                kPuntos, pares, Mediana(razones));
+
+    double peor = 0;
+    for (int etapa = 0; etapa <= 2; ++etapa) {
+        const qint64 antes = TablaArchivo::Lecturas();
+        PlanAtributos a;
+        a.Etapa = qint16(etapa);
+        const Tablas105 t = LeeTablas105(QStringLiteral(VT_OMX_DIR), etapa);
+        const Plan105 p = BuscaPlan105(a, t.letras, t.etapa);
+        CurvaOC105(p);
+        TablaOC105(p);
+        const double leidos = double(TablaArchivo::Lecturas() - antes);
+        const double usados = etapa == 0 ? 1 : 2;
+        peor = std::max(peor, leidos / usados);
+    }
+    std::printf("table files read per drawing / files used (worst stage): %.2f (target <= 1)\n", peor);
+    return 0;
+}
