@@ -213,8 +213,9 @@ JuicioVariables JuzgaVariables(const PlanVariable& plan, const std::vector<doubl
     return j;
 }
 
-std::vector<PuntoOC> CurvaOCVariables(const PlanVariable& plan, const TablaArchivo& normal, int arr, int aba)
+std::vector<PuntoOC> CurvaOCVariables(const PlanVariable& plan, const TablaArchivo& tabla, int arr, int aba)
 {
+    const TablaNormal normal(tabla);
     std::vector<PuntoOC> v;
     if (plan.sinPlan || plan.n <= 0)
         return v;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <charconv>
+
 namespace vt {
 
 TablaArchivo::TablaArchivo(const QString& nombre, QByteArray datos, int largo)
@@ -52,7 +54,11 @@ QByteArray TablaArchivo::Campo(int registro, int columna, int ancho) const
 
 double TablaArchivo::Numero(int registro, int columna, int ancho) const
 {
-    const QByteArray c = Campo(registro, columna, ancho);
+    return NumeroDe(Campo(registro, columna, ancho));
+}
+
+double TablaArchivo::NumeroDe(const QByteArray& c)
+{
     // Only the characters a decimal number (with an exponent) is made of
     // are given to the runtime's reading, so that a stray "&H" or an inner
     // blank of a damaged field is no number.
@@ -63,6 +69,27 @@ double TablaArchivo::Numero(int registro, int columna, int ancho) const
     while (j < c.size() && ((c[j] >= '0' && c[j] <= '9') || c[j] == '.' || c[j] == '-' || c[j] == '+' || c[j] == 'E'
                             || c[j] == 'e' || c[j] == 'D' || c[j] == 'd'))
         ++j;
+    // A plain decimal (the tables' own form) is read directly, as the
+    // runtime would read it; anything else (an exponent, a stray sign) by
+    // the runtime's reading.
+    qsizetype k = i;
+    const bool negativo = k < j && c[k] == '-';
+    if (k < j && (c[k] == '-' || c[k] == '+'))
+        ++k;
+    bool simple = k < j;
+    int puntos = 0;
+    for (qsizetype m = k; m < j && simple; ++m) {
+        if (c[m] == '.')
+            simple = ++puntos == 1;
+        else
+            simple = c[m] >= '0' && c[m] <= '9';
+    }
+    if (simple && !(j - k == 1 && c[k] == '.')) {
+        double v = 0;
+        const auto r = std::from_chars(c.constData() + k, c.constData() + j, v);
+        if (r.ec == std::errc() && r.ptr == c.constData() + j)
+            return negativo ? -v : v;
+    }
     return vb::Val(QString::fromLatin1(c.mid(i, j - i))); // Qt form: table bytes are single-byte text
 }
 

@@ -38,6 +38,8 @@ public:
     // skipped, reading stops at the first character that cannot continue
     // the number, no digits give 0.
     double Numero(int registro, int columna, int ancho) const;
+    // A field's text by the same rule.
+    static double NumeroDe(const QByteArray& campo);
 
 private:
     QString nombre_;

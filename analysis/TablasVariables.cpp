@@ -21,13 +21,21 @@ double Bloque(const TablaArchivo& t, const QString& tipo, int letra, int columna
     return t.Numero(registro, 6 * columna - 5, 6);
 }
 
-// Column n (0 to 10) of a row of the normal table.
-double Area(const TablaArchivo& t, int fila, int n)
-{
-    return t.Numero(fila, 8 * n + 5, 8);
-}
-
 } // namespace
+
+double TablaNormal::Area(int fila, int n) const
+{
+    if (fila < 1 || fila >= int(areas_.size()) || n < 0 || n > 10)
+        return tabla_.Numero(fila, 8 * n + 5, 8);
+    const std::size_t f = std::size_t(fila);
+    if (!leidas_[f]) {
+        const QByteArray r = tabla_.Registro(fila);
+        for (int c = 0; c <= 10; ++c)
+            areas_[f][std::size_t(c)] = TablaArchivo::NumeroDe(r.mid(8 * c + 4, 8));
+        leidas_[f] = true;
+    }
+    return areas_[f][std::size_t(n)];
+}
 
 double Tabla414Normal(const TablaArchivo& t, const QString& tipo, int letra, int columna)
 {
@@ -85,16 +93,16 @@ double PorcDefZ19(const TablaArchivo& t, double q, int letra)
     return t.Numero(2 + int(h), 7 * letra + 1, 7);
 }
 
-double ZDeAreaMedia(const TablaArchivo& normal, double area)
+double ZDeAreaMedia(const TablaNormal& normal, double area)
 {
     const double a = std::clamp(area, 0.0, 0.499);
     for (int i = 1; i <= 40; ++i) {
-        if (!(a < Area(normal, i, 10)))
+        if (!(a < normal.Area(i, 10)))
             continue;
         for (int n = 1; n <= 10; ++n) {
-            const double an = Area(normal, i, n);
+            const double an = normal.Area(i, n);
             if (an > a) {
-                const double a0 = Area(normal, i, n - 1);
+                const double a0 = normal.Area(i, n - 1);
                 return (i - 1) / 10.0 + (n - 1) / 100.0 + 0.01 * DivSegura(a - a0, an - a0);
             }
         }
@@ -102,7 +110,7 @@ double ZDeAreaMedia(const TablaArchivo& normal, double area)
     return 0;
 }
 
-double AreaMediaDeZ(const TablaArchivo& normal, double z)
+double AreaMediaDeZ(const TablaNormal& normal, double z)
 {
     if (std::isnan(z))
         return 0;
@@ -112,11 +120,11 @@ double AreaMediaDeZ(const TablaArchivo& normal, double z)
         const int h = int(std::floor(100 * t));
         const double f = 100 * t - h;
         const int fila = h / 10 + 1, c = h % 10;
-        const double lo = Area(normal, fila, c), hi = Area(normal, fila, c + 1);
+        const double lo = normal.Area(fila, c), hi = normal.Area(fila, c + 1);
         area = lo + (hi - lo) * f;
     } else {
         const int u = int(std::floor(10 * t + 0.5));
-        area = 0.4999 + Area(normal, 37 + u / 10, u % 10) / 10000;
+        area = 0.4999 + normal.Area(37 + u / 10, u % 10) / 10000;
     }
     return z < 0 ? -area : z == 0 ? 0 : area;
 }

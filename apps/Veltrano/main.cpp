@@ -17,6 +17,9 @@
 #include "analysis/forms/HabilCol.h"
 #include "mainwin/Caratula.h"
 #include "analysis/forms/Pareto.h"
+#include "analysis/forms/Mues105.h"
+#include "analysis/forms/Mues1916.h"
+#include "analysis/forms/MuesVariables.h"
 #include "analysis/forms/Regre.h"
 #include "analysis/forms/RegreCol.h"
 #include "dialogs/Bitacora.h"
@@ -53,6 +56,9 @@ int main(int argc, char** argv)
     vt::RegistraMinMax();
     vt::RegistraHisto();
     vt::RegistraEstNorm();
+    vt::RegistraMues105();
+    vt::RegistraMues1916();
+    vt::RegistraMuesVariables();
     vt::RegistraHistoCol();
     vt::RegistraHistoCon();
     vt::RegistraWBoxCol();

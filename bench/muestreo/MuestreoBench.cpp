@@ -3,17 +3,24 @@
 //   computed once, against a bare loop of Boost.Math's binomial cdf at the
 //   same points (median of alternated pairs);
 // - the table files one drawing reads against the files it uses, for each
-//   stage.
+//   stage;
+// - a variables OC curve of 381 points (the compact plot's height) through
+//   the normal table's lookups against a bare loop of Boost.Math's normal
+//   quantile and cdf at the same points.
 // Usage: bench_muestreo [pairs] (default 101)
 
 #include "analysis/Plan105.h"
+#include "analysis/PlanVariables.h"
 #include "analysis/Probabilidades.h"
+#include "analysis/TablasVariables.h"
 
 #include <boost/math/distributions/binomial.hpp>
+#include <boost/math/distributions/normal.hpp>
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,6 +66,46 @@ double Boost()
     return s;
 }
 
+// The variables plan of the curve: n 20, M 2.9 percent, AQL 1.
+PlanVariable PlanCurva()
+{
+    PlanVariable p;
+    p.n = 20;
+    p.m = 2.9;
+    p.aql = 1;
+    return p;
+}
+
+double CurvaVariables(const TablaArchivo& normal)
+{
+    QElapsedTimer t;
+    t.start();
+    const std::vector<PuntoOC> c = CurvaOCVariables(PlanCurva(), normal, 32, 412);
+    const double s = double(t.nsecsElapsed()) * 1e-9;
+    if (c.size() > 1000)
+        std::abort();
+    return s;
+}
+
+double BoostNormal()
+{
+    QElapsedTimer t;
+    t.start();
+    const boost::math::normal z01;
+    const PlanVariable p = PlanCurva();
+    const double k = boost::math::quantile(z01, 1 - p.m / 100);
+    const double sigma = std::sqrt(1.0 / p.n + k * k / (2.0 * p.n));
+    double suma = 0;
+    for (int y = 32; y <= 412; ++y) {
+        const double pa = std::clamp((y - 32) / 380.0, 0.001, 0.999);
+        suma += 1 - boost::math::cdf(z01, k - boost::math::quantile(z01, 1 - pa) * sigma);
+    }
+    const double s = double(t.nsecsElapsed()) * 1e-9;
+    if (suma < 0)
+        std::abort();
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,5 +142,22 @@ int main(int argc, char** argv)
         peor = std::max(peor, leidos / usados);
     }
     std::printf("table files read per drawing / files used (worst stage): %.2f (target <= 1)\n", peor);
+
+    const TablaArchivo normal = TablaArchivo::Lee(QStringLiteral(VT_OMX_DIR), ArchivoVTacnt, LargoVTacnt);
+    std::vector<double> variables;
+    for (int k = 0; k < pares; ++k) {
+        double a = 0, b = 0;
+        if (k % 2 == 0) {
+            a = CurvaVariables(normal);
+            b = BoostNormal();
+        } else {
+            b = BoostNormal();
+            a = CurvaVariables(normal);
+        }
+        variables.push_back(a / b);
+    }
+    std::printf("variables OC curve of 381 points through the normal table / bare loop of Boost.Math's normal quantile "
+                "and cdf, median of %d alternated pairs: %.2f (target <= 2)\n",
+                pares, Mediana(variables));
     return 0;
 }

@@ -130,6 +130,11 @@ const QList<DatosVentana>& TablaVentanas()
         control("Regre", 0, 33, 7, 600).formato = true;
         d = &control("RegreCol", 0, 33, 7, 600);
         d->formato = d->incrustable = true;
+        // The four sampling windows, which read the main window's format.
+        control("Mues414", 0, 31, 8, 600);
+        control("Mues105", 0, 30, 6, 600);
+        control("Mues1916", 0, 55, 6, 600);
+        control("MuesZ19", 36, 31, 8, 600);
         // The capture and summary windows on the product picture share
         // colour record 17 and a frame of their own measures.
         for (const auto& [nombre, seccion] : {std::pair{"Visual", 78}, std::pair{"Imagen", 70}}) {

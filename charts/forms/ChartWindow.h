@@ -87,7 +87,8 @@ struct DatosVentana {
     int minAncho = 0, minAlto = 0;
 };
 // The table of all the windows, the eighteen charts in the order of the
-// documentation and then the two windows on the product picture.
+// documentation, the four sampling windows and then the two windows on the
+// product picture.
 const QList<DatosVentana>& TablaVentanas();
 // The window of that name (any case); nullptr for another name.
 const DatosVentana* DatosDeVentana(const QString& nombre);

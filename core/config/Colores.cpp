@@ -166,6 +166,13 @@ std::array<qint32, 21> ColoresGraficaIniciales(int registro)
     std::array<qint32, 21> c = ColoresGraficaIniciales();
     if (registro == 5 || registro == 12 || registro == 14 || registro == 15)
         c[10] = rgb(32, 32, 32);
+    // The sampling windows (records 6 and 8) write their axis titles in
+    // colour 10 on the white page and their plan on the panel of colour 3:
+    // dark text on a cream panel reads on both.
+    if (registro == 6 || registro == 8) {
+        c[3] = rgb(255, 255, 225);
+        c[10] = rgb(32, 32, 32);
+    }
     return c;
 }
 

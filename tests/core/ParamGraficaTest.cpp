@@ -373,11 +373,15 @@ TEST_F(ParamGrafica, TheWindowsWritingStatisticsOnThePageStartWithADarkStatistic
     // (255, 255, 225) could not be read there.
     ASSERT_TRUE(vt::EscribeArchivosIniciales(conf));
     const vt::EstadoParametros& s = vt::Parametros();
-    for (int registro : {1, 2, 5, 12, 14, 15}) {
+    // The sampling windows (6 and 8) write theirs on the page too, and their
+    // plan on a cream panel.
+    for (int registro : {1, 2, 5, 6, 8, 12, 14, 15}) {
         ASSERT_EQ(vt::ColorLee(registro).number, 0);
         std::array<qint32, 21> esperados = vt::ColoresGraficaIniciales();
-        if (registro == 5 || registro == 12 || registro == 14 || registro == 15)
+        if (registro == 5 || registro == 6 || registro == 8 || registro == 12 || registro == 14 || registro == 15)
             esperados[10] = 32 | (32 << 8) | (32 << 16);
+        if (registro == 6 || registro == 8)
+            esperados[3] = 255 | (255 << 8) | (225 << 16);
         EXPECT_EQ(s.ColoresGrafica, esperados) << registro;
         for (qint32 c : s.ColoresGrafica)
             EXPECT_EQ(std::count(s.ColoresGrafica.begin(), s.ColoresGrafica.end(), c), 1) << registro;

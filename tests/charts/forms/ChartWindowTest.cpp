@@ -85,9 +85,10 @@ protected:
 
 TEST_F(Marco, EveryWindowWithItsOwnValuesAndButtons)
 {
-    // The eighteen charts and the two windows on the product picture.
+    // The eighteen charts, the four sampling windows and the two windows on
+    // the product picture.
     const QList<DatosVentana>& t = TablaVentanas();
-    ASSERT_EQ(t.size(), 20);
+    ASSERT_EQ(t.size(), 24);
     const struct {
         const char* nombre;
         int registro, alto;
@@ -97,6 +98,7 @@ TEST_F(Marco, EveryWindowWithItsOwnValuesAndButtons)
         {"Group", 16, 600, true, false, false, false},  {"Histo", 1, 1200, true, false, false, false},
         {"HabilCol", 12, 780, false, false, false, false}, {"RegreCol", 7, 600, true, false, false, false},
         {"Imagen", 17, 600, true, false, false, false},   {"Visual", 17, 600, true, false, false, false},
+        {"Mues105", 6, 600, true, false, false, false},   {"MuesZ19", 8, 600, true, false, false, false},
     };
     for (const auto& c : casos) {
         const DatosVentana* d = DatosDeVentana(QString::fromLatin1(c.nombre).toLower());
