@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -882,9 +883,153 @@ void DibujaSerie(const PuntosEtapa& p, int columna, int izq, int arr, int der, i
                 primero);
 }
 
+namespace {
+
+// What a line drawn on `t` is made from: its points' state, place, colours
+// and the target's scale and pen.
+TrazoSerie::Clave ClaveDeLinea(const draw::Target& t, const PuntosEtapa& p, int columna, int izq, int arr, int der,
+                               int aba, qint32 n, int extra, double maximo, double minimo, qint32 color,
+                               int marcas, bool alarmas, int primero)
+{
+    TrazoSerie::Clave clave;
+    clave.datos = &p;
+    clave.n = n;
+    clave.columna = columna, clave.izq = izq, clave.arr = arr, clave.der = der, clave.aba = aba;
+    clave.extra = extra, clave.primero = primero;
+    clave.maximo = maximo, clave.minimo = minimo;
+    clave.color = color, clave.marca = ColorGrafica(11), clave.relleno = ColorGrafica(6);
+    clave.marcas = marcas != 0, clave.alarmas = alarmas;
+    clave.anchoPx = t.pixelWidth(), clave.altoPx = t.pixelHeight();
+    clave.anchoLinea = t.DrawWidth, clave.estiloLinea = t.DrawStyle;
+    clave.izqEscala = t.scaleLeft(), clave.arrEscala = t.scaleTop();
+    clave.anchoEscala = t.scaleWidth(), clave.altoEscala = t.scaleHeight();
+    clave.valores = p.ValoresPunto.Generacion();
+    clave.alarmasPuntos = marcas ? p.AlarmasEtapa.Generacion() : 0;
+    return clave;
+}
+
+TrazoSerie::Estado EstadoDe(const draw::Target& t)
+{
+    return {t.CurrentX, t.CurrentY, t.ForeColor, t.FillColor, t.FillStyle, t.DrawStyle, t.DrawWidth,
+            t.inPixelScale()};
+}
+
+void PonEstado(draw::Target& t, const TrazoSerie::Estado& e)
+{
+    if (e.pixeles)
+        t.setPixelScale();
+    else
+        t.setUserScale();
+    t.CurrentX = e.actualX, t.CurrentY = e.actualY;
+    t.ForeColor = e.tinta, t.FillColor = e.relleno;
+    t.FillStyle = e.estiloRelleno, t.DrawStyle = e.estiloLinea, t.DrawWidth = e.anchoLinea;
+}
+
+void DibujaSerieEnOrden(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,
+                        qint32 n, int extra, double maximo, double minimo, int indiceColor, int marcas,
+                        int estilo, int primero);
+
+// From this many points on, a line on a screen is repainted from its
+// lamina: fewer are drawn faster than a picture of the plot's size is laid
+// on.
+constexpr qint32 PuntosLamina = 256;
+
+// The line drawn over white and over black on pictures like `t`: the pixels
+// that come out the same in both are those it sets, in the colour it sets.
+void HazLamina(TrazoSerie& trazo, const std::function<void()>& dibuja)
+{
+    draw::Target& t = Destino();
+    TrazoSerie::Lamina& l = trazo.lamina;
+    QImage fondos[2];
+    for (int k = 0; k < 2; ++k) {
+        draw::ImageTarget b(t.pixelWidth(), t.pixelHeight());
+        b.setScale(t.userLeft(), t.userTop(), t.userWidth(), t.userHeight());
+        b.BackColor = k == 0 ? draw::Rgb(255, 255, 255) : draw::Rgb(0, 0, 0);
+        b.Cls();
+        PonEstado(b, l.antes);
+        Graficas().DestinoGrafico = &b;
+        try {
+            dibuja();
+        } catch (...) {
+            Graficas().DestinoGrafico = &t;
+            throw;
+        }
+        Graficas().DestinoGrafico = &t;
+        if (k == 0)
+            l.despues = EstadoDe(b);
+        fondos[k] = b.image();
+    }
+    const int ancho = fondos[0].width(), alto = fondos[0].height();
+    int x0 = ancho, y0 = alto, x1 = -1, y1 = -1;
+    for (int y = 0; y < alto; ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(fondos[0].constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(fondos[1].constScanLine(y));
+        for (int x = 0; x < ancho; ++x)
+            if (a[x] == b[x]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    l.imagen = QImage();
+    l.x = l.y = 0;
+    if (x1 >= x0) {
+        l.imagen = QImage(x1 - x0 + 1, y1 - y0 + 1, QImage::Format_ARGB32_Premultiplied);
+        for (int y = y0; y <= y1; ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(fondos[0].constScanLine(y)) + x0;
+            const QRgb* b = reinterpret_cast<const QRgb*>(fondos[1].constScanLine(y)) + x0;
+            QRgb* d = reinterpret_cast<QRgb*>(l.imagen.scanLine(y - y0));
+            for (int x = 0; x <= x1 - x0; ++x)
+                d[x] = a[x] == b[x] ? (a[x] | 0xFF000000u) : 0u;
+        }
+        l.x = x0, l.y = y0;
+    }
+    l.valida = true;
+}
+
+} // namespace
+
 void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,
                  qint32 n, int extra, double maximo, double minimo, int indiceColor, int marcas, int estilo,
                  int primero)
+{
+    draw::Target& t = Destino();
+    // A long line on a screen that keeps no record: its first drawing keeps
+    // the pixels it set, and a repaint of the same line from the same state
+    // lays them on in one go instead of thousands of lines and markers.
+    if (estilo == 0 && !t.isPaper() && !t.recording() && n - primero + 1 >= PuntosLamina) {
+        if (!trazo)
+            trazo = &(*p.trazos).lineas[{columna, primero}];
+        const bool alarmas = Parametros().ParamGrafica.Alrm == QLatin1String("S");
+        const TrazoSerie::Clave clave = ClaveDeLinea(t, p, columna, izq, arr, der, aba, n, extra, maximo, minimo,
+                                                     ColorGrafica(indiceColor), marcas, alarmas, primero);
+        const TrazoSerie::Estado antes = EstadoDe(t);
+        TrazoSerie::Lamina& l = trazo->lamina;
+        if (!(l.valida && l.clave == clave && l.antes == antes && l.envolvente == Graficas().seriesEnvelope)) {
+            l = {};
+            l.clave = clave;
+            l.antes = antes;
+            l.envolvente = Graficas().seriesEnvelope;
+            HazLamina(*trazo, [&] {
+                DibujaSerieEnOrden(trazo, p, columna, izq, arr, der, aba, n, extra, maximo, minimo, indiceColor,
+                                   marcas, estilo, primero);
+            });
+        }
+        if (!l.imagen.isNull()) {
+            t.setPixelScale();
+            t.PaintPicture(l.imagen, l.x, l.y, l.imagen.width(), l.imagen.height());
+        }
+        PonEstado(t, l.despues);
+        return;
+    }
+    DibujaSerieEnOrden(trazo, p, columna, izq, arr, der, aba, n, extra, maximo, minimo, indiceColor, marcas, estilo,
+                       primero);
+}
+
+namespace {
+
+void DibujaSerieEnOrden(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, int arr, int der, int aba,
+                        qint32 n, int extra, double maximo, double minimo, int indiceColor, int marcas,
+                        int estilo, int primero)
 {
     draw::Target& t = Destino();
     const Geometria g = Celdas(izq, arr, der, aba, n, extra, maximo, minimo);
@@ -897,20 +1042,8 @@ void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, 
         // Without a line of its owner's, the points keep their own.
         if (!trazo)
             trazo = &(*p.trazos).lineas[{columna, primero}];
-        TrazoSerie::Clave clave;
-        clave.datos = &p;
-        clave.n = n;
-        clave.columna = columna, clave.izq = izq, clave.arr = arr, clave.der = der, clave.aba = aba;
-        clave.extra = extra, clave.primero = primero;
-        clave.maximo = maximo, clave.minimo = minimo;
-        clave.color = color, clave.marca = ColorGrafica(11), clave.relleno = ColorGrafica(6);
-        clave.marcas = marcas != 0, clave.alarmas = alarmas;
-        clave.anchoPx = t.pixelWidth(), clave.altoPx = t.pixelHeight();
-        clave.anchoLinea = t.DrawWidth, clave.estiloLinea = t.DrawStyle;
-        clave.izqEscala = t.scaleLeft(), clave.arrEscala = t.scaleTop();
-        clave.anchoEscala = t.scaleWidth(), clave.altoEscala = t.scaleHeight();
-        clave.valores = p.ValoresPunto.Generacion();
-        clave.alarmasPuntos = marcas ? p.AlarmasEtapa.Generacion() : 0;
+        const TrazoSerie::Clave clave = ClaveDeLinea(t, p, columna, izq, arr, der, aba, n, extra, maximo, minimo,
+                                                     color, marcas, alarmas, primero);
         if (trazo->valido && trazo->clave == clave) {
             RepiteTrazo(*trazo, radio);
             return;
@@ -985,6 +1118,8 @@ void DibujaSerie(TrazoSerie* trazo, const PuntosEtapa& p, int columna, int izq, 
     circulos.pon();
     t.FillStyle = draw::fill::Transparent;
 }
+
+} // namespace
 
 void DibujaRangos(const PuntosEtapa& p, int columna1, int columna2, int izq, int arr, int der,
                   int aba, qint32 n, int extra, double maximo, double minimo, int indiceColor,

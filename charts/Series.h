@@ -243,6 +243,26 @@ struct TrazoSerie {
     bool valido = false;
     Clave clave;
     std::vector<Orden> ordenes;
+    // What a repaint of a long line on a screen puts on the picture: every
+    // pixel its line and markers set (all opaque, drawn without smoothing),
+    // so that laying it over any background leaves the pixels drawing them
+    // in order leaves. Kept for the key and the target's state it was drawn
+    // from, with the state the drawing left.
+    struct Estado {
+        double actualX = 0, actualY = 0;
+        qint32 tinta = 0, relleno = 0;
+        int estiloRelleno = 0, estiloLinea = 0, anchoLinea = 0;
+        bool pixeles = false;
+        bool operator==(const Estado&) const = default;
+    };
+    struct Lamina {
+        bool valida = false;
+        Clave clave;
+        bool envolvente = false;
+        Estado antes, despues;
+        QImage imagen;
+        int x = 0, y = 0;
+    } lamina;
     // The pictograms' layer as it was put on the picture (none when they
     // were drawn one by one or there were none), at device pixel (x, y).
     struct Capa {

@@ -387,3 +387,56 @@ TEST_F(Series, ALinesMarkersAreItsCirclesAndPictogramsOneByOne)
         EXPECT_TRUE(image->image() == juntos);
     }
 }
+
+TEST_F(Series, ALongLinesRepaintOnAWindowsPictureLeavesItsPictureAndState)
+{
+    // On a picture that keeps no record a long line is laid on from the
+    // pixels its first drawing set: the first drawing and the repaints leave
+    // the pixels and the target's position, colours and fill that drawing
+    // it in order leaves (a picture that keeps a record draws it so), over
+    // a box drawn before it, whatever the pen, with the envelope or not.
+    struct Caso {
+        const char* que;
+        int puntos, marcas, pluma, estilo;
+        bool envolvente;
+    };
+    for (const Caso k : {Caso{"more points than columns", 30000, 1, 1, draw::style::Solid, true},
+                         Caso{"fewer points than columns", 700, 1, 1, draw::style::Solid, true},
+                         Caso{"no markers", 30000, 0, 1, draw::style::Solid, true},
+                         Caso{"a wide pen", 30000, 1, 2, draw::style::Solid, true},
+                         Caso{"a dotted pen", 700, 1, 1, draw::style::Dot, true},
+                         Caso{"every point joined", 5000, 1, 1, draw::style::Solid, false}}) {
+        SCOPED_TRACE(k.que);
+        QList<double> v;
+        QList<qint32> a;
+        for (int i = 0; i < k.puntos; ++i) {
+            v << 50 + 40 * std::sin(i * 0.037) + (i * 7919 % 23 - 11) * 0.5;
+            a << (i % 89 == 0 ? 0x20 : i % 97 == 0 ? 0x1 : i % 83 == 0 ? 0x4000 : 0);
+        }
+        const PuntosEtapa p = Etapa(v, a);
+        Graficas().seriesEnvelope = k.envolvente;
+        struct Dibujo {
+            QImage imagen;
+            TrazoSerie::Estado estado;
+        };
+        const auto dibuja = [&](bool enOrden) {
+            picture(1280, 960);
+            image->setRecording(enOrden);
+            DibujaCaja(200, 100, 400, 300, c(4), false);
+            image->DrawWidth = k.pluma;
+            image->DrawStyle = k.estilo;
+            image->CurrentX = 17, image->CurrentY = 23;
+            DibujaSerie(p, 1, 60, 40, 600, 440, k.puntos, 0, 100, 0, 12, k.marcas, 0, 1);
+            const draw::Target& t = *image;
+            return Dibujo{image->image().copy(),
+                          {t.CurrentX, t.CurrentY, t.ForeColor, t.FillColor, t.FillStyle, t.DrawStyle, t.DrawWidth,
+                           t.inPixelScale()}};
+        };
+        const Dibujo enOrden = dibuja(true);
+        for (const char* vez : {"first drawing", "repaint", "second repaint"}) {
+            const Dibujo d = dibuja(false);
+            EXPECT_TRUE(d.imagen == enOrden.imagen) << vez;
+            EXPECT_TRUE(d.estado == enOrden.estado) << vez;
+        }
+    }
+}

@@ -611,6 +611,86 @@ TEST(DibujoAtributos, ARepaintOfLongLimitStepsShowsALimitWrittenSince)
     }
 }
 
+// A long chart on a window's picture (which keeps no record) is repainted
+// from the pixels its lines and markers set the first time: the first
+// drawing and every repaint leave the picture that drawing every line and
+// marker in order leaves (a picture that keeps a record draws them so),
+// over the chart's bands and boxes; a point written since shows on the
+// next repaint. Lines of more groups than device columns and of fewer, by
+// hour, day and row, with the run rules' pictograms.
+TEST(DibujoAtributos, ARepaintOfALongChartLeavesThePictureOfItsLinesDrawnInOrder)
+{
+    Parametros().ColoresGrafica = ColoresGraficaIniciales();
+    Parametros().ParamGrafica.Alrm = QStringLiteral("S");
+    // A row every five minutes for 312 days: 7,500 hours.
+    FilasAtributos f;
+    std::uint64_t x = 88172645463325252ull;
+    const auto azar = [&x](int m) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        return int(x % std::uint64_t(m));
+    };
+    for (int i = 1; i <= 90000; ++i) {
+        const double n = 40 + azar(21);
+        f.filas.agrega(i, kDia1 + i / 288.0, std::min<double>(azar(5) + (i / 3000 % 7 == 3 ? 4 : 0), n));
+        f.tamano.push_back(n);
+    }
+    struct Caso {
+        const char* que;
+        bool minmax;
+        Periodo periodo;
+        qint32 grupos;
+    };
+    for (const Caso k : {Caso{"p chart by hour", false, Periodo::Hora, 7501},
+                         Caso{"p chart by row", false, Periodo::Renglon, 90000},
+                         Caso{"minimum-maximum chart by day", true, Periodo::Dia, 313},
+                         Caso{"minimum-maximum chart by row", true, Periodo::Renglon, 90000}}) {
+        SCOPED_TRACE(k.que);
+        CartaAtributos ca;
+        CartaMinMax cm;
+        OpcionesAtributos oa = Opciones(TipoAtributo::P);
+        oa.periodo = k.periodo;
+        oa.param.Alrm = QStringLiteral("S");
+        OpcionesMinMax om;
+        om.periodo = k.periodo;
+        om.columna = kCol;
+        if (k.minmax)
+            CalculaMinMax(f.filas, om, cm);
+        else
+            CalculaAtributos(f, oa, ca);
+        ASSERT_EQ(k.minmax ? cm.grupos.size() : ca.grupos.size(), k.grupos);
+        PuntosEtapa& puntos = k.minmax ? cm.p : ca.p;
+        const auto dibuja = [&](bool enOrden) {
+            draw::ImageTarget img(1280, 960);
+            Graficas().DestinoGrafico = &img;
+            PreparePicture(img);
+            img.setRecording(enOrden);
+            qint16 tics = 1;
+            DibujoPeriodos d;
+            d.param.Grid = QStringLiteral("S");
+            d.tics = &tics;
+            d.pxGr = -k.grupos;
+            d.etiqueta = [](qint32 g) { return QString::number(g); };
+            if (k.minmax)
+                DibujaMinMax(cm, d);
+            else
+                DibujaAtributos(ca, d);
+            Graficas().DestinoGrafico = nullptr;
+            return img.image().copy();
+        };
+        const QImage enOrden = dibuja(true);
+        EXPECT_TRUE(dibuja(false) == enOrden) << "first drawing";
+        const TrazoSerie::Lamina& lamina = (*puntos.trazos).lineas.at({1, 1}).lamina;
+        EXPECT_TRUE(lamina.valida && !lamina.imagen.isNull()) << "kept";
+        EXPECT_TRUE(dibuja(false) == enOrden) << "repaint";
+        EXPECT_TRUE(dibuja(false) == enOrden) << "second repaint";
+        puntos.ValoresPunto(k.grupos / 2, 1) = puntos.ValoresPunto(k.grupos / 2, 1) * 0.5;
+        const QImage otra = dibuja(true);
+        EXPECT_FALSE(otra == enOrden);
+        EXPECT_TRUE(dibuja(false) == otra) << "a point written since";
+    }
+    Parametros().reset();
+}
+
 // -- the same results on any number of threads --------------------------------
 
 namespace {
