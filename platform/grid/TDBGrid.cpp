@@ -341,6 +341,8 @@ GridSplit* TDBGrid::addSplit()
     connect(selection_, &QItemSelectionModel::currentChanged, s,
             [this, s](const QModelIndex& now, const QModelIndex& before) { splitCurrentChanged(s, now, before); });
     connect(s->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFilterBoxes(); });
+    // A wider or narrower pane shows other columns: their boxes follow.
+    connect(s->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFilterBoxes(); });
     connect(s->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilterBoxes(); });
     splits_.push_back(s);
     panes_->addWidget(s);

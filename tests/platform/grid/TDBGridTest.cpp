@@ -261,6 +261,15 @@ TEST_F(Grid, TypingInTheFilterBarShowsTheMatchingRowsAndClearingItShowsAllAgain)
     grid.grab();
     EXPECT_EQ(grid.model()->text(0, 3), QStringLiteral("Ana"));
     EXPECT_EQ(grid.model()->text(1, 3), QStringLiteral("luis"));
+
+    // The boxes follow the grid's width: a column a wider grid brings into
+    // view gets its box at once.
+    grid.resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(boxes[4]->isVisible());
+    grid.resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes[4]->isVisible());
 }
 
 TEST_F(Grid, RowsAddedTakeSpareHeaderSectionsThatStayBlankAndOutOfReach)
