@@ -1,0 +1,140 @@
+// The configuration window's characteristic level over a catalog of many
+// CAR rows against one of 1,000, offscreen: laying the level out (both
+// grids' queries and columns, and the left grid's first paint), the rows
+// the left grid reads for that first screen, and one keystroke of the left
+// grid's incremental search.
+//
+//   bench_vtc [rows]   (default 100000)
+
+#include "catalogs/forms/VTC.h"
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/ModelosMDB.h"
+#include "platform/db/Conexion.h"
+
+#include "common/HojaBench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Catalogo(const QTemporaryDir& dir, qint64 filas)
+{
+    const QString ruta = dir.path() + QStringLiteral("/Veltrano") + vt::NumberText(filas) + QStringLiteral(".MDB");
+    if (!vt::CreaCatalogoVacio(ruta).isEmpty())
+        return QString();
+    vt::db::Conexion con;
+    con.Open(vt::CadenaModelo(ruta));
+    con.BeginTrans();
+    con.Execute(QStringLiteral("INSERT INTO FRM (FRMCLAVE, FRMDESC1) VALUES ('F1', 'Formato')"));
+    for (qint64 i = 0; i < filas; ++i) {
+        const QString clave = QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0'));
+        con.Execute(QStringLiteral("INSERT INTO CAR (CARCLAVE, CARDESC1, CARDESC2, CARUNIDM) VALUES (?, ?, ?, 'mm')"),
+                    {clave, QStringLiteral("Característica %1").arg(i), QStringLiteral("Characteristic %1").arg(i)});
+        if (i < 20)
+            con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC, CXFANCHO) VALUES ('F1', ?, ?, 1)"),
+                        {clave, int(i + 1)});
+    }
+    con.CommitTrans();
+    con.Close();
+    return ruta;
+}
+
+// One window over one catalog, at the characteristic level.
+struct Ventana {
+    QString cadena;
+    std::unique_ptr<vt::VTC> w;
+    qint64 leidas = 0;
+
+    void abre()
+    {
+        vt::Globales().CadenaConfig = cadena;
+        w = std::make_unique<vt::VTC>();
+        w->Comando = QStringLiteral("FORM:F1      ");
+        w->show();
+    }
+    double nivel()
+    {
+        vt::Globales().CadenaConfig = cadena;
+        const qint64 antes = w->DBGrid2->model()->rowsRead();
+        QElapsedTimer t;
+        t.start();
+        w->CaracGotFocus();
+        w->DBGrid2->grab();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        leidas = w->DBGrid2->model()->rowsRead() - antes;
+        return ms;
+    }
+    double busca(int k)
+    {
+        // Each keystroke a new text: the search starts over from the top.
+        const QString texto = k % 2 ? QStringLiteral("C00005") : QStringLiteral("C0000");
+        QElapsedTimer t;
+        t.start();
+        w->txtBuscar2->setText(texto);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const qint64 filas = vt::bench::TotalDeArgumentos(argc, argv, 100000);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    vt::EstadoGlobal& g = vt::Globales();
+    g.TipoBD = vt::tipobd::Jet;
+    g.RutaApp = dir.path() + u'/';
+    g.OrdenIdiomas = {1, 2, 3, 4, 5, 6, 7};
+    const QString chico = Catalogo(dir, 1000), grande = Catalogo(dir, filas);
+    if (chico.isEmpty() || grande.isEmpty()) {
+        std::fprintf(stderr, "cannot create the catalogs\n");
+        return 1;
+    }
+    Ventana a{vt::ConnStr(chico), nullptr}, b{vt::ConnStr(grande), nullptr};
+    a.abre();
+    b.abre();
+    std::vector<double> nivel, busqueda;
+    qint64 leidas = 0;
+    for (int i = 0; i < 7; ++i) {
+        // Alternately first, so that a loaded machine moves both sides alike.
+        double ta, tb;
+        if (i % 2) {
+            tb = b.nivel();
+            ta = a.nivel();
+        } else {
+            ta = a.nivel();
+            tb = b.nivel();
+        }
+        leidas = std::max(leidas, b.leidas);
+        nivel.push_back(tb / ta);
+        for (int k = 0; k < 5; ++k) {
+            const double sa = a.busca(k), sb = b.busca(k);
+            busqueda.push_back(sb / std::max(sa, 1e-3));
+        }
+    }
+    std::printf("laying out the characteristic level over %lld / 1,000 CAR rows, median of 7 alternated pairs: %.2f (target <= 3)\n",
+                static_cast<long long>(filas), Mediana(nivel));
+    std::printf("rows the left grid read for its first screen over %lld CAR rows: %lld (target <= 200)\n",
+                static_cast<long long>(filas), static_cast<long long>(leidas));
+    std::printf("a search keystroke over %lld / 1,000 CAR rows, median of 35 pairs: %.2f (target <= 3)\n",
+                static_cast<long long>(filas), Mediana(busqueda));
+    return 0;
+}
