@@ -228,6 +228,13 @@ QModelIndex GridSplit::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return to;
 }
 
+void GridSplit::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (grid_->DblClick && indexAt(e->position().toPoint()).isValid())
+        grid_->DblClick();
+    QTableView::mouseDoubleClickEvent(e);
+}
+
 void GridSplit::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();

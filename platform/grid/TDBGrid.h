@@ -58,6 +58,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // The row header's spare sections after the last row (GridRowHeader)
     // are left blank, out of the scroll range and out of the cursor's way.
@@ -187,6 +188,9 @@ public:
     std::function<void(int split, int row, CellStyle& style)> FetchRowStyle;
     std::function<void(int button, int shift, int x, int y, int row, int col)> MouseDown;
     std::function<void(int col)> HeadClick;
+    // A double click on a cell, after the click has made it current; the
+    // cell's editor opens after it, where the grid allows editing.
+    std::function<void()> DblClick;
     // The cell editor has closed, its text written or dropped (Escape, a
     // click elsewhere); not after a refused Return or Tab, which keep it.
     std::function<void()> EditClosed;

@@ -346,6 +346,19 @@ TEST_F(Grid, RowsAddedTakeSpareHeaderSectionsThatStayBlankAndOutOfReach)
     EXPECT_EQ(grid.Row(), 4);
 }
 
+namespace {
+
+// A person's double click on a cell of the first split.
+void GridSplitDoble(TDBGrid& grid, const QModelIndex& i)
+{
+    QWidget* vp = grid.split(0)->viewport();
+    const QPoint p = grid.split(0)->visualRect(i).center();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, p);
+}
+
+} // namespace
+
 TEST_F(Grid, LockedColumnsValueListsOwnColoursAndTwoLineHeadingsHoldOverTheirCells)
 {
     grid.setAllowUpdate(true);
@@ -377,6 +390,14 @@ TEST_F(Grid, LockedColumnsValueListsOwnColoursAndTwoLineHeadingsHoldOverTheirCel
     EXPECT_FALSE(grid.Editing());
     const QHeaderView* h = grid.split(0)->horizontalHeader();
     EXPECT_GE(h->height(), 2 * h->fontMetrics().lineSpacing());
+
+    // A double click on a cell is the grid's event, its cell current; one
+    // below the last row is none.
+    int dobles = 0;
+    grid.DblClick = [&] { ++dobles; };
+    GridSplitDoble(grid, grid.model()->index(3, 1));
+    EXPECT_EQ(dobles, 1);
+    EXPECT_EQ(grid.Row(), 3);
 }
 
 TEST(DataControl, BindsItsParametersToTheRecordSource)
