@@ -342,20 +342,6 @@ void AplicaFuenteGrafica(const FuenteReporte& fuente, draw::Target& picture)
     picture.setFontItalic(fuente.FuenteItal);
 }
 
-bool EligeFuenteGrafica(FuenteReporte& fuente)
-{
-    ui::FontRequest pedido;
-    pedido.initial = ui::Font{fuente.FuenteFont, fuente.FuentePtos, fuente.FuenteNegr, fuente.FuenteItal};
-    const std::optional<ui::Font> elegida = ui::current().chooseFont(pedido);
-    if (!elegida)
-        return false;
-    fuente.FuenteFont = elegida->name;
-    fuente.FuentePtos = static_cast<float>(elegida->size);
-    fuente.FuenteNegr = elegida->bold;
-    fuente.FuenteItal = elegida->italic;
-    return true;
-}
-
 void AplicaFuenteImpresora(const FuenteReporte& fuente, draw::Target& printer)
 {
     printer.setFontName(QStringLiteral("Courier New"));

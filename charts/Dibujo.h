@@ -104,9 +104,6 @@ void MezclaTranslucida(draw::Target& destino, int izq, int arr, int ancho, int a
 // The window's chart font on a picture, scaled to its size (nominal at
 // 9195 x 6150 twips).
 void AplicaFuenteGrafica(const FuenteReporte& fuente, draw::Target& picture);
-// The font dialog for the window's chart font; false (members unchanged)
-// when cancelled.
-bool EligeFuenteGrafica(FuenteReporte& fuente);
 // The window's chart font on the printer, scaled to the slot.
 void AplicaFuenteImpresora(const FuenteReporte& fuente, draw::Target& printer);
 // The tooltips of a chart window's toolbar buttons, for the buttons named

@@ -90,6 +90,10 @@ struct EstadoGlobal {
     // the dialog layer's message box.
     MailHook Mail;
     MensaBoxHook MensaBox;
+    // A run nobody watches (a report of the command line): its boxes are
+    // answered with their default button, and a question whose default
+    // would rewrite stored data defaults to no instead.
+    bool Desatendido = false;
 
     // The configuration database, open for the whole run.
     db::Conexion ConConfig;

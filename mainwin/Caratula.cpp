@@ -9,6 +9,10 @@
 #include "core/kinds/NuevosCampos.h"
 #include "mainwin/Contra.h"
 #include "mainwin/VLTRMain.h"
+#include "core/Utilidades.h"
+#include "core/config/ParamGrafica.h"
+#include "reports/Correo.h"
+#include "reports/forms/RBitaco.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SuperInputBox.h"
 #include "dialogs/SuperListBox.h"
@@ -32,6 +36,8 @@ namespace vt {
 
 namespace {
 const qint32 ColorMenu = 231 + 243 * 256 + 231 * 65536;  // RGB(231, 243, 231)
+// How long an unattended report's mail may still take once its window closed.
+constexpr int kEsperaCorreoReporteMs = 3000;
 }
 
 Caratula::Caratula(QWidget* parent)
@@ -129,12 +135,41 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
     }
     if (r.fin == FinArranque::Reporte) {
         Timer1->stop();
-        // The unattended reports come with the report windows; until then
-        // the run says which one was asked for and ends.
-        ui::MsgBox(LangText(1, 95) + u' ' + NombreReporte(r.palabra), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return termina(2);
+        hide();
+        return termina(ReporteAutomatico(r.palabra, linea));
     }
     return true;
+}
+
+int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
+{
+    EstadoGlobal& g = Globales();
+    if (palabra != PalabraClave::RBitaco) {
+        // The other scope reports come with their own windows; until then
+        // the run says which one was asked for and ends.
+        ui::MsgBox(LangText(1, 95) + u' ' + NombreReporte(palabra), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return 2;
+    }
+    if (!GPConfLee())
+        return estado_reporte::Fallo;
+    if (!OpenDBOK(g.CadenaConfig, g.ConConfig, true))
+        return estado_reporte::Fallo;
+    int estado = estado_reporte::Fallo;
+    {
+        RBitaco w;
+        w.Modo = QStringLiteral("AUTO");
+        w.Para = ArgumentoComando(linea, 2);
+        w.Copia = ArgumentoComando(linea, 3);
+        w.Periodo = ArgumentoComando(linea, 4);
+        w.exec();
+        estado = w.EstadoAuto();
+        // A mail still on its way gets a few seconds more; what is not
+        // sent then waits in the outbox for the next start.
+        if (estado == estado_reporte::EnBandeja && EsperaBuzonCorreo(kEsperaCorreoReporteMs))
+            estado = w.EstadoAuto();
+    }
+    g.ConConfig.Close();
+    return estado;
 }
 
 int Caratula::Configuracion()

@@ -45,6 +45,9 @@ protected:
 private:
     void CargaImagen();
     int Configuracion();
+    // The report of the command line's keyword, run unattended; the
+    // program's exit status.
+    int ReporteAutomatico(PalabraClave palabra, const QString& linea);
     void AbrePrincipal();
 
     VLTRMain* principal_ = nullptr;

@@ -32,6 +32,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 #include "reports/forms/Mail2XML.h"
+#include "reports/forms/RBitaco.h"
 #include "sheet/HojaDatos.h"
 
 #include <QAction>
@@ -292,6 +293,13 @@ void VLTRMain::CreaMenus()
     connect(items[QStringLiteral("MColorCode")], &QAction::triggered, this, [this] {
         ColoText d(this);
         d.exec();
+    });
+    connect(items[QStringLiteral("MBitacoras")], &QAction::triggered, this, [this] {
+        // The report reads other sheets through the program's sheet names
+        // and gives the open sheet's back when it is done.
+        RBitaco w(this);
+        w.Modo = QStringLiteral("MANUAL");
+        w.exec();
     });
     connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
         Mail2XML d(this);

@@ -4,6 +4,7 @@
 #include "core/Globales.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -87,6 +88,20 @@ void MuestraFuenteBoton(const FuenteReporte& fuente, QAbstractButton& boton)
     f.setItalic(fuente.FuenteItal);
     boton.setFont(f);
     boton.setText(TextoFuenteBoton(fuente));
+}
+
+bool EligeFuenteGrafica(FuenteReporte& fuente)
+{
+    ui::FontRequest pedido;
+    pedido.initial = ui::Font{fuente.FuenteFont, fuente.FuentePtos, fuente.FuenteNegr, fuente.FuenteItal};
+    const std::optional<ui::Font> elegida = ui::current().chooseFont(pedido);
+    if (!elegida)
+        return false;
+    fuente.FuenteFont = elegida->name;
+    fuente.FuentePtos = static_cast<float>(elegida->size);
+    fuente.FuenteNegr = elegida->bold;
+    fuente.FuenteItal = elegida->italic;
+    return true;
 }
 
 } // namespace vt

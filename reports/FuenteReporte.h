@@ -33,6 +33,10 @@ FuenteReporte LeeFuenteInforme(const QString& caption);
 // Cols 100) when missing. False when the work database cannot be opened.
 bool GuardaFuenteInforme(const QString& caption, const FuenteReporte& fuente);
 
+// The font dialog for a window's report or chart font; false (members
+// unchanged) when cancelled.
+bool EligeFuenteGrafica(FuenteReporte& fuente);
+
 // "Arial-8": the font name, a hyphen and the size.
 QString TextoFuenteBoton(const FuenteReporte& fuente);
 // The button's font follows the members and its caption shows them.

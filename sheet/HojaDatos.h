@@ -5,6 +5,7 @@
 // sheet: from the model file on JET, by each server's DDL elsewhere.
 
 #include "core/kinds/EstructuraHoja.h"
+#include "core/kinds/NombresHoja.h"
 #include "platform/db/Conexion.h"
 
 #include <QList>
@@ -13,28 +14,10 @@
 
 namespace vt {
 
-struct NombresHoja {
-    QString base;    // BaseHoja
-    QString datos;   // TablaDatos
-    QString log;     // TablaLog
-    QString audit;   // TablaAudit
-    QString cadena;  // CadenaDatos
-};
-
-// The names for the kind in TipoBD. On JET the base is "F/M/P.mdb" below
-// CarpetaHojas (the product untrimmed); on a server the data database with
-// tables "Datos_F_M_P", "Log_F_M_P", "Audit_F_M_P" in the kind's form.
-NombresHoja NombresHojaDe(const QString& formato, const QString& maquina, const QString& producto);
-
 // Sets BaseHoja, TablaDatos, TablaLog, TablaAudit and CadenaDatos for the
 // current format, machine and product; on JET also creates the folders
 // CarpetaHojas F and F/M. False when a code cannot name a folder or table.
 bool InitNombre();
-
-// True when a code can become part of a file or table name: not empty
-// once trimmed, without path separators, quotes, brackets or control
-// characters, and not "." or "..".
-bool CodigoValidoHoja(const QString& codigo);
 
 // The JET sheet file of the current sheet.
 QString RutaHojaActual();

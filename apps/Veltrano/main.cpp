@@ -29,16 +29,49 @@
 #include "sheet/GrabaLog.h"
 #include "core/Globales.h"
 #include "reports/Correo.h"
+#include "core/Utilidades.h"
+#include "core/config/Arranque.h"
+#include "platform/ui/UnattendedUi.h"
 
 #include <QApplication>
 
+namespace {
+
+// A report keyword on the command line: a scheduler started the program
+// and nobody is there to answer a box.
+bool EsCorridaDesatendida(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return vt::EsReporte(vt::PalabraDeComando(vt::ArgumentoComando(vt::LineaComandos(args), 1)));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const bool desatendida = EsCorridaDesatendida(argc, argv);
+    // An unattended report needs no display: without one it draws offscreen.
+    if (desatendida && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Veltrano"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setQuitOnLastWindowClosed(true);
-    vt::InstalaMensaBox();
+    // Unattended, every box writes its text to standard error and takes its
+    // default button, and the timed box writes its text alike.
+    vt::ui::UnattendedDialogs desatendidos;
+    if (desatendida) {
+        vt::ui::install(&desatendidos);
+        vt::Globales().Desatendido = true;
+        vt::Globales().MensaBox = [&desatendidos](const QString& t, vt::ui::Icon, double) {
+            desatendidos.write(QString(), t);
+        };
+    } else {
+        vt::InstalaMensaBox();
+    }
     // The automatic mails (a locked-out user, a rejected critical value) go
     // through the outbox, sent from the event loop.
     vt::Globales().Mail = [](const vt::CorreoAuto& c) { vt::EnviaCorreoAuto(c); };

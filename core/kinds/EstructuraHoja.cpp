@@ -579,7 +579,8 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             }
             const ui::Answer a = ui::MsgBox(QStringLiteral("Field N Property ISAUTOINCREMENT = False\n") + LangText(56, 0)
                                                 + QStringLiteral(" 2001-2005\n\n") + LangText(57, 0),
-                                            ui::Buttons::OkCancel, ui::Icon::None, LangText(5, 0));
+                                            ui::Buttons::OkCancel, ui::Icon::None, LangText(5, 0),
+                                            g.Desatendido ? 2 : 1);
             con.Close();
             if (a != ui::Answer::Ok)
                 return false;

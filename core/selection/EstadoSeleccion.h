@@ -29,6 +29,16 @@ struct SeleccionMultiple {
     QStringList lista() const { return Claves.mid(1, Cuenta); }
 };
 
+// The log-book report's include options: a row is listed when any ticked
+// option holds for it. They last for the run and are never saved.
+struct IncluyeBitacora {
+    bool bitacora = true;    // it carries a log-book text
+    bool malos = true;       // a listed value is flagged
+    bool buenos = false;     // no listed value is flagged
+    bool faltantes = false;  // a listed value is missing
+    bool operator==(const IncluyeBitacora&) const = default;
+};
+
 struct EstadoSeleccion {
     // Row numbers N of the first and last sample.
     qint32 RenglonIni = 0;
@@ -49,6 +59,7 @@ struct EstadoSeleccion {
     QString ValorDesde;
     QString ValorHasta;
     std::array<qint16, 4> NivelesCriticos{};   // 1 minor, 2 major, 3 critical
+    IncluyeBitacora IncluirBitacora;
     // The framed list "_KEY?" of the chosen characteristics.
     QString CaractSelec;
     bool SaltaRedibujo = false;

@@ -282,14 +282,14 @@ TEST_F(Principal_, UserCommandGetsTheSelectionAsSeparateArguments)
     EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("/none/such\n")));
 }
 
-TEST_F(Principal_, ReportKeywordEndsWithItsNameAndStatusTwo)
+TEST_F(Principal_, AReportKeywordWithoutItsWindowEndsWithItsNameAndStatusTwo)
 {
     Caratula c;
     int estado = -1;
     ui.answer(ui::Answer::Ok);
-    EXPECT_FALSE(c.Form_Load({QStringLiteral("Veltrano"), QStringLiteral(" rbitaco ,a@b.c,,D")}, &estado));
+    EXPECT_FALSE(c.Form_Load({QStringLiteral("Veltrano"), QStringLiteral(" rdefect ,a@b.c,,D")}, &estado));
     EXPECT_EQ(estado, 2);
-    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("RBitaco")));
+    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("RDefect")));
     EXPECT_EQ(c.principal(), nullptr);
 }
 

@@ -1,0 +1,276 @@
+#include "reports/ReporteAmbito.h"
+
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/config/ParamGrafica.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/EstructuraHoja.h"
+#include "core/kinds/NombresHoja.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/selection/Filtros.h"
+#include "core/selection/Periodos.h"
+#include "platform/LayerError.h"
+#include "platform/db/Catalogo.h"
+#include "platform/files/Files.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
+#include "reports/ReporteHTML.h"
+
+#include <QFileInfo>
+
+namespace vt {
+
+namespace {
+
+bool EnLista(const QStringList& claves, const QString& clave)
+{
+    const QString c = vb::UCase(vb::Trim(clave));
+    for (const QString& k : claves)
+        if (vb::UCase(vb::Trim(k)) == c)
+            return true;
+    return false;
+}
+
+QStringList ClavesRelacion(const QString& sql, const QString& clave, const QStringList& ambito)
+{
+    QStringList out;
+    db::Recordset r;
+    r.Open(sql, Globales().ConConfig, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {vb::Trim(clave)});
+    for (; !r.Eof(); r.MoveNext()) {
+        const QString k = vb::UCase(vb::Trim(r.value(0).toString()));
+        if (EnLista(ambito, k) && !out.contains(k))
+            out << k;
+    }
+    r.Close();
+    return out;
+}
+
+// The ColumnaHoja list of the structure check for a format's characteristics.
+QList<ColumnaHoja> ColumnasHojaDe(const ArregloCaracteristicas& car)
+{
+    QList<ColumnaHoja> out;
+    for (qsizetype i = 1; i < car.size(); ++i) {
+        ColumnaHoja c;
+        c.nombre = vb::UCase(vb::Trim(car[i].ClaveCar));
+        c.tipo = car[i].TipoAnalisis;
+        c.ancho = car[i].AnchoColumna <= 9 ? 9 : car[i].AnchoColumna <= 14 ? 14 : 30;
+        out << c;
+    }
+    return out;
+}
+
+} // namespace
+
+ContextoReporte ContextoPrograma(const QString& ventana, const QString& caption, const QString& titulo,
+                                 const QString& filtro, const FuenteReporte& fuente)
+{
+    const EstadoSeleccion& s = Seleccion();
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    ContextoReporte c;
+    c.ventana = ventana;
+    c.caption = caption;
+    c.titulo = titulo;
+    c.idioma = std::clamp<int>(pg.NIdi, 1, 7);
+    c.desde = pg.FechaDesde;
+    c.hasta = pg.FechaHasta;
+    c.filtro = filtro;
+    c.formatos = s.SelFormatos.lista();
+    c.maquinas = s.SelMaquinas.lista();
+    c.productos = s.SelProductos.lista();
+    for (size_t i = 1; i <= 3; ++i)
+        c.niveles[i] = s.NivelesCriticos[i] != 0;
+    c.columnasSel = pg.ColumnasSel;
+    c.incluir = s.IncluirBitacora;
+    c.fuente = fuente;
+    return c;
+}
+
+QStringList ProductosDelFormato(const QString& formato, const QStringList& productos)
+{
+    return ClavesRelacion(QStringLiteral("Select FXPPRODU from FXP where FXPFORMA = ? order by FXPPRODU"), formato,
+                          productos);
+}
+
+QStringList MaquinasDelProducto(const QString& producto, const QStringList& maquinas)
+{
+    return ClavesRelacion(QStringLiteral("Select PXMMAQUI from PXM where PXMPRODU = ? order by PXMMAQUI"), producto,
+                          maquinas);
+}
+
+QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma)
+{
+    const QString campo = tabla + QStringLiteral("DESC") + vb::CStr(std::clamp(idioma, 1, 7));
+    db::Recordset r;
+    r.Open(QStringLiteral("Select * from ") + tabla + QStringLiteral(" where ") + tabla + QStringLiteral("CLAVE = ?"),
+           Globales().ConConfig, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {vb::Trim(clave)});
+    const QString d = r.Eof() ? campo + u'?' : r.value(campo).toString();
+    r.Close();
+    return d;
+}
+
+HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
+                       const ArregloCaracteristicas& caracteristicas, int idioma)
+{
+    HojaAmbito h;
+    h.formato = vb::Trim(formato);
+    h.maquina = vb::Trim(maquina);
+    h.producto = vb::Trim(producto);
+    h.descMaquina = DescripcionAmbito(QStringLiteral("MAQ"), h.maquina, idioma);
+    h.descProducto = DescripcionAmbito(QStringLiteral("PRO"), h.producto, idioma);
+    h.caracteristicas = caracteristicas;
+    LeeTablaSpecs(h.caracteristicas, h.hist, h.maquina, h.producto, false);
+    CargaCaracteristicas(h.caracteristicas, h.hist, h.producto, h.maquina);
+    const NombresHoja n = NombresHojaDe(h.formato, h.maquina, h.producto);
+    const EstadoGlobal& g = Globales();
+    h.ruta = g.TipoBD == tipobd::Jet ? files::resolve(files::joinPath(g.CarpetaHojas, n.base)) : n.base;
+    h.cadena = g.TipoBD == tipobd::Jet ? ConnStr(h.ruta) : n.cadena;
+    h.tabla = n.datos;
+    return h;
+}
+
+bool AbreHojaAmbito(HojaAmbito& h, db::Conexion& con)
+{
+    EstadoGlobal& g = Globales();
+    if (!CodigoValidoHoja(h.formato) || !CodigoValidoHoja(h.maquina) || !CodigoValidoHoja(h.producto))
+        return false;
+    if (g.TipoBD == tipobd::Jet && !QFileInfo::exists(h.ruta))
+        return false;
+    const NombresHoja n = NombresHojaDe(h.formato, h.maquina, h.producto);
+    g.BaseHoja = n.base;
+    g.TablaDatos = n.datos;
+    g.TablaLog = n.log;
+    g.TablaAudit = n.audit;
+    g.CadenaDatos = h.cadena;
+    const QString ruta = g.TipoBD == tipobd::Jet ? h.ruta : g.ServidorBD + u'/' + n.base + u'/' + n.datos;
+    if (!VerifyStructOK(ruta, true, true, ColumnasHojaDe(h.caracteristicas)))
+        return false;
+    if (!OpenDBOK(h.cadena, con, false))
+        return false;
+    if (TablaExisteSQL(con, h.tabla) == QLatin1String("NO")) {
+        con.Close();
+        return false;
+    }
+    return true;
+}
+
+QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla)
+{
+    QStringList out;
+    db::Catalogo cat(con);
+    for (const db::CatalogColumn& c : cat.Columns(TablaSQLReverse(tabla)))
+        out << vb::UCase(c.name);
+    return out;
+}
+
+ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,
+                                      const DetalleReporte& detalle)
+{
+    ResultadoReporte r;
+    EstadoGlobal& g = Globales();
+    const QString donde = c.ventana + QStringLiteral(". ") + procedimiento + u'.';
+    // The sheets of the scope are addressed through the program's sheet
+    // names; the main window's own sheet gets them back afterwards.
+    struct GuardaHoja {
+        EstadoGlobal& g;
+        QString base, cadena, datos, log, audit;
+        explicit GuardaHoja(EstadoGlobal& e)
+            : g(e), base(e.BaseHoja), cadena(e.CadenaDatos), datos(e.TablaDatos), log(e.TablaLog), audit(e.TablaAudit)
+        {
+        }
+        ~GuardaHoja()
+        {
+            g.BaseHoja = base, g.CadenaDatos = cadena, g.TablaDatos = datos, g.TablaLog = log, g.TablaAudit = audit;
+        }
+    } guarda(g);
+    EscritorHTML salida;
+    try {
+        // A filter is checked against every format before anything is
+        // written: a refused one writes no report.
+        if (!vb::Trim(c.filtro).isEmpty()) {
+            for (const QString& clave : c.formatos) {
+                ArregloCaracteristicas car;
+                LeeColumnasFormato(vb::Trim(clave), car);
+                if (car.size() <= 1)
+                    continue;
+                const FiltroSQL f = AnalizaFiltro(vb::Trim(c.filtro), ColumnasFiltro(car), g.TipoBD);
+                if (!f.valido) {
+                    r.error = f.error;
+                    ui::MsgBox(f.error, ui::Buttons::Ok, ui::Icon::Exclamation, c.ventana);
+                    return r;
+                }
+            }
+        }
+        r.ruta = PreparaRutaReporte(c.caption);
+        if (r.ruta.isEmpty())
+            return r;  // CreaDir said why
+        if (!salida.Abre(r.ruta)) {
+            r.error = salida.error();
+            ReportError(donde, ErrorInfo{vb::err::PathFileAccess, procedimiento, r.error}, QString(),
+                        ui::Icon::Critical);
+            return r;
+        }
+        salida.InicioDocumento(c.fuente);
+        CabezaAmbito cab;
+        cab.titulo = c.titulo;
+        cab.idioma = c.idioma;
+        cab.inicio = vb::FromDate(c.desde);
+        cab.fin = vb::FromDate(c.hasta);
+        cab.parrafoVacio = parrafoVacio;
+        cab.formatos = int(c.formatos.size());
+        cab.critica = c.niveles[3];
+        cab.mayor = c.niveles[2];
+        cab.menor = c.niveles[1];
+        CabezaReporteAmbito(salida, cab);
+        for (const QString& clave : c.formatos) {
+            const QString f = vb::Trim(clave);
+            db::Recordset rs;
+            rs.Open(QStringLiteral("Select * from FRM where FRMCLAVE = ?"), g.ConConfig, db::CursorType::ForwardOnly,
+                    db::LockType::ReadOnly, {f});
+            if (rs.Eof()) {
+                rs.Close();
+                continue;
+            }
+            const QString formato = rs.value(QStringLiteral("FRMCLAVE")).toString();
+            const QString descripcion =
+                rs.value(QStringLiteral("FRMDESC") + vb::CStr(std::clamp(c.idioma, 1, 7))).toString();
+            rs.Close();
+            ArregloCaracteristicas caracteristicas;
+            LeeColumnasFormato(f, caracteristicas);
+            if (caracteristicas.size() > 1) {
+                detalle(c, formato, descripcion, caracteristicas, salida);
+                r.algunFormato = true;
+            } else {
+                ui::MsgBox(LangText(41, 0) + u' ' + clave + u'\n' + LangText(36, 0), ui::Buttons::Ok,
+                           ui::Icon::Exclamation);
+            }
+        }
+        salida.Marcado(QStringLiteral("<p></p>"));
+        salida.Marcado(QStringLiteral("</body></html>"));
+        if (!salida.Cierra()) {
+            r.error = salida.error();
+            ReportError(donde, ErrorInfo{vb::err::PathFileAccess, procedimiento, r.error}, QString(),
+                        ui::Icon::Critical);
+            return r;
+        }
+    } catch (const LayerError& e) {
+        salida.Descarta();
+        const ErrorInfo info = ToErrorInfo(e);
+        r.error = info.description;
+        ReportError(donde, info, QString(), ui::Icon::Critical);
+        return r;
+    }
+    r.escrito = true;
+    return r;
+}
+
+std::optional<double> InicioPeriodoAuto(double ahora, const QString& letra)
+{
+    const QString t = InicioPeriodo(ahora, vb::Trim(letra));
+    if (t.isEmpty())
+        return std::nullopt;
+    return TextoAFecha(t);
+}
+
+} // namespace vt

@@ -1,0 +1,118 @@
+#pragma once
+
+// What the scope reports (log book, defects, stability, capability) share
+// apart from their window: the run's context, the walk over the formats of
+// the scope with the report file's skeleton and head, the products and
+// machines of a format that fall in the scope, the opening of one data
+// sheet, and the period of an unattended run.
+
+#include "core/formats/Caracteristicas.h"
+#include "core/formats/Especificaciones.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
+#include "reports/FuenteReporte.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace vt {
+
+class EscritorHTML;
+
+// One run of a scope report, taken from the window and the program state
+// when its Preparar button is pressed.
+struct ContextoReporte {
+    QString ventana;          // the window's name, for the error boxes ("RBitaco")
+    QString caption;          // the window's caption: names the report's folder and file
+    QString titulo;           // the report's title in the report language
+    int idioma = 1;           // the report language, 1 to 7
+    double desde = 0;         // the period, date-times
+    double hasta = 0;
+    QString filtro;           // the window's Filtro, checked before it reaches a query
+    QStringList formatos, maquinas, productos;  // the scope, in selection order
+    std::array<bool, 4> niveles{false, false, true, true};  // 1 minor, 2 major, 3 critical
+    QString columnasSel;      // the selection's characteristics text (empty: all)
+    IncluyeBitacora incluir;
+    FuenteReporte fuente;
+    // Label3: the progress line (empty clears it).
+    std::function<void(const QString&)> progreso;
+};
+
+// The context of the program state: the scope selections, ParamGrafica's
+// period, language, characteristics text and the critical levels.
+ContextoReporte ContextoPrograma(const QString& ventana, const QString& caption, const QString& titulo,
+                                 const QString& filtro, const FuenteReporte& fuente);
+
+// The sheet the report procedure reads for one format, machine and
+// product, with the format's characteristics set up for them.
+struct HojaAmbito {
+    QString formato, maquina, producto;
+    QString descMaquina, descProducto;     // in the report language; "MAQDESCn?" without a row
+    ArregloCaracteristicas caracteristicas;
+    HistEspecificacionesT hist;
+    QString ruta;                           // the JET file, or the data database
+    QString cadena;                         // its connection string
+    QString tabla;                          // its data table
+};
+
+// Products of the format (FXP, by FXPPRODU) kept when they are in the
+// scope's products, case and trailing blanks ignored ("***" never is).
+QStringList ProductosDelFormato(const QString& formato, const QStringList& productos);
+// Machines of the product (PXM, by PXMMAQUI) in the scope's machines.
+QStringList MaquinasDelProducto(const QString& producto, const QStringList& maquinas);
+// A catalog description of `tabla` (MAQ, PRO) in language `idioma`, or the
+// column's name followed by "?" when the key has no row. The key is bound.
+QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma);
+
+// The sheet of the format, machine and product: its names, the
+// specification history and each characteristic's set-up.
+HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
+                       const ArregloCaracteristicas& caracteristicas, int idioma);
+
+// The checks before a sheet is read: its structure (VerifyStructOK, which
+// asks before changing it), its connection and its data table. The
+// program's sheet names (CadenaDatos, TablaDatos, ...) are this sheet's
+// afterwards, as the main window reopens its own sheet after a report.
+// False, the connection closed, when the sheet is to be passed over.
+bool AbreHojaAmbito(HojaAmbito& h, db::Conexion& con);
+
+// The columns of the sheet's data table, upper case.
+QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla);
+
+// One format's part of a report, run for each format with characteristics.
+using DetalleReporte = std::function<void(const ContextoReporte& c, const QString& formato, const QString& descripcion,
+                                          const ArregloCaracteristicas& caracteristicas, EscritorHTML& salida)>;
+
+struct ResultadoReporte {
+    bool escrito = false;         // the file is in place under `ruta`
+    bool algunFormato = false;    // a format of the scope had characteristics
+    QString ruta;                 // adjuntar
+    QString error;                // what stopped it, already shown
+};
+
+// The report procedure of the frame: the _Reports path for the caption, the
+// skeleton, the scope head (with its empty paragraph when `parrafoVacio`),
+// each format of the scope through `detalle`, the closing lines. A format
+// without characteristics gets the exclamation box and the loop goes on.
+// Any failure of the file or the catalog shows the stop box naming
+// `procedimiento` and leaves no file: nothing is to be opened or mailed.
+ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,
+                                      const DetalleReporte& detalle);
+
+// The start of an unattended run's period: InicioPeriodo of now for the
+// command line's letter; nothing for a letter it does not know.
+std::optional<double> InicioPeriodoAuto(double ahora, const QString& letra);
+
+// The exit status of an unattended report run.
+namespace estado_reporte {
+constexpr int Enviado = 0;     // written and mailed
+constexpr int Fallo = 1;       // not written, or its mail could not be made
+constexpr int EnBandeja = 3;   // written, its mail waits in the outbox
+} // namespace estado_reporte
+
+} // namespace vt

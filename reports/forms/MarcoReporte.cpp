@@ -1,0 +1,318 @@
+#include "reports/forms/MarcoReporte.h"
+
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/Utilidades.h"
+#include "core/config/Idioma.h"
+#include "core/config/ParamGrafica.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/NuevosCampos.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/selection/Periodos.h"
+#include "dialogs/Documentos.h"
+#include "dialogs/FormSupport.h"
+#include "dialogs/SelForm.h"
+#include "dialogs/SeleDato.h"
+#include "platform/LayerError.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
+#include "reports/Correo.h"
+#include "reports/forms/Mail.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vt {
+
+namespace {
+
+// How long an unattended window stays after its run, for the mail to leave.
+constexpr int kEsperaCierreMs = 5000;
+
+QString Cuenta(int item, const SeleccionMultiple& s)
+{
+    return LangText(item, 26) + QStringLiteral(" (") + vb::CStr(s.Cuenta) + u')';
+}
+
+bool EsAuto(const QString& modo) { return modo == QLatin1String("AUTO"); }
+
+} // namespace
+
+MarcoReporte::MarcoReporte(const QString& nombre, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(nombre);
+    auto* raiz = new QVBoxLayout(this);
+    Frame3 = new QGroupBox(this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    auto* ambito = new QVBoxLayout(Frame3);
+    const auto boton = [](const char* n, QWidget* padre) {
+        auto* b = new QPushButton(padre);
+        b->setObjectName(QLatin1String(n));
+        b->setAutoDefault(false);
+        return b;
+    };
+    bFormato = boton("bFormato", Frame3);
+    bMaquina = boton("bMaquina", Frame3);
+    bProceso = boton("bProceso", Frame3);
+    ambito->addWidget(bFormato);
+    ambito->addWidget(bMaquina);
+    ambito->addWidget(bProceso);
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* sel = new QVBoxLayout(Frame2);
+    bSelDato = boton("bSelDato", Frame2);
+    sel->addWidget(bSelDato);
+    auto* izquierda = new QVBoxLayout;
+    izquierda->addWidget(Frame3);
+    izquierda->addWidget(Frame2);
+    opciones_ = new QVBoxLayout;
+    izquierda->addLayout(opciones_);
+    izquierda->addStretch();
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* idioma = new QVBoxLayout(Frame1);
+    lstIdioma = new QListWidget(Frame1);
+    lstIdioma->setObjectName(QStringLiteral("lstIdioma"));
+    idioma->addWidget(lstIdioma);
+    auto* columnas = new QHBoxLayout;
+    columnas->addLayout(izquierda);
+    columnas->addWidget(Frame1);
+    raiz->addLayout(columnas);
+    auto* abajo = new QHBoxLayout;
+    Letra = boton("Letra", this);
+    chkEMail = new QCheckBox(QStringLiteral("E-mail"), this);
+    chkEMail->setObjectName(QStringLiteral("chkEMail"));
+    bPreparar = new QPushButton(this);
+    bPreparar->setObjectName(QStringLiteral("bPreparar"));
+    bPreparar->setDefault(true);
+    abajo->addWidget(Letra);
+    abajo->addWidget(chkEMail);
+    abajo->addStretch();
+    abajo->addWidget(bPreparar);
+    raiz->addLayout(abajo);
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    raiz->addWidget(Label3);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kEsperaCierreMs);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &MarcoReporte::Timer1_Timer);
+    connect(bFormato, &QPushButton::clicked, this, &MarcoReporte::bFormato_Click);
+    connect(bMaquina, &QPushButton::clicked, this, &MarcoReporte::bMaquina_Click);
+    connect(bProceso, &QPushButton::clicked, this, &MarcoReporte::bProceso_Click);
+    connect(bSelDato, &QPushButton::clicked, this, &MarcoReporte::bSelDato_Click);
+    connect(Letra, &QPushButton::clicked, this, &MarcoReporte::Letra_Click);
+    connect(bPreparar, &QPushButton::clicked, this, &MarcoReporte::bPreparar_Click);
+}
+
+void MarcoReporte::showEvent(QShowEvent* e)
+{
+    if (!activada_)
+        Form_Load();
+    QDialog::showEvent(e);
+    if (!activada_) {
+        activada_ = true;
+        // The first activation runs once the window stands on the screen.
+        QTimer::singleShot(0, this, &MarcoReporte::Form_Activate);
+    }
+}
+
+void MarcoReporte::Captions()
+{
+    const EstadoSeleccion& s = Seleccion();
+    bFormato->setText(Cuenta(8, s.SelFormatos));
+    bMaquina->setText(Cuenta(9, s.SelMaquinas));
+    bProceso->setText(Cuenta(10, s.SelProductos));
+}
+
+void MarcoReporte::Form_Load()
+{
+    setWindowTitle(LangText(ItemTitulo(), SeccionTitulo()));
+    Frame1->setTitle(LangText(7, 0));
+    Frame2->setTitle(LangText(0, 0));
+    bSelDato->setText(LangText(1, 0));
+    Frame3->setTitle(LangText(7, 26));
+    IniciaSelFormatos(1);
+    IniciaSelMaquinas(1);
+    IniciaSelProductos(1);
+    Captions();
+    Letra->setText(LangText(1, 2));
+    bPreparar->setText(LangText(2, 2));
+    LlenaIdiomas(lstIdioma, Parametros().ParamGrafica.NIdi);
+    const bool automatico = EsAuto(Modo);
+    CargaOpciones(automatico);
+    if (automatico) {
+        ParamGraficaT& pg = Parametros().ParamGrafica;
+        const double ahora = vb::Now();
+        const std::optional<double> inicio = InicioPeriodoAuto(ahora, Periodo);
+        periodoMal_ = !inicio;
+        if (inicio) {
+            pg.FechaDesde = *inicio;
+            pg.FechaHasta = ahora;
+        }
+    }
+    try {
+        static_cast<FuenteReporte&>(*this) = LeeFuenteInforme(windowTitle());
+    } catch (const LayerError& e) {
+        ReportError(objectName() + QStringLiteral(". Form_Load."), ToErrorInfo(e));
+    }
+    MuestraFuenteBoton(*this, *Letra);
+}
+
+void MarcoReporte::Form_Activate()
+{
+    if (!EsAuto(Modo))
+        return;
+    if (periodoMal_) {
+        // A period letter the program does not know: said, nothing written.
+        ui::MsgBox(objectName() + QStringLiteral(". Form_Activate.\n") + LangText(14, 36) + QStringLiteral(" \"")
+                       + Periodo + u'"',
+                   ui::Buttons::Ok, ui::Icon::Critical);
+        resultado_ = ResultadoReporte();
+        intentado_ = true;
+        Timer1->start(0);
+        return;
+    }
+    bFormato_Click();
+    bMaquina_Click();
+    bProceso_Click();
+    bPreparar_Click();
+    Timer1->start();
+}
+
+void MarcoReporte::Timer1_Timer()
+{
+    if (EsAuto(Modo))
+        accept();
+}
+
+void MarcoReporte::Alcance(const QString& tipo)
+{
+    if (tipo == QLatin1String("FORMA"))
+        IniciaSelFormatos(0);
+    else if (tipo == QLatin1String("MAQUI"))
+        IniciaSelMaquinas(0);
+    else
+        IniciaSelProductos(0);
+    SelForm d(this);
+    d.Modo = Modo;
+    d.Tipo = tipo;
+    d.exec();
+    Captions();
+}
+
+void MarcoReporte::bFormato_Click() { Alcance(QStringLiteral("FORMA")); }
+void MarcoReporte::bMaquina_Click() { Alcance(QStringLiteral("MAQUI")); }
+void MarcoReporte::bProceso_Click() { Alcance(QStringLiteral("PRODU")); }
+
+void MarcoReporte::bSelDato_Click()
+{
+    SeleDato d(this);
+    d.Filtro = Filtro;
+    d.exec();
+    Filtro = d.Filtro;
+}
+
+void MarcoReporte::Letra_Click()
+{
+    if (!EligeFuenteGrafica(*this))
+        return;
+    GuardaFuenteInforme(windowTitle(), *this);
+    MuestraFuenteBoton(*this, *Letra);
+}
+
+void MarcoReporte::Progreso(const QString& texto)
+{
+    Label3->setText(texto);
+    Label3->repaint();
+}
+
+void MarcoReporte::bPreparar_Click()
+{
+    EstadoGlobal& g = Globales();
+    const bool automatico = EsAuto(Modo);
+    GuardaOpciones();
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    const int idioma = lstIdioma->currentRow() + 1;
+    pg.NIdi = qint16(idioma >= 1 && idioma <= 7 ? idioma : g.IdiomaActual);
+    intentado_ = true;
+    idCorreo_.clear();
+    resultado_ = ResultadoReporte();
+    vb::SetMousePointer(vb::pointer::Hourglass);
+    if (automatico && !g.ConConfig.isOpen()) {
+        if (!OpenDBOK(g.CadenaConfig, g.ConConfig, true)) {
+            vb::SetMousePointer(vb::pointer::Default);
+            return;
+        }
+    }
+    try {
+        if (automatico)
+            AnchosCampos();
+    } catch (const LayerError& e) {
+        vb::SetMousePointer(vb::pointer::Default);
+        ReportError(objectName() + QStringLiteral(". bPreparar_Click."), ToErrorInfo(e), QString(), ui::Icon::None);
+        return;
+    }
+    IniciaSelFormatos(0);
+    IniciaSelMaquinas(0);
+    IniciaSelProductos(0);
+    ContextoReporte c = ContextoPrograma(objectName(), windowTitle(),
+                                         g.TablaIdioma.text(pg.NIdi, ItemTitulo(), SeccionTitulo()), Filtro, *this);
+    c.progreso = [this](const QString& t) { Progreso(t); };
+    resultado_ = Procedimiento(c);
+    vb::SetMousePointer(vb::pointer::Default);
+    // A report that was not written is neither opened nor mailed.
+    if (!resultado_.escrito)
+        return;
+    adjuntar = resultado_.ruta;
+    if (!resultado_.algunFormato)
+        MensajeTemporal(LangText(1, 26), ui::Icon::Exclamation, 3);
+    if (!automatico) {
+        vb::SetMousePointer(vb::pointer::Hourglass);
+        ViewDocumento(adjuntar);
+        vb::SetMousePointer(vb::pointer::Default);
+        if (chkEMail->isChecked()) {
+            Mail m(this);
+            m.Modo.clear();
+            m.Para.clear();
+            m.Copia.clear();
+            m.Content = QStringLiteral("<Content1>");
+            m.Adjuntar = adjuntar;
+            m.exec();
+        }
+        return;
+    }
+    EnviaAuto();
+}
+
+void MarcoReporte::EnviaAuto()
+{
+    CorreoAuto m;
+    m.Modo = QStringLiteral("AUTO");
+    m.Para = Para;
+    m.Copia = Copia;
+    m.Content = QStringLiteral("<Content1>");
+    m.Adjuntar = adjuntar;
+    idCorreo_ = EncolaCorreoAuto(m);
+    if (!idCorreo_.isEmpty())
+        BuzonCorreo().flush();
+}
+
+int MarcoReporte::EstadoAuto() const
+{
+    if (!intentado_ || !resultado_.escrito || idCorreo_.isEmpty())
+        return estado_reporte::Fallo;
+    return BuzonCorreo().pending().contains(idCorreo_) ? estado_reporte::EnBandeja : estado_reporte::Enviado;
+}
+
+} // namespace vt
