@@ -7,6 +7,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
+#include "reports/forms/Mail.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -507,6 +508,15 @@ void Preview::bExport_Click(int index)
     const QString destino = nombre + (index == 0 ? QStringLiteral(".xlsx") : QStringLiteral(".TXT"));
     if (!FiletoExcel(destino, index == 0))
         return;
+    // The file is offered for mailing with the report-attachment template;
+    // the user sends it or closes the window.
+    Mail correo(this);
+    correo.Modo = QString();
+    correo.Para = QString();
+    correo.Copia = QString();
+    correo.Content = QStringLiteral("<Content1>");
+    correo.Adjuntar = destino;
+    correo.exec();
 }
 
 } // namespace vt

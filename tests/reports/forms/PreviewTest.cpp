@@ -4,6 +4,7 @@
 
 #include "reports/forms/Preview.h"
 
+#include "common/Modal.h"
 #include "common/TestSupport.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
@@ -11,9 +12,13 @@
 #include "core/kinds/ModelosMDB.h"
 #include "platform/files/Cp1252.h"
 #include "platform/ui/ScriptedUi.h"
+#include "reports/Correo.h"
+#include "reports/VTMail.h"
+#include "reports/forms/Mail.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -45,6 +50,16 @@ protected:
         logo.fill(QColor(30, 60, 160));
         ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("img/logo.png"))));
         marcado = dir.filePath(QStringLiteral("certificado.txt"));
+        // The mail settings the export's mail window reads.
+        Globales().RutaConf = dir.filePath(QStringLiteral("OMx")) + u'/';
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("OMx")));
+        DatosVTMail d;
+        d.Subject = {QStringLiteral("Reporte diario"), QStringLiteral("Usuario bloqueado"), QStringLiteral("Valor crítico")};
+        d.Mensaje = {QStringLiteral("Se adjunta %Attach.\r\n"), QStringLiteral("Aviso\r\n"), QStringLiteral("Dato\r\n")};
+        d.Host = QStringLiteral("127.0.0.1");
+        d.Port = QStringLiteral("25");
+        d.From = QStringLiteral("veltrano@planta.example");
+        ASSERT_EQ(Guardar(Globales().RutaConf + ArchivoVTMail, d).number, 0);
     }
     void TearDown() override
     {
@@ -274,11 +289,24 @@ TEST_F(VistaPrevia, TheExportsAskForANameAndWriteAWorkbookOrText)
     EXPECT_EQ(ui.last().kind, ui::Shown::Kind::Input);
     EXPECT_TRUE(ui.last().defaultText.endsWith(QStringLiteral("/Reporte")));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("exportado*")}).isEmpty());
+    // Each written file is offered for mailing.
+    const auto correo = [](const QString& adjunto) {
+        test::OnModal([adjunto](QWidget* w) {
+            auto* m = qobject_cast<Mail*>(w);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->txtAdjunto->text(), adjunto);
+            EXPECT_EQ(m->txtAsunto->text(), QStringLiteral("Reporte diario"));
+            EXPECT_EQ(m->cboPara->currentText(), QString());
+            m->close();
+        });
+    };
     ui.answerInput(base);
+    correo(base + QStringLiteral(".TXT"));
     v->bExport[1]->click();
     const QByteArray txt = test::readAll(base + QStringLiteral(".TXT"));
     EXPECT_TRUE(txt.startsWith("~CERTIFICADO\r\nLote1      \t1.5\r\n")) << txt.left(60).toStdString();
     ui.answerInput(base);
+    correo(base + QStringLiteral(".xlsx"));
     v->bExport[0]->click();
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xlsx")));
     v->close();
