@@ -149,7 +149,7 @@ bool GridSplit::commitEdit()
 
 void GridSplit::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    auto* d = dynamic_cast<GridDelegate*>(itemDelegate());
+    auto* d = grid_ ? dynamic_cast<GridDelegate*>(itemDelegate()) : nullptr;
     // Return and Tab keep it; Escape, a click elsewhere or the focus leaving close it.
     const bool keep = d && d->refusedEditor() == editor && currentIndex() == d->refusedIndex()
         && hint != QAbstractItemDelegate::RevertModelCache && hint != QAbstractItemDelegate::NoHint;
@@ -163,7 +163,7 @@ void GridSplit::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         return;
     }
     QTableView::closeEditor(editor, hint);
-    if (grid_->EditClosed)
+    if (grid_ && grid_->EditClosed)
         grid_->EditClosed();
 }
 
@@ -248,6 +248,16 @@ void GridSplit::mousePressEvent(QMouseEvent* e)
 }
 
 // ---------------------------------------------------------------- TDBGrid
+
+TDBGrid::~TDBGrid()
+{
+    // Hiding a dying grid moves the focus, which closes a pane's open editor
+    // after this object is no longer a grid.
+    for (GridSplit* s : splits_)
+        s->detach();
+    for (GridSplit* s : spare_)
+        s->detach();
+}
 
 TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent)
 {

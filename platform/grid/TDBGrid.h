@@ -28,6 +28,9 @@ class GridSplit : public QTableView {
     Q_OBJECT
 public:
     GridSplit(TDBGrid* grid, int index);
+    // The grid being torn down: an editor closed by the focus leaving must
+    // not reach the grid's events any more.
+    void detach() { grid_ = nullptr; }
 
     // "1" shows the column of that position, "0" or a missing character hides it.
     void setMask(const QString& mask);
@@ -94,6 +97,7 @@ class TDBGrid : public QWidget {
     Q_OBJECT
 public:
     explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
 
     GridModel* model() const { return model_; }
     // Binds the grid to a recordset (the data control's).
