@@ -521,6 +521,15 @@ void VLTRMain::CerrarHojaDatos()
     FotoEnEsquinaMapa();
 }
 
+void VLTRMain::ReleaseSheetFile()
+{
+    Table2->setRecordset(db::Recordset());
+    Seleccion().HojaDatos = db::Recordset();
+    Seleccion().ClonHojaDatos = db::Recordset();
+    Data2.Close();
+    Globales().ConDatos.Close();
+}
+
 void VLTRMain::DescargaG()
 {
     // Drop-downs, menus and tips are parts of this window, not windows of

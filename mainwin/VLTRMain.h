@@ -99,6 +99,10 @@ public:
     // Refills the product list sorted by PROCLAVE or PRODESC + language.
     void LlenaComboPart(const QString& orden);
     void CerrarHojaDatos();
+    // Lets go of every handle the program holds on the sheet last shown (its
+    // grid, cursors and data connection), so that the structure check can
+    // rewrite that file in place; they are opened again with the sheet.
+    void ReleaseSheetFile();
     void DescargaG();
     void Resalta(QLabel* l, bool on);
     // Fits the level's picture into the map area; the labels keep their

@@ -257,6 +257,7 @@ void VLTRMain::AbrirHojaDatos()
                                ui::Buttons::Ok, ui::Icon::Exclamation);
                     lista = false;
                 } else {
+                    ReleaseSheetFile();
                     lista = VerifyStructOK(ruta, true, true, columnas);
                 }
             } else {

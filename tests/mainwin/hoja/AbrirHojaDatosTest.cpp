@@ -1,7 +1,10 @@
 // Opening the sample plant's sheets in the main window, offscreen.
 
 #include "mainwin/common/HojaMuestra.h"
+#include "core/kinds/ConexionBD.h"
 #include "platform/db/Recordset.h"
+#include "sheet/GrabaLog.h"
+#include "sheet/HojaDatos.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -315,4 +318,29 @@ TEST_F(Hoja, AUnionSheetShowsItsSourcesRowsReadOnly)
     }
     EXPECT_TRUE(w->txtBitacora->isReadOnly());
     EXPECT_FALSE(w->Ocupado);
+}
+
+// A column widened in the catalog is widened in the sheet when the operator
+// opens it again in the same session: the program's own handles on the file
+// from the sheet shown before must not stand in the way of its rewrite.
+TEST_F(Hoja, ASheetWidenedWhileOpenOpensAgainWithItsWiderColumn)
+{
+    abre();
+    const QString hoja = RutaHojaActual();
+    // A log line keeps the data connection open on the sheet too.
+    ASSERT_NE(AbreConDatos(), nullptr);
+    Globales().ConConfig.Execute(
+        QStringLiteral("UPDATE CXF SET CXFANCHO = 3 WHERE CXFFORMA = 'DIMEN' AND CXFCARAC = 'ACABADO'"));
+    ui.clearShown();
+    ui.answer(ui::Answer::Ok);  // widen the column
+    open();
+    EXPECT_TRUE(w->Table2->isVisible());
+    EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join(u'|').toStdString();
+    const db::Recordset& rs = w->Data2.Recordset();
+    EXPECT_EQ(rs.field(QStringLiteral("ACABADO")).DefinedSize(), 30);
+    // The sheet keeps its rows and is whole.
+    db::Conexion c;
+    c.Open(ConnStr(hoja));
+    EXPECT_EQ(c.OpenRecordset(QStringLiteral("PRAGMA integrity_check")).value(0).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(c.OpenRecordset(QStringLiteral("Select count(*) from Datos")).value(0).toLongLong(), rs.RecordCount());
 }
