@@ -459,6 +459,9 @@ private:
     bool fotoGrande_ = false;  // the photo is shown at its own size
     bool rejillaBajoFoto_ = false;  // ... over the open sheet's grid, which it hid
     std::unique_ptr<db::Transaccion> unidadValor_;
+    // While F6 writes its date and time: the stamp is no reading, so the
+    // capture bounds (which would judge its leading day number) do not apply.
+    bool selloF6_ = false;
     bool valorDeshecho_ = false;  // the last value's unit was undone
     struct ErrorCaptura {
         QString donde;

@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -405,8 +406,20 @@ void VLTRMain::Table2_KeyDown(int& keyCode, int shift)
     case Qt::Key_F6: {
         const RegCaracteristica* c = caracteristica(col - 5);
         if (!Table2->onNewRowLine() && c && c->TipoAnalisis == QLatin1String("L")
-            && FechaF6Permitida(false, AntesColEditOK(col), captura, c->TipoAnalisis))
-            Table2->commitCell(row, col, vb::GeneralDate(vb::Now()));
+            && FechaF6Permitida(false, AntesColEditOK(col), captura, c->TipoAnalisis)) {
+            const qint64 largo = Table2->model()->recordset().field(col).DefinedSize();
+            const QString sello = SelloFechaHora(vb::Now(), largo);
+            if (sello.isEmpty()) {
+                ui::MsgBox(LangText(337, 0).replace(QStringLiteral("%1"), vb::Trim(c->ClaveCar))
+                               .replace(QStringLiteral("%2"), NumberText(largo)),
+                           ui::Buttons::Ok, ui::Icon::Exclamation);
+                Pitido();
+            } else {
+                selloF6_ = true;
+                const auto fin = qScopeGuard([this] { selloF6_ = false; });
+                Table2->commitCell(row, col, sello);
+            }
+        }
         break;
     }
     default:
@@ -521,7 +534,11 @@ void VLTRMain::Table2_BeforeColUpdate(int col, const QVariant& oldValue, bool& c
             ganchos(t);
             return;
         }
-        const VeredictoCaptura v = ValidaCaptura(*car, t, limitesEn(i, fecha));
+        VeredictoCaptura v;
+        if (selloF6_)
+            v.texto = t;
+        else
+            v = ValidaCaptura(*car, t, limitesEn(i, fecha));
         if (v.accion == VeredictoCaptura::Accion::Rechazar) {
             // The flash says where, the status bar says why.
             lblMotivo->setText(TextoMotivoRechazo(v.motivo, *car));

@@ -3,6 +3,7 @@
 #include "core/stats/Estadistica.h"
 #include "core/Globales.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Strings.h"
@@ -193,6 +194,28 @@ bool PegarPermitido(bool lineaNueva, bool permitido, bool puedeCapturar)
 bool FechaF6Permitida(bool lineaNueva, bool permitido, bool puedeCapturar, const QString& tipoAnalisis)
 {
     return PegarPermitido(lineaNueva, permitido, puedeCapturar) && tipoAnalisis == QLatin1String("L");
+}
+
+QString SelloFechaHora(double ahora, qint64 largo)
+{
+    const auto cabe = [largo](const QString& t) { return largo <= 0 || t.size() <= largo; };
+    const QString general = vb::GeneralDate(ahora);
+    if (cabe(general))
+        return general;
+    QString fecha;
+    switch (vb::CurrentLocale().order) {
+    case vb::DateOrder::DMY:
+        fecha = QStringLiteral("dd/mm/yy");
+        break;
+    case vb::DateOrder::MDY:
+        fecha = QStringLiteral("mm/dd/yy");
+        break;
+    case vb::DateOrder::YMD:
+        fecha = QStringLiteral("yy/mm/dd");
+        break;
+    }
+    const QString corta = vb::FormatDate(ahora, fecha + QStringLiteral(" hh:nn"));
+    return cabe(corta) ? corta : QString();
 }
 
 LimitesEnFecha LimitesDeCaptura(const HistEspecificacionesT& hist, int i, double fecha)

@@ -80,6 +80,14 @@ AccionAntesEditar AntesEditar(bool permitido, const QString& n, int tecla, bool 
 bool PegarPermitido(bool lineaNueva, bool permitido, bool puedeCapturar);
 bool FechaF6Permitida(bool lineaNueva, bool permitido, bool puedeCapturar, const QString& tipoAnalisis);
 
+// The date and time F6 writes, in the longest form the column's stored text
+// holds (`largo` characters; 0 or less holds any): the installation's general
+// date (short date and the time to the second, 19 characters by default),
+// else the day, month and two-digit year in the locale's order with the time
+// to the minute, 14 characters, which a column of width 9 or 14 holds. Empty
+// when neither fits, so that nothing is written that the sheet must refuse.
+QString SelloFechaHora(double ahora, qint64 largo);
+
 // The footer labels a verdict paints; bit values.
 enum EtiquetaPie : unsigned {
     PieLInL = 1,   // lower capture bound (red)

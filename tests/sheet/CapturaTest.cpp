@@ -227,6 +227,30 @@ TEST(AntesEditar, NewRowLineAndRight6)
     EXPECT_TRUE(FechaF6Permitida(false, true, true, QStringLiteral("L")));
 }
 
+// The stamp is the longest form the column's text holds, in the locale's
+// order, and nothing when no form fits.
+TEST(SelloFechaHora, TheLongestFormTheColumnHolds)
+{
+    const double t = vb::DateSerial(2026, 12, 28) + vb::TimeSerial(3, 7, 9);
+    struct Caso {
+        vb::DateOrder orden;
+        qint64 largo;
+        const char* sello;
+    } casos[] = {
+        {vb::DateOrder::DMY, 0, "28/12/2026 03:07:09"},   {vb::DateOrder::DMY, 30, "28/12/2026 03:07:09"},
+        {vb::DateOrder::DMY, 19, "28/12/2026 03:07:09"},  {vb::DateOrder::DMY, 18, "28/12/26 03:07"},
+        {vb::DateOrder::DMY, 14, "28/12/26 03:07"},       {vb::DateOrder::DMY, 13, ""},
+        {vb::DateOrder::MDY, 14, "12/28/26 03:07"},       {vb::DateOrder::YMD, 14, "26/12/28 03:07"},
+    };
+    for (const Caso& c : casos) {
+        vb::Locale loc = vb::Locale::Default();
+        loc.order = c.orden;
+        vb::SetLocale(loc);
+        EXPECT_EQ(SelloFechaHora(t, c.largo), QString::fromLatin1(c.sello)) << c.largo;
+    }
+    vb::ResetLocale();
+}
+
 TEST(ValidaCaptura, VerdictsOfNumbersAndDefects)
 {
     using A = VeredictoCaptura::Accion;

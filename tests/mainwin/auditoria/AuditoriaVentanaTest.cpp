@@ -5,12 +5,14 @@
 #include "mainwin/common/HojaMuestra.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/TDBGrid.h"
+#include "platform/vb/Dates.h"
 #include "platform/vb/Screen.h"
 #include "core/kinds/EstructuraHoja.h"
 #include "sheet/forms/DialBorr.h"
 #include "sheet/forms/Import.h"
 #include "sheet/GrabaLog.h"
 #include "sheet/HerramientasHoja.h"
+#include "sheet/Captura.h"
 #include "sheet/HojaDatos.h"
 
 #include "common/Modal.h"
@@ -422,6 +424,12 @@ TEST_F(Visor, EachLoggedKindOfWriteAppearsInTheViewerAndTheOthersDoNot)
              tecla(Qt::Key_V, 2);
          },
          {{QStringLiteral("LONG"), QStringLiteral("100.07")}}},
+        {"a reading stamped with the date and time by F6",
+         [&] {
+             enFila(9);
+             tecla(Qt::Key_F6, 0);
+         },
+         {{QStringLiteral("ACABADO"), LangText(4, 67), SelloFechaHora(vb::Now(), 14).left(9)}}},
         {"a stored value changed by an instrument",
          [&] {
              enFila(8);

@@ -17,6 +17,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "dialogs/Documentos.h"
+#include "sheet/Captura.h"
 #include "sheet/GrabaLog.h"
 #include "sheet/HojaDatos.h"
 #include "tools/mksample/SampleInstallation.h"
@@ -663,6 +664,41 @@ TEST_F(Captura, TheFinishColumnTakesTheKeysOfItsValueList)
     EXPECT_TRUE(w->EnterValue(4, QStringLiteral("BR")));
     EXPECT_EQ(celda(r, 9).toString(), QStringLiteral("BR"));
     EXPECT_FALSE(rojo(w->PieLInL) || rojo(w->PieUInL));
+}
+
+// F6 writes the date and time into a reading column in the form its stored
+// text holds: the sample's finish column keeps 14 characters, widened it
+// keeps the whole general date. The stamp is no reading: the column's
+// capture bounds (0 to 0, for its list's keys) do not refuse it.
+TEST_F(Captura, F6StampsTheDateAndTimeInTheFormTheReadingColumnHolds)
+{
+    open();
+    ASSERT_TRUE(w->EnterValue(1, QStringLiteral("25")));
+    const QVariant n = celda(ultima(), 0);
+    const auto f6 = [&](qint64 largo) {
+        int fila = -1;
+        for (int r = 0; r < int(filas()); ++r)
+            if (celda(r, 0) == n)
+                fila = r;
+        ASSERT_GE(fila, 0);
+        w->Table2->setCurrentCell(fila, 9);
+        ui.clearShown();
+        const double antes = vb::Now();
+        int k = Qt::Key_F6;
+        w->Table2_KeyDown(k, 0);
+        const QString v = celda(fila, 9).toString();
+        EXPECT_TRUE(v == SelloFechaHora(antes, largo) || v == SelloFechaHora(vb::Now(), largo)) << v.toStdString();
+        EXPECT_EQ(v.size(), largo == 14 ? 14 : vb::GeneralDate(antes).size());
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(u'|').toStdString();
+    };
+    f6(14);
+    Globales().ConConfig.Execute(
+        QStringLiteral("UPDATE CXF SET CXFANCHO = 3 WHERE CXFFORMA = 'DIMEN' AND CXFCARAC = 'ACABADO'"));
+    ui.answer(ui::Answer::Ok);  // widen the column
+    HojaMuestra::open();
+    ASSERT_TRUE(w->Table2->isVisible());
+    ASSERT_EQ(rs().field(9).DefinedSize(), 30);
+    f6(30);
 }
 
 TEST_F(Captura, AFailureOfTheBeforeUpdateStepShowsItsBoxAndCancelsTheUpdate)
