@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace vt {
@@ -300,6 +301,23 @@ void Auditoria::Form_Activate()
     FormatoGrid();
 }
 
+namespace {
+
+// The log's actions are whole sentences: their column is as wide as the
+// widest of them, so that none is cut short.
+int anchoAcciones(grid::TDBGrid* grid, int c, int minimo)
+{
+    grid::GridModel* m = grid->model();
+    const grid::GridSplit* s = grid->split(0);
+    int px = 0;
+    for (int r = 0; r < int(m->dataRows()); ++r)
+        px = std::max(px, s->sizeHintForIndex(m->index(r, c)).width());
+    // The cell's grid line beside the text.
+    return std::max(minimo, vb::PixelsToTwips(px + 2));
+}
+
+} // namespace
+
 void Auditoria::formatea(grid::TDBGrid* grid, bool audit)
 {
     const db::Recordset& rs = grid->model()->recordset();
@@ -307,6 +325,8 @@ void Auditoria::formatea(grid::TDBGrid* grid, bool audit)
         const ColumnaAuditoria f = FormatoColumnaAuditoria(audit, rs.field(c).Name());
         grid::GridColumn& col = grid->column(c);
         col.widthTwips = f.ancho;
+        if (!audit && rs.field(c).Name().compare(QLatin1String("ACCION"), Qt::CaseInsensitive) == 0)
+            col.widthTwips = anchoAcciones(grid, c, f.ancho);
         col.caption = f.caption;
         col.visible = !f.oculta;
         col.alignment = f.centro ? Qt::AlignHCenter : Qt::Alignment();

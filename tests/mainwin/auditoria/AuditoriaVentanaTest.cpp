@@ -299,6 +299,31 @@ TEST_F(Visor, ThePrintedLogHasItsBoldHeaderAndPageFooter)
     EXPECT_TRUE(caja.text.contains(QStringLiteral("482.- Printer error"))) << caja.text.toStdString();
 }
 
+// Every action shows whole: the column takes the width of the widest one,
+// and a log of short ones keeps the column's own width.
+TEST_F(Visor, TheActionColumnIsAsWideAsItsWidestText)
+{
+    const auto ancho = [this](bool larga) {
+        db::Conexion* c = AbreConDatos();
+        c->Execute(QStringLiteral("DELETE FROM Log"));
+        registraAcciones();
+        if (larga)
+            c->Execute(QStringLiteral("INSERT INTO Log (FECHA, USUARIO, ACCION) VALUES (?, 'ADMIN', ?)"),
+                       {QDateTime(QDate(2025, 1, 10), QTime(9, 0)),
+                        LangText(3, 67) + QStringLiteral(" N=300 DIAM 25.005 ") + LangText(4, 67)
+                            + QStringLiteral(" 25.011 (medido otra vez con el micrómetro de la sala de metrología)")});
+        Auditoria a(w);
+        muestra(a);
+        const int col = columna(a.DBGrid1, QStringLiteral("ACCION"));
+        grid::GridSplit* s = a.DBGrid1->split(0);
+        for (int r = 0; r < int(a.DBGrid1->model()->dataRows()); ++r)
+            EXPECT_GE(s->columnWidth(col), s->sizeHintForIndex(a.DBGrid1->model()->index(r, col)).width()) << r;
+        return a.DBGrid1->column(col).widthTwips;
+    };
+    EXPECT_EQ(ancho(false), 3810);
+    EXPECT_GT(ancho(true), 3810);
+}
+
 TEST_F(Visor, ExportWritesTheShownRowsTabDelimitedUnderTheirHeadings)
 {
     poda();
