@@ -1,8 +1,9 @@
 #pragma once
 
 // The editor of a grid cell: a line box that accepts no more than the
-// column's entry length, whose keys pass the grid's key events first, and
-// whose text is written through the grid's before- and after-update events
+// column's entry length, or for a value list shown as a drop-down the list
+// of its shown texts; its keys pass the grid's key events first, and its
+// value is written through the grid's before- and after-update events
 // only when it changed.
 
 #include <QLineEdit>
@@ -22,7 +23,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     // The editor made last; null once it is gone.
-    QLineEdit* lastEditor() const { return last_; }
+    QWidget* lastEditor() const { return last_; }
     // The editor whose text the grid's events refused last, and its cell,
     // until the view has decided whether it stays open.
     QWidget* refusedEditor() const { return refused_; }
@@ -35,7 +36,7 @@ public:
 
 private:
     TDBGrid* grid_;
-    mutable QPointer<QLineEdit> last_;
+    mutable QPointer<QWidget> last_;
     mutable QPointer<QWidget> refused_;
     mutable QPersistentModelIndex refusedIndex_;
 };

@@ -1,6 +1,7 @@
 #include "platform/grid/GridModel.h"
 
 #include "platform/db/DbTypes.h"
+#include "platform/db/RowStore.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
@@ -166,6 +167,14 @@ QVariant GridModel::storedValue(int column, const QString& shown) const
     return shown;
 }
 
+bool GridModel::isChecked(int row, int column)
+{
+    if (column < 0 || column >= columns_.size() || columns_[column].presentation != GridColumn::Presentation::CheckBox)
+        return false;
+    const QVariant v = value(row, column);
+    return !v.isNull() && v.isValid() && db::compareValues(v, columns_[column].uncheckedValue) != 0;
+}
+
 void GridModel::writeCell(int row, int column, const QVariant& v)
 {
     // The cells waiting for this row go with it, then the cell itself.
@@ -289,9 +298,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     auto* self = const_cast<GridModel*>(this); // reading fills the row cache
     const int row = index.row(), col = index.column();
+    const bool check = col < columns_.size() && columns_[col].presentation == GridColumn::Presentation::CheckBox;
     switch (role) {
     case Qt::DisplayRole:
-        return self->text(row, col);
+        // A check box shows no text beside it.
+        return check ? QVariant() : QVariant(self->text(row, col));
+    case Qt::CheckStateRole:
+        if (!check)
+            return QVariant();
+        return int(self->isChecked(row, col) ? Qt::Checked : Qt::Unchecked);
     case Qt::EditRole: {
         const QVariant v = self->value(row, col);
         if (v.typeId() == QMetaType::QDateTime || db::isNumberVariant(v)

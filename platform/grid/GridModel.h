@@ -34,6 +34,16 @@ struct GridColumn {
     // shows its value's text (a value not in the list as it is) and an
     // edit of the text stores the value it stands for.
     QList<QPair<QVariant, QString>> valueItems;
+    // How a cell offers its value: as text typed into it, as a check box
+    // (a click or the space bar turns it), or as a drop-down list of the
+    // value list's shown texts.
+    enum class Presentation { Normal, CheckBox, ComboBox };
+    Presentation presentation = Presentation::Normal;
+    // What a check box stores checked and clear: the Yes/No of the
+    // original's database (-1 and 0). A cell is shown checked when it holds
+    // any value but Null and the clear one.
+    QVariant checkedValue = -1;
+    QVariant uncheckedValue = 0;
 };
 
 class GridModel : public QAbstractTableModel {
@@ -78,6 +88,8 @@ public:
     // The value a text typed into a column stands for: the stored value of
     // its entry in the column's value list, else the text itself.
     QVariant storedValue(int column, const QString& shown) const;
+    // A check-box column's cell is checked; false for other columns.
+    bool isChecked(int row, int column);
 
     // Writes one cell of a row (or of a new row on the new-row line), as
     // the grid does when the operator leaves an edited cell. The recordset

@@ -8,6 +8,7 @@
 #include "platform/vb/Screen.h"
 #include "platform/vb/VbError.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -54,6 +55,17 @@ GridSplit::GridSplit(TDBGrid* grid, int index) : QTableView(grid), grid_(grid), 
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     setRecordSelectors(false);
+    // A record selector chooses its row whole, as a row to delete; Qt's
+    // own row selection does nothing while single cells are selected.
+    verticalHeader()->setSectionsClickable(true);
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        if (!grid_ || row >= model()->rowCount())
+            return;
+        if (!grid_->multiSelect())
+            grid_->selectWholeRow(row);
+        if (grid_->SelChange)
+            grid_->SelChange();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (grid_->HeadClick)
             grid_->HeadClick(col);
@@ -109,16 +121,16 @@ bool GridSplit::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         return QTableView::edit(index, trigger, event);
     if (locked_ || !(grid_->model()->flags(index) & Qt::ItemIsEditable))
         return false;
-    bool cancel = false;
-    grid_->editKey_ = 0;
+    // A check box opens no editor: a click or the space bar turns it.
+    if (index.column() < grid_->columnCount()
+        && grid_->column(index.column()).presentation == GridColumn::Presentation::CheckBox)
+        return false;
+    int key = 0;
     if (event && event->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(event)->text();
-        grid_->editKey_ = t.isEmpty() ? 0 : t.at(0).unicode();
+        key = t.isEmpty() ? 0 : t.at(0).unicode();
     }
-    if (grid_->BeforeColEdit)
-        grid_->BeforeColEdit(index.column(), cancel);
-    grid_->editKey_ = 0;
-    if (cancel)
+    if (!grid_->startEdit(index, key))
         return false;
     return QTableView::edit(index, trigger, event);
 }
@@ -127,6 +139,24 @@ void GridSplit::keyPressEvent(QKeyEvent* e)
 {
     if (grid_->keyDownEvent(e))
         return;
+    const QModelIndex at = currentIndex();
+    if (!locked_ && !editing() && at.isValid()) {
+        const GridColumn::Presentation p = grid_->column(at.column()).presentation;
+        if (e->key() == Qt::Key_Space && p == GridColumn::Presentation::CheckBox) {
+            grid_->ToggleCheck(at.row(), at.column());
+            return;
+        }
+        // The row chosen whole by its record selector goes, as the grid allows.
+        if (e->key() == Qt::Key_Delete && grid_->selectionModel()->isRowSelected(at.row(), QModelIndex())) {
+            grid_->DeleteRow();
+            return;
+        }
+        if ((e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))
+            && p == GridColumn::Presentation::ComboBox) {
+            edit(at, QAbstractItemView::EditKeyPressed, e);
+            return;
+        }
+    }
     // F4 and Alt+Down open a column's drop-down list.
     if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier))) {
         if (!locked_ && grid_->openDropDown())
@@ -137,7 +167,7 @@ void GridSplit::keyPressEvent(QKeyEvent* e)
 
 bool GridSplit::commitEdit()
 {
-    QLineEdit* editor = nullptr;
+    QWidget* editor = nullptr;
     if (auto* d = dynamic_cast<GridDelegate*>(itemDelegate()))
         editor = d->lastEditor();
     if (state() != QAbstractItemView::EditingState || !editor)
@@ -245,6 +275,10 @@ void GridSplit::mousePressEvent(QMouseEvent* e)
                          at.isValid() ? at.column() : -1);
     grid_->currentSplit_ = index_;
     QTableView::mousePressEvent(e);
+    // A click on a check box turns it, once the cell is current.
+    if (e->button() == Qt::LeftButton && at.isValid() && !locked_ && currentIndex() == at
+        && grid_->column(at.column()).presentation == GridColumn::Presentation::CheckBox)
+        grid_->ToggleCheck(at.row(), at.column());
 }
 
 // ---------------------------------------------------------------- TDBGrid
@@ -412,7 +446,7 @@ void TDBGrid::layoutSplits()
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched))
+    if (event->type() == QEvent::KeyPress && (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched)))
         return keyDownEvent(static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }
@@ -513,6 +547,13 @@ void TDBGrid::setCurrentCell(int row, int col)
     splits_[std::size_t(currentSplit_)]->scrollTo(i);
 }
 
+void TDBGrid::selectWholeRow(int row)
+{
+    setCurrentCell(row, std::max(0, Col()));
+    if (Row() == row)
+        selection_->select(model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void TDBGrid::setMultiSelect(bool on)
 {
     multiSelect_ = on;
@@ -601,6 +642,7 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
     bool cancel = false;
     pending_ = v;
     pendingRow_ = row;
+    pendingCol_ = col;
     if (BeforeColUpdate)
         BeforeColUpdate(col, model_->value(row, col), cancel);
     if (!cancel && BeforeUpdate)
@@ -608,19 +650,14 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
     v = pending_;
     pending_ = QVariant();
     pendingRow_ = -1;
+    pendingCol_ = -1;
     lastCancelled_ = cancel;
     if (cancel)
         return false;
     try {
         model_->writeCell(row, col, v);
     } catch (const db::DbException& e) {
-        // The data error event decides whether the grid shows the layer's
-        // message (response 1) or the handler has said it already (0).
-        int response = 1;
-        if (Error)
-            Error(e.number(), response, e.description());
-        if (response != 0)
-            ui::MsgBox(e.description(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        dataError(e);
         // The refused value is dropped: the cell shows what the row holds.
         db::Recordset rs = model_->recordset();
         if (rs.isOpen() && rs.editMode() != db::EditMode::None)
@@ -632,6 +669,72 @@ bool TDBGrid::commitCell(int row, int col, const QVariant& value)
         AfterColUpdate(col);
     if (AfterUpdate)
         AfterUpdate();
+    return true;
+}
+
+void TDBGrid::dataError(const db::DbException& e)
+{
+    // The data error event decides whether the grid shows the layer's
+    // message (response 1) or the handler has said it already (0).
+    int response = 1;
+    if (Error)
+        Error(e.number(), response, e.description());
+    if (response != 0)
+        ui::MsgBox(e.description(), ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
+bool TDBGrid::startEdit(const QModelIndex& index, int key)
+{
+    bool cancel = false;
+    editKey_ = key;
+    if (BeforeColEdit)
+        BeforeColEdit(index.column(), cancel);
+    editKey_ = 0;
+    if (cancel)
+        return false;
+    if (OnAddNew && model_->isNewRowLine(index.row()) && model_->pendingRow() != index.row())
+        OnAddNew();
+    return true;
+}
+
+void TDBGrid::SetNewRowValues(const QList<QPair<int, QVariant>>& cells)
+{
+    if (model_->allowAddNew())
+        model_->setPendingCells(int(model_->dataRows()), cells);
+}
+
+bool TDBGrid::ToggleCheck(int row, int col)
+{
+    const QModelIndex i = model_->index(row, col);
+    if (!i.isValid() || !(model_->flags(i) & Qt::ItemIsEditable)
+        || column(col).presentation != GridColumn::Presentation::CheckBox)
+        return false;
+    if (!startEdit(i, u' '))
+        return false;
+    const GridColumn& c = column(col);
+    return commitCell(row, col, model_->isChecked(row, col) ? c.uncheckedValue : c.checkedValue);
+}
+
+bool TDBGrid::DeleteRow()
+{
+    const int row = Row();
+    if (!model_->allowDelete() || row < 0 || row >= model_->dataRows())
+        return false;
+    bool cancel = false;
+    if (BeforeDelete)
+        BeforeDelete(cancel);
+    if (cancel)
+        return false;
+    try {
+        model_->deleteRow(row);
+    } catch (const db::DbException& e) {
+        dataError(e);
+        return false;
+    }
+    // The row that took its place becomes current (the last, when it was).
+    const int last = int(model_->dataRows()) - 1;
+    if (last >= 0)
+        setCurrentCell(std::min(row, last), std::max(0, Col()));
     return true;
 }
 

@@ -143,6 +143,8 @@ public:
     // MultiSelect: a click (or the space bar) on a row adds it to the rows
     // selected or takes it away; moving the current cell keeps them.
     void setMultiSelect(bool on);
+    // The row made current and selected whole, as its record selector does.
+    void selectWholeRow(int row);
     bool multiSelect() const { return multiSelect_; }
     // The selection shared by the splits (whole rows under MultiSelect).
     QItemSelectionModel* selectionModel() const { return selection_; }
@@ -199,6 +201,24 @@ public:
     // click elsewhere); not after a refused Return or Tab, which keep it.
     std::function<void()> EditClosed;
     std::function<void()> FilterChange;
+    // An edit starts on the new-row line while no cells wait for it there:
+    // the handler gives the new row its starting values
+    // (SetNewRowValues), which the row is stored with.
+    std::function<void()> OnAddNew;
+    // The current row is about to be deleted (Delete with its record
+    // selector chosen, or DeleteRow); a handler may cancel it.
+    std::function<void(bool& cancel)> BeforeDelete;
+    // The operator chose other rows whole (a record selector).
+    std::function<void()> SelChange;
+
+    // During OnAddNew: the values the new row starts with, shown on the
+    // new-row line until its first cell is stored with them.
+    void SetNewRowValues(const QList<QPair<int, QVariant>>& cells);
+    // Deletes the current data row through BeforeDelete; a refusal of the
+    // database goes to the data error event. False when nothing was deleted.
+    bool DeleteRow();
+    // Turns the check box of a cell, through the events as a typed edit.
+    bool ToggleCheck(int row, int col);
 
     // The write of one cell as the editor leaves it, through the events.
     bool commitCell(int row, int col, const QVariant& value);
@@ -224,6 +244,8 @@ public:
     // has already moved); -1 otherwise.
     int LeavingRow() const { return leavingRow_; }
     int PendingRow() const { return pendingRow_; }
+    // During BeforeColUpdate and BeforeUpdate: the column being written.
+    int PendingCol() const { return pendingCol_; }
 
     // Hiding the grid (under the enlarged photo) and showing it again keeps
     // the rows it showed: Qt lays a split out without rows while its row
@@ -241,6 +263,12 @@ protected:
 private:
     friend class GridSplit;
     void splitCurrentChanged(GridSplit* s, const QModelIndex& now, const QModelIndex& before);
+    // BeforeColEdit for a cell about to be edited (the key that starts it,
+    // 0 for none), then OnAddNew on the new-row line; false when cancelled.
+    bool startEdit(const QModelIndex& index, int key);
+    // A write the database refused: the data error event, then the layer's
+    // message unless the handler answered it.
+    void dataError(const db::DbException& e);
     bool keyDownEvent(QKeyEvent* e);
     void placeFilterBoxes();
 
@@ -261,6 +289,7 @@ private:
     QModelIndex lastCurrent_;
     QVariant pending_;
     int pendingRow_ = -1;
+    int pendingCol_ = -1;
     bool lastCancelled_ = false;
     int editKey_ = 0;
     int leavingRow_ = -1;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPdfWriter>
@@ -415,4 +416,174 @@ TEST(DataControl, BindsItsParametersToTheRecordSource)
     data.Parameters = {QStringLiteral("Ana"), 0};
     data.Refresh();
     EXPECT_GT(data.Recordset().RecordCount(), 0);
+}
+
+namespace {
+
+// A small catalog table of the kind the configuration windows edit: a key,
+// a Yes/No column and a one-letter code with a value list.
+class Catalogo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("C.mdb"));
+        dbtest::sqliteExec(path, {QStringLiteral("CREATE TABLE INS (CLAVE TEXT(8) PRIMARY KEY, DTR SMALLINT, PARI TEXT(1))"),
+                                  QStringLiteral("INSERT INTO INS VALUES ('A', -1, 'N'), ('B', 0, 'E'), ('C', NULL, 'X')")});
+        data.ConnectionString = dbtest::jetConnectionString(path);
+        data.RecordSource = QStringLiteral("SELECT * FROM INS ORDER BY CLAVE");
+        data.CursorType = db::CursorType::Static;
+        data.Refresh();
+        grid.resize(600, 300);
+        grid.setRecordset(data.Recordset());
+        grid.column(1).presentation = grid::GridColumn::Presentation::CheckBox;
+        grid.column(2).presentation = grid::GridColumn::Presentation::ComboBox;
+        grid.column(2).valueItems = {{QStringLiteral("N"), QStringLiteral("None")},
+                                     {QStringLiteral("E"), QStringLiteral("Even")},
+                                     {QStringLiteral("O"), QStringLiteral("Odd")}};
+        grid.columnsChanged();
+        grid.show();
+        QApplication::processEvents();
+    }
+    QVariant stored(const QString& column, const QString& clave)
+    {
+        return dbtest::sqliteValue(path, QStringLiteral("SELECT %1 FROM INS WHERE CLAVE='%2'").arg(column, clave));
+    }
+    // The drop-down list open in the grid's pane.
+    QComboBox* openBox()
+    {
+        for (QComboBox* b : grid.split(0)->findChildren<QComboBox*>())
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+    void click(int row, int col)
+    {
+        QWidget* vp = grid.split(0)->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, grid.split(0)->visualRect(grid.model()->index(row, col)).center());
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    grid::DataControl data;
+    TDBGrid grid;
+};
+
+} // namespace
+
+TEST_F(Catalogo, ACheckBoxTurnsByClickOrSpaceThroughTheUpdateEvents)
+{
+    auto state = [&](int row) { return grid.model()->index(row, 1).data(Qt::CheckStateRole).toInt(); };
+    EXPECT_EQ(state(0), Qt::Checked);
+    EXPECT_EQ(state(1), Qt::Unchecked);
+    EXPECT_EQ(state(2), Qt::Unchecked) << "Null is clear";
+    EXPECT_TRUE(grid.model()->index(0, 1).data(Qt::DisplayRole).toString().isEmpty()) << "no text beside the box";
+
+    QList<QVariant> seen;
+    bool refuse = false;
+    grid.BeforeColUpdate = [&](int, const QVariant&, bool& cancel) {
+        seen << grid.PendingValue();
+        cancel = refuse;
+    };
+    click(1, 1);
+    EXPECT_EQ(stored(QStringLiteral("DTR"), QStringLiteral("B")).toInt(), -1);
+    EXPECT_EQ(state(1), Qt::Checked);
+    grid.setCurrentCell(0, 1);
+    grid.split(0)->setFocus();
+    QTest::keyClick(grid.split(0), Qt::Key_Space);
+    EXPECT_EQ(stored(QStringLiteral("DTR"), QStringLiteral("A")).toInt(), 0);
+    EXPECT_FALSE(grid.Editing()) << "a check box opens no editor";
+    refuse = true;
+    QTest::keyClick(grid.split(0), Qt::Key_Space);
+    EXPECT_EQ(stored(QStringLiteral("DTR"), QStringLiteral("A")).toInt(), 0) << "the refusal keeps the row";
+    EXPECT_EQ(seen, (QList<QVariant>{-1, 0, -1}));
+
+    // A locked check box does not turn.
+    refuse = false;
+    grid.column(1).locked = true;
+    click(2, 1);
+    EXPECT_TRUE(stored(QStringLiteral("DTR"), QStringLiteral("C")).isNull());
+}
+
+TEST_F(Catalogo, AValueListDropDownShowsItsTextsAndStoresTheValueChosen)
+{
+    EXPECT_EQ(grid.model()->text(0, 2), QStringLiteral("None"));
+    EXPECT_EQ(grid.model()->text(2, 2), QStringLiteral("X")) << "a value out of the list as it is";
+    grid.setCurrentCell(1, 2);
+    grid.split(0)->setFocus();
+    QTest::keyClick(grid.split(0), Qt::Key_F4);
+    ASSERT_TRUE(grid.Editing());
+    QComboBox* box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Even"));
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(stored(QStringLiteral("PARI"), QStringLiteral("B")).toString(), QStringLiteral("O"));
+    EXPECT_EQ(grid.model()->text(1, 2), QStringLiteral("Odd"));
+
+    // Escape leaves the value; a value outside the list selects nothing.
+    grid.setCurrentCell(2, 2);
+    QTest::keyClick(grid.split(0), Qt::Key_F4);
+    box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentIndex(), -1);
+    box->hidePopup();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("PARI"), QStringLiteral("C")).toString(), QStringLiteral("X"));
+}
+
+TEST_F(Catalogo, ANewRowStartsWithTheValuesOfOnAddNewAndRowsGoThroughBeforeDelete)
+{
+    grid.setAllowAddNew(true);
+    grid.setAllowDelete(true);
+    int nuevas = 0;
+    grid.OnAddNew = [&] {
+        ++nuevas;
+        grid.SetNewRowValues({{1, -1}, {2, QStringLiteral("N")}});
+    };
+    grid.setCurrentCell(3, 0);
+    grid.split(0)->setFocus();
+    QTest::keyClicks(grid.split(0), QStringLiteral("D"));
+    ASSERT_TRUE(grid.Editing());
+    EXPECT_EQ(nuevas, 1);
+    EXPECT_EQ(grid.model()->text(3, 2), QStringLiteral("None")) << "the new-row line shows its starting values";
+    QTest::keyClick(grid.split(0)->focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("DTR"), QStringLiteral("D")).toInt(), -1);
+    EXPECT_EQ(stored(QStringLiteral("PARI"), QStringLiteral("D")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(nuevas, 1) << "an edit of a stored row is no new row";
+
+    // Delete takes the row chosen whole by its record selector, after
+    // BeforeDelete; a cell alone chosen is no row to delete.
+    int preguntas = 0;
+    bool refuse = true;
+    grid.BeforeDelete = [&](bool& cancel) {
+        ++preguntas;
+        cancel = refuse;
+    };
+    grid.split(0)->setRecordSelectors(true);
+    QApplication::processEvents();
+    grid.setCurrentCell(1, 0);
+    grid.split(0)->setFocus();
+    QTest::keyClick(grid.split(0), Qt::Key_Delete);
+    EXPECT_EQ(preguntas, 0);
+    QHeaderView* h = grid.split(0)->verticalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->width() / 2, h->sectionViewportPosition(1) + h->sectionSize(1) / 2));
+
+    ASSERT_TRUE(grid.selectionModel()->isRowSelected(1, QModelIndex()));
+    QTest::keyClick(grid.split(0), Qt::Key_Delete);
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT count(*) FROM INS")).toInt(), 4);
+    refuse = false;
+    QTest::keyClick(grid.split(0), Qt::Key_Delete);
+    EXPECT_EQ(dbtest::sqliteValue(path, QStringLiteral("SELECT count(*) FROM INS WHERE CLAVE='B'")).toInt(), 0);
+    EXPECT_EQ(grid.model()->dataRows(), 3);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.model()->text(1, 0), QStringLiteral("C"));
+    grid.setAllowDelete(false);
+    EXPECT_FALSE(grid.DeleteRow());
+    EXPECT_EQ(preguntas, 2);
 }
