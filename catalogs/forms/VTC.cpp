@@ -1,5 +1,6 @@
 #include "catalogs/forms/VTC.h"
 
+#include "catalogs/PasosCatalogo.h"
 #include "catalogs/forms/VTCRep.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
@@ -134,6 +135,8 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
         g->setAllowUpdate(false);
         g->setAllowDelete(false);
         g->setHeadingLines(2);
+        // Rows are chosen whole by their selectors (to delete, to link).
+        g->split(0)->setRecordSelectors(true);
     }
     DBGrid2->setFilterBar(true);
     DBGrid1->HeadClick = [this](int col) { DBGrid1_HeadClick(col); };
@@ -141,6 +144,9 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     DBGrid1->RowColChange = [this](int, int) { DBGrid1_RowColChange(); };
     DBGrid2->RowColChange = [this](int, int) { DBGrid2_RowColChange(); };
     DBGrid2->FilterChange = [this] { DBGrid2_FilterChange(); };
+    // Rows chosen by their record selectors: the grid takes the keys.
+    DBGrid1->SelChange = [this] { DBGrid1->setFocus(Qt::MouseFocusReason); };
+    DBGrid2->SelChange = [this] { DBGrid2->setFocus(Qt::MouseFocusReason); };
     DBGrid1->KeyDown = [this](int& key, int) {
         if (key == Qt::Key_F5) {
             key = 0;
@@ -524,8 +530,9 @@ void VTC::DBGrid2_RowColChange()
 {
     if (Nivel() != NivelVTC::USU || NivelActual.isEmpty() || DBGrid2->Row() < 0)
         return;
-    txtOpera->setText(CodigoCaja(NivelVTC::USU, Valor(DBGrid2, QStringLiteral("USUCLAVE"))));
-    txtOperaD->setText(Valor(DBGrid2, QStringLiteral("USUDESCR")));
+    EjecutaPasos(Donde("DBGrid2_RowColChange"),
+                 {[this] { txtOpera->setText(CodigoCaja(NivelVTC::USU, Valor(DBGrid2, QStringLiteral("USUCLAVE")))); },
+                  [this] { txtOperaD->setText(Valor(DBGrid2, QStringLiteral("USUDESCR"))); }});
 }
 
 void VTC::DBGrid1_RowColChange()
@@ -534,9 +541,9 @@ void VTC::DBGrid1_RowColChange()
     if (n == NivelVTC::USU || DBGrid1->Row() < 0)
         return;
     const DatosNivelVTC& d = DatosNivel(n);
-    const QList<ColumnaVTC> cols = ColumnasDerecha(n);
-    CajaCodigo(n)->setText(CodigoCaja(n, Valor(DBGrid1, QLatin1String(d.hijo))));
-    CajaDesc(n)->setText(Valor(DBGrid1, cols.back().campo));
+    EjecutaPasos(Donde("DBGrid1_RowColChange"),
+                 {[this, n, &d] { CajaCodigo(n)->setText(CodigoCaja(n, Valor(DBGrid1, QLatin1String(d.hijo)))); },
+                  [this, n] { CajaDesc(n)->setText(Valor(DBGrid1, ColumnasDerecha(n).back().campo)); }});
 }
 
 void VTC::DBGrid1_HeadClick(int col)

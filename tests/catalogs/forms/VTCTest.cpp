@@ -9,6 +9,7 @@
 #include "common/InstalacionMuestra.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +143,20 @@ TEST_F(Ventana, TabWalksDownTheTreeAndEachLevelPositionsOnItsRememberedCode)
     EXPECT_TRUE(w.cmdRepo3->isVisible());
     EXPECT_TRUE(w.cmdCXP->isEnabled());
     EXPECT_EQ(w.ParadasTab().back(), w.txtOpera);
+}
+
+TEST_F(Ventana, ARowChosenByItsSelectorTakesTheFocusToItsGrid)
+{
+    VTC w;
+    Abre(w);
+    w.txtBuscar2->setFocus(Qt::OtherFocusReason);
+    QHeaderView* h = w.DBGrid2->split(0)->verticalHeader();
+    ASSERT_TRUE(h->isVisible());
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->width() / 2, h->sectionViewportPosition(1) + h->sectionSize(1) / 2));
+    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid2->split(0));
+    EXPECT_EQ(w.txtOpera->text(), QStringLiteral("OPER1   ")) << "the row change fills the user's boxes";
+    EXPECT_EQ(w.NivelActual, QStringLiteral("USU"));
 }
 
 TEST_F(Ventana, SearchesFindACodePrefixLeaveNoRowWithoutMatchAndStartOverWhenCleared)

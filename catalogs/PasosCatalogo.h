@@ -1,0 +1,31 @@
+#pragma once
+
+// The catalog windows that read rows into boxes and grids treat an error of
+// a step by its number instead of ending the whole procedure on any error:
+// a row another user holds locked is offered for a retry, a value that is
+// not there skips the box it was for.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vt {
+
+namespace errcat {
+constexpr qint64 ObjetoNoFijado = 91;   // an object not set: ends quietly
+constexpr qint64 UsoNulo = 94;          // invalid use of an empty value
+constexpr qint64 Automatizacion = 440;  // an automation error of the grid
+constexpr qint64 SinFilaActual = 3021;  // no current row
+constexpr qint64 Bloqueado = 3186;      // the row is locked by another user
+} // namespace errcat
+
+// Runs `pasos` in order. An error of the database layer or the runtime in a
+// step: 91 ends without a message; 94, 440 and 3021 skip that step; 3186
+// shows the message with Retry and Cancel (information icon), Retry runs the
+// step again and Cancel ends; any other number shows the message and ends.
+// `donde` heads the message ("VTC. DBGrid1_RowColChange."). True when every
+// step ran or was skipped.
+bool EjecutaPasos(const QString& donde, const QList<std::function<void()>>& pasos);
+
+} // namespace vt

@@ -1,0 +1,59 @@
+#include "catalogs/PasosCatalogo.h"
+
+#include "platform/LayerError.h"
+#include "platform/ui/TestUi.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace vt;
+
+TEST(PasosCatalogo, AnErrorOfAStepIsTreatedByItsNumber)
+{
+    // The middle step of three fails once with `numero` (then runs); what
+    // ran, whether the procedure ended whole, and the box shown.
+    struct Caso {
+        qint64 numero;
+        std::optional<ui::Answer> respuesta;
+        QString corridos;
+        bool entero;
+        ui::Buttons botones;
+    };
+    const Caso casos[] = {
+        {91, std::nullopt, QStringLiteral("a"), false, ui::Buttons::Ok},
+        {94, std::nullopt, QStringLiteral("ac"), true, ui::Buttons::Ok},
+        {440, std::nullopt, QStringLiteral("ac"), true, ui::Buttons::Ok},
+        {3021, std::nullopt, QStringLiteral("ac"), true, ui::Buttons::Ok},
+        {3186, ui::Answer::Retry, QStringLiteral("abc"), true, ui::Buttons::RetryCancel},
+        {3186, ui::Answer::Cancel, QStringLiteral("a"), false, ui::Buttons::RetryCancel},
+        {3265, ui::Answer::Ok, QStringLiteral("a"), false, ui::Buttons::Ok},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        ui::TestUi answers;
+        if (c.respuesta)
+            answers.answer(*c.respuesta);
+        QString corridos;
+        bool fallo = true;
+        const bool entero = EjecutaPasos(QStringLiteral("VTC. DBGrid1_RowColChange."),
+                                         {[&] { corridos += u'a'; },
+                                          [&] {
+                                              if (fallo) {
+                                                  fallo = false;
+                                                  throw LayerError(c.numero, QStringLiteral("DAO"), QStringLiteral("x"));
+                                              }
+                                              corridos += u'b';
+                                          },
+                                          [&] { corridos += u'c'; }});
+        EXPECT_EQ(corridos, c.corridos);
+        EXPECT_EQ(entero, c.entero);
+        ASSERT_EQ(answers.shown().size(), c.respuesta ? 1 : 0);
+        if (c.respuesta) {
+            EXPECT_EQ(answers.last().buttons, c.botones);
+            EXPECT_TRUE(answers.last().text.startsWith(QStringLiteral("VTC. DBGrid1_RowColChange.\n\nDAO\n")))
+                << answers.last().text.toStdString();
+            EXPECT_EQ(answers.last().icon, c.numero == 3186 ? ui::Icon::Information : ui::Icon::Exclamation);
+        }
+    }
+}
