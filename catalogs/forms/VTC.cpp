@@ -1,11 +1,14 @@
 #include "catalogs/forms/VTC.h"
 
+#include "catalogs/ClaveCatalogo.h"
+#include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
 #include "catalogs/forms/VTCRep.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"
 #include "core/kinds/ConexionBD.h"
+#include "core/security/Contrasenas.h"
 #include "platform/db/DbTypes.h"
 #include "platform/LayerError.h"
 #include "platform/db/Recordset.h"
@@ -144,6 +147,11 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     DBGrid1->RowColChange = [this](int, int) { DBGrid1_RowColChange(); };
     DBGrid2->RowColChange = [this](int, int) { DBGrid2_RowColChange(); };
     DBGrid2->FilterChange = [this] { DBGrid2_FilterChange(); };
+    DBGrid2->OnAddNew = [this] { DBGrid2_OnAddNew(); };
+    DBGrid2->BeforeColEdit = [this](int col, bool& cancel) { DBGrid2_BeforeColEdit(col, cancel); };
+    DBGrid2->BeforeUpdate = [this](bool& cancel) { DBGrid2_BeforeUpdate(cancel); };
+    DBGrid2->BeforeDelete = [this](bool& cancel) { DBGrid2_BeforeDelete(cancel); };
+    DBGrid2->Error = [this](qint64 e, int& response, const QString&) { DBGrid2_Error(e, response); };
     // Rows chosen by their record selectors: the grid takes the keys.
     DBGrid1->SelChange = [this] { DBGrid1->setFocus(Qt::MouseFocusReason); };
     DBGrid2->SelChange = [this] { DBGrid2->setFocus(Qt::MouseFocusReason); };
@@ -416,7 +424,8 @@ bool VTC::AbreDatos(grid::DataControl& data, grid::TDBGrid* grid, const Consulta
     data.RecordSource = q.sql;
     data.Parameters = q.parametros;
     data.CursorType = db::CursorType::Static;
-    data.LockType = db::LockType::ReadOnly;
+    // The catalog is edited in the left grid; relations change only by linking.
+    data.LockType = &data == &Data2 ? db::LockType::Optimistic : db::LockType::ReadOnly;
     try {
         data.Refresh();
     } catch (const LayerError& e) {
@@ -472,6 +481,9 @@ void VTC::FormatoGrid2(int col)
         }
     }
     Configura(DBGrid2, ColumnasIzquierda(n, campos));
+    DBGrid2->setAllowAddNew(true);
+    DBGrid2->setAllowUpdate(true);
+    DBGrid2->setAllowDelete(true);
     if (DBGrid2->model()->dataRows() > 0)
         DBGrid2->setCurrentCell(0, std::clamp(col, 0, DBGrid2->columnCount() - 1));
     if (n == NivelVTC::USU && DBGrid2->model()->dataRows() > 0)
@@ -650,6 +662,116 @@ void VTC::DBGrid2_FilterChange()
     DBGrid2->model()->refresh();
     if (DBGrid2->model()->dataRows() > 0 && col >= 0)
         DBGrid2->setCurrentCell(0, col);
+}
+
+// ---------------------------------------------------------------- editing
+
+int VTC::ColumnaIzquierda(const QString& campo) const
+{
+    const db::Recordset& rs = DBGrid2->model()->recordset();
+    if (rs.isOpen())
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (rs.field(i).Name().compare(campo, Qt::CaseInsensitive) == 0)
+                return i;
+    return -1;
+}
+
+void VTC::DBGrid2_OnAddNew()
+{
+    QList<QPair<int, QVariant>> celdas;
+    for (const auto& [campo, valor] : ValoresNuevaFila(Nivel()))
+        if (const int c = ColumnaIzquierda(campo); c >= 0)
+            celdas.append({c, CabeEnCampo(Data2.Recordset().field(c), valor)});
+    DBGrid2->SetNewRowValues(celdas);
+}
+
+void VTC::DBGrid2_BeforeColEdit(int col, bool& cancel)
+{
+    // Codes are folder, file and column names: a stored one changes only
+    // through the rename, which follows it everywhere.
+    if (col == 0 && !DBGrid2->onNewRowLine())
+        cancel = true;
+}
+
+void VTC::DBGrid2_BeforeUpdate(bool& cancel)
+{
+    const NivelVTC n = Nivel();
+    grid::GridModel* m = DBGrid2->model();
+    const int fila = DBGrid2->PendingRow(), editada = DBGrid2->PendingCol();
+    auto valor = [&](int c) { return c == editada ? DBGrid2->PendingValue() : m->value(fila, c); };
+    auto fija = [&](int c, const QVariant& v) {
+        if (c == editada)
+            DBGrid2->setPendingValue(v);
+        else
+            m->setPendingCells(fila, {{c, v}});
+    };
+    const QString tecleado = valor(0).toString();
+    if (m->isNewRowLine(fila)) {
+        // Without an initial password the new user would log on with none.
+        if (n == NivelVTC::USU && ContraInicialGuardada().isEmpty()) {
+            ui::MsgBox(LangText(99, 44), ui::Buttons::Ok, ui::Icon::Exclamation);
+            cancel = true;
+            return;
+        }
+        // The password the row started with may predate the setting.
+        if (n == NivelVTC::USU && ColumnaIzquierda(QStringLiteral("USUCONTR")) >= 0)
+            fija(ColumnaIzquierda(QStringLiteral("USUCONTR")), ContraInicialGuardada());
+        const QString codigo = GoodClave(tecleado, NivelActual);
+        if (codigo == CancelaClave) {
+            cancel = true;
+            return;
+        }
+        if (codigo != tecleado)
+            fija(0, codigo);
+    }
+    QHash<QString, QVariant> campos;
+    for (int c = 0; c < DBGrid2->columnCount(); ++c)
+        campos.insert(vb::UCase(Data2.Recordset().field(c).Name()), valor(c));
+    for (const auto& [campo, v] : CompletaFila(n, campos, tecleado))
+        fija(ColumnaIzquierda(campo), v);
+}
+
+void VTC::DBGrid2_BeforeDelete(bool& cancel)
+{
+    const NivelVTC n = Nivel();
+    if (n == NivelVTC::CXF) {
+        cancel = !PuedeBorrarCaracteristica();
+        return;
+    }
+    if (n != NivelVTC::USU)
+        return;
+    const QString clave = Valor(DBGrid2, QStringLiteral("USUCLAVE"));
+    try {
+        if (!con_.isOpen() && !OpenDBOK(Globales().CadenaConfig, con_, true)) {
+            cancel = true;
+            return;
+        }
+        cancel = !PuedeBorrarUsuario(con_, clave);
+    } catch (const LayerError& e) {
+        ReportError(Donde("DBGrid2_BeforeDelete"), ToErrorInfo(e));
+        cancel = true;
+    }
+}
+
+void VTC::DBGrid2_Error(qint64 dataError, int& response)
+{
+    const TratoErrorGrid t = TratoErrorDatos(dataError);
+    if (t.reconsulta || t.reenlaza) {
+        // The layout the window gave the columns stays over the new rows.
+        const QList<grid::GridColumn> columnas = DBGrid2->model()->columns();
+        try {
+            if (t.reconsulta)
+                Data2.Refresh();
+            DBGrid2->setRecordset(Data2.Recordset());
+            if (DBGrid2->columnCount() == columnas.size()) {
+                DBGrid2->model()->columns() = columnas;
+                DBGrid2->columnsChanged();
+            }
+        } catch (const LayerError& e) {
+            ReportError(Donde("DBGrid2_Error"), ToErrorInfo(e));
+        }
+    }
+    response = t.mensaje ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- buttons

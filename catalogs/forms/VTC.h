@@ -127,6 +127,14 @@ public:
     void DBGrid1_RowColChange();
     void DBGrid2_RowColChange();
     void DBGrid2_FilterChange();
+    // The left grid's row editing: a new row's defaults, the code cell of a
+    // stored row refused, the code check and completions before a store,
+    // the deletion rules, the data errors.
+    void DBGrid2_OnAddNew();
+    void DBGrid2_BeforeColEdit(int col, bool& cancel);
+    void DBGrid2_BeforeUpdate(bool& cancel);
+    void DBGrid2_BeforeDelete(bool& cancel);
+    void DBGrid2_Error(qint64 dataError, int& response);
     void txtBuscar1_Change();
     void txtBuscar2_Change();
     // The listing of button 1 to 3 at the current level (VTCRep).
@@ -160,6 +168,8 @@ private:
     bool AbreDatos(grid::DataControl& data, grid::TDBGrid* grid, const ConsultaVTC& q, const QString& donde);
     QString Valor(grid::TDBGrid* grid, const QString& campo) const;
     void CeldasFiltroVacias();
+    // The left grid's column of a field (-1 when its query has none).
+    int ColumnaIzquierda(const QString& campo) const;
     QWidget* Parada(QWidget* w) const;
 
     std::array<QLineEdit*, NumNivelesVTC> codigo_{};
