@@ -75,6 +75,8 @@ int PuntosGrafica(const std::uint8_t* data, std::size_t size);
 int DefinicionReporte(const std::uint8_t* data, std::size_t size);
 // The page markup of the text reports: pages, drawing and the export.
 int MarcadoPreview(const std::uint8_t* data, std::size_t size);
+// Text certificate templates against a fixed context (reports/Certificado).
+int CertificadoTxt(const std::uint8_t* data, std::size_t size);
 // The mail settings file VTMail.xml, the editor's element lines and the
 // outbox's mail files.
 int VTMail(const std::uint8_t* data, std::size_t size);

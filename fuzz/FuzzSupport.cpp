@@ -56,6 +56,7 @@ const Target kTargets[] = {
     {"vtmail", VTMail},
     {"text2xml", Text2Xml},
     {"buzon_correo", BuzonCorreo},
+    {"certificado_txt", CertificadoTxt},
 };
 
 } // namespace

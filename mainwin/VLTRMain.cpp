@@ -32,6 +32,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 #include "reports/forms/Mail2XML.h"
+#include "reports/forms/Certifi.h"
 #include "reports/forms/RBitaco.h"
 #include "sheet/HojaDatos.h"
 
@@ -300,6 +301,20 @@ void VLTRMain::CreaMenus()
         RBitaco w(this);
         w.Modo = QStringLiteral("MANUAL");
         w.exec();
+    });
+    connect(items[QStringLiteral("MCert")], &QAction::triggered, this, [this] {
+        // The window locates the selection's rows in a clone of the grid's
+        // rows, which lives as long as it is shown.
+        Table2->commitPendingEdit();
+        Seleccion().ClonHojaDatos = Data2.Recordset().isOpen() ? Data2.Recordset().Clone() : db::Recordset();
+        {
+            Certifi w(this);
+            w.ColActual = Table2->Col() - 5;
+            w.exec();
+        }
+        if (Seleccion().ClonHojaDatos.isOpen())
+            Seleccion().ClonHojaDatos.Close();
+        Seleccion().ClonHojaDatos = db::Recordset();
     });
     connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
         Mail2XML d(this);

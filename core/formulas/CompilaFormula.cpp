@@ -1,6 +1,7 @@
 #include "core/formulas/CompilaFormula.h"
 
 #include "core/Globales.h"
+#include "platform/script/Script.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -12,9 +13,7 @@ const QString kNameEnd = QStringLiteral("+-*/^() ,<>=#");
 
 QString Quote(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
+    return script::TextoLiteral(text);
 }
 
 } // namespace

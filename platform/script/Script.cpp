@@ -973,4 +973,16 @@ Value Eval(const QString& text)
     return Expression::Parse(text).Evaluate();
 }
 
+QString TextoLiteral(const QString& text)
+{
+    return u'"' + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + u'"';
+}
+
+QString NumeroLiteral(double value)
+{
+    // Str always writes "." whatever the locale; only its leading blank goes.
+    const QString t = vb::Trim(vb::Str(value));
+    return value < 0 ? u'(' + t + u')' : t;
+}
+
 } // namespace vt::script

@@ -106,4 +106,11 @@ private:
 // Parses and evaluates a text in one step.
 Value Eval(const QString& text);
 
+// A value written into an expression text so that it stays one value: a
+// text as a double-quoted literal (inner quotes doubled), a number in the
+// form the evaluator reads in every locale ("." decimals, a negative in
+// parentheses so that no operator before it changes its sign).
+QString TextoLiteral(const QString& text);
+QString NumeroLiteral(double value);
+
 } // namespace vt::script
