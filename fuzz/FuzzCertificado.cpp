@@ -60,9 +60,12 @@ Fijo& Contexto()
         }
         x.ctx.car = &x.car;
         x.ctx.num = 2;
-        HistEspecificacionesT hist;
-        hist.reset(2);
-        x.ctx.stats = EstadisticasCertificado(x.rows, x.car, 2, hist, 0);
+        // Statistics as the two rows' values give them; fixed here, so
+        // that no table file is needed.
+        x.ctx.stats.resize(3);
+        IndicesCap& e = x.ctx.stats[1];
+        e.count = 2, e.min = 24.98, e.max = 25.01, e.mean = 24.995, e.sdN = 0.015, e.sdN1 = 0.0212132;
+        e.sdR = 0.0265957, e.Pp = 0.785674, e.Ppk = 0.70710, e.Cp = 0.626667, e.Cpk = 0.564;
         x.ctx.esSup = {0, 25.05, 0};
         x.ctx.esInf = {0, 24.95, 0};
         x.ctx.cabecera = {{QStringLiteral("CU"), QStringLiteral("AB")}, {QStringLiteral("CP"), QStringLiteral("EJE-100")}};

@@ -11,6 +11,7 @@
 #include "reports/Certificado.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -370,6 +371,38 @@ TEST_F(CertifiTabla, ConceptsAddedOnceKeptAndFoundWithAnApostrophe)
     EXPECT_EQ(ValoresConceptos(trabajo, QStringLiteral("A.txt"), {"O'Brien's lot", "Pedido", "Lote", "Nuevo"}),
               (QStringList{"Morvel", "", "Lote", "Nuevo"}));
     EXPECT_EQ(filas(QStringLiteral("B.txt")), 0);
+}
+
+// Adding a template's concepts killed at random moments: the work database
+// stays whole and each template has all its rows or none.
+TEST_F(CertifiTabla, AddingConceptsKilledAtAnyMomentAddsAllOrNone)
+{
+    QStringList conceptos;
+    for (int i = 1; i <= MaxConceptos; ++i)
+        conceptos << QStringLiteral("Concepto %1").arg(i);
+    const QString cadena = trabajo.ConnectionString();
+    trabajo.Close();
+    const int n = std::max(8, qEnvironmentVariableIntValue("VT_MUERTES"));
+    for (int vez = 0; vez < n; ++vez) {
+        test::RunKilledAfter(
+            [&] {
+                db::Conexion con;
+                con.Open(cadena);
+                for (int k = 0;; ++k)
+                    AgregaConceptos(con, QStringLiteral("K%1_%2.txt").arg(vez).arg(k), conceptos);
+            },
+            QRandomGenerator::global()->bounded(2000, 200000));
+        trabajo.Open(cadena);
+        db::Recordset ok = trabajo.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
+        EXPECT_EQ(ok.value(0).toString(), QStringLiteral("ok"));
+        ok.Close();
+        db::Recordset rs = trabajo.OpenRecordset(QStringLiteral("Select Arch, count(*) from CERTIFI group by Arch"));
+        for (; !rs.Eof(); rs.MoveNext())
+            EXPECT_EQ(rs.value(1).toInt(), MaxConceptos) << rs.value(0).toString().toStdString();
+        rs.Close();
+        trabajo.Close();
+    }
+    trabajo.Open(cadena);
 }
 
 TEST(ConceptosLibro, OnlyNamesBeginningWithUpperCaseVU)
