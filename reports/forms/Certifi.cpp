@@ -28,19 +28,25 @@ using forms::Px;
 Certifi::Certifi(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Certifi"));
-    setFixedSize(Px(7200), Px(5400));
-    ComboCCC = forms::Crea<QComboBox>(this, Px(120), Px(120), Px(4200), Px(315), QStringLiteral("ComboCCC"));
+    ComboCCC = new QComboBox(this);
+    ComboCCC->setObjectName(QStringLiteral("ComboCCC"));
     ComboCCC->setEditable(true);
     ComboCCC->setInsertPolicy(QComboBox::NoInsert);
     ComboCCC->setMaxVisibleItems(20);
-    bSelDato = forms::Crea<QPushButton>(this, Px(4440), Px(120), Px(1260), Px(375), QStringLiteral("bSelDato"));
-    Preparar = forms::Crea<QPushButton>(this, Px(5820), Px(120), Px(1260), Px(375), QStringLiteral("Preparar"));
+    bSelDato = new QPushButton(this);
+    bSelDato->setObjectName(QStringLiteral("bSelDato"));
+    Preparar = new QPushButton(this);
+    Preparar->setObjectName(QStringLiteral("Preparar"));
     Preparar->setDefault(true);
-    TG = forms::Crea<grid::TDBGrid>(this, Px(120), Px(600), Px(6960), Px(3780), QStringLiteral("TG"));
-    chkSaveAs = forms::Crea<QCheckBox>(this, Px(120), Px(4500), Px(1500), Px(315), QStringLiteral("chkSaveAs"));
-    txtSaveAs = forms::Crea<QLineEdit>(this, Px(1680), Px(4500), Px(5400), Px(315), QStringLiteral("txtSaveAs"));
+    TG = new grid::TDBGrid(this);
+    TG->setObjectName(QStringLiteral("TG"));
+    chkSaveAs = new QCheckBox(this);
+    chkSaveAs->setObjectName(QStringLiteral("chkSaveAs"));
+    txtSaveAs = new QLineEdit(this);
+    txtSaveAs->setObjectName(QStringLiteral("txtSaveAs"));
     txtSaveAs->setAlignment(Qt::AlignRight);
-    lblName = forms::Crea<QLabel>(this, Px(120), Px(4920), Px(6960), Px(315), QStringLiteral("lblName"));
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
     TG->setAllowAddNew(false);
     TG->setAllowDelete(false);
     TG->setAllowUpdate(true);
@@ -50,6 +56,31 @@ Certifi::Certifi(QWidget* parent) : QDialog(parent)
     connect(bSelDato, &QPushButton::clicked, this, &Certifi::bSelDato_Click);
     connect(Preparar, &QPushButton::clicked, this, &Certifi::Preparar_Click);
     Form_Load();
+    Coloca();
+}
+
+void Certifi::Coloca()
+{
+    // The buttons and the check box take the width of their captions in
+    // the language in use, so that none is cut.
+    const int m = Px(120);
+    const int alto = std::max(Px(375), Preparar->sizeHint().height());
+    const int wSel = std::max(Px(1260), bSelDato->sizeHint().width());
+    const int wPrep = std::max(Px(1260), Preparar->sizeHint().width());
+    const int ancho = Px(8400);
+    const int wCombo = ancho - 4 * m - wSel - wPrep;
+    ComboCCC->setGeometry(m, m, wCombo, alto);
+    bSelDato->setGeometry(2 * m + wCombo, m, wSel, alto);
+    Preparar->setGeometry(3 * m + wCombo + wSel, m, wPrep, alto);
+    const int yGrid = 2 * m + alto;
+    const int altoGrid = Px(3780);
+    TG->setGeometry(m, yGrid, ancho - 2 * m, altoGrid);
+    const int ySave = yGrid + altoGrid + m;
+    const int wChk = chkSaveAs->sizeHint().width();
+    chkSaveAs->setGeometry(m, ySave, wChk, alto);
+    txtSaveAs->setGeometry(2 * m + wChk, ySave, ancho - 3 * m - wChk, alto);
+    lblName->setGeometry(m, ySave + alto + m, ancho - 2 * m, alto);
+    setFixedSize(ancho, ySave + 2 * alto + 3 * m);
 }
 
 Certifi::~Certifi()

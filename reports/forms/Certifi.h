@@ -61,6 +61,7 @@ public:
     bool VisorSinImpresion = false;
 
 private:
+    void Coloca();
     // The trimmed name when it is a template listed in the folder;
     // otherwise text 1/6 is shown and the result is empty.
     QString PlantillaElegida();
