@@ -40,6 +40,15 @@ bool EsComentario(const QString& linea)
 // text that holds none reads 0.
 int NumeroDe(const QString& dos)
 {
+    // Two digits, or a sign and a digit, are read at once; anything else
+    // as the runtime's Val reads it.
+    const auto digito = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (dos.size() == 2 && digito(dos[1])) {
+        if (digito(dos[0]))
+            return (dos[0].unicode() - u'0') * 10 + (dos[1].unicode() - u'0');
+        if (dos[0] == u'-')
+            return -(dos[1].unicode() - u'0');
+    }
     try {
         const double v = vb::Val(dos);
         return std::fabs(v) < 32768 ? int(vb::Round(v)) : 0;
@@ -55,6 +64,17 @@ void Sobrescribe(QString& linea, qsizetype p, const QString& valor)
     if (linea.size() < p + valor.size())
         linea += QString(p + valor.size() - linea.size(), u' ');
     linea.replace(p, valor.size(), valor);
+}
+
+// The text right-aligned in exactly `ancho` characters, as AjustaDerecha
+// gives it for a text.
+QString Derecha(const QString& texto, int ancho)
+{
+    if (ancho <= 0)
+        return QString();
+    if (texto.size() >= ancho)
+        return texto.right(ancho);
+    return QString(ancho - texto.size(), u' ') + texto;
 }
 
 int IndiceCampo(const db::Recordset& rs, const QString& nombre)
@@ -88,16 +108,48 @@ bool Medible(const RegCaracteristica& r)
     return k == QLatin1String("V") || k == QLatin1String("A");
 }
 
+// A code's two letters as an index of a table of 26 x 26 (-1: not two
+// letters).
+int IndiceCodigo(QChar a, QChar b)
+{
+    const char16_t x = QChar(a).toUpper().unicode(), y = QChar(b).toUpper().unicode();
+    if (x < u'A' || x > u'Z' || y < u'A' || y > u'Z')
+        return -1;
+    return (x - u'A') * 26 + (y - u'A');
+}
+
+int IndiceCodigo(const char* c)
+{
+    return IndiceCodigo(QLatin1Char(c[0]), QLatin1Char(c[1]));
+}
+
 // The fields the data codes read: N, FECHA, TURNO, OPERADOR, then the
-// characteristics 1..num (-1 where the rows lack one).
+// characteristics 1..num (-1 where the rows lack one); and what each pair
+// of letters after an "@" is, found once for every row of a repeated line.
 struct Campos {
     int n = -1, fecha = -1, turno = -1, operador = -1;
     std::vector<int> car;
+    std::vector<char> medible;           // kind "V" or "A"
+    std::array<qint8, 26 * 26> tipo{};   // 0 data, 1 header, 2 characteristic
+    std::array<QString, 26 * 26> cabecera;
 };
 
 Campos UbicaCampos(const ContextoCertificado& ctx)
 {
     Campos c;
+    for (auto it = ctx.cabecera.cbegin(); it != ctx.cabecera.cend(); ++it) {
+        const int k = it.key().size() == 2 ? IndiceCodigo(it.key()[0], it.key()[1]) : -1;
+        if (k >= 0) {
+            c.tipo[std::size_t(k)] = 1;
+            c.cabecera[std::size_t(k)] = it.value();
+        }
+    }
+    for (const char* cc : {"CC", "NC", "CN", "UC", "ES", "EI", "ND", "AV", "MI", "MA", "SD", "SS", "SR", "PP", "PK", "CK"})
+        c.tipo[std::size_t(IndiceCodigo(cc))] = 2;
+    c.car.assign(std::size_t(std::max(ctx.num, 0)) + 1, -1);
+    c.medible.assign(c.car.size(), 0);
+    for (int i = 1; i <= ctx.num && i < ctx.car->size(); ++i)
+        c.medible[std::size_t(i)] = Medible((*ctx.car)[i]);
     if (!ctx.rows || !ctx.rows->isOpen())
         return c;
     const db::Recordset& rs = *ctx.rows;
@@ -105,7 +157,6 @@ Campos UbicaCampos(const ContextoCertificado& ctx)
     c.fecha = IndiceCampo(rs, QStringLiteral("FECHA"));
     c.turno = IndiceCampo(rs, QStringLiteral("TURNO"));
     c.operador = IndiceCampo(rs, QStringLiteral("OPERADOR"));
-    c.car.assign(std::size_t(ctx.num) + 1, -1);
     for (int i = 1; i <= ctx.num && i < ctx.car->size(); ++i)
         c.car[std::size_t(i)] = IndiceCampo(rs, vb::Trim((*ctx.car)[i].ClaveCar));
     return c;
@@ -146,13 +197,15 @@ QString ValorDato(const ContextoCertificado& ctx, const Campos& c, int nn)
     if (nn < 1 || nn > ctx.num)
         return QString();
     const RegCaracteristica& r = Registro(ctx, nn);
-    const QVariant v = ValorCampo(ctx, c.car[std::size_t(nn)]);
-    if (!Medible(r) || v.isNull())
-        return Medible(r) ? AjustaDerecha(QString(), r.AnchoColumna) : TextoValor(v);
+    const bool medible = c.medible[std::size_t(nn)];
     double d = 0;
-    if (!ctx.rows->number(c.car[std::size_t(nn)], &d))
-        return AjustaDerecha(TextoValor(v), r.AnchoColumna);
-    return AjustaDerecha(vb::Format(d, r.FormatoValor), r.AnchoColumna);
+    if (medible && ctx.rows && ctx.rows->isOpen() && !ctx.rows->Eof() && !ctx.rows->Bof()
+        && c.car[std::size_t(nn)] >= 0 && ctx.rows->number(c.car[std::size_t(nn)], &d))
+        return Derecha(vb::Format(d, r.FormatoValor), r.AnchoColumna);
+    const QVariant v = ValorCampo(ctx, c.car[std::size_t(nn)]);
+    if (!medible)
+        return TextoValor(v);
+    return Derecha(TextoValor(v), r.AnchoColumna);
 }
 
 // The value of a characteristic code (CC ... CK) of characteristic nn.
@@ -186,13 +239,6 @@ QString ValorCaracteristica(const ContextoCertificado& ctx, const QString& codig
     if (codigo == QLatin1String("PP")) return indice(e.Pp);
     if (codigo == QLatin1String("PK")) return indice(e.Ppk);
     return indice(e.Cpk);   // CK
-}
-
-bool EsCodigoCaracteristica(const QString& c)
-{
-    static const QStringList codigos{"CC", "NC", "CN", "UC", "ES", "EI", "ND", "AV",
-                                     "MI", "MA", "SD", "SS", "SR", "PP", "PK", "CK"};
-    return codigos.contains(c);
 }
 
 // A statistic or limit of an alarm as the plain number it is.
@@ -246,7 +292,7 @@ QString ExpresionAlarma(const QString& expr, const ContextoCertificado& ctx, con
         double d = 0;
         if (v.isNull())
             out += QStringLiteral("Null");
-        else if (Medible(Registro(ctx, nn)) && ctx.rows->number(c.car[std::size_t(nn)], &d))
+        else if (c.medible[std::size_t(nn)] && ctx.rows->number(c.car[std::size_t(nn)], &d))
             out += script::NumeroLiteral(d);
         else
             out += script::TextoLiteral(TextoValor(v));
@@ -269,12 +315,14 @@ QString GencccCara(const QString& linea, const ContextoCertificado& ctx, const C
     QString out = linea;
     qsizetype p = out.indexOf(u'@');
     while (p >= 0) {
-        const QString codigo = vb::UCase(out.mid(p + 1, 2));
+        const int k = p + 2 < out.size() ? IndiceCodigo(out[p + 1], out[p + 2]) : -1;
+        const int tipo = k >= 0 ? c.tipo[std::size_t(k)] : 0;
         QString valor;
         int ancho = 3;
-        if (ctx.cabecera.contains(codigo)) {
-            valor = ctx.cabecera.value(codigo);
-        } else if (EsCodigoCaracteristica(codigo)) {
+        if (tipo == 1) {
+            valor = c.cabecera[std::size_t(k)];
+        } else if (tipo == 2) {
+            const QString codigo = vb::UCase(out.mid(p + 1, 2));
             int nn = NumeroDe(out.mid(p + 3, 2));
             AvisaColumna(nn, linea, ctx.num);
             if (nn < 0)

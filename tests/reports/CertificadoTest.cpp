@@ -155,7 +155,7 @@ TEST_F(Certificado, StatisticsWorkedByHandAndEqualToTheCapabilityRoutine)
     for (const char* k : {"D", "L"}) {
         car[2].TipoAnalisis = QString::fromLatin1(k);
         car[2].ClaveCar = QStringLiteral("DIAM");   // values it could have read
-        const IndicesCap& z = EstadisticasCertificado(filas, car, 2, hist, vb::DateSerial(2025, 3, 4))[2];
+        const IndicesCap z = EstadisticasCertificado(filas, car, 2, hist, vb::DateSerial(2025, 3, 4))[2];
         EXPECT_EQ(z.count, 0) << k;
         EXPECT_EQ(z.mean, ceros.mean) << k;
         EXPECT_EQ(z.Cpk, ceros.Cpk) << k;

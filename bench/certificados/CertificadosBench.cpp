@@ -1,0 +1,192 @@
+// bench_certificados: a text certificate over 1,000,000 rows of 10
+// characteristics (the statistics of every characteristic, then the body
+// with one line repeated for every row, written to a file) against the
+// capability routine alone over the same recordset for the same
+// characteristics. The ratio is the median of pairs timed in turn, so that
+// a loaded machine moves both sides alike. The row count may be given as
+// the first argument.
+
+#include "core/Globales.h"
+#include "core/kinds/ConexionBD.h"
+#include "platform/db/Conexion.h"
+#include "platform/files/Cp1252.h"
+#include "platform/vb/Dates.h"
+#include "reports/Certificado.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace vt;
+
+constexpr int kCar = 10;
+qint64 gFilas = 1000000;
+std::vector<double> gRazones;
+
+struct Datos {
+    QTemporaryDir dir;
+    db::Conexion con;
+    db::Recordset rs;
+    ArregloCaracteristicas car;
+    HistEspecificacionesT hist;
+    QStringList plantilla;
+    CabeceraCertificado cabecera;
+};
+
+Datos& D()
+{
+    static Datos* d = [] {
+        auto* x = new Datos;
+        Globales().TipoBD = tipobd::Jet;
+        // The normal table of the fractions, as the build writes it.
+        Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
+        const QString ruta = x->dir.filePath(QStringLiteral("hoja.mdb"));
+        db::Conexion::CreateJetDatabase(ruta);
+        x->con.Open(ConnStr(ruta));
+        QString cols, sel;
+        for (int c = 1; c <= kCar; ++c) {
+            cols += QStringLiteral(", C%1 DOUBLE").arg(c);
+            sel += QStringLiteral(", 25 + ((x * %1) % 1000) / 10000.0").arg(7 + c);
+        }
+        x->con.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO INTEGER, OPERADOR TEXT")
+                       + cols + u')');
+        const QByteArray llena =
+            (QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
+                            "INSERT INTO Datos SELECT x, datetime('2025-01-01', '+' || x || ' seconds'), 1 + x % 3, 'OPER1'")
+                 .arg(gFilas)
+             + sel + QStringLiteral(" FROM s"))
+                .toUtf8();
+        if (sqlite3_exec(x->con.sqliteHandle(), llena.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+        x->rs = x->con.OpenRecordset(QStringLiteral("Select * from Datos order by N"), db::CursorType::Static,
+                                     db::LockType::ReadOnly);
+        x->car.resize(kCar + 1);
+        x->hist.reset(kCar);
+        for (int c = 1; c <= kCar; ++c) {
+            RegCaracteristica& r = x->car[c];
+            r.ClaveCar = QStringLiteral("C%1").arg(c);
+            r.TipoAnalisis = QStringLiteral("V");
+            r.LadosLimite = QStringLiteral("B");
+            r.AnchoColumna = 9;
+            r.TamSubgrupo = 5;
+            r.FormatoValor = QStringLiteral("###0.000");
+            RegEspecificacion e;
+            e.FechaVigor = vb::DateSerial(2024, 1, 1);
+            e.InfE = 24.9, e.MedE = 25.05, e.SupE = 25.2;
+            x->hist.agrega(c, e);
+        }
+        x->plantilla = QStringList{QStringLiteral("1"), QStringLiteral("Cliente"), QStringLiteral("Cliente: &01"),
+                                   QStringLiteral("Producto @CP  Usuario @CU")};
+        for (int c = 1; c <= kCar; ++c)
+            x->plantilla << QStringLiteral("@CC%1 @AV%1    @SD%1    @CK%1    @ND%1    ").arg(c, 2, 10, QLatin1Char('0'));
+        x->plantilla << QStringLiteral("[REPEAT") << QStringLiteral("@-4 @-3       @-2      @01      @02      @03      ");
+        x->cabecera = LeeCabeceraCertificado(x->plantilla);
+        return x;
+    }();
+    return *d;
+}
+
+double Mide(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Certificado()
+{
+    Datos& d = D();
+    ContextoCertificado ctx;
+    ctx.car = &d.car;
+    ctx.num = kCar;
+    ctx.stats = EstadisticasCertificado(d.rs, d.car, kCar, d.hist, vb::DateSerial(2026, 1, 1));
+    ctx.esSup.assign(kCar + 1, 25.2);
+    ctx.esInf.assign(kCar + 1, 24.9);
+    ctx.cabecera = {{QStringLiteral("CP"), QStringLiteral("EJE-100")}, {QStringLiteral("CU"), QStringLiteral("ADMIN")}};
+    ctx.valores = {QStringLiteral("Morvel")};
+    ctx.rows = &d.rs;
+    QFile f(d.dir.filePath(QStringLiteral("certificado.htm")));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray bloque;
+    d.rs.MoveFirst();
+    const ResultadoCertificado r = ProcesaCuerpo(d.plantilla, d.cabecera.inicioCuerpo, ctx, [&](const QString& l) {
+        bloque += cp1252::encode(l);
+        bloque += "\r\n";
+        if (bloque.size() > (1 << 16)) {
+            f.write(bloque);
+            bloque.clear();
+        }
+    });
+    f.write(bloque);
+    f.close();
+    if (r.error || r.lineas != gFilas + 2 + kCar)
+        std::abort();
+}
+
+void Capacidad()
+{
+    Datos& d = D();
+    for (int c = 1; c <= kCar; ++c) {
+        IndicesCap e;
+        IndicesCapacidad(d.rs, d.car[c].ClaveCar, QStringLiteral("B"), 25.2, 25.05, 24.9, 5, e);
+        benchmark::DoNotOptimize(e.Cpk);
+    }
+}
+
+void Par(benchmark::State& state)
+{
+    D();
+    bool primero = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (primero) {
+            a = Mide(Certificado);
+            b = Mide(Capacidad);
+        } else {
+            b = Mide(Capacidad);
+            a = Mide(Certificado);
+        }
+        primero = !primero;
+        state.SetIterationTime(a + b);
+        gRazones.push_back(a / b);
+    }
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && argv[1][0] != '-') {
+        gFilas = std::atoll(argv[1]);
+        --argc, ++argv;
+    }
+    benchmark::RegisterBenchmark("Par/certificado", Par)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    double carga[3] = {0, 0, 0};
+    if (getloadavg(carga, 3) < 1)
+        carga[0] = -1;
+    std::printf("\ntext certificate over %lld rows of %d characteristics with one repeated line / "
+                "IndicesCapacidad alone: %.2f (target <= 2) (load average %.1f)\n",
+                static_cast<long long>(gFilas), kCar, Mediana(gRazones), carga[0]);
+    return 0;
+}
