@@ -26,36 +26,6 @@ QString TextoReporte(const ContextoReporte& c, int item, int seccion)
     return Globales().TablaIdioma.text(std::clamp(c.idioma, 1, 7), item, seccion);
 }
 
-bool EsNumerica(const RegCaracteristica& car)
-{
-    const QString t = vb::UCase(vb::Trim(car.TipoAnalisis));
-    return t == QLatin1String("V") || t == QLatin1String("A");
-}
-
-// A value as a number: a stored number as it is, a text by the runtime's
-// CDbl when it reads as one.
-bool NumeroDe(const QVariant& v, double* out)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-        *out = v.toDouble();  // Qt form: a stored number's own value, no text is read
-        return true;
-    case QMetaType::QString:
-        if (!vb::IsNumeric(v.toString()))
-            return false;
-        *out = vb::CDbl(v.toString());
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString Limite(const RegCaracteristica& car, double valor) { return vb::Format(valor, car.FormatoValor); }
 
 // Row 1 of the head, also the table's closing row.

@@ -102,6 +102,28 @@ QString CeldaHTML(const QVariant& valor, const QString& atributos)
     return out + QStringLiteral("</td>");
 }
 
+bool NumeroDe(const QVariant& v, double* out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        *out = v.toDouble();  // Qt form: a stored number's own value, no text is read
+        return true;
+    case QMetaType::QString:
+        if (!vb::IsNumeric(v.toString()))
+            return false;
+        *out = vb::CDbl(v.toString());
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString EstiloHTML(const QString& fuente, double puntos)
 {
     // The font name sits inside a CSS string of a <style> element: escaped,

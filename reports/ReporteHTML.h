@@ -50,6 +50,9 @@ void AgregaEscapado(QString& out, QStringView texto);
 // "</td>"; a Null gives an empty cell that keeps its attributes.
 // `atributos` is the writer's own constant ("class=left width=600").
 QString CeldaHTML(const QVariant& valor, const QString& atributos = QString());
+// A report cell's value as a number: a stored number as it is, a text by
+// the runtime's CDbl when it reads as one; false for a Null or other text.
+bool NumeroDe(const QVariant& v, double* out);
 // The style block for the font and points, its lines joined by CR LF, none
 // after the last. Sizes always take a decimal point ("8.5pt"), whatever the
 // locale; h1 and h2 take the whole points of 1.3 and 1.15 times P.

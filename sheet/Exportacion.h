@@ -6,6 +6,7 @@
 
 #include "core/Utilidades.h"
 #include "core/formats/Caracteristicas.h"
+#include "core/selection/SeleccionDatos.h"
 #include "platform/db/Recordset.h"
 
 #include <QByteArray>
@@ -83,9 +84,5 @@ private:
     bool ok_ = true;
     int causa_ = 0;
 };
-
-// The characteristics whose key stands in `caractSelec` as "_" + key + "?",
-// in grid order.
-std::vector<int> CaracteristicasSeleccionadas(const ArregloCaracteristicas& car, const QString& caractSelec);
 
 } // namespace vt

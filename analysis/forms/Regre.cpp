@@ -71,12 +71,6 @@ void ImprimeLineas(const QStringList& lineas)
 
 // DialRegr ---------------------------------------------------------------------
 
-bool EsNumerica(const RegCaracteristica& r)
-{
-    const QString t = vb::UCase(vb::Trim(r.TipoAnalisis));
-    return t == QLatin1String("V") || t == QLatin1String("A");
-}
-
 bool EjeNumerico(draw::Target& t, const QString& eje, const RegCaracteristica& r)
 {
     if (EsNumerica(r))

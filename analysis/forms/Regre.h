@@ -20,8 +20,7 @@ namespace vt {
 
 constexpr int CodigoRegre = 28;
 
-// A column a regression can take: its analysis kind is "V" or "A".
-bool EsNumerica(const RegCaracteristica& r);
+// A column a regression can take is EsNumerica (core/formats/Caracteristicas);
 // EsNumerica, and when not, "`eje`column: " and the "not numeric" text
 // printed on `t` in place of the chart.
 bool EjeNumerico(draw::Target& t, const QString& eje, const RegCaracteristica& r);

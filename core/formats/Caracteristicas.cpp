@@ -18,6 +18,12 @@
 
 namespace vt {
 
+bool EsNumerica(const RegCaracteristica& r)
+{
+    const QString t = vb::UCase(vb::Trim(r.TipoAnalisis));
+    return t == QLatin1String("V") || t == QLatin1String("A");
+}
+
 namespace {
 
 const QString kGenerico = QStringLiteral("***");

@@ -84,6 +84,10 @@ inline const QString ColumnasReservadas = QStringLiteral("N,Fecha,Turno,Operador
 
 // The FRM row of the format: element 0 the key, 1 to 7 the descriptions
 // ("*Not Found*" when there is no row). A found row sets TipoFormato.
+// Its values are numbers the statistics take: analysis kind "V" (a
+// variable) or "A" (an attribute count).
+bool EsNumerica(const RegCaracteristica& r);
+
 void LeeFormato(const QString& formato, std::array<QString, 8>& descripciones);
 
 // Rebuilds the array from the format's columns (CXF) and characteristics

@@ -394,4 +394,13 @@ QString TextoSeleccion(const QList<bool>& marcadas)
     return partes.join(u',');
 }
 
+std::vector<int> CaracteristicasSeleccionadas(const ArregloCaracteristicas& car, const QString& caractSelec)
+{
+    std::vector<int> out;
+    for (int i = 1; i < car.size(); ++i)
+        if (caractSelec.contains(u'_' + car[i].ClaveCar + u'?'))
+            out.push_back(i);
+    return out;
+}
+
 } // namespace vt

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace vt {
 
 // First and last row numbers N for characteristic `caracteristica` (its
@@ -44,6 +46,9 @@ bool IniDataProcOK(const QString& cadena, const QString& tabla, const QString& f
 // The framed list "_KEY?_KEY?" of the characteristics at the positions of
 // `texto` ("1-3,5"; empty means all).
 QString CamposSeleccion(const ArregloCaracteristicas& caracteristicas, const QString& texto);
+// The characteristics whose key stands in `caractSelec` as "_" + key + "?"
+// (exact, case kept), in grid order.
+std::vector<int> CaracteristicasSeleccionadas(const ArregloCaracteristicas& car, const QString& caractSelec);
 // The checked items of a list as positions with runs written as ranges.
 QString TextoSeleccion(const QList<bool>& marcadas);
 

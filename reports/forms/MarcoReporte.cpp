@@ -20,7 +20,7 @@
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 #include "reports/Correo.h"
-#include "reports/forms/Mail.h"
+#include "reports/forms/PiezasReporte.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -50,58 +50,28 @@ bool EsAuto(const QString& modo) { return modo == QLatin1String("AUTO"); }
 MarcoReporte::MarcoReporte(const QString& nombre, QWidget* parent) : QDialog(parent)
 {
     setObjectName(nombre);
-    auto* raiz = new QVBoxLayout(this);
+    const ControlesReporte c = CreaControlesReporte(this, QStringLiteral("bPreparar"));
+    Frame2 = c.Frame2;
+    bSelDato = c.bSelDato;
+    Frame1 = c.Frame1;
+    lstIdioma = c.lstIdioma;
+    Letra = c.Letra;
+    chkEMail = c.chkEMail;
+    bPreparar = c.preparar;
+    opciones_ = c.opciones;
     Frame3 = new QGroupBox(this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     auto* ambito = new QVBoxLayout(Frame3);
-    const auto boton = [](const char* n, QWidget* padre) {
-        auto* b = new QPushButton(padre);
-        b->setObjectName(QLatin1String(n));
-        b->setAutoDefault(false);
-        return b;
-    };
-    bFormato = boton("bFormato", Frame3);
-    bMaquina = boton("bMaquina", Frame3);
-    bProceso = boton("bProceso", Frame3);
-    ambito->addWidget(bFormato);
-    ambito->addWidget(bMaquina);
-    ambito->addWidget(bProceso);
-    Frame2 = new QGroupBox(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* sel = new QVBoxLayout(Frame2);
-    bSelDato = boton("bSelDato", Frame2);
-    sel->addWidget(bSelDato);
-    auto* izquierda = new QVBoxLayout;
-    izquierda->addWidget(Frame3);
-    izquierda->addWidget(Frame2);
-    opciones_ = new QVBoxLayout;
-    izquierda->addLayout(opciones_);
-    izquierda->addStretch();
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* idioma = new QVBoxLayout(Frame1);
-    lstIdioma = new QListWidget(Frame1);
-    lstIdioma->setObjectName(QStringLiteral("lstIdioma"));
-    idioma->addWidget(lstIdioma);
-    auto* columnas = new QHBoxLayout;
-    columnas->addLayout(izquierda);
-    columnas->addWidget(Frame1);
-    raiz->addLayout(columnas);
-    auto* abajo = new QHBoxLayout;
-    Letra = boton("Letra", this);
-    chkEMail = new QCheckBox(QStringLiteral("E-mail"), this);
-    chkEMail->setObjectName(QStringLiteral("chkEMail"));
-    bPreparar = new QPushButton(this);
-    bPreparar->setObjectName(QStringLiteral("bPreparar"));
-    bPreparar->setDefault(true);
-    abajo->addWidget(Letra);
-    abajo->addWidget(chkEMail);
-    abajo->addStretch();
-    abajo->addWidget(bPreparar);
-    raiz->addLayout(abajo);
+    for (auto [b, n] : {std::pair{&bFormato, "bFormato"}, {&bMaquina, "bMaquina"}, {&bProceso, "bProceso"}}) {
+        *b = new QPushButton(Frame3);
+        (*b)->setObjectName(QLatin1String(n));
+        (*b)->setAutoDefault(false);
+        ambito->addWidget(*b);
+    }
+    c.izquierda->insertWidget(0, Frame3);
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    raiz->addWidget(Label3);
+    c.raiz->addWidget(Label3);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kEsperaCierreMs);
@@ -161,12 +131,7 @@ void MarcoReporte::Form_Load()
             pg.FechaHasta = ahora;
         }
     }
-    try {
-        static_cast<FuenteReporte&>(*this) = LeeFuenteInforme(windowTitle());
-    } catch (const LayerError& e) {
-        ReportError(objectName() + QStringLiteral(". Form_Load."), ToErrorInfo(e));
-    }
-    MuestraFuenteBoton(*this, *Letra);
+    CargaLetraReporte(windowTitle(), objectName() + QStringLiteral(". Form_Load."), *this, *Letra);
 }
 
 void MarcoReporte::Form_Activate()
@@ -223,13 +188,7 @@ void MarcoReporte::bSelDato_Click()
     Filtro = d.Filtro;
 }
 
-void MarcoReporte::Letra_Click()
-{
-    if (!EligeFuenteGrafica(*this))
-        return;
-    GuardaFuenteInforme(windowTitle(), *this);
-    MuestraFuenteBoton(*this, *Letra);
-}
+void MarcoReporte::Letra_Click() { CambiaLetraReporte(windowTitle(), *this, *Letra); }
 
 void MarcoReporte::Progreso(const QString& texto)
 {
@@ -242,9 +201,8 @@ void MarcoReporte::bPreparar_Click()
     EstadoGlobal& g = Globales();
     const bool automatico = EsAuto(Modo);
     GuardaOpciones();
-    ParamGraficaT& pg = Parametros().ParamGrafica;
-    const int idioma = lstIdioma->currentRow() + 1;
-    pg.NIdi = qint16(idioma >= 1 && idioma <= 7 ? idioma : g.IdiomaActual);
+    FijaIdiomaReporte(*lstIdioma);
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
     intentado_ = true;
     idCorreo_.clear();
     resultado_ = ResultadoReporte();
@@ -281,15 +239,8 @@ void MarcoReporte::bPreparar_Click()
         vb::SetMousePointer(vb::pointer::Hourglass);
         ViewDocumento(adjuntar);
         vb::SetMousePointer(vb::pointer::Default);
-        if (chkEMail->isChecked()) {
-            Mail m(this);
-            m.Modo.clear();
-            m.Para.clear();
-            m.Copia.clear();
-            m.Content = QStringLiteral("<Content1>");
-            m.Adjuntar = adjuntar;
-            m.exec();
-        }
+        if (chkEMail->isChecked())
+            OfreceCorreoReporte(this, adjuntar);
         return;
     }
     EnviaAuto();

@@ -7,7 +7,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Screen.h"
-#include "reports/forms/Mail.h"
+#include "reports/forms/PiezasReporte.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -510,13 +510,7 @@ void Preview::bExport_Click(int index)
         return;
     // The file is offered for mailing with the report-attachment template;
     // the user sends it or closes the window.
-    Mail correo(this);
-    correo.Modo = QString();
-    correo.Para = QString();
-    correo.Copia = QString();
-    correo.Content = QStringLiteral("<Content1>");
-    correo.Adjuntar = destino;
-    correo.exec();
+    OfreceCorreoReporte(this, destino);
 }
 
 } // namespace vt

@@ -1,0 +1,99 @@
+#include "reports/forms/PiezasReporte.h"
+
+#include "core/Errores.h"
+#include "core/Globales.h"
+#include "core/config/ParamGrafica.h"
+#include "platform/LayerError.h"
+#include "reports/forms/Mail.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vt {
+
+ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePreparar)
+{
+    ControlesReporte c;
+    const auto boton = [](const char* n, QWidget* padre) {
+        auto* b = new QPushButton(padre);
+        b->setObjectName(QLatin1String(n));
+        b->setAutoDefault(false);
+        return b;
+    };
+    c.raiz = new QVBoxLayout(ventana);
+    c.Frame2 = new QGroupBox(ventana);
+    c.Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* sel = new QVBoxLayout(c.Frame2);
+    c.bSelDato = boton("bSelDato", c.Frame2);
+    sel->addWidget(c.bSelDato);
+    c.izquierda = new QVBoxLayout;
+    c.izquierda->addWidget(c.Frame2);
+    c.opciones = new QVBoxLayout;
+    c.izquierda->addLayout(c.opciones);
+    c.izquierda->addStretch();
+    c.Frame1 = new QGroupBox(ventana);
+    c.Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* idioma = new QVBoxLayout(c.Frame1);
+    c.lstIdioma = new QListWidget(c.Frame1);
+    c.lstIdioma->setObjectName(QStringLiteral("lstIdioma"));
+    idioma->addWidget(c.lstIdioma);
+    auto* columnas = new QHBoxLayout;
+    columnas->addLayout(c.izquierda);
+    columnas->addWidget(c.Frame1);
+    c.raiz->addLayout(columnas);
+    auto* abajo = new QHBoxLayout;
+    c.Letra = boton("Letra", ventana);
+    c.chkEMail = new QCheckBox(QStringLiteral("E-mail"), ventana);
+    c.chkEMail->setObjectName(QStringLiteral("chkEMail"));
+    c.preparar = new QPushButton(ventana);
+    c.preparar->setObjectName(nombrePreparar);
+    c.preparar->setDefault(true);
+    abajo->addWidget(c.Letra);
+    abajo->addWidget(c.chkEMail);
+    abajo->addStretch();
+    abajo->addWidget(c.preparar);
+    c.raiz->addLayout(abajo);
+    return c;
+}
+
+void FijaIdiomaReporte(const QListWidget& lista)
+{
+    const int idioma = lista.currentRow() + 1;
+    Parametros().ParamGrafica.NIdi = qint16(idioma >= 1 && idioma <= 7 ? idioma : Globales().IdiomaActual);
+}
+
+void CargaLetraReporte(const QString& caption, const QString& donde, FuenteReporte& fuente, QAbstractButton& boton)
+{
+    try {
+        fuente = LeeFuenteInforme(caption);
+    } catch (const LayerError& e) {
+        ReportError(donde, ToErrorInfo(e));
+    }
+    MuestraFuenteBoton(fuente, boton);
+}
+
+void CambiaLetraReporte(const QString& caption, FuenteReporte& fuente, QAbstractButton& boton)
+{
+    if (!EligeFuenteGrafica(fuente))
+        return;
+    GuardaFuenteInforme(caption, fuente);
+    MuestraFuenteBoton(fuente, boton);
+}
+
+void OfreceCorreoReporte(QWidget* parent, const QString& archivo)
+{
+    Mail m(parent);
+    m.Modo.clear();
+    m.Para.clear();
+    m.Copia.clear();
+    m.Content = QStringLiteral("<Content1>");
+    m.Adjuntar = archivo;
+    m.exec();
+}
+
+} // namespace vt

@@ -1,0 +1,57 @@
+#pragma once
+
+// What every report window does the same way, whatever it reports on: the
+// report language from its language list, the report font kept under its
+// caption and shown on its font button, and the mail window offering the
+// report file just written.
+
+#include "reports/FuenteReporte.h"
+
+#include <QString>
+
+class QAbstractButton;
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace vt {
+
+// The controls every report window lays out alike: Frame2 with the data
+// selection's button, the report's own frames below it, Frame1 with the
+// language list beside them, and the font button, the mail box and the
+// report's button in the bottom row.
+struct ControlesReporte {
+    QGroupBox* Frame2;
+    QPushButton* bSelDato;
+    QGroupBox* Frame1;
+    QListWidget* lstIdioma;
+    QPushButton* Letra;
+    QCheckBox* chkEMail;
+    QPushButton* preparar;     // the default button, named `nombrePreparar`
+    QVBoxLayout* raiz;         // the window's layout: rows may follow
+    QVBoxLayout* izquierda;    // the left column: frames may go above Frame2
+    QVBoxLayout* opciones;     // where a report puts its frames, below Frame2
+};
+ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePreparar);
+
+// ParamGrafica.NIdi from the list's current row (row 0 is language 1);
+// the program language when no row within 1 to 7 is chosen.
+void FijaIdiomaReporte(const QListWidget& lista);
+
+// The window's font from table INFORME under its caption, shown on the
+// button. A failing read shows its box naming `donde` and keeps the font.
+void CargaLetraReporte(const QString& caption, const QString& donde, FuenteReporte& fuente, QAbstractButton& boton);
+
+// The font dialog; a chosen font is stored under the caption and shown on
+// the button. Cancelled: nothing changes.
+void CambiaLetraReporte(const QString& caption, FuenteReporte& fuente, QAbstractButton& boton);
+
+// The mail window, interactive, with the report-attachment template and
+// the file attached; the user completes and sends it or closes it.
+void OfreceCorreoReporte(QWidget* parent, const QString& archivo);
+
+} // namespace vt
