@@ -3,20 +3,13 @@
 #include "core/Globales.h"
 #include "core/config/Idioma.h"
 #include "core/stats/Estadistica.h"
-#include "dialogs/DialConf.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -65,53 +58,16 @@ qint32 LoteTecleado(const QString& texto)
     return vb::CLng(v);
 }
 
-DialMueA::DialMueA(QWidget* parent) : QDialog(parent)
+DialMueA::DialMueA(QWidget* parent) : DialogoMuestreo(QStringLiteral("DialMueA"), parent)
 {
-    setObjectName(QStringLiteral("DialMueA"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    setFont(f);
-    auto* raiz = new QVBoxLayout(this);
-    Frame2 = new QGroupBox(this);
-    auto* forma = new QFormLayout(Frame2);
-    Label1 = new QLabel(Frame2);
-    TLote = new QLineEdit(Frame2);
-    TLote->setMaxLength(7);
-    Label2 = new QLabel(Frame2);
-    NInsp = new QComboBox(Frame2);
+    TLote = CampoTexto(Label1, 7);
+    NInsp = CampoLista(Label2);
     NInsp->addItems(Niveles());
-    Label4 = new QLabel(Frame2);
-    NMues = new QComboBox(Frame2);
-    Label5 = new QLabel(Frame2);
-    cboAttrType = new QComboBox(Frame2);
-    Label3 = new QLabel(Frame2);
-    NACal = new QLineEdit(Frame2);
-    NACal->setMaxLength(5);
-    forma->addRow(Label1, TLote);
-    forma->addRow(Label2, NInsp);
-    forma->addRow(Label4, NMues);
-    forma->addRow(Label5, cboAttrType);
-    forma->addRow(Label3, NACal);
-    auto* fila = new QHBoxLayout;
-    fila->addWidget(Frame2, 2);
-    Frame1 = new QGroupBox(this);
-    auto* idioma = new QVBoxLayout(Frame1);
-    lstIdioma = new QListWidget(Frame1);
-    idioma->addWidget(lstIdioma);
-    fila->addWidget(Frame1, 1);
-    raiz->addLayout(fila);
-    auto* abajo = new QHBoxLayout;
-    Check1 = new QCheckBox(this);
-    BConfOk = new QPushButton(this);
-    BConfOk->setDefault(true);
-    abajo->addWidget(Check1);
-    abajo->addStretch();
-    abajo->addWidget(BConfOk);
-    raiz->addLayout(abajo);
+    NMues = CampoLista(Label4);
+    cboAttrType = CampoLista(Label5);
+    NACal = CampoTexto(Label3, 5);
+    Termina();
     connect(cboAttrType, &QComboBox::currentIndexChanged, this, [this] { cboAttrType_Click(); });
-    connect(BConfOk, &QPushButton::clicked, this, [this] { BConfOk_Click(); });
 }
 
 void DialMueA::Form_Load()
@@ -122,11 +78,8 @@ void DialMueA::Form_Load()
     Label2->setText(LangText(2, 16));
     Label4->setText(LangText(8, 16));
     Label5->setText(LangText(5, 16));
-    Frame1->setTitle(LangText(7, 0));
-    Check1->setText(LangText(22, 0));
-    BConfOk->setText(LangText(0, 2));
+    TextosComunes();
     PlanAtributos& a = Parametros().ParamGrafica.MueAt;
-    LlenaIdiomas(lstIdioma, Parametros().ParamGrafica.NIdi);
     AcotaParametrosMueA(a);
     TLote->setText(vb::CStr(a.Lote));
     NInsp->setCurrentIndex(int(Niveles().indexOf(a.Nivel)));
@@ -153,25 +106,14 @@ void DialMueA::cboAttrType_Click()
 
 void DialMueA::BConfOk_Click()
 {
-    ParamGraficaT& p = Parametros().ParamGrafica;
-    PlanAtributos& a = p.MueAt;
+    PlanAtributos& a = Parametros().ParamGrafica.MueAt;
     a.Lote = LoteTecleado(TLote->text());
     a.Nivel = vb::Trim(NInsp->currentText());
     a.Etapa = qint16(NMues->currentIndex());
     a.AQL = float(TextoANumero(NACal->text()));
     a.TipoAtributo = qint16(cboAttrType->currentIndex());
     AcotaParametrosMueA(a);
-    const int idioma = lstIdioma->currentRow() + 1;
-    p.NIdi = qint16(idioma >= 1 && idioma <= 7 ? idioma : Globales().IdiomaActual);
-    if (Check1->isChecked())
-        GPConfGuarda(DialConf::Pregunta());
-    accept();
-}
-
-int DialMueA::exec()
-{
-    Form_Load();
-    return QDialog::exec();
+    Cierra();
 }
 
 } // namespace vt

@@ -1,16 +1,7 @@
 #pragma once
 
+#include "analysis/forms/DialogoMuestreo.h"
 #include "core/config/ParamGrafica.h"
-
-#include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 // The settings of the MIL-STD-105 window ("MueAt"): batch size, level,
 // stage, attribute type and AQL, and the chart language. There is no
@@ -27,26 +18,18 @@ void AcotaParametrosMueA(PlanAtributos& a);
 // the box takes, a typed exponent too) as 9,999,999.
 qint32 LoteTecleado(const QString& texto);
 
-class DialMueA : public QDialog {
+class DialMueA : public DialogoMuestreo {
     Q_OBJECT
 public:
     explicit DialMueA(QWidget* parent = nullptr);
 
-    QGroupBox *Frame1, *Frame2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
     QLineEdit *TLote, *NACal;
     QComboBox *NInsp, *NMues, *cboAttrType;
-    QListWidget* lstIdioma;
-    QCheckBox* Check1;
-    QPushButton* BConfOk;
 
-    void Form_Load();
+    void Form_Load() override;
     void cboAttrType_Click();
-    void BConfOk_Click();
-    int exec() override;
-
-protected:
-    void reject() override {}
+    void BConfOk_Click() override;
 };
 
 } // namespace vt

@@ -139,9 +139,7 @@ void Mues105::dibuja(bool compacto)
 
 bool Mues105::Opciones()
 {
-    DialMueA d(this);
-    d.exec();
-    return true;
+    return OpcionesMuestreo<DialMueA>(this);
 }
 
 void RegistraMues105()

@@ -204,9 +204,7 @@ void Mues1916::curva(const PaginaMuestreo& g, int derecha, int seccion, int izq,
 
 bool Mues1916::Opciones()
 {
-    DialMue1916 d(this);
-    d.exec();
-    return true;
+    return OpcionesMuestreo<DialMue1916>(this);
 }
 
 void RegistraMues1916()

@@ -154,10 +154,8 @@ void MuesVariables::dibuja(bool compacto)
 
 bool MuesVariables::Opciones()
 {
-    DialMueV d(this);
-    d.Version = norma_ == Norma::Z19 ? QStringLiteral("Z19") : QStringLiteral("414");
-    d.exec();
-    return true;
+    return OpcionesMuestreo<DialMueV>(
+        this, [this](DialMueV& d) { d.Version = norma_ == Norma::Z19 ? QStringLiteral("Z19") : QStringLiteral("414"); });
 }
 
 void RegistraMuesVariables()

@@ -13,6 +13,7 @@
 
 #include "platform/LayerError.h"
 
+#include <functional>
 #include <vector>
 
 namespace vt {
@@ -78,6 +79,18 @@ public:
 private:
     QString ultimo_;
 };
+
+// The window's settings: its dialog `Dialogo`, prepared by `prepara` and
+// shown modally; the dialog stores what it shows, so the window draws again.
+template <class Dialogo>
+bool OpcionesMuestreo(QWidget* ventana, const std::function<void(Dialogo&)>& prepara = {})
+{
+    Dialogo d(ventana);
+    if (prepara)
+        prepara(d);
+    d.exec();
+    return true;
+}
 
 // A plan's value of a panel: a label left-aligned at x = 390 and its value
 // right-aligned to x = 628, in colour 10.

@@ -3,6 +3,8 @@
 // The one benchmark program of the charts: each part registers its runs
 // and prints its figures from the per-iteration times of every run.
 
+#include "bench/common/Pares.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -31,9 +33,6 @@ public:
     }
 };
 
-// One pass of one side of a timed figure, its data set up when it was made.
-using Pasada = std::function<void()>;
-
 // The Google benchmark of one side alone: one pass per iteration.
 inline void Corre(benchmark::State& state, const Pasada& pasada)
 {
@@ -49,8 +48,6 @@ inline void Corre(benchmark::State& state, const Pasada& pasada)
 // and one pass of each runs before the timed ones. The run is named
 // "Par/" + `nombre`.
 void RegistraPar(const std::string& nombre, std::function<std::pair<Pasada, Pasada>()> prepara, int pares = 25);
-// The median of the pair's ratios first / second; 0 when it did not run.
-double MedianaPar(const std::string& nombre);
 
 // The variables chart's plain single pass over its 1,000,000 values in
 // subgroups of `n` (1: individuals, with the moving range), the side the

@@ -6,6 +6,7 @@
 // Each ratio is the median of pairs timed in turn, so that a loaded
 // machine moves both sides alike.
 
+#include "bench/common/Pares.h"
 #include "platform/draw/PrintJob.h"
 #include "platform/draw/Target.h"
 #include "platform/files/Cp1252.h"
@@ -24,77 +25,22 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using Pasada = std::function<void()>;
-
-std::map<std::string, std::vector<double>>& Razones()
-{
-    static std::map<std::string, std::vector<double>> r;
-    return r;
-}
-
-double Mide(const Pasada& p)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    p();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// The two sides of a ratio, each after an untimed step of its own.
-struct Lados {
-    Pasada antesA, a, antesB, b;
-};
-
-void Lado(const Pasada& antes, const Pasada& p, double& t)
-{
-    if (antes)
-        antes();
-    t = Mide(p);
-}
+using vt::bench::Lados;
+using vt::bench::Pasada;
 
 // Both sides of a ratio measured in turn, `pares` times.
 void Par(const std::string& nombre, std::function<Lados()> prepara, int pares)
 {
-    benchmark::RegisterBenchmark(("Par/" + nombre).c_str(), [nombre, prepara](benchmark::State& state) {
-        const Lados l = prepara();
-        std::vector<double>& r = Razones()[nombre];
-        r.clear();
-        bool primeroA = true;
-        for (auto _ : state) {
-            double ta = 0, tb = 0;
-            if (primeroA) {
-                Lado(l.antesA, l.a, ta);
-                Lado(l.antesB, l.b, tb);
-            } else {
-                Lado(l.antesB, l.b, tb);
-                Lado(l.antesA, l.a, ta);
-            }
-            primeroA = !primeroA;
-            state.SetIterationTime(ta + tb);
-            if (tb > 0)
-                r.push_back(ta / tb);
-        }
-        state.counters["median ratio"] = Mediana(r);
-    })
-        ->UseManualTime()
-        ->Iterations(pares)
-        ->Unit(benchmark::kMillisecond);
+    vt::bench::RegistraPar(nombre, std::move(prepara), pares, false);
 }
 
 QTemporaryDir& Carpeta()
@@ -244,8 +190,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("\n");
     std::printf("page 480 right after page 479 / page 1: %.2f (target <= 2)\n",
-                Mediana(Razones()["pagina480"]));
+                vt::bench::MedianaPar("pagina480"));
     std::printf("printing 500 pages to PDF / plain QPainter loop: %.2f (target <= 2)\n",
-                Mediana(Razones()["imprime500"]));
+                vt::bench::MedianaPar("imprime500"));
     return 0;
 }
