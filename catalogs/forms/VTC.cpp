@@ -4,6 +4,7 @@
 #include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
 #include "catalogs/forms/VTCRep.h"
+#include "catalogs/forms/VTCUsu.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"
@@ -173,7 +174,16 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     connect(cmdRepo2, &QPushButton::clicked, this, [this] { cmdRepo_Click(2); });
     connect(cmdRepo3, &QPushButton::clicked, this, [this] { cmdRepo_Click(3); });
     connect(cmdCXP, &QPushButton::clicked, this, [this] { cmdCXP_Click(); });
-    // cmdOpera opens the user accounts, which come with their own window.
+    connect(cmdOpera, &QPushButton::clicked, this, [this] { cmdOpera_Click(); });
+    DBGrid2->DblClick = [this] {
+        if (Nivel() != NivelVTC::USU)
+            return;
+        // The double click opened the account: the cell's editor does not
+        // open after it.
+        sinEditar_ = true;
+        QTimer::singleShot(0, this, [this] { sinEditar_ = false; });
+        cmdOpera_Click();
+    };
 
     // The design rectangles, in twips, of a 13560 x 7560 window.
     const int x0 = 120, paso = 2220, ancho = 2100;
@@ -689,7 +699,7 @@ void VTC::DBGrid2_BeforeColEdit(int col, bool& cancel)
 {
     // Codes are folder, file and column names: a stored one changes only
     // through the rename, which follows it everywhere.
-    if (col == 0 && !DBGrid2->onNewRowLine())
+    if ((col == 0 && !DBGrid2->onNewRowLine()) || sinEditar_)
         cancel = true;
 }
 
@@ -757,21 +767,51 @@ void VTC::DBGrid2_Error(qint64 dataError, int& response)
 {
     const TratoErrorGrid t = TratoErrorDatos(dataError);
     if (t.reconsulta || t.reenlaza) {
-        // The layout the window gave the columns stays over the new rows.
-        const QList<grid::GridColumn> columnas = DBGrid2->model()->columns();
         try {
-            if (t.reconsulta)
-                Data2.Refresh();
-            DBGrid2->setRecordset(Data2.Recordset());
-            if (DBGrid2->columnCount() == columnas.size()) {
-                DBGrid2->model()->columns() = columnas;
-                DBGrid2->columnsChanged();
-            }
+            ReenlazaIzquierda(t.reconsulta);
         } catch (const LayerError& e) {
             ReportError(Donde("DBGrid2_Error"), ToErrorInfo(e));
         }
     }
     response = t.mensaje ? 1 : 0;
+}
+
+void VTC::ReenlazaIzquierda(bool consulta)
+{
+    // The layout the window gave the columns stays over the new rows.
+    const QList<grid::GridColumn> columnas = DBGrid2->model()->columns();
+    if (consulta)
+        Data2.Refresh();
+    DBGrid2->setRecordset(Data2.Recordset());
+    if (DBGrid2->columnCount() == columnas.size()) {
+        DBGrid2->model()->columns() = columnas;
+        DBGrid2->columnsChanged();
+    }
+}
+
+void VTC::cmdOpera_Click()
+{
+    if (DBGrid2->Editing())
+        return;
+    if (!usu_)
+        usu_ = new VTCUsu(this);
+    usu_->exec();
+}
+
+void VTC::ReleeUsuarios(const QString& clave)
+{
+    if (Nivel() != NivelVTC::USU)
+        return;
+    try {
+        ReenlazaIzquierda(true);
+    } catch (const LayerError& e) {
+        ReportError(Donde("ReleeUsuarios"), ToErrorInfo(e));
+        return;
+    }
+    if (DBGrid2->model()->dataRows() > 0) {
+        DBGrid2->setCurrentCell(0, 0);
+        VaAlCodigo(DBGrid2, Data2, QStringLiteral("USUCLAVE"), vb::Trim(clave));
+    }
 }
 
 // ---------------------------------------------------------------- buttons

@@ -37,6 +37,7 @@ class QPushButton;
 namespace vt {
 
 class VTCRep;
+class VTCUsu;
 
 class VTC : public QDialog {
     Q_OBJECT
@@ -141,6 +142,13 @@ public:
     void cmdRepo_Click(int boton);
     QString ListadoBoton(int boton) const;
     void cmdCXP_Click();
+    // The user accounts window for the user of txtOpera, when the user grid
+    // holds no edit in progress.
+    void cmdOpera_Click();
+    // After an account is written: the user grid reads the users again
+    // (its layout kept) and stands on user `clave`.
+    void ReleeUsuarios(const QString& clave);
+    VTCUsu* Cuentas() const { return usu_; }
     void Form_Resize();
 
     // The listing window the buttons open (made at the first listing).
@@ -183,6 +191,11 @@ private:
     bool llenando_ = false;
     QHash<QWidget*, QRectF> diseno_;
     VTCRep* rep_ = nullptr;
+    VTCUsu* usu_ = nullptr;
+    bool sinEditar_ = false;
+    // The left grid bound to its data control's rows again (queried anew
+    // when `consulta`), keeping the columns the window laid out.
+    void ReenlazaIzquierda(bool consulta);
 };
 
 } // namespace vt

@@ -18,6 +18,7 @@
 #include "common/TestSupport.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,15 @@ protected:
 
     static QDateTime Momento() { return QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)); }
     static QString Carpeta() { return carpeta_->path() + QLatin1Char('/'); }
+    // A test that writes the catalog works on a copy of it in `carpeta`,
+    // so the suite's later tests find it as the sample made it.
+    static void UsaCopiaCatalogo(const QString& carpeta)
+    {
+        EstadoGlobal& g = Globales();
+        const QString copia = carpeta + QStringLiteral("/Veltrano.MDB");
+        ASSERT_TRUE(QFile::copy(g.RutaApp + QStringLiteral("Tutorial/Veltrano.MDB"), copia));
+        g.CadenaConfig = ConnStr(copia);
+    }
 
 private:
     static inline std::unique_ptr<QTemporaryDir> carpeta_;

@@ -29,10 +29,8 @@ protected:
     void SetUp() override
     {
         InstalacionMuestra::SetUp();
+        UsaCopiaCatalogo(dir.path());
         EstadoGlobal& g = Globales();
-        const QString copia = dir.filePath(QStringLiteral("Veltrano.MDB"));
-        ASSERT_TRUE(QFile::copy(g.RutaApp + QStringLiteral("Tutorial/Veltrano.MDB"), copia));
-        g.CadenaConfig = ConnStr(copia);
         g.OrdenIdiomas = {1, 2, 3, 4, 5, 6, 7};
         g.IdiomaActual = 1;
         g.UsuarioActual = QStringLiteral("ADMIN");
@@ -262,4 +260,74 @@ TEST_F(Edicion, DataErrorsRequeryOrRebindKeepingTheLayoutAndSayOnlyWhatTheyShoul
             EXPECT_EQ(w.DBGrid2->model()->text(Fila(w, QStringLiteral("ADMIN")), 1), QStringLiteral("Otro nombre"));
         }
     }
+}
+
+#include "catalogs/forms/VTCUsu.h"
+#include "common/Modal.h"
+#include "core/security/Contrasenas.h"
+#include "core/security/SeguridadInstalacion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+TEST_F(Edicion, TheAccountWindowEditsTheUserOfTheUserBoxAndSetsTheInitialPassword)
+{
+    VTC w;
+    Abre(w);
+    const int oper1 = Fila(w, QStringLiteral("OPER1"));
+    w.DBGrid2->setCurrentCell(oper1, 0);
+    ASSERT_EQ(w.txtOpera->text(), QStringLiteral("OPER1   "));
+    ui::TestUi answers;
+    bool visto = false;
+    vt::test::OnModal([&](QWidget* m) {
+        auto* u = qobject_cast<VTCUsu*>(m);
+        ASSERT_NE(u, nullptr);
+        visto = true;
+        EXPECT_EQ(u->windowTitle(), LangText(14, 44));
+        EXPECT_EQ(u->lblClave->text().trimmed(), QStringLiteral("OPER1"));
+        EXPECT_EQ(u->cboStatus->currentIndex(), 0);
+        EXPECT_TRUE(u->Check2[6]->isHidden() && u->Check2[14]->isHidden() && u->Check2[17]->isHidden());
+        EXPECT_FALSE(u->Check2[4]->isHidden());
+        // Right 5 lifts the time window; "All" checks every chart and report.
+        QTest::mouseClick(u->Check2[4], Qt::LeftButton, {}, QPoint(4, u->Check2[4]->height() / 2));
+        EXPECT_EQ(u->txtTWMod->isEnabled(), !u->Check2[4]->isChecked());
+        u->Check0->setChecked(false);
+        QTest::mouseClick(u->Check0, Qt::LeftButton, {}, QPoint(4, u->Check0->height() / 2));
+        EXPECT_TRUE(u->Check1[29]->isChecked() && u->CheckR[9]->isChecked());
+        // A profile takes the rights of its user: the boxes are his.
+        QTest::keyClicks(u->txtProfi, QStringLiteral("ADMIN"));
+        EXPECT_FALSE(u->Check2[0]->isEnabled());
+        EXPECT_FALSE(u->txtRColI->isEnabled());
+        u->txtDescr->setText(QStringLiteral("Operador de noche"));
+        QTest::mouseClick(u->cmdAceptar, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.cmdOpera, Qt::LeftButton);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(Lee(QStringLiteral("select USUDESCR from USU where USUCLAVE='OPER1'")).toString(),
+              QStringLiteral("Operador de noche"));
+    EXPECT_EQ(Lee(QStringLiteral("select USUPROFI from USU where USUCLAVE='OPER1'")).toString(), QStringLiteral("ADMIN"));
+    // The user grid read the users again and stands on him.
+    EXPECT_EQ(w.DBGrid2->model()->text(w.DBGrid2->Row(), 1), QStringLiteral("Operador de noche"));
+    EXPECT_EQ(w.txtOpera->text(), QStringLiteral("OPER1   "));
+
+    // The initial password, typed twice behind masks, counts at the next log-on.
+    answers.answerInput(QStringLiteral("Inicio9"));
+    answers.answerInput(QStringLiteral("Inicio9"));
+    answers.answer(ui::Answer::Ok);
+    vt::test::OnModal([&](QWidget* m) {
+        auto* u = qobject_cast<VTCUsu*>(m);
+        ASSERT_NE(u, nullptr);
+        ASSERT_TRUE(u->cmdContraInicial->isEnabled());
+        u->cmdContraInicial_Click();
+        u->reject();
+    });
+    w.cmdOpera_Click();
+    ASSERT_GE(answers.shown().size(), 2);
+    EXPECT_EQ(answers.shown()[0].passwordChar, QChar(u'*'));
+    const SeguridadInstalacion s = LeeSeguridadInstalacion(Globales().RutaConf);
+    EXPECT_TRUE(crypto::BcryptVerify(QStringLiteral("Inicio9"), s.ClaveInicial));
+    EXPECT_TRUE(EsClaveInicial(QStringLiteral("Inicio9")));
+    EXPECT_FALSE(EsClaveInicial(QStringLiteral("~~")));
 }
