@@ -433,7 +433,9 @@ bool VTC::AbreDatos(grid::DataControl& data, grid::TDBGrid* grid, const Consulta
     data.ConnectionString = Globales().CadenaConfig;
     data.RecordSource = q.sql;
     data.Parameters = q.parametros;
-    data.CursorType = db::CursorType::Static;
+    // A catalog's grid reads its codes at open and the rows of a screen as
+    // it paints them (the relation rows of a join are read whole).
+    data.CursorType = db::CursorType::Keyset;
     // The catalog is edited in the left grid; relations change only by linking.
     data.LockType = &data == &Data2 ? db::LockType::Optimistic : db::LockType::ReadOnly;
     try {

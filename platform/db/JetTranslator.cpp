@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace vt::db::jet {
@@ -1115,9 +1116,14 @@ public:
         for (const ScopeTable& t : scopes_.back()) {
             if (!qualifier.isEmpty() && t.ref.compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
-            for (const ColumnInfo& c : tableColumns(s_.db(), t.schema, t.table))
+            // The table's key of one column: a code is unique under its
+            // column's collation, the one its sort uses, so it has no ties
+            // either.
+            const std::vector<ColumnInfo> cols = tableColumns(s_.db(), t.schema, t.table);
+            const auto keyColumns = std::count_if(cols.begin(), cols.end(), [](const ColumnInfo& c) { return c.primaryKey; });
+            for (const ColumnInfo& c : cols)
                 if (c.name.compare(col, Qt::CaseInsensitive) == 0)
-                    return c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+                    return c.primaryKey && keyColumns == 1;
         }
         return false;
     }

@@ -92,6 +92,17 @@ bool isIntegerType(int type)
           QStringLiteral("Operation is not allowed when the object is closed (the connection)."));
 }
 
+bool hasOrder(const QString& rest)
+{
+    std::vector<Word> w;
+    if (!topLevelWords(rest, &w))
+        return false;
+    for (std::size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i].upper == QLatin1String("ORDER") && w[i + 1].upper == QLatin1String("BY"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool splitKeysetQuery(const QString& sql, KeysetQuery* out)
@@ -170,14 +181,22 @@ std::shared_ptr<KeysetRows> KeysetRows::open(const std::shared_ptr<ConnImpl>& co
         return nullptr;
     for (std::size_t i = 0; i < shape.fields.size(); ++i) {
         const FieldInfo& f = shape.fields[i];
-        if (f.baseColumn.compare(pk.first(), Qt::CaseInsensitive) == 0 && isIntegerType(f.type)) {
+        if (f.baseColumn.compare(pk.first(), Qt::CaseInsensitive) == 0 && (isIntegerType(f.type) || isTextType(f.type))) {
             k->keyField_ = int(i);
+            k->textKey_ = isTextType(f.type);
             break;
         }
     }
     if (k->keyField_ < 0)
         return nullptr;
+    // Without an order the engine may read the codes alone from their index
+    // and the rows from the table, each in its own order.
+    if (k->textKey_ && !hasOrder(query.rest))
+        return nullptr;
     k->keyName_ = b->sqlName(pk.first());
+    // A new code may sort anywhere among the old ones; the engine's row id
+    // grows with each row added, as an integer key does.
+    k->fence_ = k->textKey_ ? QStringLiteral("rowid") : k->keyName_;
     k->fields_ = shape.fields;
     k->lazy_ = b->isJet() && trimBlanks(query.head).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
         && k->splitOrder(pk.first());
@@ -240,6 +259,8 @@ void KeysetRows::reload()
 {
     pages_.clear();
     lru_.clear();
+    std::vector<QString>().swap(texts_);
+    numbers_.clear();
     std::vector<qint64>().swap(keys_);
     std::vector<qint64>().swap(head_);
     std::vector<qint64>().swap(tail_);
@@ -252,7 +273,7 @@ void KeysetRows::reload()
         // rows added since. A row another program adds between the two
         // statements leaves a place that reads as deleted, never hides one.
         RowStore top;
-        backend()->query(QLatin1String("SELECT Max(") + keyName_ + QLatin1String(") FROM ") + query_.table, {}, &top);
+        backend()->query(QLatin1String("SELECT Max(") + fence_ + QLatin1String(") FROM ") + query_.table, {}, &top);
         maxKey_ = top.columns[0].get(0).toLongLong();
         RowStore n;
         QString sql = QLatin1String("SELECT Count(*) FROM ") + query_.table;
@@ -271,14 +292,46 @@ void KeysetRows::reload()
     if (!query_.rest.isEmpty())
         sql += u' ' + query_.rest;
     backend()->query(sql, params_, &ks);
-    const ColumnData& c = ks.columns.front();
-    keys_.reserve(c.size());
-    for (std::size_t r = 0; r < c.size(); ++r) {
-        if (c.isNull(r))
-            continue;
-        keys_.push_back(c.kind() == ColumnData::Int ? c.intAt(r) : c.get(r).toLongLong());
-    }
+    keys_ = keysOf(ks);
     count_ = keys_.size();
+}
+
+qint64 KeysetRows::keyOf(const QVariant& value)
+{
+    if (!textKey_)
+        return value.toLongLong();
+    const QString text = value.toString();
+    const auto it = numbers_.constFind(text);
+    if (it != numbers_.constEnd())
+        return it.value();
+    const qint64 n = qint64(texts_.size());
+    texts_.push_back(text);
+    numbers_.insert(text, n);
+    return n;
+}
+
+qint64 KeysetRows::keyOf(const ColumnData& column, std::size_t row)
+{
+    if (!textKey_ && column.kind() == ColumnData::Int)
+        return column.intAt(row);
+    return keyOf(column.get(row));
+}
+
+QVariant KeysetRows::keyValue(qint64 key) const
+{
+    return textKey_ ? QVariant(texts_[std::size_t(key)]) : QVariant(qlonglong(key));
+}
+
+// The keys of the rows read, in their order, without those whose key is Null.
+std::vector<qint64> KeysetRows::keysOf(const RowStore& rows)
+{
+    const ColumnData& c = rows.columns.front();
+    std::vector<qint64> out;
+    out.reserve(c.size());
+    for (std::size_t r = 0; r < c.size(); ++r)
+        if (!c.isNull(r))
+            out.push_back(keyOf(c, r));
+    return out;
 }
 
 std::vector<qint64> KeysetRows::readKeys(const QString& order, std::size_t top)
@@ -290,18 +343,12 @@ std::vector<qint64> KeysetRows::readKeys(const QString& order, std::size_t top)
     // The query's own parameters all lie in its WHERE, before this one.
     if (!where_.isEmpty())
         sql += u'(' + where_ + QLatin1String(") AND ");
-    sql += keyName_ + QLatin1String(" <= ? ORDER BY ") + order;
+    sql += fence_ + QLatin1String(" <= ? ORDER BY ") + order;
     QVariantList params = params_;
     params << QVariant(qlonglong(maxKey_));
     RowStore ks;
     backend()->query(sql, params, &ks);
-    const ColumnData& c = ks.columns.front();
-    std::vector<qint64> out;
-    out.reserve(c.size());
-    for (std::size_t r = 0; r < c.size(); ++r)
-        if (!c.isNull(r))
-            out.push_back(c.kind() == ColumnData::Int ? c.intAt(r) : c.get(r).toLongLong());
-    return out;
+    return keysOf(ks);
 }
 
 // The ends are whole pages, so that a page never needs keys of both an
@@ -436,7 +483,7 @@ KeysetRows::Page& KeysetRows::fetch(std::size_t page)
     for (std::size_t i = first; i < last; ++i) {
         if (keyAt(i) == kNoKey)
             continue;
-        ids << QVariant(qlonglong(keyAt(i)));
+        ids << keyValue(keyAt(i));
         marks += marks.isEmpty() ? QLatin1String("?") : QLatin1String(", ?");
     }
     RowStore got;
@@ -449,7 +496,8 @@ KeysetRows::Page& KeysetRows::fetch(std::size_t page)
     QHash<qint64, std::size_t> where;
     const ColumnData& kc = got.columns[std::size_t(keyField_)];
     for (std::size_t r = 0; r < got.rowCount(); ++r)
-        where.insert(kc.get(r).toLongLong(), r);
+        if (!kc.isNull(r))
+            where.insert(keyOf(kc, r), r);
 
     while (pages_.size() >= std::size_t(gPages))
         drop(lru_.back());
@@ -485,8 +533,9 @@ bool KeysetRows::exists(std::size_t id)
     return p.present[id % std::size_t(gPageRows)];
 }
 
-std::size_t KeysetRows::append(qint64 key, const std::vector<QVariant>& row)
+std::size_t KeysetRows::append(const QVariant& value, const std::vector<QVariant>& row)
 {
+    const qint64 key = keyOf(value);
     // The new row joins the end, which must be read before it grows.
     if (count_ > 0)
         ensureKeys(count_ - 1, count_);
@@ -527,7 +576,7 @@ void KeysetRows::changed(std::size_t id, const QVariant& newKey)
 {
     if (newKey.isValid() && !newKey.isNull()) {
         ensureKeys(id, id + 1);
-        keyAt(id) = newKey.toLongLong();
+        keyAt(id) = keyOf(newKey);
     }
     drop(id / std::size_t(gPageRows));
 }
@@ -535,6 +584,8 @@ void KeysetRows::changed(std::size_t id, const QVariant& newKey)
 std::size_t KeysetRows::memoryUse() const
 {
     std::size_t m = (keys_.capacity() + head_.capacity() + tail_.capacity()) * sizeof(qint64);
+    for (const QString& t : texts_)
+        m += sizeof(QString) + std::size_t(t.capacity()) * sizeof(QChar) + sizeof(qint64);
     for (const auto& [n, p] : pages_)
         for (const ColumnData& c : p.rows.columns)
             m += c.memoryUse();

@@ -15,13 +15,19 @@
 // read leaves its place to the rows after it, and the last place of the
 // stretch read reads as deleted.
 //
-// Only a query over one base table with a single integer key qualifies:
-// "SELECT [TOP n] list FROM table [WHERE ...] [ORDER BY ...]", or a table
-// opened by name. Other queries keep the static cursor.
+// Only a query over one base table with a single integer or text key
+// qualifies: "SELECT [TOP n] list FROM table [WHERE ...] [ORDER BY ...]",
+// or a table opened by name; with a text key, only a query with an ORDER
+// BY. Other queries keep the static cursor. A text
+// key (a catalog's code) is held as a number of the cursor's own, one per
+// distinct text, so that the keys of a catalog cost what a sheet's do;
+// rows added by others are fenced off by the engine's row id then, since
+// a new code may sort anywhere.
 
 #include "platform/db/Conexion.h"
 #include "platform/db/RowStore.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -66,7 +72,7 @@ public:
 
     // A row added through the cursor, by its key and the values it was
     // written with (every field, in field order); returns its id.
-    std::size_t append(qint64 key, const std::vector<QVariant>& row);
+    std::size_t append(const QVariant& key, const std::vector<QVariant>& row);
     // After a row was written: its page is read again when next asked for.
     void changed(std::size_t id, const QVariant& newKey);
     // Reads the keys again (Requery). Row ids start afresh.
@@ -100,6 +106,12 @@ private:
     // Makes sure the keys of rows [first, last) are read.
     void ensureKeys(std::size_t first, std::size_t last);
     std::vector<qint64> readKeys(const QString& order, std::size_t top);
+    // The cursor's number for a key as the engine gives it (a text gets
+    // the next free one the first time); the key a number stands for.
+    qint64 keyOf(const QVariant& value);
+    qint64 keyOf(const ColumnData& column, std::size_t row);
+    QVariant keyValue(qint64 key) const;
+    std::vector<qint64> keysOf(const RowStore& rows);
     void readEnd(bool tail);
     void readAllKeys();
     qint64& keyAt(std::size_t id);
@@ -112,12 +124,19 @@ private:
     std::vector<FieldInfo> fields_;
     QString keyName_;   // the key as the query's dialect writes it
     int keyField_ = -1;
+    // A text key: the texts by their numbers, and the numbers by text.
+    bool textKey_ = false;
+    std::vector<QString> texts_;
+    QHash<QString, qint64> numbers_;
+    // The column whose highest value at the count fences off the rows
+    // added later: the key itself, or the row id for a text key.
+    QString fence_;
     QString where_;      // the query's WHERE condition, for counting and reading keys
     QString order_;      // its ORDER BY terms, and the same reversed
     QString reversed_;
     bool lazy_ = false;  // the order allows reading keys from either end
     std::size_t count_ = 0;
-    qint64 maxKey_ = 0;  // the table's highest key at the count
+    qint64 maxKey_ = 0;  // the table's highest fence value at the count
     // Every key once complete_; before, only the first headRows() (when
     // headRead_) and the rows from tailBegin() on (when tailRead_).
     bool complete_ = true;

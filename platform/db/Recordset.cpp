@@ -980,7 +980,7 @@ struct Cursor {
             group.succeed();
         }
         for (const qint64 key : added) {
-            cur = qint64(keyset->append(key, std::vector<QVariant>()));
+            cur = qint64(keyset->append(QVariant(key), std::vector<QVariant>()));
             store->deleted.push_back(false);
             ++store->liveRows;
         }
@@ -1024,7 +1024,7 @@ struct Cursor {
                 const QVariant key = buf[std::size_t(k)];
                 if (key.isNull() || !key.isValid())
                     recordDeleted(); // written, but no key to find it by
-                cur = qint64(keyset->append(key.toLongLong(), newRowWhole ? buf : std::vector<QVariant>()));
+                cur = qint64(keyset->append(key, newRowWhole ? buf : std::vector<QVariant>()));
                 store->deleted.push_back(false);
                 ++store->liveRows;
             } else {

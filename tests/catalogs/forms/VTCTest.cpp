@@ -2,6 +2,7 @@
 
 #include "catalogs/forms/VTCRep.h"
 #include "core/Globales.h"
+#include "platform/db/KeysetCursor.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Screen.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,72 @@ TEST_F(Ventana, AWindowMadeSmallerSnapsBackAndALargerOneScalesItsControls)
     EXPECT_NEAR(w.DBGrid2->x(), antes.x() * 2, 3);
     EXPECT_EQ(w.NivelActual, QStringLiteral("USU"));
     EXPECT_TRUE(w.txtOpera->hasFocus());
+}
+
+// A catalog larger than a screen: the left grid reads the codes' ends and
+// the rows it paints, and its search, filter, sort and positioning find the
+// rows a whole read finds.
+TEST_F(Ventana, TheLeftGridReadsWhatItShowsAndStillSearchesFiltersAndSorts)
+{
+    db::KeysetRows::setPaging(16, 4);
+    db::KeysetRows::setLazyKeys(0, 32);
+    struct Restaura {
+        ~Restaura()
+        {
+            db::KeysetRows::setPaging(256, 8);
+            db::KeysetRows::setLazyKeys(50000, 4096);
+        }
+    } restaura;
+    {
+        db::Conexion con;
+        con.Open(Globales().CadenaConfig);
+        con.BeginTrans();
+        for (int i = 0; i < 500; ++i)
+            con.Execute(QStringLiteral("INSERT INTO CAR (CARCLAVE, CARDESC1, CARUNIDM) VALUES (?, ?, 'mm')"),
+                        {QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Zeta")});
+        con.CommitTrans();
+    }
+    const auto todas = [](const QString& orden) {
+        db::Conexion con;
+        con.Open(Globales().CadenaConfig);
+        db::Recordset rs;
+        rs.Open(QStringLiteral("Select CARCLAVE from CAR") + orden, con, db::CursorType::Static, db::LockType::ReadOnly);
+        QStringList out;
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.value(0).toString().trimmed();
+        return out;
+    };
+    VTC w;
+    w.Comando = QStringLiteral("FORM:DIMEN   ");
+    Abre(w);
+    QTest::mouseClick(w.txtCarac, Qt::LeftButton);
+    ASSERT_EQ(w.NivelActual, QStringLiteral("CXF"));
+    ASSERT_EQ(w.Data2.Recordset().cursorType(), db::CursorType::Keyset);
+    w.DBGrid2->grab();
+    EXPECT_LE(w.DBGrid2->model()->rowsRead(), 100) << "of more than 500";
+
+    const QStringList ascendente = todas(QStringLiteral(" order by CARCLAVE"));
+    ui::TestUi ui;  // no box may show
+    for (const char* texto : {"RA", "Z0450", "z0499", "Z1"}) {
+        Escribe(w.txtBuscar2, QLatin1String(texto));
+        const auto fila = std::find_if(ascendente.begin(), ascendente.end(),
+                                       [&](const QString& c) { return c.startsWith(QLatin1String(texto), Qt::CaseInsensitive); });
+        EXPECT_EQ(w.DBGrid2->Row(), fila == ascendente.end() ? -1 : int(fila - ascendente.begin())) << texto;
+    }
+    EXPECT_EQ(Filas(w.DBGrid2), ascendente);
+
+    QLineEdit* clave = w.DBGrid2->filterBox(0);
+    ASSERT_TRUE(clave);
+    QTest::keyClicks(clave, QStringLiteral("R"));
+    EXPECT_EQ(Filas(w.DBGrid2), (QStringList{QStringLiteral("RAYAS"), QStringLiteral("RUGOS")}));
+    QTest::keyClick(clave, Qt::Key_Backspace);
+    QTest::keyClick(clave, Qt::Key_Backspace);
+
+    w.DBGrid2_HeadClick(0);  // CARCLAVE descending
+    EXPECT_EQ(Filas(w.DBGrid2), todas(QStringLiteral(" order by CARCLAVE DESC")));
+    w.DBGrid2_HeadClick(1);  // the description, its ties in the engine's order
+    EXPECT_EQ(Filas(w.DBGrid2), todas(QStringLiteral(" order by CARDESC1 ASC")));
+    EXPECT_TRUE(ui.shown().isEmpty());
 }
 
 } // namespace

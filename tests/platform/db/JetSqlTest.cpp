@@ -65,6 +65,16 @@ TEST(JetSql, SelectsWithTopJoinsAndSubqueries)
     EXPECT_EQ(d.rows("Select Top 1 N from Datos where TURNO = 1 order by N desc"), QStringList({"4"}));
     EXPECT_EQ(d.rows("Select Top 3 TURNO from Datos order by TURNO desc"), QStringList({"3", "2", "1", "1"}));
     EXPECT_EQ(d.rows("Select Top 9 N from Datos order by X1"), QStringList({"4", "1", "2", "3"}));
+    // A code that is the table's whole key has no ties; one column of a
+    // key of two has.
+    d.raw("CREATE TABLE Cod (C TEXT COLLATE JETTEXT PRIMARY KEY, V INTEGER)");
+    d.raw("CREATE TABLE Par (A INTEGER, B TEXT COLLATE JETTEXT, PRIMARY KEY (A, B))");
+    d.raw("INSERT INTO Cod VALUES ('b', 1), ('A', 2), ('c ', 3)");
+    d.raw("INSERT INTO Par VALUES (1, 'x'), (2, 'y'), (1, 'z')");
+    EXPECT_EQ(d.rows("Select Top 2 V from Cod order by C"), QStringList({"2", "1"}));
+    QStringList pares = d.rows("Select Top 1 B from Par order by A");
+    pares.sort();
+    EXPECT_EQ(pares, QStringList({"x", "z"}));
     EXPECT_EQ(d.rows("SELECT N FROM Datos WHERE N IN (Select top 2 N from Datos order by fecha) ORDER BY N DESC;"),
               QStringList({"2", "1"}));
     // Codes compare without case or trailing blanks, also in GROUP BY.

@@ -70,10 +70,12 @@ protected:
     Conexion conn;
 };
 
-TEST_P(KeysetCursor, TakesOneTableQueriesWithAnIntegerKeyOnly)
+TEST_P(KeysetCursor, TakesOneTableQueriesWithOneIntegerOrTextKey)
 {
     vt::dbtest::sqliteExec(path, {QStringLiteral("CREATE TABLE Textos (C TEXT(5) PRIMARY KEY, V INTEGER)"),
-                                  QStringLiteral("INSERT INTO Textos VALUES ('a', 1)")});
+                                  QStringLiteral("INSERT INTO Textos VALUES ('a', 1)"),
+                                  QStringLiteral("CREATE TABLE Pares (A TEXT(5), B TEXT(5), PRIMARY KEY (A, B))"),
+                                  QStringLiteral("INSERT INTO Pares VALUES ('a', 'b')")});
     struct Case {
         const char* sql;
         bool table;
@@ -82,7 +84,9 @@ TEST_P(KeysetCursor, TakesOneTableQueriesWithAnIntegerKeyOnly)
         {"SELECT * FROM Datos ORDER BY FECHA, N", false, CursorType::Keyset},
         {"Datos", true, CursorType::Keyset},
         {"SELECT OPERADOR, VALOR FROM Datos", false, CursorType::Static},   // no key among the fields
-        {"SELECT * FROM Textos", false, CursorType::Static},                // a text key
+        {"SELECT * FROM Textos ORDER BY C", false, CursorType::Keyset},     // a text key
+        {"SELECT * FROM Textos", false, CursorType::Static},                // a text key in no order
+        {"SELECT * FROM Pares", false, CursorType::Static},                 // a key of two columns
         {"SELECT N, count(*) AS k FROM Datos GROUP BY N", false, CursorType::Static},
     };
     for (const Case& c : cases) {
@@ -287,6 +291,170 @@ TEST_P(LazyKeys, AnOrderNotEndingWithTheKeyReadsEveryKeyAtOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jet, LazyKeys, ::testing::Values(Kind::Jet));
+
+// A catalog keyed by a code, as the catalog grids open it: codes apart only
+// in case, with blanks before, inside or after, empty, accented; the
+// descriptions tied (in case and trailing blanks too), empty and Null. The
+// cursor shows what a plain read of the same query shows, in small pages,
+// with its keys read at open or lazily from the ends.
+struct TextKeyCase {
+    Kind kind;
+    bool lazy;
+};
+
+class TextKeys : public ::testing::TestWithParam<TextKeyCase> {
+protected:
+    void SetUp() override
+    {
+        KeysetRows::setPaging(3, 2);
+        if (GetParam().lazy)
+            KeysetRows::setLazyKeys(0, 3);
+        path = dir.filePath(QStringLiteral("Catalogo.mdb"));
+        const Kind kind = GetParam().kind;
+        // The JET kind's own DDL gives its text columns the JET order.
+        vt::dbtest::sqliteExec(path, {kind == Kind::Odbc
+                                          ? QStringLiteral("CREATE TABLE Codigos (C VARCHAR(8) PRIMARY KEY, D VARCHAR(20), N INTEGER)")
+                                          : QStringLiteral("PRAGMA journal_mode=WAL")});
+        conn.Open(vt::dbtest::connectionString(kind, path));
+        if (kind == Kind::Jet)
+            conn.Execute(QStringLiteral("CREATE TABLE Codigos (C TEXT(8) PRIMARY KEY, D TEXT(20), N INTEGER)"));
+        const struct {
+            const char* c;
+            const char* d;  // null: Null
+        } rows[] = {{"A1", "x"},  {"a2", "X"},   {"B", "x  "}, {"b b", nullptr}, {" c", ""},  {"", "y"},
+                    {"C  ", "x"}, {"\xc3\x89", "m"}, {"e1", nullptr}, {"Z9", "y"},    {"m", "Y "}, {"d", "a"},
+                    {"D2", "x"},  {"0", "b"}};
+        int n = 0;
+        for (const auto& r : rows)
+            conn.Execute(QStringLiteral("INSERT INTO Codigos (C, D, N) VALUES (?, ?, ?)"),
+                         {QString::fromUtf8(r.c), r.d ? QVariant(QString::fromUtf8(r.d)) : QVariant(), ++n});
+    }
+    void TearDown() override
+    {
+        KeysetRows::setLazyKeys(50000, 4096);
+        KeysetRows::setPaging(256, 8);
+    }
+    // Every row as the cursor walks it: each field's value, the type kept.
+    static std::vector<QVariantList> walk(Recordset& rs)
+    {
+        std::vector<QVariantList> out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            QVariantList row;
+            for (int f = 0; f < rs.FieldCount(); ++f)
+                row << rs.value(f);
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    Conexion conn;
+};
+
+TEST_P(TextKeys, ShowWhatAPlainReadShowsInEveryOrderFindAndFilter)
+{
+    struct Case {
+        const char* sql;
+        QVariantList params;
+    } cases[] = {
+        {"SELECT C, D, N FROM Codigos ORDER BY C ASC", {}},
+        {"SELECT C, D, N FROM Codigos ORDER BY C DESC", {}},
+        {"SELECT C, D, N FROM Codigos ORDER BY D ASC", {}},
+        {"SELECT C, D, N FROM Codigos ORDER BY D DESC", {}},
+        {"SELECT * FROM Codigos ORDER BY D, C", {}},
+        {"SELECT * FROM Codigos WHERE N > ? ORDER BY C", {QVariant(3)}},
+        {"SELECT * FROM Codigos", {}},  // no order: read whole
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        Recordset keyset, plain;
+        keyset.Open(sql, conn, CursorType::Keyset, LockType::ReadOnly, c.params);
+        plain.Open(sql, conn, CursorType::Static, LockType::ReadOnly, c.params);
+        ASSERT_EQ(keyset.cursorType(), sql.contains(QLatin1String("ORDER")) ? CursorType::Keyset : CursorType::Static)
+            << c.sql;
+        ASSERT_EQ(keyset.RecordCount(), plain.RecordCount()) << c.sql;
+        // From the end back, as a grid opened on its last row reads.
+        for (qint64 p = plain.RecordCount(); p >= 1; --p)
+            for (int f = 0; f < plain.FieldCount(); ++f)
+                EXPECT_EQ(keyset.valueAt(p, f), plain.valueAt(p, f)) << c.sql << " row " << p << " field " << f;
+        EXPECT_EQ(walk(keyset), walk(plain)) << c.sql;
+        for (const char* criteria : {"C LIKE 'b%'", "C = 'c'", "D = 'x'", "C >= 'D'", "D LIKE '%'"}) {
+            keyset.MoveFirst();
+            plain.MoveFirst();
+            keyset.Find(QString::fromLatin1(criteria));
+            plain.Find(QString::fromLatin1(criteria));
+            EXPECT_EQ(keyset.AbsolutePosition(), plain.AbsolutePosition()) << c.sql << " find " << criteria;
+        }
+        for (const char* filter : {"D LIKE 'x%'", "C LIKE 'D%' OR D = 'y'"}) {
+            keyset.setFilter(QString::fromLatin1(filter));
+            plain.setFilter(QString::fromLatin1(filter));
+            EXPECT_EQ(walk(keyset), walk(plain)) << c.sql << " filter " << filter;
+        }
+        keyset.setFilter(QString());
+        plain.setFilter(QString());
+        EXPECT_EQ(keyset.RecordCount(), plain.RecordCount()) << c.sql;
+    }
+}
+
+TEST_P(TextKeys, RowsAddedByOthersAfterTheOpenWaitForARequery)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM Codigos ORDER BY C"), conn, CursorType::Keyset, LockType::ReadOnly);
+    ASSERT_EQ(rs.cursorType(), CursorType::Keyset);
+    Conexion other;
+    other.Open(vt::dbtest::connectionString(GetParam().kind, path));
+    // Among the first codes, before any key past the first page was read.
+    other.Execute(QStringLiteral("INSERT INTO Codigos (C, D, N) VALUES ('!0', 'nuevo', 99)"));
+    const std::vector<QVariantList> seen = walk(rs);
+    ASSERT_EQ(seen.size(), 14u);
+    for (const QVariantList& row : seen)
+        EXPECT_NE(row[2].toInt(), 99);
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 15);
+    rs.Find(QStringLiteral("N = 99"));
+    EXPECT_FALSE(rs.Eof());
+}
+
+TEST_P(TextKeys, RowsWrittenThroughTheCursorAreFoundByTheirNewCode)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM Codigos ORDER BY C"), conn, CursorType::Keyset, LockType::Optimistic);
+    ASSERT_EQ(rs.cursorType(), CursorType::Keyset);
+    rs.Find(QStringLiteral("C = 'm'"));
+    ASSERT_FALSE(rs.Eof());
+    const qint64 at = rs.AbsolutePosition();
+    rs.setValue(QStringLiteral("C"), QStringLiteral("M-nuevo"));
+    rs.setValue(QStringLiteral("D"), QStringLiteral("cambiada"));
+    rs.Update();
+    rs.MoveFirst();
+    rs.setAbsolutePosition(at);
+    EXPECT_EQ(rs.value(QStringLiteral("C")).toString(), QStringLiteral("M-nuevo"));
+    EXPECT_EQ(rs.value(QStringLiteral("D")).toString(), QStringLiteral("cambiada"));
+
+    rs.AddNew();
+    rs.setValue(QStringLiteral("C"), QStringLiteral("Q1"));
+    rs.setValue(QStringLiteral("N"), 50);
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 15);
+    rs.MoveFirst();
+    rs.MoveLast();
+    EXPECT_EQ(rs.value(QStringLiteral("C")).toString(), QStringLiteral("Q1"));
+    EXPECT_EQ(rs.value(QStringLiteral("N")).toInt(), 50);
+
+    Recordset plain;
+    plain.Open(QStringLiteral("SELECT D FROM Codigos WHERE C = ?"), conn, CursorType::Static, LockType::ReadOnly,
+               {QStringLiteral("M-nuevo")});
+    ASSERT_EQ(plain.RecordCount(), 1);
+    EXPECT_EQ(plain.value(0).toString(), QStringLiteral("cambiada"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cursors, TextKeys,
+                         ::testing::Values(TextKeyCase{Kind::Jet, false}, TextKeyCase{Kind::Jet, true},
+                                           TextKeyCase{Kind::Odbc, false}),
+                         [](const ::testing::TestParamInfo<TextKeyCase>& i) {
+                             return std::string(i.param.kind == Kind::Jet ? "Jet" : "Odbc") + (i.param.lazy ? "Lazy" : "");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Jet, KeysetCursor, ::testing::Values(Kind::Jet));
 INSTANTIATE_TEST_SUITE_P(Odbc, KeysetCursor, ::testing::Values(Kind::Odbc));
