@@ -41,7 +41,13 @@ QString AjustaIzquierda(const QVariant& valor, int n)
 {
     if (n <= 0)
         return QString();
-    return (TextoValor(valor) + vb::Space(n)).left(n);
+    // Cut or padded in place: listings call this for a column of every row.
+    QString t = TextoValor(valor);
+    if (t.size() > n)
+        t.truncate(n);
+    else
+        t.resize(n, u' ');
+    return t;
 }
 
 QString AjustaDerecha(const QVariant& valor, int n)

@@ -87,6 +87,14 @@ int IndiceCampo(const db::Recordset& rs, const QString& nombre)
     return -1;
 }
 
+// A cell of a text, escaped, added to the line being built.
+void AgregaCelda(QString& out, QStringView texto)
+{
+    out += u"<td>";
+    AgregaEscapado(out, texto);
+    out += u"</td>";
+}
+
 // One column of the definition as a run reads it.
 struct Columna {
     ColumnaDefinicion def;
@@ -280,18 +288,27 @@ void Listador::Celdas(db::Recordset& rs, int renglon, QString& out) const
     for (const Columna& c : cols_) {
         if (c.def.renglon != renglon)
             continue;
+        // Every cell is written into the line itself, without a string of
+        // its own: a listing writes some for each of many rows.
         switch (c.tipo) {
         case ColumnaDefinicion::Tipo::Espacios:
             for (int i = 0; i < c.cuenta; ++i)
-                out += QLatin1String("<td></td>");
+                out += u"<td></td>";
             continue;
         case ColumnaDefinicion::Tipo::Calculada:
             // Nothing computes its value: the cell stays empty.
-            out += QStringLiteral("<td></td>");
+            out += u"<td></td>";
             continue;
         case ColumnaDefinicion::Tipo::Izquierda: {
+            if (const QString* t = rs.text(c.indice)) {
+                AgregaCelda(out, AjustaIzquierda(*t, c.cuenta));
+                continue;
+            }
             const QVariant v = rs.value(c.indice);
-            out += v.isNull() ? QStringLiteral("<td></td>") : CeldaHTML(AjustaIzquierda(TextoValor(v), c.cuenta));
+            if (v.isNull())
+                out += u"<td></td>";
+            else
+                AgregaCelda(out, AjustaIzquierda(v, c.cuenta));
             continue;
         }
         case ColumnaDefinicion::Tipo::Campo:
@@ -300,23 +317,24 @@ void Listador::Celdas(db::Recordset& rs, int renglon, QString& out) const
         if (EsNumero(c.tipoDato)) {
             double d = 0;
             if (rs.number(c.indice, &d)) {
-                out += CeldaHTML(vb::Format(d, c.mascara));
+                AgregaCelda(out, vb::Format(d, c.mascara));
             } else {
                 const QVariant v = rs.value(c.indice);
-                out += v.isNull() ? QStringLiteral("<td></td>") : CeldaHTML(vb::Format(v.toDouble(), c.mascara));  // Qt form: a number the layer read
+                if (v.isNull())
+                    out += u"<td></td>";
+                else
+                    AgregaCelda(out, vb::Format(v.toDouble(), c.mascara));  // Qt form: a number the layer read
             }
         } else if (c.tipoDato == db::adtype::Date) {
             double serial = 0;
             if (rs.dateSerial(c.indice, &serial)) {
                 const bool conHora = serial != vb::Int(serial);
-                out += CeldaHTML(vb::FormatDate(serial, conHora ? QStringLiteral("yy/mm/dd hh:nn:ss") : QStringLiteral("yyyy/mmm/dd")));
+                AgregaCelda(out, vb::FormatDate(serial, conHora ? QStringLiteral("yy/mm/dd hh:nn:ss") : QStringLiteral("yyyy/mmm/dd")));
             } else {
                 out += CeldaHTML(rs.value(c.indice));
             }
         } else if (const QString* t = rs.text(c.indice)) {
-            out += QLatin1String("<td>");
-            AgregaEscapado(out, *t);
-            out += QLatin1String("</td>");
+            AgregaCelda(out, *t);
         } else {
             out += CeldaHTML(rs.value(c.indice));
         }
@@ -329,6 +347,11 @@ void Listador::Acumula(db::Recordset& rs)
         const Columna& c = cols_[i];
         if (!c.acumula || c.indice < 0)
             continue;
+        if (!c.pondera && !EsNumero(c.tipoDato)) {
+            // Texts, dates and the rest count the records.
+            parcial_.suma[i] += 1;
+            continue;
+        }
         const QVariant v = rs.value(c.indice);
         if (c.pondera) {
             // nReal times the value, and nReal into the weight of Cp.
@@ -337,11 +360,8 @@ void Listador::Acumula(db::Recordset& rs)
                 parcial_.suma[i] += n.toDouble() * v.toDouble();  // Qt form: numbers the layer read
             if (c.campo.compare(QLatin1String("Cp"), Qt::CaseInsensitive) == 0 && !v.isNull() && !n.isNull())
                 parcial_.peso += n.toDouble();  // Qt form: a number the layer read
-        } else if (EsNumero(c.tipoDato)) {
-            parcial_.suma[i] += v.isNull() ? 0.0 : v.toDouble();  // Qt form: a number the layer read
         } else {
-            // Texts, dates and the rest count the records.
-            parcial_.suma[i] += 1;
+            parcial_.suma[i] += v.isNull() ? 0.0 : v.toDouble();  // Qt form: a number the layer read
         }
     }
 }
@@ -416,9 +436,9 @@ void Listador::Registros(db::Recordset& rs)
             }
             const bool sombreado = r == 1 || (r == 2 && cumplimiento());
             linea.clear();
-            linea += sombreado ? QLatin1String("<tr class=alt>") : QLatin1String("<tr>");
+            linea += sombreado ? QStringView(u"<tr class=alt>") : QStringView(u"<tr>");
             Celdas(rs, r, linea);
-            linea += QLatin1String("</tr>");
+            linea += u"</tr>";
             out_.Marcado(linea);
         }
         if (def_.totales)

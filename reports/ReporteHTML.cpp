@@ -193,7 +193,7 @@ void EscritorHTML::Marcado(const QString& marcado)
         return;
     // Lines gather as text and go to the file as UTF-8 in chunks.
     pendiente_ += marcado;
-    pendiente_ += QLatin1String("\r\n");
+    pendiente_ += u"\r\n";
     if (pendiente_.size() >= 32 * 1024)
         vacia();
 }
