@@ -331,12 +331,12 @@ void Listador::Celdas(db::Recordset& rs, int renglon, QString& out) const
                 const bool conHora = serial != vb::Int(serial);
                 AgregaCelda(out, vb::FormatDate(serial, conHora ? QStringLiteral("yy/mm/dd hh:nn:ss") : QStringLiteral("yyyy/mmm/dd")));
             } else {
-                out += CeldaHTML(rs.value(c.indice));
+                AgregaCelda(out, TextoValor(rs.value(c.indice)));
             }
         } else if (const QString* t = rs.text(c.indice)) {
             AgregaCelda(out, *t);
         } else {
-            out += CeldaHTML(rs.value(c.indice));
+            AgregaCelda(out, TextoValor(rs.value(c.indice)));
         }
     }
 }
