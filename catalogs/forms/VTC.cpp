@@ -3,6 +3,7 @@
 #include "catalogs/ClaveCatalogo.h"
 #include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
+#include "catalogs/forms/GridCatalogo.h"
 #include "catalogs/forms/VTCRep.h"
 #include "catalogs/forms/VTCUsu.h"
 #include "core/Errores.h"
@@ -450,27 +451,6 @@ bool VTC::AbreDatos(grid::DataControl& data, grid::TDBGrid* grid, const Consulta
     return true;
 }
 
-void VTC::Configura(grid::TDBGrid* grid, const QList<ColumnaVTC>& columnas)
-{
-    for (int c = 0; c < columnas.size() && c < grid->columnCount(); ++c) {
-        const ColumnaVTC& k = columnas[c];
-        grid::GridColumn& col = grid->column(c);
-        col.caption = k.caption;
-        if (k.anchoTwips > 0)
-            col.widthTwips = k.anchoTwips;
-        col.dataWidth = k.largo;
-        col.visible = k.visible;
-        col.locked = k.soloLectura;
-        col.backColor = k.fondo;
-        if (k.centrada)
-            col.alignment = Qt::AlignHCenter;
-        col.valueItems.clear();
-        for (const auto& [guardado, mostrado] : k.valores)
-            col.valueItems << qMakePair(QVariant(guardado), mostrado);
-    }
-    grid->columnsChanged();
-}
-
 void VTC::FormatoGrid2(int col)
 {
     const NivelVTC n = Nivel();
@@ -492,7 +472,7 @@ void VTC::FormatoGrid2(int col)
             return;
         }
     }
-    Configura(DBGrid2, ColumnasIzquierda(n, campos));
+    AplicaColumnas(DBGrid2, ColumnasIzquierda(n, campos));
     DBGrid2->setAllowAddNew(true);
     DBGrid2->setAllowUpdate(true);
     DBGrid2->setAllowDelete(true);
@@ -511,7 +491,7 @@ void VTC::FormatoGrid1(int col)
     const QString padre = CodigoDeCaja(*NivelPadre(n), CajaCodigo(*NivelPadre(n))->text());
     if (!AbreDatos(Data1, DBGrid1, ConsultaDerecha(n, padre, ordenes_.clausula(GridVTC::Derecha, n)), Donde("FormatoGrid1")))
         return;
-    Configura(DBGrid1, ColumnasDerecha(n));
+    AplicaColumnas(DBGrid1, ColumnasDerecha(n));
     if (DBGrid1->model()->dataRows() > 0)
         DBGrid1->setCurrentCell(0, std::clamp(col, 0, DBGrid1->columnCount() - 1));
 }
@@ -629,11 +609,7 @@ void VTC::txtBuscar1_Change()
 
 void VTC::CeldasFiltroVacias()
 {
-    filtrando_ = true;
-    for (int c = 0; c < DBGrid2->columnCount(); ++c)
-        if (!DBGrid2->filterText(c).isEmpty())
-            DBGrid2->setFilterText(c, QString());
-    filtrando_ = false;
+    VaciaFiltros(DBGrid2, filtrando_);
 }
 
 void VTC::DBGrid2_FilterChange()
@@ -641,39 +617,7 @@ void VTC::DBGrid2_FilterChange()
     db::Recordset& rs = Data2.Recordset();
     if (filtrando_ || !rs.isOpen())
         return;
-    const int col = DBGrid2->Col();
-    QList<CeldaFiltro> celdas;
-    for (int c = 0; c < DBGrid2->columnCount() && c < rs.FieldCount(); ++c)
-        celdas << CeldaFiltro{rs.field(c).Name(), rs.field(c).Type(), DBGrid2->filterText(c)};
-    const QString filtro = TextoFiltro(celdas);
-    filtrando_ = true;
-    for (int c = 0; c < celdas.size(); ++c)
-        if (celdas[c].texto != DBGrid2->filterText(c)) {
-            // The box keeps its cursor before the "%" added for the operator.
-            QLineEdit* box = DBGrid2->filterBox(c);
-            const int cursor = box ? box->cursorPosition() : 0;
-            DBGrid2->setFilterText(c, celdas[c].texto);
-            if (box)
-                box->setCursorPosition(cursor);
-        }
-    filtrando_ = false;
-    try {
-        rs.setFilter(filtro);
-        Globales().FiltroActivo = filtro;
-    } catch (const LayerError& e) {
-        const ErrorInfo info = ToErrorInfo(e);
-        ReportError(QStringLiteral("VTC. DBGrid2_FilterChange"), ErrorInfo{info.number, info.source + u'\n' + filtro,
-                                                                           info.description});
-        CeldasFiltroVacias();
-        try {
-            rs.setFilter(QString());
-        } catch (const LayerError&) {
-            // Removing a filter parses nothing: it cannot fail.
-        }
-    }
-    DBGrid2->model()->refresh();
-    if (DBGrid2->model()->dataRows() > 0 && col >= 0)
-        DBGrid2->setCurrentCell(0, col);
+    AplicaFiltroColumnas(DBGrid2, rs, QStringLiteral("VTC. DBGrid2_FilterChange"), filtrando_);
 }
 
 // ---------------------------------------------------------------- editing

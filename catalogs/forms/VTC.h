@@ -172,7 +172,6 @@ private:
     void Coloca(QWidget* w, int left, int top, int width, int height);
     void Busca(GridVTC g, const QString& texto);
     void VaAlCodigo(grid::TDBGrid* grid, grid::DataControl& data, const QString& campo, const QString& codigo);
-    void Configura(grid::TDBGrid* grid, const QList<ColumnaVTC>& columnas);
     bool AbreDatos(grid::DataControl& data, grid::TDBGrid* grid, const ConsultaVTC& q, const QString& donde);
     QString Valor(grid::TDBGrid* grid, const QString& campo) const;
     void CeldasFiltroVacias();

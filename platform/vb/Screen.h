@@ -21,6 +21,14 @@ int MousePointer();
 void SetMousePointer(int value);
 void SetMousePointerSink(std::function<void(int)> sink);
 
+// The hourglass while a procedure works, the default pointer when it ends.
+struct HourglassPointer {
+    HourglassPointer() { SetMousePointer(pointer::Hourglass); }
+    ~HourglassPointer() { SetMousePointer(pointer::Default); }
+    HourglassPointer(const HourglassPointer&) = delete;
+    HourglassPointer& operator=(const HourglassPointer&) = delete;
+};
+
 // 1440 twips an inch, 15 a pixel at 96 dpi.
 constexpr int TwipsPerPixel = 15;
 int TwipsToPixels(int twips);
