@@ -20,9 +20,13 @@ inline void Abre(QWidget& w)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
+// The open editor: a closed one may still wait for its deletion.
 inline QLineEdit* Editor(grid::TDBGrid* g)
 {
-    return g->split(0)->findChild<QLineEdit*>();
+    for (QLineEdit* e : g->split(0)->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
 }
 
 // Types `texto` into the cell (replacing what it holds) and presses Return.
@@ -35,7 +39,12 @@ inline void TecleaCelda(grid::TDBGrid* g, int fila, int col, const QString& text
     ASSERT_NE(e, nullptr) << "no editor at " << fila << "," << col;
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, texto);
+    // QTest types ASCII only; another script comes as an input method's text.
+    for (QChar c : texto)
+        if (c.unicode() < 128)
+            QTest::keyClick(e, c.toLatin1());
+        else
+            e->insert(QString(c));
     QTest::keyClick(e, Qt::Key_Return);
     // The view writes and closes the editor in a queued call.
     QCoreApplication::processEvents();
