@@ -1,0 +1,60 @@
+#pragma once
+
+// The instrument connections window: every connection in one grid, where
+// rows are added, edited and deleted; a heading sorts, the filter bar
+// filters; a double click hands the connection to the set-up window, which
+// then captures from the instrument.
+
+#include "catalogs/forms/EleccionCxP.h"
+#include "platform/grid/DataControl.h"
+#include "platform/grid/TDBGrid.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace vt {
+
+class VTCRep;
+
+class VTCCnx : public QDialog {
+    Q_OBJECT
+public:
+    explicit VTCCnx(QWidget* parent = nullptr);
+    ~VTCCnx() override;
+
+    EleccionCxP Destino;
+
+    grid::TDBGrid* DBGrid1;
+    grid::DataControl Data1;
+    QPushButton* cmdRepo;
+    // The order clause, kept while the window is loaded.
+    QString Orden;
+
+    void Form_Load();
+    // Every activation: the grid anew with column 0 current, filters empty.
+    void Form_Activate();
+    // Reloads and lays the grid out, then makes column `col` current.
+    void FormatoGrid(int col);
+    void DBGrid1_HeadClick(int col);
+    void DBGrid1_FilterChange();
+    void DBGrid1_BeforeColEdit(int col);
+    void DBGrid1_BeforeUpdate(bool& cancel);
+    void DBGrid1_Error(qint64 dataError, int& response);
+    void DBGrid1_DblClick();
+    void cmdRepo_Click();
+    void Form_Resize();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    int Campo(const QString& nombre) const;
+    bool cargada_ = false;
+    bool filtrando_ = false;
+    int colEscrita_ = -1;
+    VTCRep* rep_ = nullptr;
+};
+
+} // namespace vt
