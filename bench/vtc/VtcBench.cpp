@@ -2,11 +2,16 @@
 // CAR rows against one of 1,000, offscreen: laying the level out (both
 // grids' queries and columns, and the left grid's first paint), the rows
 // the left grid reads for that first screen, and one keystroke of the left
-// grid's incremental search.
+// grid's incremental search. The connections window over as many INS rows
+// against 1,000, and a text block saved and read back through the text
+// blocks window against the same UPDATE and SELECT run bare.
 //
 //   bench_vtc [rows]   (default 100000)
 
+#include "catalogs/BloquesTexto.h"
 #include "catalogs/forms/VTC.h"
+#include "catalogs/forms/VTCCnx.h"
+#include "catalogs/forms/VTCTxt.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
@@ -18,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -43,7 +49,11 @@ QString Catalogo(const QTemporaryDir& dir, qint64 filas)
         if (i < 20)
             con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC, CXFANCHO) VALUES ('F1', ?, ?, 1)"),
                         {clave, int(i + 1)});
+        con.Execute(QStringLiteral("INSERT INTO INS (INSCLAVE, INSDESCR, INSTIPOC, INSBAUDI, INSPARID, INSHNDSH, INSDTRA, "
+                                   "INSRTSA, INSTERMI) VALUES (?, ?, 'RS-232', '9600', 'N', 1, -1, -1, 10)"),
+                    {QStringLiteral("I%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("Instrumento %1").arg(i)});
     }
+    con.Execute(QStringLiteral("INSERT INTO TEX (TEXCLAVE, TEXLIN01) VALUES ('B1', 'Texto')"));
     con.CommitTrans();
     con.Close();
     return ruta;
@@ -84,6 +94,24 @@ struct Ventana {
         return double(t.nsecsElapsed()) / 1e6;
     }
 };
+
+// The connections window opened anew (as each activation lays it out).
+double AbreCnx(const QString& cadena)
+{
+    vt::Globales().CadenaConfig = cadena;
+    vt::VTCCnx w;
+    QElapsedTimer t;
+    t.start();
+    w.show();
+    w.DBGrid1->grab();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A text of `n` characters, a different one each time.
+QString TextoBloque(int k)
+{
+    return QString(600 + k % 7, QChar(u'a' + k % 26));
+}
 
 double Mediana(std::vector<double> v)
 {
@@ -130,11 +158,66 @@ int main(int argc, char** argv)
             busqueda.push_back(sb / std::max(sa, 1e-3));
         }
     }
+    std::vector<double> cnx;
+    for (int i = 0; i < 7; ++i) {
+        double ta, tb;
+        if (i % 2) {
+            tb = AbreCnx(b.cadena);
+            ta = AbreCnx(a.cadena);
+        } else {
+            ta = AbreCnx(a.cadena);
+            tb = AbreCnx(b.cadena);
+        }
+        cnx.push_back(tb / ta);
+    }
+
+    // A text block: the window's save and its reading of the block against
+    // the bare UPDATE and SELECT on an open connection.
+    g.CadenaConfig = a.cadena;
+    vt::VTCTxt txt;
+    txt.show();
+    vt::db::Conexion bare;
+    bare.Open(a.cadena);
+    std::vector<double> bloque;
+    for (int k = 0; k < 21; ++k) {
+        QElapsedTimer t;
+        t.start();
+        txt.txtLinea->setPlainText(TextoBloque(k));
+        txt.ClaveEditada = QStringLiteral("B1");
+        txt.Modificado = true;
+        txt.cmdGrabar_Click();
+        txt.Form_Activate();
+        const double ventana = double(t.nsecsElapsed()) / 1e6;
+        if (txt.txtLinea->toPlainText() != TextoBloque(k)) {
+            std::fprintf(stderr, "the block did not read back\n");
+            return 1;
+        }
+        t.restart();
+        const QStringList r = vt::RebanadasTexto(TextoBloque(k + 1));
+        bare.Execute(QStringLiteral("UPDATE TEX SET TEXLIN01=?, TEXLIN02=?, TEXLIN03=?, TEXLIN04=?, TEXLIN05=?, TEXLIN06=?, "
+                                    "TEXLIN07=? WHERE TEXCLAVE=?"),
+                     {r[0], r[1], r[2], r[3], r[4], r[5], r[6], QStringLiteral("B1")});
+        vt::db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM TEX WHERE TEXCLAVE=?"), bare, vt::db::CursorType::ForwardOnly,
+                vt::db::LockType::ReadOnly, {QStringLiteral("B1")});
+        QString leido;
+        for (int n = 1; n <= 7; ++n)
+            leido += rs.value(n).toString();
+        rs.Close();
+        const double desnudo = double(t.nsecsElapsed()) / 1e6;
+        bloque.push_back(ventana / std::max(desnudo, 1e-3));
+    }
+
     std::printf("laying out the characteristic level over %lld / 1,000 CAR rows, median of 7 alternated pairs: %.2f (target <= 3)\n",
                 static_cast<long long>(filas), Mediana(nivel));
     std::printf("rows the left grid read for its first screen over %lld CAR rows: %lld (target <= 200)\n",
                 static_cast<long long>(filas), static_cast<long long>(leidas));
     std::printf("a search keystroke over %lld / 1,000 CAR rows, median of 35 pairs: %.2f (target <= 3)\n",
                 static_cast<long long>(filas), Mediana(busqueda));
+    std::printf("opening the connections window over %lld / 1,000 INS rows, median of 7 alternated pairs: %.2f (target <= 3)\n",
+                static_cast<long long>(filas), Mediana(cnx));
+    std::printf("a text block saved and read back through the window / the bare UPDATE and SELECT, median of 21 pairs: %.2f "
+                "(target <= 2)\n",
+                Mediana(bloque));
     return 0;
 }
