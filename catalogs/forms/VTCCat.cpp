@@ -71,7 +71,6 @@ VTCCat::VTCCat(QWidget* parent) : QDialog(parent)
     DBGrid1->DblClick = [this] { DBGrid1_DblClick(); };
     DBGrid1->Error = [this](qint64 n, int& response, const QString&) { DBGrid1_Error(n, response); };
     DBGrid2->BeforeColEdit = [this](int col, bool&) { DBGrid2_BeforeColEdit(col); };
-    DBGrid2->BeforeColUpdate = [this](int col, const QVariant&, bool&) { colEscrita_ = col; };
     DBGrid2->BeforeUpdate = [this](bool& cancel) { DBGrid2_BeforeUpdate(cancel); };
     DBGrid2->AfterUpdate = [this] { DBGrid2_AfterUpdate(); };
     DBGrid2->Error = [this](qint64 n, int& response, const QString&) { DBGrid2_Error(n, response); };
@@ -190,16 +189,16 @@ void VTCCat::DBGrid2_BeforeColEdit(int)
 
 void VTCCat::DBGrid2_BeforeUpdate(bool&)
 {
-    const int fila = DBGrid2->PendingRow();
+    const int fila = DBGrid2->PendingRow(), escrita = DBGrid2->PendingCol();
     grid::GridModel* m = DBGrid2->model();
-    auto celda = [&](int c) { return Texto(c == colEscrita_ ? DBGrid2->PendingValue() : m->value(fila, c)); };
+    auto celda = [&](int c) { return Texto(c == escrita ? DBGrid2->PendingValue() : m->value(fila, c)); };
     const QString lista = ListaActual().value_or(QString());
     const ElementoAXC e = CompletaElemento({celda(ColTabla), celda(ColClave), celda(ColValor)}, lista,
                                            Globales().IdiomaActual);
     const std::pair<int, QString> nuevos[] = {{ColTabla, e.tabla}, {ColClave, e.clave}, {ColValor, e.valor}};
     QList<QPair<int, QVariant>> otras;
     for (const auto& [c, v] : nuevos) {
-        if (c == colEscrita_)
+        if (c == escrita)
             DBGrid2->setPendingValue(v);
         else if (v != celda(c))
             otras << qMakePair(c, QVariant(v));

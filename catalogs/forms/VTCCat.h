@@ -61,7 +61,6 @@ protected:
 private:
     bool cargada_ = false;
     int filaLista_ = -2;
-    int colEscrita_ = -1;
     VTCRep* rep_ = nullptr;
 };
 

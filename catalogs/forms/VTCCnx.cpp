@@ -32,8 +32,7 @@ VTCCnx::VTCCnx(QWidget* parent) : QDialog(parent)
     cmdRepo->setObjectName(QStringLiteral("cmdRepo"));
     DBGrid1->HeadClick = [this](int col) { DBGrid1_HeadClick(col); };
     DBGrid1->FilterChange = [this] { DBGrid1_FilterChange(); };
-    DBGrid1->BeforeColEdit = [this](int col, bool&) { DBGrid1_BeforeColEdit(col); };
-    DBGrid1->BeforeColUpdate = [this](int col, const QVariant&, bool&) { colEscrita_ = col; };
+    DBGrid1->OnAddNew = [this] { DBGrid1_OnAddNew(); };
     DBGrid1->BeforeUpdate = [this](bool& cancel) { DBGrid1_BeforeUpdate(cancel); };
     DBGrid1->Error = [this](qint64 n, int& response, const QString&) { DBGrid1_Error(n, response); };
     DBGrid1->DblClick = [this] { DBGrid1_DblClick(); };
@@ -91,6 +90,15 @@ void VTCCnx::FormatoGrid(int col)
     for (const ColumnaIns& c : cols)
         columnas << c.columna;
     AplicaColumnas(DBGrid1, columnas);
+    // DTR and RTS are check boxes; a value list is chosen from its list.
+    for (int c = 0; c < cols.size() && c < DBGrid1->columnCount(); ++c) {
+        grid::GridColumn& g = DBGrid1->column(c);
+        if (cols[c].casilla)
+            g.presentation = grid::GridColumn::Presentation::CheckBox;
+        else if (!cols[c].columna.valores.isEmpty())
+            g.presentation = grid::GridColumn::Presentation::ComboBox;
+    }
+    DBGrid1->columnsChanged();
     DBGrid1->setFilterBar(true);
     if (DBGrid1->columnCount() > 0)
         DBGrid1->setCurrentCell(0, std::clamp(col, 0, DBGrid1->columnCount() - 1));
@@ -113,25 +121,23 @@ void VTCCnx::DBGrid1_FilterChange()
     AplicaFiltroColumnas(DBGrid1, rs, QStringLiteral("VTCCnx. DBGrid1_FilterChange"), filtrando_);
 }
 
-void VTCCnx::DBGrid1_BeforeColEdit(int)
+void VTCCnx::DBGrid1_OnAddNew()
 {
     // A new row starts with the connection's usual settings, stored with
     // its first cell.
-    if (!DBGrid1->onNewRowLine())
-        return;
     QList<QPair<int, QVariant>> valores;
     for (const auto& [campo, valor] : ValoresNuevaIns())
         if (const int c = Campo(campo); c >= 0)
             valores << qMakePair(c, valor);
-    DBGrid1->model()->setPendingCells(DBGrid1->Row(), valores);
+    DBGrid1->SetNewRowValues(valores);
 }
 
 void VTCCnx::DBGrid1_BeforeUpdate(bool& cancel)
 {
-    const int fila = DBGrid1->PendingRow();
+    const int fila = DBGrid1->PendingRow(), escrita = DBGrid1->PendingCol();
     grid::GridModel* m = DBGrid1->model();
     auto celda = [&](int c) {
-        const QVariant v = c == colEscrita_ ? DBGrid1->PendingValue() : m->value(fila, c);
+        const QVariant v = c == escrita ? DBGrid1->PendingValue() : m->value(fila, c);
         return v.isNull() ? QString() : v.toString();
     };
     const QString tecleada = celda(0);
@@ -144,7 +150,7 @@ void VTCCnx::DBGrid1_BeforeUpdate(bool& cancel)
     }
     QList<QPair<int, QVariant>> otras;
     auto pon = [&](int c, const QString& v) {
-        if (c == colEscrita_)
+        if (c == escrita)
             DBGrid1->setPendingValue(v);
         else if (celda(c) != v)
             otras << qMakePair(c, QVariant(v));

@@ -38,7 +38,7 @@ public:
     void FormatoGrid(int col);
     void DBGrid1_HeadClick(int col);
     void DBGrid1_FilterChange();
-    void DBGrid1_BeforeColEdit(int col);
+    void DBGrid1_OnAddNew();
     void DBGrid1_BeforeUpdate(bool& cancel);
     void DBGrid1_Error(qint64 dataError, int& response);
     void DBGrid1_DblClick();
@@ -53,7 +53,6 @@ private:
     int Campo(const QString& nombre) const;
     bool cargada_ = false;
     bool filtrando_ = false;
-    int colEscrita_ = -1;
     VTCRep* rep_ = nullptr;
 };
 

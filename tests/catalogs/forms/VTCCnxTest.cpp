@@ -7,6 +7,7 @@
 #include "catalogs/CatalogoIntacto.h"
 #include "catalogs/forms/TecleoGrid.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -54,10 +55,25 @@ TEST_F(Conexiones, TheGridShowsEveryConnectionWithItsCaptionsAndValueLists)
     EXPECT_EQ(w.DBGrid1->model()->text(0, hnd), QStringLiteral("None"));
     EXPECT_EQ(w.DBGrid1->model()->text(0, term), QStringLiteral("13 CarReturn"));
     EXPECT_TRUE(w.DBGrid1->filterBar());
-    // 2 typed into the handshaking column shows as "Cts/Rts".
-    test::TecleaCelda(w.DBGrid1, 0, hnd, QStringLiteral("2"));
+    // "Cts/Rts" chosen from the handshaking column's list stores 2.
+    w.DBGrid1->setCurrentCell(0, hnd);
+    w.DBGrid1->split(0)->setFocus();
+    QTest::keyClick(w.DBGrid1->split(0), Qt::Key_F2);
+    auto* lista = w.DBGrid1->split(0)->findChild<QComboBox*>();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->count(), 4);
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Cts/Rts")));
+    emit lista->activated(lista->currentIndex());
+    QCoreApplication::processEvents();
     EXPECT_EQ(Campo(QStringLiteral("CALIB1"), QStringLiteral("INSHNDSH")).toInt(), 2);
     EXPECT_EQ(w.DBGrid1->model()->text(0, hnd), QStringLiteral("Cts/Rts"));
+    // DTR is a check box: a turn stores the clear value, another the set one.
+    const int dtr = Col(w, "INSDTRA");
+    EXPECT_TRUE(w.DBGrid1->model()->isChecked(0, dtr));
+    ASSERT_TRUE(w.DBGrid1->ToggleCheck(0, dtr));
+    EXPECT_EQ(Campo(QStringLiteral("CALIB1"), QStringLiteral("INSDTRA")).toInt(), 0);
+    ASSERT_TRUE(w.DBGrid1->ToggleCheck(0, dtr));
+    EXPECT_EQ(Campo(QStringLiteral("CALIB1"), QStringLiteral("INSDTRA")).toInt(), -1);
 }
 
 TEST_F(Conexiones, ANewConnectionGetsItsDefaultsAndItsKeyIsChecked)
