@@ -1477,7 +1477,9 @@ void ChartWindow::Dibuja(Motivo motivo)
         gr.DestinoGrafico = imagen_.get();
         PreparePicture(*imagen_);
     }
-    ColorLee(Parametros().RegistroColor);
+    // The window's own record: the shared one is the window's in front,
+    // and a drawing that waited runs behind it (monitor mode).
+    ColorLee(datos_.registroColor);
     // Black-and-white printing: every colour black.
     if (gr.Imprimiendo && Parametros().ParamImpresion.ColorByN)
         ColorLee(0);

@@ -282,6 +282,35 @@ TEST_F(Marco, AnotherWindowsDrawingAskedInsideADrawingWaitsForIt)
     delete b;
 }
 
+// Each window draws with its own colour record, whatever window was
+// activated last: in monitor mode a drawing that waited runs while another
+// window is in front.
+TEST_F(Marco, EachWindowDrawsWithItsOwnColourRecord)
+{
+    QFile colores(conf + QStringLiteral("ColoresV.OMX"));
+    ASSERT_TRUE(colores.open(QIODevice::ReadWrite));
+    std::array<qint32, 21> otros = ColoresGraficaIniciales();
+    otros[1] = 0x00AA00;  // record 3's band green
+    colores.seek(qint64(3 - 1) * LargoRegistroColor);
+    colores.write(RegistroColorBytes(-30, otros));
+    colores.close();
+    const auto banda = [](VentanaPrueba* v) {
+        const QPointF p = v->Imagen()->toDevice(320, 40);
+        return QColor(v->Picture().pixel(p.toPoint())).rgb() & 0xFFFFFF;
+    };
+    VentanaPrueba* a = abre();
+    VentanaPrueba* b = abre(QStringLiteral("GrAtr"));
+    ASSERT_EQ(Parametros().RegistroColor, 3) << "the window in front leaves its record";
+    a->G1_DblClick();
+    EXPECT_EQ(banda(a), 0x000000u) << "GrVar drew with GrAtr's colours";
+    b->G1_DblClick();
+    EXPECT_EQ(banda(b) & 0xFF00FFu, 0u) << "its own green, shaded";
+    EXPECT_NE(banda(b), 0u);
+    EXPECT_EQ(Parametros().RegistroColor, 3) << "a drawing behind leaves the front window's record";
+    delete b;
+    delete a;
+}
+
 // A window manager gives the focus to one window at most, and the monitor
 // refresh ends with the main window in front: the windows it shows (new or
 // already open) and tiles must draw without the focus, once the refresh is
