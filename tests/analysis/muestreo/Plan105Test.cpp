@@ -64,6 +64,18 @@ TEST(Plan105, CeldasPublicadas)
         {1, "II", 2000, 15, "K", "J", 80, 18, 19},     // tightened, arrow up
         {1, "II", 1000, 6.5F, "J", "J", 80, 8, 9},
         {2, "II", 1000, 1.0F, "J", "J", 32, 1, 3},     // reduced
+        // Reduced plans stand where II-A holds its plans (0/1, 1/2, 2/3,
+        // 3/4, 5/6 ... become 0/1, 0/2, 1/3, 1/4, 2/5 ...), arrows alike.
+        {2, "II", 1000, 0.15F, "J", "J", 32, 0, 1},
+        {2, "II", 1000, 0.65F, "J", "J", 32, 0, 2},
+        {2, "II", 2000, 1.5F, "K", "K", 50, 2, 5},
+        {2, "II", 5, 6.5F, "A", "A", 2, 0, 1},         // the top row
+        {2, "II", 5, 10, "A", "A", 2, 0, 1},           // an arrow up from the top row: its own plan
+        {2, "II", 5, 15, "A", "B", 2, 0, 2},           // an arrow down to B
+        {2, "II", 600000, 0.65F, "Q", "Q", 500, 7, 10},
+        {2, "II", 600000, 1.5F, "Q", "P", 315, 10, 13}, // an arrow up at the bottom's right
+        {2, "III", 600000, 0.65F, "R", "R", 800, 10, 13},
+        {2, "III", 600000, 1.0F, "R", "Q", 500, 10, 13},
     };
     const TablaArchivo normal = Tabla(0);
     for (const Celda& c : celdas) {
