@@ -13,6 +13,7 @@
 #include "catalogs/forms/VTC.h"
 #include "core/Utilidades.h"
 #include "core/kinds/CamposHoja.h"
+#include "core/selection/EstadoSeleccion.h"
 #include "mainwin/ComboLista.h"
 #include "mainwin/Contra.h"
 #include "mainwin/FrmDirec.h"
@@ -34,6 +35,9 @@
 #include "reports/forms/Mail2XML.h"
 #include "reports/forms/Certifi.h"
 #include "reports/forms/RBitaco.h"
+#include "reports/forms/RHoja.h"
+#include "reports/forms/RPareto.h"
+#include "reports/forms/RepoXSR.h"
 #include "sheet/HojaDatos.h"
 
 #include <QAction>
@@ -315,6 +319,31 @@ void VLTRMain::CreaMenus()
         if (Seleccion().ClonHojaDatos.isOpen())
             Seleccion().ClonHojaDatos.Close();
         Seleccion().ClonHojaDatos = db::Recordset();
+    });
+    // The grid reports locate the selection's rows in a clone of the grid's
+    // rows, so that the grid's own current row stays where it is.
+    const auto rejilla = [this](MarcoRejilla& w) {
+        // The text typed into a cell is stored before the report reads the sheet.
+        Table2->commitPendingEdit();
+        EstadoSeleccion& s = Seleccion();
+        s.ClonHojaDatos = Data2.Recordset().isOpen() ? Data2.Recordset().Clone() : db::Recordset();
+        w.Filtro = FiltrosRejilla.value(w.objectName());
+        w.ColumnaGrid = [this] { return Table2->Col(); };
+        w.exec();
+        FiltrosRejilla.insert(w.objectName(), w.Filtro);
+        s.ClonHojaDatos = db::Recordset();
+    };
+    connect(items[QStringLiteral("MRHoja")], &QAction::triggered, this, [this, rejilla] {
+        RHoja w(this);
+        rejilla(w);
+    });
+    connect(items[QStringLiteral("MXSR")], &QAction::triggered, this, [this, rejilla] {
+        RepoXSR w(this);
+        rejilla(w);
+    });
+    connect(items[QStringLiteral("MRPareto")], &QAction::triggered, this, [this, rejilla] {
+        RPareto w(this);
+        rejilla(w);
     });
     connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
         Mail2XML d(this);

@@ -317,6 +317,8 @@ public:
     void AplicaVentanasGraficas();
     // The one shared instance of each window name (kinds that open once).
     QHash<QString, QPointer<QWidget>> InstanciasUnicas;
+    // Each grid report window's data-selection filter, kept for the run.
+    QHash<QString, QString> FiltrosRejilla;
 
     // Timers and the window menu (VLTRMainTimers.cpp).
     void Timer3_Timer();
