@@ -99,12 +99,12 @@ ResultadoReporte RHoja::Escribe()
     c.filtro = Filtro;
     c.colActual = ColActual;
     c.fuente = *this;
-    const double fin = pg.FechaHasta;
     const int idioma = pg.NIdi;
     return EscribeReporteRejilla(
         c,
         [&](db::Recordset& rs, EscritorHTML& salida) {
-            VaciaHoja(rs, g.Caracteristicas, g.HistEspecificaciones, fin, lista, op, idioma, salida);
+            // The selection's end as UbicaRenglones has just located it.
+            VaciaHoja(rs, g.Caracteristicas, g.HistEspecificaciones, pg.FechaHasta, lista, op, idioma, salida);
         },
         op.formulas ? PieRejilla([&](EscritorHTML& salida) { FormulasHoja(g.Caracteristicas, lista, salida); })
                     : PieRejilla());

@@ -138,6 +138,38 @@ TEST_F(RejillaForms, TheDataSheetReportWritesTheSelectionsRowsUnderItsHeadAndOpe
     EXPECT_EQ(rs.value(0).toInt(), 3);
 }
 
+TEST_F(RejillaForms, TheLimitsAreThoseInForceAtTheEndTheSelectionLocates)
+{
+    // first and last row with a value: the period's ends come from the
+    // rows the clone of the grid locates, after the window has opened
+    fila(1, 10.0, 1.0, QVariant());
+    fila(2, 10.4, 2.0, QVariant());
+    ParamGraficaT& p = Parametros().ParamGrafica;
+    p.ModoDesde = p.ModoHasta = ModoSeleccion::PrimerValor;
+    p.FechaDesde = p.FechaHasta = 0;
+    for (const auto& [desde, sup] : {std::pair{dia, 11.0}, {vb::DateSerial(2000, 1, 1), 10.5}}) {
+        RegEspecificacion e;
+        e.FechaVigor = desde;
+        e.SupE = sup;
+        e.MedE = 10;
+        e.InfE = 9;
+        Globales().HistEspecificaciones.agrega(1, e);
+    }
+    Seleccion().ClonHojaDatos.Open(QStringLiteral("Select * from Datos order by N"), con, db::CursorType::Static,
+                                   db::LockType::ReadOnly);
+    RHoja w;
+    prepara(w, 6);
+    Seleccion().ClonHojaDatos.Close();
+    ASSERT_EQ(abiertos.size(), 1);
+    const QList<QStringList> r = tabla(test::LeeHtml(w.adjuntar), 1);
+    QStringList limite;
+    for (const QStringList& f : r)
+        if (f.value(3) == LangText(11, 34))
+            limite = f.mid(4);
+    EXPECT_EQ(limite, (QStringList{"11.0", ""}));
+    EXPECT_EQ(p.FechaHasta, dia + 2.0 / 1440);
+}
+
 TEST_F(RejillaForms, NoRowsGiveTheParagraphAloneAndTheFileIsStillOpened)
 {
     fila(60 * 30, 99.0, 3.0, QVariant());
