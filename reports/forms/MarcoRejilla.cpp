@@ -31,7 +31,8 @@ MarcoRejilla::MarcoRejilla(const QString& nombre, QWidget* parent) : QDialog(par
 {
     setObjectName(nombre);
     // A fixed dialog: no minimise or maximise button, white, Tahoma 9.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setFont(forms::FontOf(QStringLiteral("Tahoma"), 9));
     setAutoFillBackground(true);
     QPalette fondo = palette();

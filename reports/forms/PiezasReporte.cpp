@@ -42,6 +42,7 @@ ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePre
     c.lstIdioma = new QListWidget(c.Frame1);
     c.lstIdioma->setObjectName(QStringLiteral("lstIdioma"));
     idioma->addWidget(c.lstIdioma);
+    idioma->addStretch();
     auto* columnas = new QHBoxLayout;
     columnas->addLayout(c.izquierda);
     columnas->addWidget(c.Frame1);
