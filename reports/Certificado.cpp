@@ -40,21 +40,26 @@ bool EsComentario(const QString& linea)
 // text that holds none reads 0.
 int NumeroDe(const QString& dos)
 {
-    // Two digits, or a sign and a digit, are read at once; anything else
-    // as the runtime's Val reads it.
-    const auto digito = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (dos.size() == 2 && digito(dos[1])) {
-        if (digito(dos[0]))
-            return (dos[0].unicode() - u'0') * 10 + (dos[1].unicode() - u'0');
-        if (dos[0] == u'-')
-            return -(dos[1].unicode() - u'0');
-    }
     try {
         const double v = vb::Val(dos);
         return std::fabs(v) < 32768 ? int(vb::Round(v)) : 0;
     } catch (const vb::VbError&) {
         return 0;
     }
+}
+
+// The two characters of `linea` at `p` read as NumeroDe reads them; two
+// digits, or a sign and a digit, without making a text of them.
+int NumeroEn(const QString& linea, qsizetype p)
+{
+    const auto digito = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (p >= 0 && p + 1 < linea.size() && digito(linea[p + 1])) {
+        if (digito(linea[p]))
+            return (linea[p].unicode() - u'0') * 10 + (linea[p + 1].unicode() - u'0');
+        if (linea[p] == u'-')
+            return -(linea[p + 1].unicode() - u'0');
+    }
+    return NumeroDe(linea.mid(p, 2));
 }
 
 // Overwrites `linea` from `p` with `valor`, padding the line when it is
@@ -112,7 +117,11 @@ bool Medible(const RegCaracteristica& r)
 // letters).
 int IndiceCodigo(QChar a, QChar b)
 {
-    const char16_t x = QChar(a).toUpper().unicode(), y = QChar(b).toUpper().unicode();
+    const auto mayuscula = [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return u >= u'a' && u <= u'z' ? char16_t(u - 32) : u;
+    };
+    const char16_t x = mayuscula(a), y = mayuscula(b);
     if (x < u'A' || x > u'Z' || y < u'A' || y > u'Z')
         return -1;
     return (x - u'A') * 26 + (y - u'A');
@@ -130,6 +139,12 @@ struct Campos {
     int n = -1, fecha = -1, turno = -1, operador = -1;
     std::vector<int> car;
     std::vector<char> medible;           // kind "V" or "A"
+    // Each characteristic's values as written, by the value: readings
+    // repeat at the instrument's resolution, and formatting is the costly
+    // part of a repeated line.
+    mutable std::vector<QHash<double, QString>> escritos;
+    // Whether the rows stand on a row, asked once per line (-1: not yet).
+    mutable int fila = -1;
     std::array<qint8, 26 * 26> tipo{};   // 0 data, 1 header, 2 characteristic
     std::array<QString, 26 * 26> cabecera;
 };
@@ -148,6 +163,7 @@ Campos UbicaCampos(const ContextoCertificado& ctx)
         c.tipo[std::size_t(IndiceCodigo(cc))] = 2;
     c.car.assign(std::size_t(std::max(ctx.num, 0)) + 1, -1);
     c.medible.assign(c.car.size(), 0);
+    c.escritos.resize(c.car.size());
     for (int i = 1; i <= ctx.num && i < ctx.car->size(); ++i)
         c.medible[std::size_t(i)] = Medible((*ctx.car)[i]);
     if (!ctx.rows || !ctx.rows->isOpen())
@@ -170,9 +186,16 @@ Campos UbicaCampos(const ContextoCertificado& ctx)
               QStringLiteral("ADODB.Field"));
 }
 
-QVariant ValorCampo(const ContextoCertificado& ctx, int indice)
+bool HayFila(const ContextoCertificado& ctx, const Campos& c)
 {
-    if (!ctx.rows || !ctx.rows->isOpen() || ctx.rows->Eof() || ctx.rows->Bof())
+    if (c.fila < 0)
+        c.fila = ctx.rows && ctx.rows->isOpen() && !ctx.rows->Eof() && !ctx.rows->Bof();
+    return c.fila;
+}
+
+QVariant ValorCampo(const ContextoCertificado& ctx, const Campos& c, int indice)
+{
+    if (!HayFila(ctx, c))
         SinRenglon();
     return indice < 0 ? QVariant() : ctx.rows->value(indice);
 }
@@ -181,17 +204,25 @@ QVariant ValorCampo(const ContextoCertificado& ctx, int indice)
 QString ValorDato(const ContextoCertificado& ctx, const Campos& c, int nn)
 {
     switch (nn) {
-    case -4: return TextoValor(ValorCampo(ctx, c.n));
+    case -4: {
+        // The row number is read as the number it is stored as, without
+        // making a value of it; anything else is written as it stands.
+        const QVariant v = ValorCampo(ctx, c, -1);
+        double d = 0;
+        if (c.n >= 0 && ctx.rows->number(c.n, &d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return vb::CStr(qint64(d));
+        return TextoValor(ValorCampo(ctx, c, c.n));
+    }
     case -3:
     case -2: {
-        const QVariant f = ValorCampo(ctx, c.fecha);
+        ValorCampo(ctx, c, -1);
         double serial = 0;
-        if (f.isNull() || !ctx.rows->dateSerial(c.fecha, &serial))
-            return TextoValor(f);
-        return vb::FormatDate(serial, nn == -3 ? QStringLiteral("yyyy-mm-d") : QStringLiteral("hh:nn:ss"));
+        if (c.fecha >= 0 && ctx.rows->dateSerial(c.fecha, &serial))
+            return vb::FormatDate(serial, nn == -3 ? QStringLiteral("yyyy-mm-d") : QStringLiteral("hh:nn:ss"));
+        return TextoValor(ValorCampo(ctx, c, c.fecha));
     }
-    case -1: return TextoValor(ValorCampo(ctx, c.turno));
-    case 0: return TextoValor(ValorCampo(ctx, c.operador));
+    case -1: return TextoValor(ValorCampo(ctx, c, c.turno));
+    case 0: return TextoValor(ValorCampo(ctx, c, c.operador));
     default: break;
     }
     if (nn < 1 || nn > ctx.num)
@@ -199,10 +230,18 @@ QString ValorDato(const ContextoCertificado& ctx, const Campos& c, int nn)
     const RegCaracteristica& r = Registro(ctx, nn);
     const bool medible = c.medible[std::size_t(nn)];
     double d = 0;
-    if (medible && ctx.rows && ctx.rows->isOpen() && !ctx.rows->Eof() && !ctx.rows->Bof()
-        && c.car[std::size_t(nn)] >= 0 && ctx.rows->number(c.car[std::size_t(nn)], &d))
-        return Derecha(vb::Format(d, r.FormatoValor), r.AnchoColumna);
-    const QVariant v = ValorCampo(ctx, c.car[std::size_t(nn)]);
+    if (medible && HayFila(ctx, c) && c.car[std::size_t(nn)] >= 0 && ctx.rows->number(c.car[std::size_t(nn)], &d)) {
+        QHash<double, QString>& hechos = c.escritos[std::size_t(nn)];
+        const auto it = hechos.constFind(d);
+        if (it != hechos.cend())
+            return *it;
+        QString v = Derecha(vb::Format(d, r.FormatoValor), r.AnchoColumna);
+        if (hechos.size() >= 65536)
+            hechos.clear();
+        hechos.insert(d, v);
+        return v;
+    }
+    const QVariant v = ValorCampo(ctx, c, c.car[std::size_t(nn)]);
     if (!medible)
         return TextoValor(v);
     return Derecha(TextoValor(v), r.AnchoColumna);
@@ -271,6 +310,7 @@ std::optional<double> EstadisticaAlarma(const ContextoCertificado& ctx, const QS
 QString ExpresionAlarma(const QString& expr, const ContextoCertificado& ctx, const Campos& c)
 {
     QString out;
+    c.fila = -1;
     for (qsizetype i = 0; i < expr.size();) {
         if (expr[i] != u'@') {
             out += expr[i++];
@@ -278,17 +318,17 @@ QString ExpresionAlarma(const QString& expr, const ContextoCertificado& ctx, con
         }
         const QString codigo = vb::UCase(expr.mid(i + 1, 2));
         if (EstadisticaAlarma(ctx, codigo, 0).has_value()) {
-            const int nn = NumeroDe(expr.mid(i + 3, 2));
+            const int nn = NumeroEn(expr, i + 3);
             if (nn < 1 || nn > ctx.num)
                 FueraDeRango();
             out += script::NumeroLiteral(*EstadisticaAlarma(ctx, codigo, nn));
             i += 5;
             continue;
         }
-        const int nn = NumeroDe(expr.mid(i + 1, 2));
+        const int nn = NumeroEn(expr, i + 1);
         if (nn < 1 || nn > ctx.num)
             FueraDeRango();
-        const QVariant v = ValorCampo(ctx, c.car[std::size_t(nn)]);
+        const QVariant v = ValorCampo(ctx, c, c.car[std::size_t(nn)]);
         double d = 0;
         if (v.isNull())
             out += QStringLiteral("Null");
@@ -313,6 +353,7 @@ bool Verdadero(const script::Value& v)
 QString GencccCara(const QString& linea, const ContextoCertificado& ctx, const Campos& c)
 {
     QString out = linea;
+    c.fila = -1;
     qsizetype p = out.indexOf(u'@');
     while (p >= 0) {
         const int k = p + 2 < out.size() ? IndiceCodigo(out[p + 1], out[p + 2]) : -1;
@@ -323,14 +364,14 @@ QString GencccCara(const QString& linea, const ContextoCertificado& ctx, const C
             valor = c.cabecera[std::size_t(k)];
         } else if (tipo == 2) {
             const QString codigo = vb::UCase(out.mid(p + 1, 2));
-            int nn = NumeroDe(out.mid(p + 3, 2));
+            int nn = NumeroEn(out, p + 3);
             AvisaColumna(nn, linea, ctx.num);
             if (nn < 0)
                 FueraDeRango();
             valor = ValorCaracteristica(ctx, codigo, nn);
             ancho = 5;
         } else {
-            int nn = NumeroDe(out.mid(p + 1, 2));
+            int nn = NumeroEn(out, p + 1);
             AvisaColumna(nn, linea, ctx.num);
             valor = ValorDato(ctx, c, nn);
         }
@@ -348,7 +389,7 @@ QString PoneConceptos(const QString& linea, const QStringList& valores)
     QString out = linea;
     qsizetype p = out.indexOf(u'&');
     while (p >= 0) {
-        const int i = NumeroDe(out.mid(p + 1, 2));
+        const int i = NumeroEn(out, p + 1);
         if (i >= 1 && i <= valores.size())
             Sobrescribe(out, p, vb::RTrim(valores[i - 1]));
         p = out.indexOf(u'&', p + 3);

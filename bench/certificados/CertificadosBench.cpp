@@ -90,7 +90,7 @@ Datos& D()
                                    QStringLiteral("Producto @CP  Usuario @CU")};
         for (int c = 1; c <= kCar; ++c)
             x->plantilla << QStringLiteral("@CC%1 @AV%1    @SD%1    @CK%1    @ND%1    ").arg(c, 2, 10, QLatin1Char('0'));
-        x->plantilla << QStringLiteral("[REPEAT") << QStringLiteral("@-4 @-3       @-2      @01      @02      @03      ");
+        x->plantilla << QStringLiteral("[REPEAT") << (qEnvironmentVariableIsSet("CERT_LINEA") ? qEnvironmentVariable("CERT_LINEA") : QStringLiteral("@-4 @-3       @-2      @01      @02      @03      "));
         x->cabecera = LeeCabeceraCertificado(x->plantilla);
         return x;
     }();
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         gFilas = std::atoll(argv[1]);
         --argc, ++argv;
     }
-    benchmark::RegisterBenchmark("Par/certificado", Par)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Par/certificado", Par)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -52,9 +52,14 @@ QByteArray encode(const QString& text)
 {
     QByteArray out;
     out.resize(text.size());
+    // Written through the buffer itself: an indexed write checks for
+    // sharing on every character, which long reports feel.
+    char* o = out.data();
+    const QChar* t = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = t[i].unicode();
         unsigned char b;
-        out[i] = fromUnicode(text[i], &b) ? static_cast<char>(b) : '?';
+        o[i] = u < 0x80 ? static_cast<char>(u) : fromUnicode(t[i], &b) ? static_cast<char>(b) : '?';
     }
     return out;
 }

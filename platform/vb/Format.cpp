@@ -447,9 +447,10 @@ QString pad2(int v)
 
 bool hasMeridiem(const QString& mask)
 {
-    const QString l = mask.toLower();
-    return l.contains(QLatin1String("am/pm")) || l.contains(QLatin1String("a/p"))
-        || l.contains(QLatin1String("ampm"));
+    // Asked of every date written: no lower-case copy of the mask is made.
+    return mask.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
+        || mask.contains(QLatin1String("a/p"), Qt::CaseInsensitive)
+        || mask.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
 }
 
 } // namespace
