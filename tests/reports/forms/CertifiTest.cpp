@@ -21,9 +21,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+
+#include <tuple>
 
 using namespace vt;
 
@@ -247,6 +250,48 @@ TEST_F(CertifiForm, AMissingTemplateOrAWorkbookTemplateWritesNothing)
     w.Preparar_Click();
     EXPECT_EQ(ui.last().text, LangText(30, 6));
     EXPECT_TRUE(w.ArchivoCertificado.isEmpty());
+}
+
+TEST_F(CertifiForm, AnErrorKeepsWhatWasWrittenAndShowsIt)
+{
+    for (const auto& [nombre, lineas, escritas] : std::initializer_list<std::tuple<const char*, QStringList, QStringList>>{
+             {"Rango74.txt", {"0", "first", "[ALARM=@AV09>1]", "never"}, {"first"}},
+             {"Tras74.txt", {"0", "first", "|@-2", "after @-2", "never"}, {"first", "|10:00:00", "|11:00:00", "|12:00:00"}}}) {
+        plantilla(QString::fromLatin1(nombre), lineas);
+        Certifi w;
+        elige(w, QString::fromLatin1(nombre));
+        ui.answer(ui::Answer::Ok);
+        QString mostrado;
+        test::OnModal([&](QWidget* m) {
+            auto* p = qobject_cast<Preview*>(m);
+            ASSERT_NE(p, nullptr);
+            mostrado = p->PrevGlp;
+            p->reject();
+        });
+        w.Preparar_Click();
+        EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Certifi_CertiProc.\n\n"))) << nombre;
+        EXPECT_EQ(mostrado, w.ArchivoCertificado) << nombre;
+        EXPECT_EQ(lineasDe(w.ArchivoCertificado), escritas) << nombre;
+    }
+}
+
+TEST_F(CertifiForm, AConceptWithATabIsListedWithItAndWrittenAsItsName)
+{
+    plantilla(QStringLiteral("Tab74.txt"), {"1", "Lote\tA", "[&01]"});
+    plantilla(QStringLiteral("SinCuerpo74.txt"), {"REM nada", "1", "Lote"});
+    Certifi w;
+    elige(w, QStringLiteral("Tab74.txt"));
+    EXPECT_EQ(conceptosDelGrid(w), QStringList{"Lote\tA=Lote\tA"});
+    ASSERT_TRUE(w.TG->commitCell(0, 2, QStringLiteral("typed")));
+    test::OnModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    w.Preparar_Click();
+    EXPECT_EQ(lineasDe(w.ArchivoCertificado), QStringList{"[Lote       A"}) << "looked up with seven blanks, not found";
+    // A count with no body writes an empty certificate.
+    elige(w, QStringLiteral("SinCuerpo74.txt"));
+    test::OnModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    w.Preparar_Click();
+    ASSERT_FALSE(w.ArchivoCertificado.isEmpty());
+    EXPECT_EQ(QFileInfo(w.ArchivoCertificado).size(), 0);
 }
 
 TEST_F(CertifiForm, ACompanyHoldingDrexaMGetsTheSecondPeriod)
