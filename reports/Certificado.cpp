@@ -378,7 +378,10 @@ QString GencccCara(const QString& linea, const ContextoCertificado& ctx, const C
         if (valor.size() < ancho)
             valor += QString(ancho - valor.size(), u' ');
         Sobrescribe(out, p, valor);
-        p = out.indexOf(u'@', p + 3);
+        // The search goes on after the value written: an "@" a value holds
+        // (an operator's or a description's text) is no code, and reading
+        // it as one would write the value into itself without end.
+        p = out.indexOf(u'@', p + std::max<qsizetype>(3, valor.size()));
     }
     return out;
 }
@@ -390,9 +393,15 @@ QString PoneConceptos(const QString& linea, const QStringList& valores)
     qsizetype p = out.indexOf(u'&');
     while (p >= 0) {
         const int i = NumeroEn(out, p + 1);
-        if (i >= 1 && i <= valores.size())
-            Sobrescribe(out, p, vb::RTrim(valores[i - 1]));
-        p = out.indexOf(u'&', p + 3);
+        qsizetype escrito = 0;
+        if (i >= 1 && i <= valores.size()) {
+            const QString v = vb::RTrim(valores[i - 1]);
+            Sobrescribe(out, p, v);
+            escrito = v.size();
+        }
+        // After the value: a value holding "&01" is text, not a reference
+        // to itself.
+        p = out.indexOf(u'&', p + std::max<qsizetype>(3, escrito));
     }
     return out;
 }

@@ -231,6 +231,19 @@ TEST_F(Certificado, ConceptValuesRepeatsAndPlainLines)
     EXPECT_EQ(escritas.mid(0, esperadas.size()), esperadas);
 }
 
+// A value that holds the mark of a reference or a code is written as text:
+// read again, it would be written into itself without end.
+TEST_F(Certificado, AValueHoldingAReferenceOrACodeIsText)
+{
+    ctx.valores = {QStringLiteral("A&01B"), QStringLiteral("@CU@AV01")};
+    filas.MoveFirst();
+    filas.setValue(3, QStringLiteral("x@00y"));   // an operator's text
+    // The concept values go in first and the line's codes after, those a
+    // value brings included, as the template's own.
+    EXPECT_EQ(cuerpo({"&01   &02", "op @00      then @CU"}),
+              (QStringList{"A&01B AB    10.200", "op x@00y    then AB "}));
+}
+
 TEST_F(Certificado, ADataCodeAfterARepeatedLineEndsTheCertificateKeepingItsLines)
 {
     ResultadoCertificado r;
