@@ -3,13 +3,13 @@
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
 #include "dialogs/FormSupport.h"
-#include "dialogs/SeleDato.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/TDBGrid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "reports/Certificado.h"
+#include "reports/forms/PiezasReporte.h"
 #include "reports/forms/Preview.h"
 
 #include <QApplication>
@@ -164,11 +164,8 @@ void Certifi::ComboCCC_Click()
 
 void Certifi::bSelDato_Click()
 {
-    SeleDato d(this);
-    d.SegundaFecha = vb::UCase(Globales().NombreEmpresa).contains(QLatin1String("DREXA M"));
-    d.Filtro = Filtro;
-    d.exec();
-    Filtro = d.Filtro;
+    // That firm's installations get the dialog's second period.
+    Filtro = SeleccionaDatos(this, Filtro, vb::UCase(Globales().NombreEmpresa).contains(QLatin1String("DREXA M")));
 }
 
 void Certifi::Preparar_Click()

@@ -7,7 +7,6 @@
 #include "core/kinds/CamposHoja.h"
 #include "dialogs/Documentos.h"
 #include "dialogs/FormSupport.h"
-#include "dialogs/SeleDato.h"
 #include "platform/vb/Screen.h"
 #include "reports/forms/PiezasReporte.h"
 
@@ -88,10 +87,7 @@ void MarcoRejilla::Form_Load()
 
 void MarcoRejilla::bSelDato_Click()
 {
-    SeleDato d(this);
-    d.Filtro = Filtro;
-    d.exec();
-    Filtro = d.Filtro;
+    Filtro = SeleccionaDatos(this, Filtro);
 }
 
 void MarcoRejilla::Letra_Click() { CambiaLetraReporte(windowTitle(), *this, *Letra); }

@@ -12,7 +12,6 @@
 #include "dialogs/Documentos.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SelForm.h"
-#include "dialogs/SeleDato.h"
 #include "platform/LayerError.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
@@ -182,10 +181,7 @@ void MarcoReporte::bProceso_Click() { Alcance(QStringLiteral("PRODU")); }
 
 void MarcoReporte::bSelDato_Click()
 {
-    SeleDato d(this);
-    d.Filtro = Filtro;
-    d.exec();
-    Filtro = d.Filtro;
+    Filtro = SeleccionaDatos(this, Filtro);
 }
 
 void MarcoReporte::Letra_Click() { CambiaLetraReporte(windowTitle(), *this, *Letra); }

@@ -3,6 +3,7 @@
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
+#include "dialogs/SeleDato.h"
 #include "platform/LayerError.h"
 #include "reports/forms/Mail.h"
 
@@ -95,6 +96,15 @@ void OfreceCorreoReporte(QWidget* parent, const QString& archivo)
     m.Content = QStringLiteral("<Content1>");
     m.Adjuntar = archivo;
     m.exec();
+}
+
+QString SeleccionaDatos(QWidget* parent, const QString& filtro, bool segundaFecha)
+{
+    SeleDato d(parent);
+    d.SegundaFecha = segundaFecha;
+    d.Filtro = filtro;
+    d.exec();
+    return d.Filtro;
 }
 
 } // namespace vt

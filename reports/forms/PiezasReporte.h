@@ -50,6 +50,11 @@ void CargaLetraReporte(const QString& caption, const QString& donde, FuenteRepor
 // the button. Cancelled: nothing changes.
 void CambiaLetraReporte(const QString& caption, FuenteReporte& fuente, QAbstractButton& boton);
 
+// The data-selection dialog over the window's row filter, which it edits;
+// the filter as the dialog leaves it. `segundaFecha` offers the optional
+// second period.
+QString SeleccionaDatos(QWidget* parent, const QString& filtro, bool segundaFecha = false);
+
 // The mail window, interactive, with the report-attachment template and
 // the file attached; the user completes and sends it or closes it.
 void OfreceCorreoReporte(QWidget* parent, const QString& archivo);
