@@ -548,14 +548,22 @@ std::vector<IndicesCap> EstadisticasCertificado(db::Recordset& rows, const Arreg
                                                 const HistEspecificacionesT& hist, double fechaFin)
 {
     std::vector<IndicesCap> out(std::size_t(std::max(num, 0)) + 1);
+    // Every characteristic's statistics in one walk of the rows.
+    std::vector<CampoCapacidad> campos;
+    std::vector<int> de;
     for (int i = 1; i <= num && i < car.size(); ++i) {
         const RegCaracteristica& r = car[i];
         if (!Medible(r))
             continue;
-        IndicesCapacidad(rows, vb::Trim(r.ClaveCar), vb::UCase(vb::Trim(r.LadosLimite)),
-                         LSupEspEnFecha(hist, i, fechaFin), LMedEspEnFecha(hist, i, fechaFin),
-                         LInfEspEnFecha(hist, i, fechaFin), std::max<int>(1, r.TamSubgrupo), out[std::size_t(i)]);
+        campos.push_back({vb::Trim(r.ClaveCar), vb::UCase(vb::Trim(r.LadosLimite)), LSupEspEnFecha(hist, i, fechaFin),
+                          LMedEspEnFecha(hist, i, fechaFin), LInfEspEnFecha(hist, i, fechaFin),
+                          std::max<int>(1, r.TamSubgrupo)});
+        de.push_back(i);
     }
+    std::vector<IndicesCap> hechos;
+    IndicesCapacidad(rows, campos, hechos);
+    for (std::size_t k = 0; k < de.size(); ++k)
+        out[std::size_t(de[k])] = hechos[k];
     return out;
 }
 

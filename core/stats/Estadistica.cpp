@@ -872,6 +872,37 @@ void IndicesCapacidad(db::Recordset& rows, const QString& field, const QString& 
     acc.finish(sides, upper, nominal, lower, out);
 }
 
+void IndicesCapacidad(db::Recordset& rows, const std::vector<CampoCapacidad>& campos, std::vector<IndicesCap>& out)
+{
+    std::vector<AcumuladorCapacidad> acc;
+    acc.reserve(campos.size());
+    for (const CampoCapacidad& c : campos)
+        acc.emplace_back(c.n);
+    try {
+        if (!(rows.Eof() && rows.Bof()) && !campos.empty()) {
+            // A field the rows lack is said and gives what its own call
+            // gives, as the others are walked.
+            std::vector<std::pair<std::size_t, db::Field>> f;
+            for (std::size_t i = 0; i < campos.size(); ++i) {
+                try {
+                    f.emplace_back(i, rows.field(campos[i].field));
+                } catch (const LayerError& e) {
+                    ReportDbError("IndicesCapacidad", e);
+                }
+            }
+            if (!f.empty())
+                for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+                    for (const auto& [i, campo] : f)
+                        if (const auto v = NumberOf(campo.Value())) acc[i].add(*v);
+        }
+    } catch (const LayerError& e) {
+        ReportDbError("IndicesCapacidad", e);
+    }
+    out.assign(campos.size(), IndicesCap());
+    for (std::size_t i = 0; i < campos.size(); ++i)
+        acc[i].finish(campos[i].sides, campos[i].upper, campos[i].nominal, campos[i].lower, out[i]);
+}
+
 QString ValorConsulta(const db::Conexion& connection, const QString& query, const QString& field)
 {
     try {

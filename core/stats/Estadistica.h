@@ -172,6 +172,15 @@ void TendenciaLineal(db::Recordset& rows, const QString& field, qint32 from, qin
 void IndicesCapacidad(db::Recordset& rows, const QString& field, const QString& sides, double upper,
                       double nominal, double lower, int n, IndicesCap& out);
 
+// IndicesCapacidad of several fields in one walk of the rows, each with
+// the same results as its own call: out[i] for campos[i].
+struct CampoCapacidad {
+    QString field, sides;
+    double upper = 0, nominal = 0, lower = 0;
+    int n = 1;
+};
+void IndicesCapacidad(db::Recordset& rows, const std::vector<CampoCapacidad>& campos, std::vector<IndicesCap>& out);
+
 // Runs the query on the connection (keyset, optimistic) and gives the named
 // field of the first row as text (Null as empty), or the field name and
 // "?" when there is no row (or the query fails, after its message).

@@ -53,6 +53,36 @@ TEST_F(StatRecordsets, IndicesCapacidadMatchesTheArrayForm)
     EXPECT_EQ(fromText.min, 1);
 }
 
+// Several fields in one walk give each field's own results, a field the
+// rows lack included (said once, zeros).
+TEST_F(StatRecordsets, IndicesCapacidadOfSeveralFieldsInOneWalk)
+{
+    db::Recordset rs = Rows();
+    const std::vector<CampoCapacidad> campos{
+        {"V", "B", 16, 11, 6, 2}, {"T", "S", 16, 11, 6, 1}, {"NADA", "B", 16, 11, 6, 1}, {"V", "I", 15, 11, 7, 3}};
+    ui::TestUi ui;
+    ui.answer(ui::Answer::Ok);
+    std::vector<IndicesCap> juntos;
+    IndicesCapacidad(rs, campos, juntos);
+    ASSERT_EQ(juntos.size(), campos.size());
+    EXPECT_EQ(ui.messages().size(), 1);
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+        const CampoCapacidad& c = campos[i];
+        IndicesCap solo;
+        if (c.field == "NADA")
+            ui.answer(ui::Answer::Ok);
+        IndicesCapacidad(rs, c.field, c.sides, c.upper, c.nominal, c.lower, c.n, solo);
+        EXPECT_EQ(juntos[i].count, solo.count) << i;
+        EXPECT_EQ(juntos[i].mean, solo.mean) << i;
+        EXPECT_EQ(juntos[i].sdN1, solo.sdN1) << i;
+        EXPECT_EQ(juntos[i].sdR, solo.sdR) << i;
+        EXPECT_EQ(juntos[i].Pp, solo.Pp) << i;
+        EXPECT_EQ(juntos[i].Cpk, solo.Cpk) << i;
+        EXPECT_EQ(juntos[i].Cpmk, solo.Cpmk) << i;
+        EXPECT_EQ(juntos[i].above, solo.above) << i;
+    }
+}
+
 TEST_F(StatRecordsets, TendenciaLinealAndAttributes)
 {
     db::Recordset rs = Rows();
