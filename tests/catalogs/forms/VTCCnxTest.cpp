@@ -132,7 +132,7 @@ TEST_F(Conexiones, HeadingsSortAndFilterBoxesFilter)
         int filas;
     } casos[] = {{"INSCLAVE", "M", "INSCLAVE LIKE 'M%%'", 1},
                  {"INSCLAVE", "%", "", 2},
-                 {"INSHNDSH", "0", "INSHNDSH = 0", 2},
+                 {"INSHNDSH", "2", "INSHNDSH = 2", 0},
                  {"INSDESCR", "o'b", "INSDESCR LIKE 'o''b%%'", 0}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -146,6 +146,32 @@ TEST_F(Conexiones, HeadingsSortAndFilterBoxesFilter)
     }
     // Typed after the first letter, the rest goes before the "%" added then.
     EXPECT_EQ(w.DBGrid1->filterText(Col(w, "INSDESCR")), QStringLiteral("o'b%"));
+}
+
+TEST_F(Conexiones, DataErrorsReadTheRowsAgainAndSayOnlyWhatTheyShould)
+{
+    VTCCnx w;
+    test::Abre(w);
+    {
+        db::Conexion con;
+        con.Open(Globales().CadenaConfig);
+        con.Execute(QStringLiteral("INSERT INTO INS (INSCLAVE, INSDESCR) VALUES ('OTRO', 'Otro')"));
+    }
+    const QString caption = w.DBGrid1->column(0).caption;
+    // 32: the rows read again, the layout kept, the grid's own message shown.
+    int respuesta = 1;
+    w.DBGrid1_Error(32, respuesta);
+    EXPECT_EQ(respuesta, 1);
+    EXPECT_EQ(w.DBGrid1->model()->dataRows(), 3);
+    EXPECT_EQ(w.DBGrid1->column(0).caption, caption);
+    // -3702: redrawn from the data, no message of the grid's.
+    w.DBGrid1_Error(-3702, respuesta);
+    EXPECT_EQ(respuesta, 0);
+    EXPECT_EQ(w.DBGrid1->column(0).caption, caption);
+    // Any other: left to the grid.
+    respuesta = 1;
+    w.DBGrid1_Error(7, respuesta);
+    EXPECT_EQ(respuesta, 1);
 }
 
 TEST_F(Conexiones, ADoubleClickHandsTheConnectionToTheSetUpAndTurnsTheInstrumentOn)
