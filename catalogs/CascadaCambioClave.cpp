@@ -1,0 +1,147 @@
+#include "catalogs/CascadaCambioClave.h"
+
+#include "core/kinds/ConexionBD.h"
+#include "core/Globales.h"
+#include "platform/LayerError.h"
+#include "platform/vb/FileIO.h"
+
+namespace vt {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString Puntos = QStringLiteral("...");
+
+QStringList Lista(std::initializer_list<const char*> l)
+{
+    QStringList out;
+    for (const char* s : l)
+        out << QString::fromLatin1(s);
+    return out;
+}
+
+// The columns' names without their tables, joined for the log.
+QString Nombres(const QStringList& columnas)
+{
+    QStringList out;
+    for (const QString& c : columnas)
+        out << c.mid(c.indexOf(u'.') + 1);
+    return out.join(QStringLiteral(", "));
+}
+
+QString Codigos(const QString& viejo, const QString& nuevo)
+{
+    return viejo + QStringLiteral(" => ") + nuevo;
+}
+
+// A text inside a T-SQL Unicode literal.
+QString Literal(const QString& texto)
+{
+    return u'N' + TextoSQL(texto);
+}
+
+QString Corchetes(const QString& nombre)
+{
+    return NombreSQL(tipobd::SqlServer, nombre);
+}
+
+} // namespace
+
+const DatosClaseCambio& DatosClase(ClaseCambio c)
+{
+    static const DatosClaseCambio clases[] = {
+        {ClaseCambio::Maquina, "PopMaqRename", 12, "PXM", "MAQ", "MAQCLAVE", 13,
+         Lista({"CXF.CXFUMAQU", "CXP.CXPMAQUI", "ESP.ESPMAQUI", "MAQ.MAQCLAVE", "MXE.MXEMAQUI", "PXM.PXMMAQUI"}), "MAQUI"},
+        {ClaseCambio::Producto, "PopProRename", 8, "PXM", "PRO", "PROCLAVE", 9,
+         Lista({"CXF.CXFUPROD", "CXP.CXPPRODU", "ESP.ESPPRODU", "FXP.FXPPRODU", "MAQ.MAQPRODU", "PRO.PROCLAVE",
+                "PXM.PXMPRODU"}),
+         "PRODU"},
+        {ClaseCambio::Formato, "PopFrmRename", 15, "FXP", "FRM", "FRMCLAVE", 16,
+         Lista({"CXF.CXFFORMA", "CXF.CXFUFORM", "FRM.FRMCLAVE", "FXP.FXPFORMA", "MAQ.MAQFORMA"}), "FORMA"},
+        {ClaseCambio::Caracteristica, "PopCarRename", 15, "CXF", "CAR", "CARCLAVE", 16,
+         Lista({"CAR.CARCLAVE", "CXF.CXFCARAC", "CXF.CXFUCARA", "CXP.CXPCARAC", "ESP.ESPCARAC"}), "CARAC"},
+    };
+    return clases[int(c)];
+}
+
+QStringList TablasRouter()
+{
+    return Lista({"COMCONFI", "DDECONFI", "HTMCONFI", "SQLCONFI", "XLSCONFI"});
+}
+
+QString RenombraColumnaJet(const QString& tabla, const QString& viejo, const QString& nuevo)
+{
+    const QString tipo = Globales().TipoBD;
+    return QStringLiteral("ALTER TABLE ") + NombreSQL(tipo, tabla) + QStringLiteral(" RENAME COLUMN ")
+           + NombreSQL(tipo, viejo) + QStringLiteral(" TO ") + NombreSQL(tipo, nuevo);
+}
+
+QString SpRenameTabla(const QString& viejo, const QString& nuevo)
+{
+    return QStringLiteral("EXEC sp_rename ") + Literal(Corchetes(viejo)) + QStringLiteral(", ") + Literal(nuevo);
+}
+
+QString SpRenameColumna(const QString& tabla, const QString& viejo, const QString& nuevo)
+{
+    return QStringLiteral("EXEC sp_rename ") + Literal(Corchetes(tabla) + u'.' + Corchetes(viejo)) + QStringLiteral(", ")
+           + Literal(nuevo) + QStringLiteral(", N'COLUMN'");
+}
+
+QString TablaServidor(const QString& prefijo, const QString& f, const QString& m, const QString& p)
+{
+    return prefijo + f + u'_' + m + u'_' + p;
+}
+
+QString EntradaInicio(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo)
+{
+    if (c == ClaseCambio::Caracteristica)
+        return CrLf + fecha + CrLf + Codigos(viejo, nuevo) + QStringLiteral(" Rename fields. Starting ") + Puntos;
+    return fecha + CrLf + Codigos(viejo, nuevo) + CrLf + QStringLiteral("Rename tables. Starting ") + Puntos;
+}
+
+QString EntradaCatalogo(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo)
+{
+    const QString t = fecha + CrLf + Codigos(viejo, nuevo) + CrLf + Nombres(DatosClase(c).columnas)
+                      + QStringLiteral(" Starting ") + Puntos;
+    return c == ClaseCambio::Caracteristica ? CrLf + t : t;
+}
+
+QString EntradaRouter(ClaseCambio c, const QString& fecha, const QString& rutaApp, const QString& viejo,
+                      const QString& nuevo)
+{
+    QStringList tablas;
+    for (const QString& t : TablasRouter())
+        tablas << t + u'.' + QLatin1String(DatosClase(c).columnaRouter);
+    const QString lista = tablas.join(QStringLiteral(", ")) + QStringLiteral(" Starting ") + Puntos;
+    if (c == ClaseCambio::Caracteristica)
+        return CrLf + fecha + CrLf + rutaApp + QStringLiteral("QARConf.mdb") + CrLf + Codigos(viejo, nuevo) + CrLf
+               + lista;
+    return fecha + CrLf + Codigos(viejo, nuevo) + CrLf + lista;
+}
+
+QString EntradaFin(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo)
+{
+    const QString t = fecha + CrLf + Codigos(viejo, nuevo) + CrLf + Puntos + QStringLiteral(" Done");
+    return c == ClaseCambio::Caracteristica ? CrLf + t : t;
+}
+
+QString EntradaHoja(const QString& fecha, const QString& hoja)
+{
+    return fecha + u' ' + hoja;
+}
+
+bool AgregaBitacora(const QString& ruta, const QString& entrada)
+{
+    try {
+        vb::VbFile f;
+        f.Open(ruta, vb::OpenMode::Append);
+        f.Print(entrada);
+        f.Close();
+    } catch (const LayerError&) {
+        // The caller names what blocks the rename: the log is not writable.
+        return false;
+    }
+    return true;
+}
+
+} // namespace vt

@@ -1,0 +1,57 @@
+#pragma once
+
+// The rename of a machine, product, format or characteristic code, without
+// the window: what each kind of code touches (as data), the statements
+// that rename a sheet's storage, and the rename log RenameReport.txt.
+
+#include <QString>
+#include <QStringList>
+
+namespace vt {
+
+enum class ClaseCambio { Maquina, Producto, Formato, Caracteristica };
+
+// What a kind of code is to the rename.
+struct DatosClaseCambio {
+    ClaseCambio clase;
+    const char* menu;          // "PopMaqRename" ...: the procedure in error texts
+    int textoPregunta;         // the prompt, section 82
+    const char* nivel;         // the level tag GoodClave judges the code by
+    const char* tabla;         // the catalog table and its key
+    const char* clave;
+    int textoExiste;           // the refusal (or the merge question), section 82
+    QStringList columnas;      // "TABLE.COLUMN" of the catalog, in the order they change
+    const char* columnaRouter; // the key column of the routers' channel tables
+};
+const DatosClaseCambio& DatosClase(ClaseCambio c);
+
+// The routers' channel tables, in the order they change.
+QStringList TablasRouter();
+
+// The rename of a column of a JET sheet's table: names quoted for the kind.
+QString RenombraColumnaJet(const QString& tabla, const QString& viejo, const QString& nuevo);
+// SQL Server: a table renamed, and a column of a table; the names are
+// quoted as names and the texts as literals, so a code's own characters
+// stay in it.
+QString SpRenameTabla(const QString& viejo, const QString& nuevo);
+QString SpRenameColumna(const QString& tabla, const QString& viejo, const QString& nuevo);
+// A sheet's server table: the prefix ("Datos_", "Log_", "Audit_") and the
+// format, machine and product codes joined by "_".
+QString TablaServidor(const QString& prefijo, const QString& f, const QString& m, const QString& p);
+
+// The entries of the rename log (without the CR LF that ends each); `fecha`
+// is the date and time in the general date form.
+QString EntradaInicio(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo);
+QString EntradaCatalogo(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo);
+QString EntradaRouter(ClaseCambio c, const QString& fecha, const QString& rutaApp, const QString& viejo,
+                      const QString& nuevo);
+QString EntradaFin(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo);
+// A characteristic's sheet table about to change: the path + ".Datos" or
+// ".Audit" on JET, the table's name on a server.
+QString EntradaHoja(const QString& fecha, const QString& hoja);
+
+// Adds one entry and its CR LF to the log `ruta` (made when missing), in
+// Windows-1252. False when the log cannot be written.
+bool AgregaBitacora(const QString& ruta, const QString& entrada);
+
+} // namespace vt

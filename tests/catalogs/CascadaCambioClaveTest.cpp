@@ -1,0 +1,93 @@
+#include "catalogs/CascadaCambioClave.h"
+
+#include "core/Globales.h"
+#include "core/kinds/ConexionBD.h"
+#include "core/kinds/ModelosMDB.h"
+#include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+const QString F = QStringLiteral("04/03/2025 05:06:07");
+
+TEST(CascadaCambioClave, TheLogOfTwoRunsReadsByteForByte)
+{
+    QTemporaryDir dir;
+    const QString log = dir.path() + QStringLiteral("/RenameReport.txt");
+    const ClaseCambio m = ClaseCambio::Maquina, c = ClaseCambio::Caracteristica;
+    const QString entradas[] = {
+        EntradaInicio(m, F, QStringLiteral("TORNO1"), QStringLiteral("TORNO2")),
+        EntradaCatalogo(m, F, QStringLiteral("TORNO1"), QStringLiteral("TORNO2")),
+        EntradaRouter(m, F, QStringLiteral("C:\\VT\\"), QStringLiteral("TORNO1"), QStringLiteral("TORNO2")),
+        EntradaFin(m, F, QStringLiteral("TORNO1"), QStringLiteral("TORNO2")),
+        EntradaInicio(c, F, QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
+        EntradaHoja(F, QStringLiteral("C:\\Hojas\\F1\\M1\\P1.mdb.Datos")),
+        EntradaCatalogo(c, F, QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
+        EntradaRouter(c, F, QStringLiteral("C:\\VT\\"), QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
+        EntradaFin(c, F, QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
+    };
+    for (const QString& e : entradas)
+        ASSERT_TRUE(AgregaBitacora(log, e));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray esperado =
+        "04/03/2025 05:06:07\r\nTORNO1 => TORNO2\r\nRename tables. Starting ...\r\n"
+        "04/03/2025 05:06:07\r\nTORNO1 => TORNO2\r\nCXFUMAQU, CXPMAQUI, ESPMAQUI, MAQCLAVE, MXEMAQUI, PXMMAQUI Starting ...\r\n"
+        "04/03/2025 05:06:07\r\nTORNO1 => TORNO2\r\nCOMCONFI.MAQUI, DDECONFI.MAQUI, HTMCONFI.MAQUI, SQLCONFI.MAQUI, "
+        "XLSCONFI.MAQUI Starting ...\r\n"
+        "04/03/2025 05:06:07\r\nTORNO1 => TORNO2\r\n... Done\r\n"
+        "\r\n04/03/2025 05:06:07\r\nDIAM => DI\xC1M Rename fields. Starting ...\r\n"
+        "04/03/2025 05:06:07 C:\\Hojas\\F1\\M1\\P1.mdb.Datos\r\n"
+        "\r\n04/03/2025 05:06:07\r\nDIAM => DI\xC1M\r\nCARCLAVE, CXFCARAC, CXFUCARA, CXPCARAC, ESPCARAC Starting ...\r\n"
+        "\r\n04/03/2025 05:06:07\r\nC:\\VT\\QARConf.mdb\r\nDIAM => DI\xC1M\r\nCOMCONFI.CARAC, DDECONFI.CARAC, "
+        "HTMCONFI.CARAC, SQLCONFI.CARAC, XLSCONFI.CARAC Starting ...\r\n"
+        "\r\n04/03/2025 05:06:07\r\nDIAM => DI\xC1M\r\n... Done\r\n";
+    EXPECT_EQ(f.readAll(), esperado);
+    // A log that cannot be written says so.
+    EXPECT_FALSE(AgregaBitacora(dir.path() + QStringLiteral("/no/such/folder/RenameReport.txt"), entradas[0]));
+}
+
+TEST(CascadaCambioClave, StorageStatementsQuoteCodesOfAnyCharacters)
+{
+    Globales().TipoBD = tipobd::Jet;
+    EXPECT_EQ(RenombraColumnaJet(QStringLiteral("Datos"), QStringLiteral("1A:#"), QStringLiteral("B$%&]")),
+              QStringLiteral("ALTER TABLE [Datos] RENAME COLUMN [1A:#] TO [B$%&]]]"));
+    const QString tabla = TablaServidor(QStringLiteral("Datos_"), QStringLiteral("F1"), QStringLiteral("M'1"),
+                                        QStringLiteral("P1"));
+    EXPECT_EQ(tabla, QStringLiteral("Datos_F1_M'1_P1"));
+    EXPECT_EQ(SpRenameTabla(tabla, QStringLiteral("Datos_F1_M2_P1")),
+              QStringLiteral("EXEC sp_rename N'[Datos_F1_M''1_P1]', N'Datos_F1_M2_P1'"));
+    EXPECT_EQ(SpRenameColumna(QStringLiteral("Audit_F_M_P"), QStringLiteral("A]B"), QStringLiteral("C'D")),
+              QStringLiteral("EXEC sp_rename N'[Audit_F_M_P].[A]]B]', N'C''D', N'COLUMN'"));
+}
+
+TEST(CascadaCambioClave, AJetColumnRenamedKeepsEveryValue)
+{
+    Globales().TipoBD = tipobd::Jet;
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + QStringLiteral("/P1.mdb");
+    ASSERT_EQ(CreaCatalogoVacio(ruta), QString());
+    db::Conexion con;
+    con.Open(CadenaModelo(ruta));
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER, [1A:#] DOUBLE, [OTRA] DOUBLE)"));
+    con.Execute(QStringLiteral("INSERT INTO Datos ([1A:#], OTRA) VALUES (1.5, 2)"));
+    con.Execute(QStringLiteral("INSERT INTO Datos ([1A:#], OTRA) VALUES (NULL, 3)"));
+    con.BeginTrans();
+    con.Execute(RenombraColumnaJet(QStringLiteral("Datos"), QStringLiteral("1A:#"), QStringLiteral("B$%&")));
+    con.CommitTrans();
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT [B$%&], OTRA FROM Datos ORDER BY N"), con);
+    EXPECT_EQ(rs.value(0).toDouble(), 1.5);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.value(0).isNull());
+    EXPECT_EQ(rs.value(1).toDouble(), 3);
+}
+
+} // namespace
