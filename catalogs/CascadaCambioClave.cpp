@@ -2,7 +2,10 @@
 
 #include "core/kinds/ConexionBD.h"
 #include "core/Globales.h"
+#include "core/Errores.h"
 #include "platform/LayerError.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/vb/FileIO.h"
 
 namespace vt {
@@ -128,6 +131,35 @@ QString EntradaFin(ClaseCambio c, const QString& fecha, const QString& viejo, co
 QString EntradaHoja(const QString& fecha, const QString& hoja)
 {
     return fecha + u' ' + hoja;
+}
+
+QStringList CambioClaveVLTR(db::Conexion& con, const QString& tabla, const QString& columna, const QString& viejo,
+                            const QString& nuevo, const QString& fecha)
+{
+    const QString tipo = Globales().TipoBD;
+    // Every field, so that each row is written by its own key.
+    const QString sql = QStringLiteral("Select * from ") + NombreSQL(tipo, tabla) + QStringLiteral(" where ")
+                        + NombreSQL(tipo, columna) + QStringLiteral("=?");
+    db::Recordset rs;
+    rs.Open(sql, con, db::CursorType::Keyset, db::LockType::Optimistic, {viejo});
+    QStringList entradas;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        rs.setValue(columna, nuevo);
+        try {
+            rs.Update();
+        } catch (const db::DbException& e) {
+            if (e.number() != db::err::DuplicateKey)
+                throw;
+            // The row keeps the old code: the new key exists already.
+            rs.CancelUpdate();
+            const ErrorInfo info = ToErrorInfo(e);
+            entradas << fecha + CrLf + QStringLiteral("VTC. CambioClaveVLTR.") + CrLf + info.source + CrLf
+                            + NumberText(info.number) + QStringLiteral(".- ") + info.description + CrLf + sql
+                     << QStringLiteral("Action: Resume Next") + CrLf;
+        }
+    }
+    rs.Close();
+    return entradas;
 }
 
 bool AgregaBitacora(const QString& ruta, const QString& entrada)

@@ -4,6 +4,8 @@
 // the window: what each kind of code touches (as data), the statements
 // that rename a sheet's storage, and the rename log RenameReport.txt.
 
+#include "platform/db/Conexion.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,15 @@ QString EntradaFin(ClaseCambio c, const QString& fecha, const QString& viejo, co
 // A characteristic's sheet table about to change: the path + ".Datos" or
 // ".Audit" on JET, the table's name on a server.
 QString EntradaHoja(const QString& fecha, const QString& hoja);
+
+// CambioClaveVLTR: every row of `tabla` whose `columna` holds `viejo` gets
+// `nuevo`, on `con` (inside the caller's transaction: the catalog's columns
+// change together). A row whose new key would duplicate an existing row
+// keeps the old code, as a merge needs; for each such row the entries of
+// the log are returned (the error, "Action: Resume Next"). Any other error
+// of the layer passes to the caller. The names are quoted, the codes bound.
+QStringList CambioClaveVLTR(db::Conexion& con, const QString& tabla, const QString& columna, const QString& viejo,
+                            const QString& nuevo, const QString& fecha);
 
 // Adds one entry and its CR LF to the log `ruta` (made when missing), in
 // Windows-1252. False when the log cannot be written.

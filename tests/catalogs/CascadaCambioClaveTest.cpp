@@ -90,4 +90,38 @@ TEST(CascadaCambioClave, AJetColumnRenamedKeepsEveryValue)
     EXPECT_EQ(rs.value(1).toDouble(), 3);
 }
 
+TEST(CascadaCambioClave, ACatalogColumnMovesEveryRowButThoseThatWouldBeDuplicates)
+{
+    Globales().TipoBD = tipobd::Jet;
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + QStringLiteral("/Veltrano.MDB");
+    ASSERT_EQ(CreaCatalogoVacio(ruta), QString());
+    db::Conexion con;
+    con.Open(CadenaModelo(ruta));
+    // A merge of DIAM into LONG: format F2 already has LONG.
+    for (const char* f : {"F1", "F2", "F3"})
+        con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC) VALUES (?, 'DIAM', 1)"),
+                    {QLatin1String(f)});
+    con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC) VALUES ('F2', 'LONG', 2)"));
+    con.BeginTrans();
+    const QStringList log = CambioClaveVLTR(con, QStringLiteral("CXF"), QStringLiteral("CXFCARAC"), QStringLiteral("DIAM"),
+                                            QStringLiteral("LONG"), F);
+    con.CommitTrans();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].startsWith(F + QStringLiteral("\r\nVTC. CambioClaveVLTR.\r\n")));
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("\r\nSelect * from [CXF] where [CXFCARAC]=?")));
+    EXPECT_EQ(log[1], QStringLiteral("Action: Resume Next\r\n"));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT CXFFORMA, CXFCARAC FROM CXF ORDER BY CXFFORMA, CXFCARAC"), con);
+    QStringList filas;
+    for (; !rs.Eof(); rs.MoveNext())
+        filas << rs.value(0).toString() + u'/' + rs.value(1).toString();
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("F1/LONG"), QStringLiteral("F2/DIAM"), QStringLiteral("F2/LONG"),
+                                  QStringLiteral("F3/LONG")}));
+    // A column without the old code reads and writes nothing.
+    EXPECT_TRUE(CambioClaveVLTR(con, QStringLiteral("CAR"), QStringLiteral("CARCLAVE"), QStringLiteral("NADA"),
+                                QStringLiteral("X"), F)
+                    .isEmpty());
+}
+
 } // namespace
