@@ -46,12 +46,28 @@ QString ClaveFechaPareto(double fecha, int desde, int hasta)
     return vb::Mid(vb::FormatDate(fecha, QStringLiteral("yyyy-mm-dd")), desde, hasta - desde + 1);
 }
 
+namespace {
+
+// Characters a to b of the trimmed text followed by 20 blanks, without
+// building the padded text for every row.
+QString Recorta(const QString& trimmed, int desde, int hasta)
+{
+    const qsizetype inicio = std::max(desde, 1) - 1;
+    const qsizetype largo = std::max(hasta - desde + 1, 0);
+    const qsizetype n = std::min<qsizetype>(largo, std::max<qsizetype>(0, trimmed.size() + 20 - inicio));
+    QString r = inicio < trimmed.size() ? trimmed.mid(inicio, n) : QString();
+    r.resize(n, u' ');
+    return r;
+}
+
+} // namespace
+
 QString ClavePareto(const QVariant& valor, int desde, int hasta)
 {
     double numero = 0;
     const QString texto =
         valor.typeId() != QMetaType::QString && NumeroDe(valor, &numero) ? vb::CStr(numero) : valor.toString();
-    return vb::Mid(vb::Trim(texto) + QString(20, u' '), desde, hasta - desde + 1);
+    return Recorta(vb::Trim(texto), desde, hasta);
 }
 
 void SumasPareto::Agrega(const QString& clave, double medida)
@@ -79,19 +95,35 @@ SumasPareto SumaPareto(db::Recordset& rs, const ArregloCaracteristicas& car, con
     const bool esFecha = c.claveCar == 0 && campoClave == 1;
     const bool numerica = EsNumerica(car[c.medida]);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant m = rs.value(kMedida), k = rs.value(campoClave);
-        if (m.isNull() || k.isNull())
-            continue;
-        double x = 0;
-        if (campoTamano >= 0 && NumeroDe(rs.value(campoTamano), &x))
-            s.totalTamano += x;
+        // Stored numbers and texts are read in place; other cells as values.
         double medida = 1;
-        if (numerica && !NumeroDe(m, &medida))
+        const bool numero = rs.number(kMedida, &medida);
+        QVariant m;
+        if (!numero) {
+            m = rs.value(kMedida);
+            if (m.isNull())
+                continue;
+        }
+        const QString* textoClave = rs.text(campoClave);
+        QVariant k;
+        if (!textoClave) {
+            k = rs.value(campoClave);
+            if (k.isNull())
+                continue;
+        }
+        double x = 0;
+        if (campoTamano >= 0 && (rs.number(campoTamano, &x) || NumeroDe(rs.value(campoTamano), &x)))
+            s.totalTamano += x;
+        if (!numerica)
+            medida = 1;
+        else if (!numero && !NumeroDe(m, &medida))
             medida = 0;
         double fecha = 0;
-        s.Agrega(esFecha && rs.dateSerial(1, &fecha) ? ClaveFechaPareto(fecha, c.desde, c.hasta)
-                                                    : ClavePareto(k, c.desde, c.hasta),
-                 medida);
+        if (esFecha && rs.dateSerial(1, &fecha))
+            s.Agrega(ClaveFechaPareto(fecha, c.desde, c.hasta), medida);
+        else
+            s.Agrega(textoClave ? Recorta(vb::Trim(*textoClave), c.desde, c.hasta) : ClavePareto(k, c.desde, c.hasta),
+                     medida);
     }
     return s;
 }

@@ -1,0 +1,225 @@
+// bench_reportes: the data-sheet report over 1,000,000 rows of 5
+// characteristics against a bare loop reading the same rows through the
+// recordset and writing the same cell texts to a QTextStream; the free
+// Pareto over 1,000,000 rows with 100,000 distinct keys against a plain loop
+// counting the same keys in a std::unordered_map and sorting them. Each
+// ratio is the median of pairs timed in turn, so that a loaded machine
+// moves both sides alike. The row count may be given as the first argument.
+
+#include "core/Globales.h"
+#include "core/kinds/ConexionBD.h"
+#include "platform/db/Conexion.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
+#include "reports/ReporteHTML.h"
+#include "reports/ReporteHoja.h"
+#include "reports/ReportePareto.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using namespace vt;
+
+constexpr int kCar = 5;
+constexpr int kClaves = 100000;
+qint64 gFilas = 1000000;
+std::vector<double> gHoja, gPareto;
+
+struct Datos {
+    QTemporaryDir dir;
+    db::Conexion con;
+    db::Recordset rs;
+    ArregloCaracteristicas car;
+    HistEspecificacionesT hist;
+};
+
+Datos& D()
+{
+    static Datos* d = [] {
+        auto* x = new Datos;
+        Globales().TipoBD = tipobd::Jet;
+        const QString ruta = x->dir.filePath(QStringLiteral("hoja.mdb"));
+        db::Conexion::CreateJetDatabase(ruta);
+        x->con.Open(ConnStr(ruta));
+        QString cols, sel;
+        for (int c = 1; c <= kCar; ++c) {
+            cols += QStringLiteral(", C%1 DOUBLE").arg(c);
+            sel += QStringLiteral(", 25 + ((x * %1) % 1000) / 10000.0").arg(7 + c);
+        }
+        x->con.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO INTEGER, "
+                                      "OPERADOR TEXT, BITACORA TEXT, FLAGS INTEGER")
+                       + cols + u')');
+        const QByteArray llena =
+            (QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
+                            "INSERT INTO Datos SELECT x, datetime('2025-01-01', '+' || x || ' seconds'), 1 + x % 3, "
+                            "'K' || ((x * 7919) % %2), NULL, 0")
+                 .arg(gFilas)
+                 .arg(kClaves)
+             + sel + QStringLiteral(" FROM s"))
+                .toUtf8();
+        if (sqlite3_exec(x->con.sqliteHandle(), llena.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+        x->rs = x->con.OpenRecordset(QStringLiteral("Select * from Datos order by FECHA, N"), db::CursorType::Static,
+                                     db::LockType::ReadOnly);
+        x->car.resize(kCar + 1);
+        x->hist.reset(kCar);
+        for (int c = 1; c <= kCar; ++c) {
+            RegCaracteristica& r = x->car[c];
+            r.ClaveCar = QStringLiteral("C%1").arg(c);
+            r.TipoAnalisis = QStringLiteral("V");
+            r.LadosLimite = QStringLiteral("B");
+            r.TamSubgrupo = 5;
+            r.FormatoValor = QStringLiteral("###0.000");
+            r.FormatoMedia = QStringLiteral("###0.0000");
+            RegEspecificacion e;
+            e.FechaVigor = vb::DateSerial(2024, 1, 1);
+            e.InfE = 24.9, e.MedE = 25.05, e.SupE = 25.2;
+            x->hist.agrega(c, e);
+        }
+        return x;
+    }();
+    return *d;
+}
+
+double Mide(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Hoja()
+{
+    Datos& d = D();
+    EscritorHTML salida;
+    if (!salida.Abre(d.dir.filePath(QStringLiteral("hoja.htm"))))
+        std::abort();
+    d.rs.MoveFirst();
+    OpcionesHoja op;
+    op.capCp = true;
+    VaciaHoja(d.rs, d.car, d.hist, vb::DateSerial(2026, 1, 1), {1, 2, 3, 4, 5}, op, 1, salida);
+    if (!salida.Cierra())
+        std::abort();
+}
+
+// The same rows' cells, as a careful engineer would write them by hand.
+void HojaBase()
+{
+    Datos& d = D();
+    QFile f(d.dir.filePath(QStringLiteral("base.htm")));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QTextStream out(&f);
+    const QString fecha = QStringLiteral("d/mm/yyyy hh:nn:ss");
+    for (d.rs.MoveFirst(); !d.rs.Eof(); d.rs.MoveNext()) {
+        double serial = 0;
+        d.rs.dateSerial(1, &serial);
+        out << "<tr><td>" << d.rs.value(0).toString() << "</td><td>" << vb::FormatDate(serial, fecha) << "</td><td>"
+            << d.rs.value(2).toString() << "</td><td>" << d.rs.value(3).toString() << "</td>";
+        for (int c = 1; c <= kCar; ++c)
+            out << "<td>" << vb::Format(d.rs.value(5 + c).toDouble(), d.car[c].FormatoValor) << "</td>";
+        out << "</tr>\r\n";
+    }
+}
+
+void Pareto()
+{
+    Datos& d = D();
+    EscritorHTML salida;
+    if (!salida.Abre(d.dir.filePath(QStringLiteral("pareto.htm"))))
+        std::abort();
+    ColumnasPareto c;
+    c.medida = 1;
+    c.clave = QStringLiteral("OPERADOR");
+    // The selection of the report: N, FECHA, TURNO, OPERADOR, BITACORA, M.
+    db::Recordset rs = d.con.OpenRecordset(QStringLiteral("Select N, FECHA, TURNO, OPERADOR, BITACORA, C1 from Datos "
+                                                          "order by FECHA, N"),
+                                           db::CursorType::Static, db::LockType::ReadOnly);
+    VaciaPareto(rs, d.car, c, 1, salida);
+    if (!salida.Cierra())
+        std::abort();
+}
+
+void ParetoBase()
+{
+    Datos& d = D();
+    db::Recordset rs = d.con.OpenRecordset(QStringLiteral("Select N, FECHA, TURNO, OPERADOR, BITACORA, C1 from Datos "
+                                                          "order by FECHA, N"),
+                                           db::CursorType::Static, db::LockType::ReadOnly);
+    std::unordered_map<QString, double> totales;
+    for (; !rs.Eof(); rs.MoveNext())
+        totales[rs.value(3).toString()] += rs.value(5).toDouble();
+    std::vector<std::pair<QString, double>> v(totales.begin(), totales.end());
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    benchmark::DoNotOptimize(v.data());
+}
+
+void Par(benchmark::State& state, void (*a)(), void (*b)(), std::vector<double>* razones)
+{
+    D();
+    bool primero = true;
+    for (auto _ : state) {
+        double ta = 0, tb = 0;
+        if (primero) {
+            ta = Mide(a);
+            tb = Mide(b);
+        } else {
+            tb = Mide(b);
+            ta = Mide(a);
+        }
+        primero = !primero;
+        state.SetIterationTime(ta + tb);
+        razones->push_back(ta / tb);
+    }
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && argv[1][0] != '-') {
+        gFilas = std::atoll(argv[1]);
+        --argc, ++argv;
+    }
+    benchmark::RegisterBenchmark("Par/hoja", Par, Hoja, HojaBase, &gHoja)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Par/pareto", Par, Pareto, ParetoBase, &gPareto)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    double carga[3] = {0, 0, 0};
+    if (getloadavg(carga, 3) < 1)
+        carga[0] = -1;
+    std::printf("\ndata-sheet report over %lld rows of %d characteristics / a bare loop writing the same cells: "
+                "%.2f (target <= 1.5) (load average %.1f)\n",
+                static_cast<long long>(gFilas), kCar, Mediana(gHoja), carga[0]);
+    std::printf("free Pareto over %lld rows with %d keys / counting in std::unordered_map and sorting: "
+                "%.2f (target <= 2) (load average %.1f)\n",
+                static_cast<long long>(gFilas), kClaves, Mediana(gPareto), carga[0]);
+    return 0;
+}
