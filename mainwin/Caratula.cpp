@@ -13,6 +13,7 @@
 #include "core/config/ParamGrafica.h"
 #include "reports/Correo.h"
 #include "reports/forms/RBitaco.h"
+#include "reports/forms/RDefect.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SuperInputBox.h"
 #include "dialogs/SuperListBox.h"
@@ -31,6 +32,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vt {
 
@@ -144,7 +147,7 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
 int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
 {
     EstadoGlobal& g = Globales();
-    if (palabra != PalabraClave::RBitaco) {
+    if (palabra != PalabraClave::RBitaco && palabra != PalabraClave::RDefect) {
         // The other scope reports come with their own windows; until then
         // the run says which one was asked for and ends.
         ui::MsgBox(LangText(1, 95) + u' ' + NombreReporte(palabra), ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -156,17 +159,21 @@ int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
         return estado_reporte::Fallo;
     int estado = estado_reporte::Fallo;
     {
-        RBitaco w;
-        w.Modo = QStringLiteral("AUTO");
-        w.Para = ArgumentoComando(linea, 2);
-        w.Copia = ArgumentoComando(linea, 3);
-        w.Periodo = ArgumentoComando(linea, 4);
-        w.exec();
-        estado = w.EstadoAuto();
+        std::unique_ptr<MarcoReporte> w;
+        if (palabra == PalabraClave::RDefect)
+            w = std::make_unique<RDefect>();
+        else
+            w = std::make_unique<RBitaco>();
+        w->Modo = QStringLiteral("AUTO");
+        w->Para = ArgumentoComando(linea, 2);
+        w->Copia = ArgumentoComando(linea, 3);
+        w->Periodo = ArgumentoComando(linea, 4);
+        w->exec();
+        estado = w->EstadoAuto();
         // A mail still on its way gets a few seconds more; what is not
         // sent then waits in the outbox for the next start.
         if (estado == estado_reporte::EnBandeja && EsperaBuzonCorreo(kEsperaCorreoReporteMs))
-            estado = w.EstadoAuto();
+            estado = w->EstadoAuto();
     }
     g.ConConfig.Close();
     return estado;

@@ -35,6 +35,7 @@
 #include "reports/forms/Mail2XML.h"
 #include "reports/forms/Certifi.h"
 #include "reports/forms/RBitaco.h"
+#include "reports/forms/RDefect.h"
 #include "reports/forms/RHoja.h"
 #include "reports/forms/RPareto.h"
 #include "reports/forms/RepoXSR.h"
@@ -303,6 +304,11 @@ void VLTRMain::CreaMenus()
         // The report reads other sheets through the program's sheet names
         // and gives the open sheet's back when it is done.
         RBitaco w(this);
+        w.Modo = QStringLiteral("MANUAL");
+        w.exec();
+    });
+    connect(items[QStringLiteral("MDefectos")], &QAction::triggered, this, [this] {
+        RDefect w(this);
         w.Modo = QStringLiteral("MANUAL");
         w.exec();
     });

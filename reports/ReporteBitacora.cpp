@@ -117,24 +117,11 @@ void EscribeRenglones(const ContextoReporte& c, const HojaAmbito& h, const QList
 void ReporteHoja(const ContextoReporte& c, HojaAmbito& h, EscritorHTML& salida)
 {
     db::Conexion con;
-    if (!AbreHojaAmbito(h, con))
+    db::Recordset rs;
+    QList<int> l;
+    if (!AbreRenglonesAmbito(c, h, con, rs, l))
         return;
     const ArregloCaracteristicas& car = h.caracteristicas;
-    // The listed characteristics the sheet holds; one it lacks is passed over.
-    const QStringList columnas = ColumnasDeTabla(con, h.tabla);
-    QList<int> l;
-    for (int i : CaracteristicasListadas(c, car))
-        if (columnas.contains(vb::UCase(vb::Trim(car[i].ClaveCar))))
-            l << i;
-    ArregloCaracteristicas consulta = car;
-    consulta[0].ColumnasSelect = ColumnasReservadas;
-    for (int i : l)
-        consulta[0].ColumnasSelect += u',' + ColumnaSQL(car[i].ClaveCar);
-    const ConsultaHojaT q = ConsultaHojaAmbito(consulta, h.tabla, c.desde, c.hasta, c.filtro, Globales().TipoBD);
-    if (!q.ok())
-        throw LayerError(vb::err::InvalidCall, QStringLiteral("Filtro"), q.error);
-    db::Recordset rs;
-    rs.Open(q.sql, con, db::CursorType::Static, db::LockType::ReadOnly, q.params);
     if (rs.Eof()) {
         rs.Close();
         con.Close();
@@ -223,6 +210,29 @@ QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaract
             l << i;
     }
     return l;
+}
+
+bool AbreRenglonesAmbito(const ContextoReporte& c, HojaAmbito& h, db::Conexion& con, db::Recordset& rs,
+                         QList<int>& lista)
+{
+    if (!AbreHojaAmbito(h, con))
+        return false;
+    const ArregloCaracteristicas& car = h.caracteristicas;
+    // The listed characteristics the sheet holds; one it lacks is passed over.
+    const QStringList columnas = ColumnasDeTabla(con, h.tabla);
+    lista.clear();
+    for (int i : CaracteristicasListadas(c, car))
+        if (columnas.contains(vb::UCase(vb::Trim(car[i].ClaveCar))))
+            lista << i;
+    ArregloCaracteristicas consulta = car;
+    consulta[0].ColumnasSelect = ColumnasReservadas;
+    for (int i : lista)
+        consulta[0].ColumnasSelect += u',' + ColumnaSQL(car[i].ClaveCar);
+    const ConsultaHojaT q = ConsultaHojaAmbito(consulta, h.tabla, c.desde, c.hasta, c.filtro, Globales().TipoBD);
+    if (!q.ok())
+        throw LayerError(vb::err::InvalidCall, QStringLiteral("Filtro"), q.error);
+    rs.Open(q.sql, con, db::CursorType::Static, db::LockType::ReadOnly, q.params);
+    return true;
 }
 
 void BitacoProcDeta(const ContextoReporte& c, const QString& formato, const QString& descripcion,

@@ -45,6 +45,13 @@ QString SacaTotal(const QString& texto);
 // several every one whose criticality level is ticked.
 QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
 
+// Opens the sheet of `h` and its rows of the period and filter: N, FECHA,
+// TURNO, OPERADOR, BITACORA, FLAGS, then the listed characteristics the
+// sheet holds (their indices in `lista`). False, nothing open, when the
+// sheet is to be passed over; a refused filter raises.
+bool AbreRenglonesAmbito(const ContextoReporte& c, HojaAmbito& h, db::Conexion& con, db::Recordset& rs,
+                         QList<int>& lista);
+
 // One format's part of the report (its title table, and each sheet of the
 // scope with rows in the period: its title, the seven head rows, the
 // listed rows and the closing title row).

@@ -287,9 +287,9 @@ TEST_F(Principal_, AReportKeywordWithoutItsWindowEndsWithItsNameAndStatusTwo)
     Caratula c;
     int estado = -1;
     ui.answer(ui::Answer::Ok);
-    EXPECT_FALSE(c.Form_Load({QStringLiteral("Veltrano"), QStringLiteral(" rdefect ,a@b.c,,D")}, &estado));
+    EXPECT_FALSE(c.Form_Load({QStringLiteral("Veltrano"), QStringLiteral(" rhabilid ,a@b.c,,D")}, &estado));
     EXPECT_EQ(estado, 2);
-    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("RDefect")));
+    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("RHabilid")));
     EXPECT_EQ(c.principal(), nullptr);
 }
 

@@ -198,3 +198,25 @@ TEST_F(ReporteAuto, RunsThatCannotBeMadeEndWithStatusOneAndSayWhy)
     EXPECT_TRUE(sink.received().isEmpty());
     EXPECT_TRUE(buzon().isEmpty());
 }
+
+TEST_F(ReporteAuto, TheDaysDefectsReportIsWrittenAndMailedUnattended)
+{
+    SmtpSink sink;
+    ASSERT_TRUE(sink.start());
+    correoA(sink.port());
+    const double ahora = vb::Now();
+    Sql(hoja, QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Flags, DIAM) VALUES ('%1', 'T1', 'OPER1', 0, "
+                             "30)")
+                  .arg(Fecha(ahora - 1.0 / 1440)));
+    const Corrida c = corre(QStringLiteral("RDEFECT,a@x.test,,D"));
+    EXPECT_EQ(c.estado, 0) << c.err.toStdString();
+    ASSERT_TRUE(sink.waitFor(1, 1000));
+    const QStringList files = reportes();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].contains(QStringLiteral("ReportedeDefectos_"))) << files[0].toStdString();
+    // every format of the scope, the day's row counted on its machine
+    const QString html = QString::fromUtf8(test::readAll(files[0]));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td colspan=2>TORNO1</td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=left>EJE-100 Eje de 100 mm</td><td></td><td>1</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("INSPEC")));
+}
