@@ -50,7 +50,7 @@ bool ValoresMuestreo(ChartWindow& w, const RegCaracteristica& car, std::vector<Q
         UbicaRenglones(s.ClonHojaDatos, w.ColAbs, s.RenglonIni, s.RenglonFin);
     ContextoVentana& c = w.Contexto;
     db::Recordset rs;
-    if (!IniDataProcOK(c.CadenaVentana, c.TablaVentana, w.Filtro, rs, QString(), CampoSQL(car.ClaveCar), 0, 0))
+    if (!IniDataProcOK(c.CadenaVentana, c.TablaVentana, w.Filtro, rs, QString(), CampoSQL(car.ClaveCar), 0, 0, true))
         return false;
     int campo = -1;
     for (int k = 0; k < rs.FieldCount() && campo < 0; ++k)
@@ -59,7 +59,7 @@ bool ValoresMuestreo(ChartWindow& w, const RegCaracteristica& car, std::vector<Q
     std::size_t tomados = 0;
     // A variables plan stops after its sample: a large sheet is not read
     // to its end for the first n values.
-    for (rs.MoveFirst(); campo >= 0 && !rs.Eof() && tomados < maximo; rs.MoveNext()) {
+    for (; campo >= 0 && !rs.Eof() && tomados < maximo; rs.MoveNext()) {
         const QVariant v = rs.value(campo);
         if (!v.isNull() && v.isValid())
             ++tomados;

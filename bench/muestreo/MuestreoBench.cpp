@@ -6,17 +6,23 @@
 //   stage;
 // - a variables OC curve of 381 points (the compact plot's height) through
 //   the normal table's lookups against a bare loop of Boost.Math's normal
-//   quantile and cdf at the same points.
+//   quantile and cdf at the same points;
+// - the variables drawing's pass over a 1,000,000-row sheet against a
+//   10,000-row one (DatosBench.cpp).
 // Usage: bench_muestreo [pairs] (default 101)
+
+#include "MuestreoBench.h"
 
 #include "analysis/Plan105.h"
 #include "analysis/PlanVariables.h"
 #include "analysis/Probabilidades.h"
 #include "analysis/TablasVariables.h"
+#include "bench/common/Pares.h"
 
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/normal.hpp>
 
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -29,11 +35,7 @@ using namespace vt;
 
 namespace {
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using vt::bench::Mediana;
 
 // The plans of a typical curve: n 200 and Ac 10 (letter L at AQL 2.5).
 constexpr int kN = 200, kC = 10, kPuntos = 1000;
@@ -110,6 +112,8 @@ double BoostNormal()
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int pares = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
     std::vector<double> razones;
     for (int k = 0; k < pares; ++k) {
@@ -159,5 +163,6 @@ int main(int argc, char** argv)
     std::printf("variables OC curve of 381 points through the normal table / bare loop of Boost.Math's normal quantile "
                 "and cdf, median of %d alternated pairs: %.2f (target <= 2)\n",
                 pares, Mediana(variables));
+    vt::bench::FiguraDatosMuestreo(std::min(pares, 21));
     return 0;
 }

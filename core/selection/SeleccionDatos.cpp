@@ -307,7 +307,7 @@ ConsultaAnalisisT ConsultaAnalisis(const QString& tabla, const QString& filtro, 
 }
 
 bool IniDataProcOK(const QString& cadena, const QString& tabla, const QString& filtro, db::Recordset& resultado,
-                   const QString& columnas, const QString& que, int primera, int cuenta)
+                   const QString& columnas, const QString& que, int primera, int cuenta, bool unaPasada)
 {
     auto& g = Globales();
     auto& s = Seleccion();
@@ -330,7 +330,10 @@ bool IniDataProcOK(const QString& cadena, const QString& tabla, const QString& f
         if (!s.ConAnalisis.isOpen() || s.ConAnalisis.ConnectionString() != cadena)
             if (!OpenDBOK(cadena, s.ConAnalisis, true))
                 return false;
-        resultado.Open(c.sql, s.ConAnalisis, db::CursorType::Keyset, db::LockType::Optimistic, c.params);
+        if (unaPasada)
+            resultado.Open(c.sql, s.ConAnalisis, db::CursorType::ForwardOnly, db::LockType::ReadOnly, c.params);
+        else
+            resultado.Open(c.sql, s.ConAnalisis, db::CursorType::Keyset, db::LockType::Optimistic, c.params);
         if (!resultado.Eof())
             return true;
         resultado.Close();

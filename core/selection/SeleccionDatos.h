@@ -40,8 +40,11 @@ ConsultaAnalisisT ConsultaAnalisis(const QString& tabla, const QString& filtro, 
 
 // Opens the analysis query on the sheet's database into `resultado`; true
 // when it has rows. A filter that is refused shows why and opens nothing.
+// `unaPasada`: the rows are read once, in order, from the first: they are
+// then read as the pass reaches them (forward-only, read-only), so that a
+// pass that stops early does not read a large sheet to its end.
 bool IniDataProcOK(const QString& cadena, const QString& tabla, const QString& filtro, db::Recordset& resultado,
-                   const QString& columnas, const QString& que, int primera, int cuenta);
+                   const QString& columnas, const QString& que, int primera, int cuenta, bool unaPasada = false);
 
 // The framed list "_KEY?_KEY?" of the characteristics at the positions of
 // `texto` ("1-3,5"; empty means all).
