@@ -134,6 +134,10 @@ struct EstadoGlobal {
     // listing's conditions built last.
     QString ArchivoReporte;
     QString FiltroActivo;
+    // The set-up last copied in the characteristic set-up window and the one
+    // it shows, the target of a paste: machine, product and characteristic.
+    std::array<QString, 3> CopiaCxPOrigen;
+    std::array<QString, 3> CopiaCxPDestino;
     // The open sheet's connection (on CadenaDatos), opened by the writers
     // of its log and audit trail when it is closed.
     db::Conexion ConDatos;

@@ -4,6 +4,7 @@
 #include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
 #include "catalogs/forms/GridCatalogo.h"
+#include "catalogs/forms/VTCCxP.h"
 #include "catalogs/forms/VTCRep.h"
 #include "catalogs/forms/VTCUsu.h"
 #include "core/Errores.h"
@@ -157,6 +158,10 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     // Rows chosen by their record selectors: the grid takes the keys.
     DBGrid1->SelChange = [this] { DBGrid1->setFocus(Qt::MouseFocusReason); };
     DBGrid2->SelChange = [this] { DBGrid2->setFocus(Qt::MouseFocusReason); };
+    DBGrid1->DblClick = [this] {
+        if (Nivel() == NivelVTC::CXF)
+            cmdCXP_Click();
+    };
     DBGrid1->KeyDown = [this](int& key, int) {
         if (key == Qt::Key_F5) {
             key = 0;
@@ -784,9 +789,29 @@ void VTC::cmdCXP_Click()
 {
     if (DBGrid1->columnCount() > 0 && DBGrid1->Row() >= 0)
         DBGrid1->setCurrentCell(DBGrid1->Row(), 0);
-    if (DBGrid1->Row() < 0 || DBGrid1->model()->dataRows() == 0)
+    if (DBGrid1->Row() < 0 || DBGrid1->model()->dataRows() == 0 || DBGrid1->Row() >= DBGrid1->model()->dataRows())
         return;
-    // The characteristic's set-up opens from here once its window exists.
+    VTCCxP w(this);
+    w.lblMaq = txtMaqui->text();
+    w.lblMaqD = txtMaquiD->text();
+    w.lblPro = txtProdu->text();
+    w.lblProD = txtProduD->text();
+    w.lblFrm = txtForma->text();
+    w.lblFrmD = txtFormaD->text();
+    w.lblCar = txtCarac->text();
+    w.lblCarD = txtCaracD->text();
+    w.VTCPosic = Valor(DBGrid1, QStringLiteral("CXFPOSIC"));
+    w.VTCAncho = Valor(DBGrid1, QStringLiteral("CXFANCHO"));
+    w.DirectoVeltrano = false;
+    if (AbreCxP)
+        AbreCxP(w);
+    else
+        w.exec();
+    // The format's columns as the set-up left them, on the characteristic
+    // just edited.
+    FormatoGrid1(0);
+    if (Data1.Recordset().isOpen() && DBGrid1->model()->dataRows() > 0)
+        VaAlCodigo(DBGrid1, Data1, QStringLiteral("CXFCARAC"), ClaveCortada(w.lblCar, Globales().AnchoClaveCar));
 }
 
 // ---------------------------------------------------------------- resize

@@ -27,6 +27,7 @@
 #include <QRectF>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -36,6 +37,7 @@ class QPushButton;
 
 namespace vt {
 
+class VTCCxP;
 class VTCRep;
 class VTCUsu;
 
@@ -150,6 +152,10 @@ public:
     void ReleeUsuarios(const QString& clave);
     VTCUsu* Cuentas() const { return usu_; }
     void Form_Resize();
+
+    // Shows the set-up window cmdCXP prepared (tests answer it; by default
+    // it is shown modally).
+    std::function<void(VTCCxP&)> AbreCxP;
 
     // The listing window the buttons open (made at the first listing).
     VTCRep* Listados() const { return rep_; }
