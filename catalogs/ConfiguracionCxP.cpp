@@ -436,6 +436,14 @@ std::optional<std::array<QVariant, 12>> LimitesRecientes(db::Conexion& con, cons
     return out;
 }
 
+RegistroCxP MuestraLimites(const std::array<QVariant, 12>& limites)
+{
+    RegistroCxP r;
+    for (std::size_t i = 0; i < limites.size(); ++i)
+        r.pon(L1(LimitesCxP()[i].control), TextoNumero(limites[i]));
+    return r;
+}
+
 namespace {
 
 // The four texts of the first row of a query; four empty texts without one.

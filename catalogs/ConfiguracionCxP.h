@@ -135,6 +135,9 @@ std::optional<QHash<QString, QVariant>> LeeCxP(db::Conexion& con, const ClavesCx
 // Null limit as an invalid QVariant; nullopt without any history.
 std::optional<std::array<QVariant, 12>> LimitesRecientes(db::Conexion& con, const ClavesCxP& k);
 
+// The twelve limit boxes showing a history row's limits (Null empty).
+RegistroCxP MuestraLimites(const std::array<QVariant, 12>& limites);
+
 // The text the union frame shows: the union source of the CXF row, upper-cased
 // (machine, product, format, characteristic); four empty texts without a row.
 std::array<QString, 4> UnionCxF(db::Conexion& con, const ClavesCxP& k);

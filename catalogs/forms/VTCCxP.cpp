@@ -530,12 +530,7 @@ void VTCCxP::Form_Load()
 void VTCCxP::LimitesRecientes(const ClavesCxP& k)
 {
     if (const auto lim = vt::LimitesRecientes(con_, k))
-        for (std::size_t i = 0; i < lim->size(); ++i) {
-            const QVariant& v = (*lim)[i];
-            findChild<QLineEdit*>(QLatin1String(LimitesCxP()[i].control))
-                // Qt form: the stored double itself, no text read.
-                ->setText(v.isValid() && !v.isNull() ? vb::CStr(v.toDouble()) : QString());
-        }
+        Muestra(MuestraLimites(*lim));
     LimitesCargados = LimitesDeRegistro(Registro());
 }
 
