@@ -11,6 +11,7 @@
 #include "core/security/SeguridadInstalacion.h"
 #include "catalogs/NivelesVTC.h"
 #include "catalogs/forms/VTC.h"
+#include "catalogs/forms/VTCCxP.h"
 #include "core/Utilidades.h"
 #include "core/kinds/CamposHoja.h"
 #include "core/selection/EstadoSeleccion.h"
@@ -197,6 +198,7 @@ VLTRMain::VLTRMain(QWidget* parent)
     cmdConf = new QPushButton(QStringLiteral("..."), central);
     cmdVisual = new QPushButton(QStringLiteral("..."), central);
     connect(cmdVisual, &QPushButton::clicked, this, &VLTRMain::cmdVisual_Click);
+    connect(cmdConf, &QPushButton::clicked, this, &VLTRMain::cmdConf_Click);
     lblDDEForm = label("lblDDEForm");
     lblDDEMaqi = label("lblDDEMaqi");
     lblDDEPart = label("lblDDEPart");
@@ -919,6 +921,58 @@ void VLTRMain::MDataBase_Click()
     w.DescForma = DescripcionDeLinea(ComboForm->currentText());
     w.DescCarac = DescripcionDeLinea(ComboCara->currentText());
     w.exec();
+}
+
+void VLTRMain::cmdConf_Click()
+{
+    EstadoGlobal& g = Globales();
+    const int col = Table2->Col();
+    const int c = col - CampoCaracteristica(0);
+    if (c < 1 || c > g.NumCaracteristicas || g.MaquinaActual.isEmpty() || g.ProductoActual.isEmpty()
+        || g.FormatoActual.isEmpty())
+        return;
+    const RegCaracteristica& car = g.Caracteristicas[size_t(c)];
+    const int idioma = std::clamp(g.IdiomaActual, 1, 7);
+    QString maq = g.MaquinaActual, maqD = Principal().DescMaquina[size_t(idioma)];
+    QString pro = g.ProductoActual, proD = Principal().DescProducto[size_t(idioma)];
+    // A column set up by a generic row: No edits the generic row itself.
+    const QString alcance = vb::Trim(car.Alcance);
+    if (alcance.contains(u'*')
+        && ui::MsgBox(LangText(90, 44) + QStringLiteral(" (") + alcance + QStringLiteral(")\n") + LangText(91, 44),
+                      ui::Buttons::YesNo, ui::Icon::Question, QString(), 2)
+               != ui::Answer::Yes) {
+        if (alcance.startsWith(u'*')) {
+            maq = QStringLiteral("***");
+            maqD = QStringLiteral("Generic");
+        }
+        if (alcance.endsWith(u'*')) {
+            pro = QStringLiteral("***");
+            proD = QStringLiteral("Generic");
+        }
+    }
+    {
+        VTCCxP w(this);
+        w.lblMaq = maq;
+        w.lblMaqD = maqD;
+        w.lblPro = pro;
+        w.lblProD = proD;
+        w.lblFrm = g.FormatoActual;
+        w.lblFrmD = DescripcionDeLinea(ComboForm->currentText());
+        w.lblCar = car.ClaveCar;
+        w.lblCarD = car.Descripciones[size_t(idioma)];
+        w.VTCPosic = vb::CStr(int(car.Posicion));
+        w.VTCAncho = vb::CStr(int(car.TipoAncho));
+        w.DirectoVeltrano = true;
+        if (AbreCxP)
+            AbreCxP(w);
+        else
+            w.exec();
+    }
+    // The sheet is opened again under the set-up just stored, on the same column.
+    EsperaSegundos(EsperaTrasConfigurar);
+    AbrirHojaDatos();
+    if (Table2->columnCount() > col)
+        Table2->setCol(col);
 }
 
 void VLTRMain::MDirectorios_Click()

@@ -47,6 +47,7 @@ class TDBGrid;
 struct CellStyle;
 }
 class DialBusc;
+class VTCCxP;
 struct FormulaContext;
 class DialBuscAll;
 class PuertosInstrumento;
@@ -281,6 +282,13 @@ public:
     std::optional<double> FechaFilaActual() const;
     // The visual capture window over the product picture (cmdVisual).
     void cmdVisual_Click();
+    // The set-up of the grid's current characteristic column (VTCCxP); the
+    // sheet opens again after it.
+    void cmdConf_Click();
+    // Shows the set-up window cmdConf prepared (tests answer it; by default
+    // it is shown modally) and the wait before the sheet opens again.
+    std::function<void(VTCCxP&)> AbreCxP;
+    double EsperaTrasConfigurar = 4.5;
     QPointer<QWidget> VentanaVisual;
     // Rereads the grid colours of the capture (ColoresV.OMX).
     void CargaColoresCaptura();

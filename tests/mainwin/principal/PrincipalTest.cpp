@@ -1,6 +1,8 @@
 #include "catalogs/forms/VTC.h"
+#include "catalogs/forms/VTCCxP.h"
 #include "core/config/Arranque.h"
 #include "core/Globales.h"
+#include "core/kinds/CamposHoja.h"
 #include "core/selection/ListasSeleccion.h"
 #include "mainwin/Caratula.h"
 #include "mainwin/FrmDirec.h"
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -458,4 +461,54 @@ TEST_F(Principal_, ContactBoxCountsDownAndClosesItself)
     m.show();
     EXPECT_EQ(m.lblCountDown->text(), QString());
     m.close();
+}
+
+TEST_F(Principal_, TheGridsSetUpButtonOpensTheColumnsSetUpAndTheSheetAgain)
+{
+    VLTRMain* w = start();
+    ASSERT_NE(w, nullptr);
+    w->EsperaTrasConfigurar = 0;
+    w->Llena(Nivel::Usuario);
+    test::RespondeContra(QStringLiteral("~~"), QStringLiteral("Admin1ok"));
+    w->Elige(Nivel::Usuario, indexOf(w->filas(Nivel::Usuario), QStringLiteral("ADMIN")));
+    w->Elige(Nivel::Estacion, indexOf(w->filas(Nivel::Estacion), QStringLiteral("E1")));
+    w->Elige(Nivel::Maquina, indexOf(w->filas(Nivel::Maquina), QStringLiteral("TORNO1")));
+    w->Elige(Nivel::Producto, indexOf(w->filas(Nivel::Producto), QStringLiteral("EJE-100")));
+    w->Elige(Nivel::Formato, indexOf(w->filas(Nivel::Formato), QStringLiteral("DIMEN")));
+    ASSERT_TRUE(w->Table2->isVisible());
+    // LONG is set up for every machine making EJE-100.
+    const int col = CampoCaracteristica(2);
+    ASSERT_EQ(Globales().Caracteristicas[2].ClaveCar.trimmed(), QStringLiteral("LONG"));  // Qt form: test comparison
+    w->Table2->setCol(col);
+    QStringList vistos;
+    w->AbreCxP = [&](VTCCxP& v) {
+        vistos << v.lblMaq + u'|' + v.lblMaqD + u'|' + v.lblPro + u'|' + v.lblCar.trimmed() + u'|'  // Qt form: test text
+                      + (v.DirectoVeltrano ? QStringLiteral("directo") : QString());
+    };
+    ui.answer(ui::Answer::No);
+    w->cmdConf->click();
+    ASSERT_EQ(vistos.size(), 1);
+    EXPECT_EQ(vistos[0], QStringLiteral("***|Generic|EJE-100|LONG|directo"));
+    EXPECT_TRUE(ui.shown().back().text.contains(QStringLiteral(" (*P)\n")));
+    EXPECT_EQ(w->Table2->Col(), col);
+
+    // Yes: the set-up window asks again, and its Yes and accept store the
+    // machine's own row.
+    w->AbreCxP = [&](VTCCxP& v) {
+        ui.answer(ui::Answer::Yes);
+        v.show();
+        EXPECT_EQ(v.lblMaqui->text(), QStringLiteral("TORNO1"));
+        v.cmdAceptar_Click();
+    };
+    ui.answer(ui::Answer::Yes);
+    w->cmdConf->click();
+    db::Conexion c;
+    c.Open(Globales().CadenaConfig);
+    db::Recordset rs = c.OpenRecordset(
+        QStringLiteral("Select count(*) from CXP where CXPMAQUI='TORNO1' and CXPPRODU='EJE-100' and CXPCARAC='LONG'"));
+    EXPECT_EQ(rs.value(0).toInt(), 1);
+    rs.Close();
+    c.Close();
+    EXPECT_EQ(w->Table2->Col(), col);
+    EXPECT_EQ(w->cmdConf->text(), QStringLiteral("MP"));
 }
