@@ -424,10 +424,12 @@ std::optional<std::array<QVariant, 12>> LimitesRecientes(db::Conexion& con, cons
     QStringList cols;
     for (const LimiteCxP& l : LimitesCxP())
         cols << L1(l.esp);
-    // The key's index gives the newest row at once, however long the history.
-    db::Recordset rs = con.OpenRecordset(QStringLiteral("Select TOP 1 ") + cols.join(u',') + QStringLiteral(" from ESP")
-                                             + kDondeEsp + QStringLiteral(" order by ESPFECHA DESC"),
-                                         db::CursorType::Static, db::LockType::ReadOnly, Claves3(k));
+    // The date is part of the key: its largest one names one row, and the
+    // key's index finds both at once however long the history is.
+    db::Recordset rs = con.OpenRecordset(QStringLiteral("Select ") + cols.join(u',') + QStringLiteral(" from ESP") + kDondeEsp
+                                             + QStringLiteral(" and ESPFECHA = (Select Max(ESPFECHA) from ESP") + kDondeEsp
+                                             + u')',
+                                         db::CursorType::Static, db::LockType::ReadOnly, Claves3(k) + Claves3(k));
     if (rs.Eof())
         return std::nullopt;
     std::array<QVariant, 12> out;

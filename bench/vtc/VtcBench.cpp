@@ -4,7 +4,9 @@
 // the left grid reads for that first screen, and one keystroke of the left
 // grid's incremental search. The connections window over as many INS rows
 // against 1,000, and a text block saved and read back through the text
-// blocks window against the same UPDATE and SELECT run bare.
+// blocks window against the same UPDATE and SELECT run bare. The set-up
+// window opened over a long limit history against a single row
+// (CxPBench.cpp).
 //
 //   bench_vtc [rows]   (default 100000)
 
@@ -18,6 +20,7 @@
 #include "core/kinds/ModelosMDB.h"
 #include "platform/db/Conexion.h"
 
+#include "CxPBench.h"
 #include "common/HojaBench.h"
 
 #include <QApplication>
@@ -219,5 +222,7 @@ int main(int argc, char** argv)
     std::printf("a text block saved and read back through the window / the bare UPDATE and SELECT, median of 21 pairs: %.2f "
                 "(target <= 2)\n",
                 Mediana(bloque));
+    a.w.reset();
+    vt::bench::MideAperturaCxP(a.cadena, 10000);
     return 0;
 }

@@ -5,6 +5,9 @@
 #include "platform/vb/Convert.h"
 
 #include "CatalogoFresco.h"
+#include "common/TestSupport.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +323,50 @@ TEST_F(SetUpCxP, HistoryKeysLoseInvalidCharactersOneMessageEachAndRowsNeedDateAn
     ASSERT_TRUE(RevisaFilaESP(valor));
     EXPECT_TRUE(RevisaFilaESP(valor)->startsWith(LangText(151, 44)));
     EXPECT_TRUE(RevisaFilaESP(valor)->endsWith(QStringLiteral(" B")));
+}
+
+TEST_F(SetUpCxP, AnAcceptKilledAtAnyMomentLeavesEachRowUntouchedOrWhole)
+{
+    // A child accepts new limits over and over, each time set A moved as one
+    // (upper = 10 + i, lower = -(10 + i)), until it is killed.
+    const ClavesCxP k = Claves("TORNO1", "EJE-100", "DIMEN", "DIAM");
+    const QString cadena = Globales().CadenaConfig;
+    con.Close();
+    QRandomGenerator azar(62);
+    for (int vuelta = 0; vuelta < 12; ++vuelta) {
+        const qint64 tras = 2000 + qint64(azar.bounded(60000));
+        vt::test::RunKilledAfter(
+            [&] {
+                db::Conexion c;
+                c.Open(cadena);
+                RegistroCxP r = MuestraCxP(*LeeCxP(c, k));
+                for (int i = 0;; ++i) {
+                    r.pon(QStringLiteral("txtLSupE"), vb::CStr(10 + vuelta * 1000 + i));
+                    r.pon(QStringLiteral("txtLMedE"), QStringLiteral("0"));
+                    r.pon(QStringLiteral("txtLInfE"), vb::CStr(-(10 + vuelta * 1000 + i)));
+                    RegistroCxP a = r;
+                    const auto cols = AceptaCxP(a);
+                    GrabaCxP(c, k, a, cols, LimitesT{}, false, QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(vuelta * 100000 + i));
+                }
+            },
+            tras);
+        con.Open(cadena);
+        EXPECT_EQ(Filas(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+        for (const QString& f : Filas(QStringLiteral("Select CXPLSUPE, CXPLINFE from CXP where CXPMAQUI='TORNO1' and "
+                                                     "CXPPRODU='EJE-100' and CXPCARAC='DIAM'"))
+                                    + Filas(QStringLiteral("Select ESPLSUPE, ESPLINFE from ESP where ESPMAQUI='TORNO1' and "
+                                                           "ESPFECHA >= '2026-01-01'"))) {
+            const QStringList v = f.split(u'|');
+            ASSERT_EQ(v.size(), 2);
+            if (f != QStringLiteral("25.04|24.96")) {  // untouched
+                EXPECT_EQ(vb::Val(v[0]), -vb::Val(v[1])) << f.toStdString();
+            }
+        }
+        con.Close();
+    }
+    con.Open(cadena);
+    // The children got as far as writing (the kills fell between writes).
+    EXPECT_GT(Cuenta(QStringLiteral("Select count(*) from ESP where ESPFECHA >= '2026-01-01'")), 12);
 }
 
 } // namespace
