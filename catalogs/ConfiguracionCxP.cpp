@@ -677,7 +677,7 @@ std::optional<QString> RevisaFilaESP(const std::function<QVariant(const QString&
         if (a.isNull() || b.isNull() || !a.isValid() || !b.isValid())
             continue;
         if (TextoANumero(TextoValor(a)) > TextoANumero(TextoValor(b)))
-            return LangText(151, 44) + (j.nombre[0] ? LangText(29, 44) + L1(j.nombre) : LangText(30, 44));
+            return LangText(151, 44) + u' ' + (j.nombre[0] ? LangText(29, 44) + L1(j.nombre) : LangText(30, 44));
     }
     return std::nullopt;
 }

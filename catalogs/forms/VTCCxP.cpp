@@ -216,14 +216,14 @@ VTCCxP::VTCCxP(QWidget* parent) : QDialog(parent)
         Coloca(optAnali[size_t(i)], 240, 1800 + i * 330, 1620, 285);
 
     Coloca(Frame[2], 2040, 1500, 7470, 2760);
-    const int cEsp = 3360, cCtl = 4800, cVal = 6240, ancho = 1320;
+    const int cEsp = 3840, cCtl = 5160, cVal = 6480, ancho = 1260;
     Coloca(Label1[4], cEsp, 1770, ancho, 255);
     Coloca(Label1[5], cCtl, 1770, ancho, 255);
     Coloca(Label1[6], cVal, 1770, ancho, 255);
     const int filas[3] = {2070, 2430, 2790};
-    Coloca(chkLSup, 2160, filas[0], 1140, 285);
-    Coloca(Label1[1], 2400, filas[1], 900, 285);
-    Coloca(chkLInf, 2160, filas[2], 1140, 285);
+    Coloca(chkLSup, 2160, filas[0], 1650, 285);
+    Coloca(Label1[1], 2400, filas[1], 1410, 285);
+    Coloca(chkLInf, 2160, filas[2], 1650, 285);
     QLineEdit* juegos[3][3] = {{txtLSupE, txtLMedE, txtLInfE}, {txtLSuEB, txtLMeEB, txtLInEB}, {txtLSuEC, txtLMeEC, txtLInEC}};
     for (auto& juego : juegos)
         for (int f = 0; f < 3; ++f)
@@ -234,40 +234,40 @@ VTCCxP::VTCCxP(QWidget* parent) : QDialog(parent)
     Coloca(txtLSupC, cVal, filas[0], ancho, 300);
     Coloca(txtLInfC, cVal, filas[2], ancho, 300);
     for (int i = 0; i < 3; ++i)
-        Coloca(opEspec[size_t(i)], cEsp + i * 450, 3180, 450, 285);
-    Coloca(Label1[3], 7710, 1770, 1700, 255);
-    Coloca(optEtapa[0], 7710, 2070, 1700, 285);
-    Coloca(optEtapa[1], 7710, 2430, 1700, 285);
-    Coloca(Label1[2], cCtl, 3180, 1800, 285);
-    Coloca(txtTSubG, cVal + 600, 3180, 720, 300);
-    Coloca(Label1[7], cCtl, 3570, 1800, 285);
-    Coloca(txtCpMin, cVal + 600, 3570, 720, 300);
+        Coloca(opEspec[size_t(i)], cEsp + i * 420, 3180, 420, 285);
+    Coloca(Label1[3], 7860, 1770, 1560, 255);
+    Coloca(optEtapa[0], 7860, 2070, 1560, 285);
+    Coloca(optEtapa[1], 7860, 2430, 1560, 285);
+    Coloca(Label1[2], 5400, 3180, 1740, 285);
+    Coloca(txtTSubG, 7200, 3180, 720, 300);
+    Coloca(Label1[7], 5400, 3570, 1740, 285);
+    Coloca(txtCpMin, 7200, 3570, 720, 300);
 
     Coloca(Frame[3], 120, 4380, 9390, 2160);
     for (int i = 0; i < 3; ++i)
         Coloca(optCaptu[size_t(i)], 240, 4680 + i * 330, 1560, 285);
-    Coloca(Label1[18], 1920, 4680, 900, 285);
-    Coloca(txtPosic, 2820, 4680, 600, 300);
-    Coloca(chkReque, 3540, 4680, 1800, 285);
-    Coloca(Label1[8], 1920, 5040, 900, 285);
-    Coloca(cboDecim, 2820, 5040, 600, 300);
-    Coloca(Label1[19], 3540, 5040, 700, 285);
-    Coloca(cboAncho, 4260, 5040, 600, 300);
-    Coloca(Label1[21], 1920, 5400, 2340, 285);
-    Coloca(txtMuest, 4260, 5400, 600, 300);
-    Coloca(txtCatal, 5040, 4680, 1500, 300);
-    Coloca(cmdCat, 6600, 4680, 1200, 300);
-    Coloca(txtConex, 5040, 5040, 1500, 300);
-    Coloca(cmdCnx, 6600, 5040, 1200, 300);
-    Coloca(Label1[11], 5040, 5400, 600, 285);
-    Coloca(cboPuert, 5640, 5400, 600, 300);
-    Coloca(Label1[12], 6360, 5400, 600, 285);
-    Coloca(txtCanal, 6960, 5400, 840, 300);
-    Coloca(chkBusca, 7920, 5400, 1500, 285);
-    Coloca(Label1[17], 240, 5790, 1680, 285);
-    Coloca(cboMover, 1920, 5790, 1500, 300);
-    Coloca(cboRetyp, 3540, 5790, 1500, 300);
-    Coloca(txtFormu, 5040, 5790, 4380, 300);
+    Coloca(Label1[18], 1920, 4680, 1140, 285);
+    Coloca(txtPosic, 3090, 4680, 600, 300);
+    Coloca(chkReque, 3780, 4680, 1560, 285);
+    Coloca(Label1[8], 1920, 5040, 1140, 285);
+    Coloca(cboDecim, 3090, 5040, 600, 300);
+    Coloca(Label1[19], 3780, 5040, 720, 285);
+    Coloca(cboAncho, 4560, 5040, 600, 300);
+    Coloca(Label1[21], 1920, 5400, 2580, 285);
+    Coloca(txtMuest, 4560, 5400, 600, 300);
+    Coloca(txtCatal, 5400, 4680, 1500, 300);
+    Coloca(cmdCat, 6960, 4680, 1200, 300);
+    Coloca(txtConex, 5400, 5040, 1500, 300);
+    Coloca(cmdCnx, 6960, 5040, 1200, 300);
+    Coloca(Label1[11], 5400, 5400, 660, 285);
+    Coloca(cboPuert, 6060, 5400, 600, 300);
+    Coloca(Label1[12], 6780, 5400, 600, 285);
+    Coloca(txtCanal, 7380, 5400, 600, 300);
+    Coloca(chkBusca, 8100, 5400, 1320, 285);
+    Coloca(Label1[17], 240, 5880, 2400, 285);
+    Coloca(cboMover, 2640, 5850, 1380, 300);
+    Coloca(cboRetyp, 4080, 5850, 1380, 300);
+    Coloca(txtFormu, 5520, 5850, 3900, 300);
 
     Coloca(Frame[4], 120, 6660, 2040, 1740);
     for (int i = 1; i <= 4; ++i)
@@ -279,8 +279,8 @@ VTCCxP::VTCCxP(QWidget* parent) : QDialog(parent)
     Coloca(txtCosto, 3300, 7950, 1020, 300);
     Coloca(Frame[6], 4560, 6660, 4950, 1740);
     for (int i = 0; i < 4; ++i) {
-        Coloca(Label1[size_t(13 + i)], 4680, 6930 + i * 360, 2100, 285);
-        Coloca(txtInfo[size_t(i)], 6840, 6930 + i * 360, 1500, 300);
+        Coloca(Label1[size_t(13 + i)], 4680, 6930 + i * 360, 2340, 285);
+        Coloca(txtInfo[size_t(i)], 7050, 6930 + i * 360, 1290, 300);
     }
     Coloca(cmdTextos, 8400, 6930, 1020, 300);
 
