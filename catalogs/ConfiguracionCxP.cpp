@@ -1,5 +1,7 @@
 #include "catalogs/ConfiguracionCxP.h"
 
+#include "catalogs/ClaveCatalogo.h"
+
 #include "core/Globales.h"
 #include "core/Utilidades.h"
 #include "core/kinds/EsquemaCatalogo.h"
@@ -623,20 +625,9 @@ QString CaracteresValidos(bool caracteristica)
 
 QString Validar(QString& clave, const QString& validos)
 {
-    QString out;
-    for (qsizetype i = 0; i < clave.size(); ++i) {
-        const QChar ch = clave.at(i);
-        if (validos.contains(ch)) {
-            out += ch;
-            continue;
-        }
-        ui::MsgBox(clave.left(i) + u'[' + ch + u']' + clave.mid(i + 1) + QStringLiteral("\n\n(ASCII ")
-                       + vb::CStr(int(ch.unicode())) + QStringLiteral(") ") + LangText(66, 44) + u' ' + clave
-                       + QStringLiteral("\n\n") + LangText(77, 44) + u' ' + validos,
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
-    }
-    clave = out;
-    return out;
+    // The catalog's code check reports each removed character the same way.
+    clave = LimpiaClave(clave, validos, true);
+    return clave;
 }
 
 QList<QPair<QString, QVariant>> FilaNuevaESP(const QString& maquina, const QString& producto,

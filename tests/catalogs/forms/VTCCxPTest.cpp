@@ -262,6 +262,34 @@ TEST_F(VentanaCxP, TheLimitHeadingOpensTheHistoryAndTheBoxesShowItsNewestRowAfte
     EXPECT_EQ(w.LimitesCargados[0], 26);
 }
 
+TEST_F(VentanaCxP, ADatabaseErrorIsShownAndTheWindowStaysWithWhatWasStored)
+{
+    ui::TestUi dialogs;
+    VTCCxP w;
+    Prepara(w, "TORNO1", "EJE-100", "DIMEN", "DIAM");
+    Abre(w);
+    // The supervisors' table is gone: the set-up, its history and its
+    // column are stored before the supervisors fail.
+    con.Execute(QStringLiteral("DROP TABLE PXM"));
+    Escribe(w.txtLSupE, QStringLiteral("25.07"));
+    dialogs.answer(ui::Answer::Ok);
+    QTest::mouseClick(w.cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("VTCCxP. cmdAceptar_Click.\n\n")));
+    EXPECT_EQ(Filas(QStringLiteral("Select CXPLSUPE from CXP where CXPMAQUI='TORNO1' and CXPCARAC='DIAM'")),
+              QStringList{QStringLiteral("25.07")});
+    EXPECT_EQ(Cuenta(QStringLiteral("Select count(*) from ESP where ESPMAQUI='TORNO1' and ESPLSUPE=25.07")), 1);
+    // Delete fails on the history after the set-up's row: told the same way.
+    con.Execute(QStringLiteral("DROP TABLE ESP"));
+    dialogs.answer(ui::Answer::Yes);
+    dialogs.answer(ui::Answer::Ok);
+    QTest::mouseClick(w.cmdEliminar, Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("VTCCxP. cmdEliminar_Click.\n\n")));
+    EXPECT_EQ(FilasCxP("TORNO1", "EJE-100", "DIAM"), 0);
+}
+
 // ---------------------------------------------------------------- history
 
 class VentanaESP : public VentanaCxP {
