@@ -1,6 +1,9 @@
 #include "catalogs/forms/VTCCxP.h"
 
+#include "catalogs/forms/VTCCat.h"
+#include "catalogs/forms/VTCCnx.h"
 #include "catalogs/forms/VTCESP.h"
+#include "catalogs/forms/VTCTxt.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"
@@ -170,8 +173,32 @@ VTCCxP::VTCCxP(QWidget* parent) : QDialog(parent)
     cmdCancel = boton("cmdCancel");
     cmdAceptar = boton("cmdAceptar");
     cmdAceptar->setDefault(true);
-    // Copy and paste act with the set-up copy; the pickers fill their boxes
-    // once their windows exist.
+    // Copy and paste act with the set-up copy. Each picker fills this
+    // window's boxes with the row double-clicked in it.
+    const auto eleccion = [this] {
+        EleccionCxP e;
+        e.txtConex = txtConex;
+        e.optCaptu1 = optCaptu[1];
+        e.txtCatal = txtCatal;
+        for (int i = 0; i < 4; ++i)
+            e.txtInfo[size_t(i)] = txtInfo[size_t(i)];
+        return e;
+    };
+    connect(cmdCnx, &QPushButton::clicked, this, [this, eleccion] {
+        VTCCnx w(this);
+        w.Destino = eleccion();
+        w.exec();
+    });
+    connect(cmdCat, &QPushButton::clicked, this, [this, eleccion] {
+        VTCCat w(this);
+        w.Destino = eleccion();
+        w.exec();
+    });
+    connect(cmdTextos, &QPushButton::clicked, this, [this, eleccion] {
+        VTCTxt w(this);
+        w.Destino = eleccion();
+        w.exec();
+    });
 
     for (int i = 0; i < 4; ++i)
         connect(optAnali[size_t(i)], &QRadioButton::clicked, this, [this, i] { optAnali_Click(i); });

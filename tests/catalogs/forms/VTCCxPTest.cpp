@@ -1,7 +1,10 @@
 #include "catalogs/forms/VTCCxP.h"
 
 #include "catalogs/forms/VTC.h"
+#include "catalogs/forms/VTCCat.h"
+#include "catalogs/forms/VTCCnx.h"
 #include "catalogs/forms/VTCESP.h"
+#include "catalogs/forms/VTCTxt.h"
 #include "core/Globales.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Screen.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +292,36 @@ TEST_F(VentanaCxP, ADatabaseErrorIsShownAndTheWindowStaysWithWhatWasStored)
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("VTCCxP. cmdEliminar_Click.\n\n")));
     EXPECT_EQ(FilasCxP("TORNO1", "EJE-100", "DIAM"), 0);
+}
+
+TEST_F(VentanaCxP, ThePickerButtonsHandTheirBoxesToTheirWindows)
+{
+    ui::TestUi dialogs;
+    VTCCxP w;
+    Prepara(w, "TORNO1", "EJE-100", "DIMEN", "DIAM");
+    Abre(w);
+    QStringList vistas;
+    QTimer cierra;
+    QObject::connect(&cierra, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* c = qobject_cast<VTCCnx*>(m)) {
+            vistas << (c->Destino.txtConex == w.txtConex && c->Destino.optCaptu1 == w.optCaptu[1] ? "cnx" : "cnx?");
+            c->reject();
+        } else if (auto* a = qobject_cast<VTCCat*>(m)) {
+            vistas << (a->Destino.txtCatal == w.txtCatal ? "cat" : "cat?");
+            a->reject();
+        } else if (auto* t = qobject_cast<VTCTxt*>(m)) {
+            vistas << (t->Destino.txtInfo[3] == w.txtInfo[3] ? "txt" : "txt?");
+            t->reject();
+        }
+    });
+    cierra.start(20);
+    w.cmdCat->click();
+    w.optCaptu[1]->click();
+    w.cmdCnx->click();
+    w.cmdTextos->click();
+    cierra.stop();
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("cat"), QStringLiteral("cnx"), QStringLiteral("txt")}));
 }
 
 // ---------------------------------------------------------------- history
