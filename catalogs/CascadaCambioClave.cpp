@@ -5,6 +5,7 @@
 #include "core/Errores.h"
 #include "platform/LayerError.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTypes.h"
 #include "platform/db/Recordset.h"
 #include "platform/vb/FileIO.h"
 
@@ -70,6 +71,54 @@ const DatosClaseCambio& DatosClase(ClaseCambio c)
 QStringList TablasRouter()
 {
     return Lista({"COMCONFI", "DDECONFI", "HTMCONFI", "SQLCONFI", "XLSCONFI"});
+}
+
+namespace {
+
+// The trimmed codes of one relation query, "***" left out.
+QStringList Relacionados(db::Conexion& con, const char* tabla, const char* hijo, const char* padre, const QString& codigo)
+{
+    const QString sql = QStringLiteral("Select %1 from %2 where %3=? and %1 <> '***' order by %1")
+                            .arg(QLatin1String(hijo), QLatin1String(tabla), QLatin1String(padre));
+    db::Recordset rs;
+    rs.Open(sql, con, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {codigo});
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext())
+        out << db::trimBlanks(rs.value(0).toString());
+    return out;
+}
+
+} // namespace
+
+QList<UnidadCambio> UnidadesCambio(db::Conexion& con, ClaseCambio c, const QString& viejo)
+{
+    QList<UnidadCambio> out;
+    switch (c) {
+    case ClaseCambio::Maquina:
+        for (const QString& p : Relacionados(con, "PXM", "PXMPRODU", "PXMMAQUI", viejo))
+            for (const QString& f : Relacionados(con, "FXP", "FXPFORMA", "FXPPRODU", p))
+                out << UnidadCambio{f, viejo, p};
+        break;
+    case ClaseCambio::Producto: {
+        const QStringList maquinas = Relacionados(con, "PXM", "PXMMAQUI", "PXMPRODU", viejo);
+        for (const QString& f : Relacionados(con, "FXP", "FXPFORMA", "FXPPRODU", viejo))
+            for (const QString& m : maquinas)
+                out << UnidadCambio{f, m, viejo};
+        break;
+    }
+    case ClaseCambio::Formato:
+        for (const QString& p : Relacionados(con, "FXP", "FXPPRODU", "FXPFORMA", viejo))
+            for (const QString& m : Relacionados(con, "PXM", "PXMMAQUI", "PXMPRODU", p))
+                out << UnidadCambio{viejo, m, p};
+        break;
+    case ClaseCambio::Caracteristica:
+        for (const QString& f : Relacionados(con, "CXF", "CXFFORMA", "CXFCARAC", viejo))
+            for (const QString& p : Relacionados(con, "FXP", "FXPPRODU", "FXPFORMA", f))
+                for (const QString& m : Relacionados(con, "PXM", "PXMMAQUI", "PXMPRODU", p))
+                    out << UnidadCambio{f, m, p};
+        break;
+    }
+    return out;
 }
 
 QString RenombraColumnaJet(const QString& tabla, const QString& viejo, const QString& nuevo)

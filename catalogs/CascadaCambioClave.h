@@ -6,6 +6,7 @@
 
 #include "platform/db/Conexion.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,20 @@ const DatosClaseCambio& DatosClase(ClaseCambio c);
 // The routers' channel tables, in the order they change.
 QStringList TablasRouter();
 
-// The rename of a column of a JET sheet's table: names quoted for the kind.
+// One data sheet the rename reaches: its format, machine and product codes
+// (trimmed, as the relation rows hold them).
+struct UnidadCambio {
+    QString forma, maquina, producto;
+    bool operator==(const UnidadCambio&) const = default;
+};
+// The sheets a code reaches through the catalog's relations, each list in
+// ascending code order and the generic "***" passed over: a machine's
+// products and their formats; a product's formats times its machines; a
+// format's products and their machines; a characteristic's formats, their
+// products and their machines. The codes are bound.
+QList<UnidadCambio> UnidadesCambio(db::Conexion& con, ClaseCambio c, const QString& viejo);
+
+// The rename of a JET sheet's column: names quoted for the kind.
 QString RenombraColumnaJet(const QString& tabla, const QString& viejo, const QString& nuevo);
 // SQL Server: a table renamed, and a column of a table; the names are
 // quoted as names and the texts as literals, so a code's own characters

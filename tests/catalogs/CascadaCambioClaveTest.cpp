@@ -17,6 +17,21 @@ namespace {
 
 const QString F = QStringLiteral("04/03/2025 05:06:07");
 
+// An empty catalog file of the JET kind, open, for a sheet's or the
+// catalog's tables.
+struct BaseVacia {
+    QTemporaryDir dir;
+    db::Conexion con;
+    BaseVacia()
+    {
+        Globales().TipoBD = tipobd::Jet;
+        const QString ruta = dir.path() + QStringLiteral("/Veltrano.MDB");
+        if (CreaCatalogoVacio(ruta).isEmpty())
+            con.Open(CadenaModelo(ruta));
+    }
+    bool abierta() const { return con.isOpen(); }
+};
+
 TEST(CascadaCambioClave, TheLogOfTwoRunsReadsByteForByte)
 {
     QTemporaryDir dir;
@@ -70,12 +85,9 @@ TEST(CascadaCambioClave, StorageStatementsQuoteCodesOfAnyCharacters)
 
 TEST(CascadaCambioClave, AJetColumnRenamedKeepsEveryValue)
 {
-    Globales().TipoBD = tipobd::Jet;
-    QTemporaryDir dir;
-    const QString ruta = dir.path() + QStringLiteral("/P1.mdb");
-    ASSERT_EQ(CreaCatalogoVacio(ruta), QString());
-    db::Conexion con;
-    con.Open(CadenaModelo(ruta));
+    BaseVacia base;
+    ASSERT_TRUE(base.abierta());
+    db::Conexion& con = base.con;
     con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER, [1A:#] DOUBLE, [OTRA] DOUBLE)"));
     con.Execute(QStringLiteral("INSERT INTO Datos ([1A:#], OTRA) VALUES (1.5, 2)"));
     con.Execute(QStringLiteral("INSERT INTO Datos ([1A:#], OTRA) VALUES (NULL, 3)"));
@@ -92,12 +104,9 @@ TEST(CascadaCambioClave, AJetColumnRenamedKeepsEveryValue)
 
 TEST(CascadaCambioClave, ACatalogColumnMovesEveryRowButThoseThatWouldBeDuplicates)
 {
-    Globales().TipoBD = tipobd::Jet;
-    QTemporaryDir dir;
-    const QString ruta = dir.path() + QStringLiteral("/Veltrano.MDB");
-    ASSERT_EQ(CreaCatalogoVacio(ruta), QString());
-    db::Conexion con;
-    con.Open(CadenaModelo(ruta));
+    BaseVacia base;
+    ASSERT_TRUE(base.abierta());
+    db::Conexion& con = base.con;
     // A merge of DIAM into LONG: format F2 already has LONG.
     for (const char* f : {"F1", "F2", "F3"})
         con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC) VALUES (?, 'DIAM', 1)"),
@@ -122,6 +131,35 @@ TEST(CascadaCambioClave, ACatalogColumnMovesEveryRowButThoseThatWouldBeDuplicate
     EXPECT_TRUE(CambioClaveVLTR(con, QStringLiteral("CAR"), QStringLiteral("CARCLAVE"), QStringLiteral("NADA"),
                                 QStringLiteral("X"), F)
                     .isEmpty());
+}
+
+TEST(CascadaCambioClave, TheSheetsACodeReachesFollowTheRelationsWithoutTheGenericCode)
+{
+    BaseVacia base;
+    ASSERT_TRUE(base.abierta());
+    db::Conexion& con = base.con;
+    const char* filas[] = {"INSERT INTO PXM (PXMMAQUI, PXMPRODU) VALUES ('M1', 'P2')",
+                           "INSERT INTO PXM (PXMMAQUI, PXMPRODU) VALUES ('M1', 'P1')",
+                           "INSERT INTO PXM (PXMMAQUI, PXMPRODU) VALUES ('M1', '***')",
+                           "INSERT INTO PXM (PXMMAQUI, PXMPRODU) VALUES ('M2', 'P1')",
+                           "INSERT INTO FXP (FXPPRODU, FXPFORMA) VALUES ('P1', 'F1')",
+                           "INSERT INTO FXP (FXPPRODU, FXPFORMA) VALUES ('P2', 'F1')",
+                           "INSERT INTO FXP (FXPPRODU, FXPFORMA) VALUES ('P1', '***')",
+                           "INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC) VALUES ('F1', 'C''1', 1)"};
+    for (const char* f : filas)
+        con.Execute(QLatin1String(f));
+    auto U = [](const char* f, const char* m, const char* p) {
+        return UnidadCambio{QLatin1String(f), QLatin1String(m), QLatin1String(p)};
+    };
+    EXPECT_EQ(UnidadesCambio(con, ClaseCambio::Maquina, QStringLiteral("M1")),
+              (QList<UnidadCambio>{U("F1", "M1", "P1"), U("F1", "M1", "P2")}));
+    EXPECT_EQ(UnidadesCambio(con, ClaseCambio::Producto, QStringLiteral("P1")),
+              (QList<UnidadCambio>{U("F1", "M1", "P1"), U("F1", "M2", "P1")}));
+    EXPECT_EQ(UnidadesCambio(con, ClaseCambio::Formato, QStringLiteral("F1")),
+              (QList<UnidadCambio>{U("F1", "M1", "P1"), U("F1", "M2", "P1"), U("F1", "M1", "P2")}));
+    EXPECT_EQ(UnidadesCambio(con, ClaseCambio::Caracteristica, QStringLiteral("C'1")).size(), 3);
+    // A machine without products reaches no sheet.
+    EXPECT_TRUE(UnidadesCambio(con, ClaseCambio::Maquina, QStringLiteral("M9")).isEmpty());
 }
 
 } // namespace
