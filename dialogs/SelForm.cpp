@@ -2,6 +2,7 @@
 
 #include "core/kinds/ConexionBD.h"
 #include "core/selection/EstadoSeleccion.h"
+#include "core/selection/Periodos.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "dialogs/FormSupport.h"
@@ -316,6 +317,31 @@ void SelForm::cmdAceptar_Click()
         sel->asigna(claves);
     }
     accept();
+}
+
+void EligeAmbito(QWidget* parent, const QString& tipo, const QString& modo)
+{
+    if (tipo == QLatin1String("FORMA"))
+        IniciaSelFormatos(0);
+    else if (tipo == QLatin1String("MAQUI"))
+        IniciaSelMaquinas(0);
+    else
+        IniciaSelProductos(0);
+    SelForm d(parent);
+    d.Modo = modo;
+    d.Tipo = tipo;
+    d.exec();
+}
+
+void RotulosAmbito(QPushButton* formato, QPushButton* maquina, QPushButton* proceso)
+{
+    const EstadoSeleccion& s = Seleccion();
+    const auto cuenta = [](int item, const SeleccionMultiple& sel) {
+        return LangText(item, 26) + QStringLiteral(" (") + vb::CStr(sel.Cuenta) + u')';
+    };
+    formato->setText(cuenta(8, s.SelFormatos));
+    maquina->setText(cuenta(9, s.SelMaquinas));
+    proceso->setText(cuenta(10, s.SelProductos));
 }
 
 } // namespace vt

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QWidget;
 
 namespace vt::grid {
 class TDBGrid;
@@ -68,5 +69,13 @@ private:
     QList<Elegida> orden_;    // selected rows, in the order they were picked
     bool llenando_ = false;
 };
+
+// The scope buttons of the report and summary windows. EligeAmbito shows the
+// picker of `tipo` ("FORMA", "MAQUI" or "PRODU") over the program's
+// selection of that kind, an empty selection starting as the current key;
+// `modo` is the picker's (AUTO selects every row and accepts).
+// RotulosAmbito captions the three buttons with their kind and count of keys.
+void EligeAmbito(QWidget* parent, const QString& tipo, const QString& modo = QString());
+void RotulosAmbito(QPushButton* formato, QPushButton* maquina, QPushButton* proceso);
 
 } // namespace vt

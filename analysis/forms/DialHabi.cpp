@@ -1,6 +1,5 @@
 #include "analysis/forms/DialHabi.h"
 
-#include "core/selection/EstadoSeleccion.h"
 #include "core/Globales.h"
 #include "core/config/Idioma.h"
 #include "core/config/ParamGrafica.h"
@@ -113,13 +112,7 @@ DialHabi::DialHabi(QWidget* parent) : QDialog(parent)
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
 }
 
-void DialHabi::rotulos()
-{
-    const EstadoSeleccion& s = Seleccion();
-    BFormato->setText(Texto(8, 26) + QStringLiteral(" (") + vb::CStr(s.SelFormatos.Cuenta) + QLatin1Char(')'));
-    bMaquina->setText(Texto(9, 26) + QStringLiteral(" (") + vb::CStr(s.SelMaquinas.Cuenta) + QLatin1Char(')'));
-    bProceso->setText(Texto(10, 26) + QStringLiteral(" (") + vb::CStr(s.SelProductos.Cuenta) + QLatin1Char(')'));
-}
+void DialHabi::rotulos() { RotulosAmbito(BFormato, bMaquina, bProceso); }
 
 void DialHabi::Form_Load()
 {
@@ -151,15 +144,7 @@ void DialHabi::Form_Load()
 
 void DialHabi::ambito(const QString& tipo)
 {
-    if (tipo == QLatin1String("FORMA"))
-        IniciaSelFormatos(0);
-    else if (tipo == QLatin1String("MAQUI"))
-        IniciaSelMaquinas(0);
-    else
-        IniciaSelProductos(0);
-    SelForm picker(this);
-    picker.Tipo = tipo;
-    picker.exec();
+    EligeAmbito(this, tipo);
     rotulos();
 }
 

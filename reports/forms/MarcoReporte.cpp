@@ -7,7 +7,6 @@
 #include "core/config/ParamGrafica.h"
 #include "core/kinds/ConexionBD.h"
 #include "core/kinds/NuevosCampos.h"
-#include "core/selection/EstadoSeleccion.h"
 #include "core/selection/Periodos.h"
 #include "dialogs/Documentos.h"
 #include "dialogs/FormSupport.h"
@@ -36,11 +35,6 @@ namespace {
 
 // How long an unattended window stays after its run, for the mail to leave.
 constexpr int kEsperaCierreMs = 5000;
-
-QString Cuenta(int item, const SeleccionMultiple& s)
-{
-    return LangText(item, 26) + QStringLiteral(" (") + vb::CStr(s.Cuenta) + u')';
-}
 
 bool EsAuto(const QString& modo) { return modo == QLatin1String("AUTO"); }
 
@@ -96,13 +90,7 @@ void MarcoReporte::showEvent(QShowEvent* e)
     }
 }
 
-void MarcoReporte::Captions()
-{
-    const EstadoSeleccion& s = Seleccion();
-    bFormato->setText(Cuenta(8, s.SelFormatos));
-    bMaquina->setText(Cuenta(9, s.SelMaquinas));
-    bProceso->setText(Cuenta(10, s.SelProductos));
-}
+void MarcoReporte::Captions() { RotulosAmbito(bFormato, bMaquina, bProceso); }
 
 void MarcoReporte::Form_Load()
 {
@@ -162,16 +150,7 @@ void MarcoReporte::Timer1_Timer()
 
 void MarcoReporte::Alcance(const QString& tipo)
 {
-    if (tipo == QLatin1String("FORMA"))
-        IniciaSelFormatos(0);
-    else if (tipo == QLatin1String("MAQUI"))
-        IniciaSelMaquinas(0);
-    else
-        IniciaSelProductos(0);
-    SelForm d(this);
-    d.Modo = Modo;
-    d.Tipo = tipo;
-    d.exec();
+    EligeAmbito(this, tipo, Modo);
     Captions();
 }
 
