@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace vt {
 
@@ -83,15 +84,19 @@ void insertaEsp(db::Conexion& con, const QString& maq, const QString& pro, const
 
 using db::Transaccion;
 
-// The first row of the characteristic in force at `fecha`, or null.
-const RegEspecificacion* enVigor(const HistEspecificacionesT& hist, int index, double fecha, RegEspecificacion* buf)
+// The first row of a history in force at `fecha`, or null. `newestFirst`:
+// the dates never rise row to row, so the rows not yet in force all come
+// first and are passed by halves.
+const RegEspecificacion* enVigorEn(const QList<RegEspecificacion>& filas, double fecha, bool newestFirst = false)
 {
-    const int n = hist.usadas(index);
-    for (int row = 1; row <= n; ++row) {
-        *buf = hist.fila(index, row);
-        if (buf->FechaVigor <= fecha)
-            return buf;
+    if (newestFirst) {
+        const auto it = std::partition_point(filas.begin(), filas.end(),
+                                             [fecha](const RegEspecificacion& f) { return f.FechaVigor > fecha; });
+        return it != filas.end() && it->FechaVigor <= fecha ? &*it : nullptr;
     }
+    for (const RegEspecificacion& r : filas)
+        if (r.FechaVigor <= fecha)
+            return &r;
     return nullptr;
 }
 
@@ -99,8 +104,7 @@ const RegEspecificacion* enVigor(const HistEspecificacionesT& hist, int index, d
 template <typename Valor>
 double valueInForce(const HistEspecificacionesT& hist, int index, double fecha, double ninguno, Valor valor)
 {
-    RegEspecificacion b;
-    const RegEspecificacion* r = enVigor(hist, index, fecha, &b);
+    const RegEspecificacion* r = hist.enVigor(index, fecha);
     return r ? valor(*r) : ninguno;
 }
 
@@ -210,14 +214,6 @@ QList<RegEspecificacion> historiaDe(db::Conexion& con, const Claves& mp, const Q
     return {};
 }
 
-// The row of a history (newest first) in force at `fecha`, or null.
-const RegEspecificacion* enVigorEn(const QList<RegEspecificacion>& filas, double fecha)
-{
-    for (const RegEspecificacion& r : filas)
-        if (r.FechaVigor <= fecha)
-            return &r;
-    return nullptr;
-}
 
 // What the dated lookup of (machine, product) gives at `fecha`.
 RegEspecificacion EnVigorCon(db::Conexion& con, const Claves& mp, const QString& car, double fecha)
@@ -283,6 +279,7 @@ void HistEspecificacionesT::reset(int lastIndex)
     const qsizetype n = std::max(0, lastIndex) + 1;
     rows_.resize(n);
     keys_.resize(n);
+    newestFirst_.fill(true, n);
 }
 
 int HistEspecificacionesT::usadas(int index) const
@@ -304,9 +301,22 @@ void HistEspecificacionesT::agrega(int index, const RegEspecificacion& r)
     if (index >= rows_.size()) {
         rows_.resize(index + 1);
         keys_.resize(index + 1);
+        newestFirst_.resize(index + 1, true);
     }
-    rows_[index].append(r);
-    filas_ = std::max(filas_, int(rows_[index].size()));
+    QList<RegEspecificacion>& filas = rows_[index];
+    // Written so that a NaN date, before or after, breaks the order too.
+    const double fecha = r.FechaVigor;
+    if (std::isnan(fecha) || (!filas.isEmpty() && !(filas.last().FechaVigor >= fecha)))
+        newestFirst_[index] = false;
+    filas.append(r);
+    filas_ = std::max(filas_, int(filas.size()));
+}
+
+const RegEspecificacion* HistEspecificacionesT::enVigor(int index, double fecha) const
+{
+    if (index < 0 || index >= rows_.size())
+        return nullptr;
+    return enVigorEn(rows_[index], fecha, newestFirst_[index]);
 }
 
 QString HistEspecificacionesT::clave(int index) const
@@ -321,6 +331,7 @@ void HistEspecificacionesT::setClave(int index, const QString& key)
     if (index >= rows_.size()) {
         rows_.resize(index + 1);
         keys_.resize(index + 1);
+        newestFirst_.resize(index + 1, true);
     }
     keys_[index] = key;
 }

@@ -29,7 +29,7 @@ struct RegEspecificacion {
 // rows past a shorter history are empty and take no part in lookups.
 class HistEspecificacionesT {
 public:
-    void clear() { rows_.clear(); keys_.clear(); filas_ = 0; }
+    void clear() { rows_.clear(); keys_.clear(); newestFirst_.clear(); filas_ = 0; }
     // Characteristics 1 to lastIndex, without rows.
     void reset(int lastIndex);
     int lastIndex() const { return int(rows_.size()) - 1; }
@@ -41,6 +41,13 @@ public:
     // beyond its history or outside the array.
     RegEspecificacion fila(int index, int row) const;
     void agrega(int index, const RegEspecificacion& r);
+    // The row of characteristic `index` in force at `fecha`: the first,
+    // newest first, whose FechaVigor <= fecha; null when none is. A history
+    // loaded newest first is searched by halves, since every value and
+    // subgroup of a chart or report looks its limits up; one added out of
+    // that order (a NaN date, rows given by hand) is read row by row, so
+    // the answer is the first in force as the rows stand either way.
+    const RegEspecificacion* enVigor(int index, double fecha) const;
     // The key the rows were loaded for (used in messages).
     QString clave(int index) const;
     void setClave(int index, const QString& key);
@@ -48,6 +55,7 @@ public:
 private:
     QList<QList<RegEspecificacion>> rows_;
     QStringList keys_;
+    QList<bool> newestFirst_; // per characteristic: dates never rise row to row
     int filas_ = 0;
 };
 

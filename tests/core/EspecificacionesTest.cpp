@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include <cmath>
 #include <random>
 #include <sqlite3.h>
 
@@ -302,6 +303,48 @@ TEST(HistEspecificaciones, WidestLimitsWithoutRowInForce)
     EXPECT_TRUE(ui.last().text.contains(QStringLiteral(" X1\n")));
     // Outside the array every lookup gives its no-row value.
     EXPECT_EQ(LMedCtlEnFecha(h, 7, K2021()), 0.5);
+}
+
+// The row in force is the first, as the rows stand, dated at or before the
+// moment: found by halves in a history loaded newest first and row by row in
+// one added out of order, with equal dates giving the first of them.
+TEST(HistEspecificaciones, TheRowInForceIsTheFirstDatedAtOrBeforeTheMoment)
+{
+    const double d1 = vb::DateSerial(2020, 1, 1), d2 = vb::DateSerial(2021, 1, 1), d3 = vb::DateSerial(2022, 1, 1);
+    const auto historia = [](std::initializer_list<std::pair<double, double>> filas) {
+        HistEspecificacionesT h;
+        h.reset(1);
+        for (const auto& [fecha, lic] : filas) {
+            RegEspecificacion r;
+            r.FechaVigor = fecha;
+            r.InfN = lic;
+            h.agrega(1, r);
+        }
+        return h;
+    };
+    const HistEspecificacionesT enOrden = historia({{d3, 3}, {d2, 2}, {d2, 22}, {d1, 1}});
+    const HistEspecificacionesT revuelta = historia({{d1, 1}, {d3, 3}, {d2, 2}});
+    const HistEspecificacionesT conNaN = historia({{d3, 3}, {std::nan(""), 9}, {d1, 1}});
+    struct Caso {
+        const HistEspecificacionesT* h;
+        double fecha;
+        double esperado; // 0: no row in force (the lookup's own value)
+    };
+    const Caso casos[] = {
+        {&enOrden, d1 - 1, 0},      {&enOrden, d1, 1},          {&enOrden, d2 - 0.5, 1},
+        {&enOrden, d2, 2},          {&enOrden, d2 + 0.5, 2},    {&enOrden, d3, 3},
+        {&enOrden, d3 + 400, 3},    {&revuelta, d1 - 1, 0},     {&revuelta, d3 + 1, 1},
+        {&revuelta, d1 + 1, 1},     {&conNaN, d3 + 1, 3},       {&conNaN, d2, 1},
+        {&conNaN, std::nan(""), 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(vb::GeneralDate(c.fecha).toStdString());
+        const RegEspecificacion* r = c.h->enVigor(1, c.fecha);
+        EXPECT_EQ(r ? r->InfN : 0, c.esperado);
+        EXPECT_EQ(LInfCtlEnFecha(*c.h, 1, c.fecha), c.esperado);
+    }
+    EXPECT_EQ(enOrden.enVigor(2, d3), nullptr);
+    EXPECT_EQ(enOrden.enVigor(-1, d3), nullptr);
 }
 
 // A fix writes control limits only: at every date the specification limits
