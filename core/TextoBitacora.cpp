@@ -144,6 +144,13 @@ qsizetype BuscaEtiquetaColumna(QStringView texto, QChar marca, const QString& co
     return -1;
 }
 
+bool ValorReanalizado(const QString& texto, const QString& columna)
+{
+    const QString nombre = vb::Trim(columna);
+    return !nombre.isEmpty()
+           && texto.contains(u'@' + nombre + QStringLiteral(" <RA>"), Qt::CaseInsensitive);
+}
+
 bool TieneMarcaEtapa(const QString& texto, const QString& columna)
 {
     return BuscaEtiquetaColumna(texto, QLatin1Char('*'), columna) >= 0;

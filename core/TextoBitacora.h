@@ -21,6 +21,10 @@ qsizetype BuscaEtiquetaColumna(QStringView texto, QChar marca, const QString& co
 // True when the text holds the stage mark "*" + name of the column.
 bool TieneMarcaEtapa(const QString& texto, const QString& columna);
 
+// True when the serial router marked the column's value of the row as a
+// re-analysis ("@" + name + " <RA>"): the scope reports leave that value out.
+bool ValorReanalizado(const QString& texto, const QString& columna);
+
 // The text with every signature and stage-marker segment removed: from
 // its "$" or "*" up to, not including, the next "@".
 QString SinFirmasNiMarcas(const QString& texto);

@@ -14,6 +14,7 @@
 #include "reports/Correo.h"
 #include "reports/forms/RBitaco.h"
 #include "reports/forms/RDefect.h"
+#include "reports/forms/REstable.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SuperInputBox.h"
 #include "dialogs/SuperListBox.h"
@@ -147,7 +148,7 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
 int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
 {
     EstadoGlobal& g = Globales();
-    if (palabra != PalabraClave::RBitaco && palabra != PalabraClave::RDefect) {
+    if (palabra != PalabraClave::RBitaco && palabra != PalabraClave::RDefect && palabra != PalabraClave::REstable) {
         // The other scope reports come with their own windows; until then
         // the run says which one was asked for and ends.
         ui::MsgBox(LangText(1, 95) + u' ' + NombreReporte(palabra), ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -162,6 +163,8 @@ int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
         std::unique_ptr<MarcoReporte> w;
         if (palabra == PalabraClave::RDefect)
             w = std::make_unique<RDefect>();
+        else if (palabra == PalabraClave::REstable)
+            w = std::make_unique<REstable>();
         else
             w = std::make_unique<RBitaco>();
         w->Modo = QStringLiteral("AUTO");

@@ -40,6 +40,7 @@
 #include "reports/forms/RHoja.h"
 #include "reports/forms/RPareto.h"
 #include "reports/forms/RepoXSR.h"
+#include "reports/forms/REstable.h"
 #include "sheet/HojaDatos.h"
 
 #include <QAction>
@@ -352,6 +353,11 @@ void VLTRMain::CreaMenus()
     connect(items[QStringLiteral("MRPareto")], &QAction::triggered, this, [this, rejilla] {
         RPareto w(this);
         rejilla(w);
+    });
+    connect(items[QStringLiteral("MREstabilidad")], &QAction::triggered, this, [this] {
+        REstable w(this);
+        w.Modo = QStringLiteral("MANUAL");
+        w.exec();
     });
     connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
         Mail2XML d(this);

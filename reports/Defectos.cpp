@@ -68,7 +68,7 @@ void CuentaHoja(const ContextoReporte& c, HojaAmbito& h, int p, ConteoDefectos& 
     db::Conexion con;
     db::Recordset rs;
     QList<int> l;
-    if (!AbreRenglonesAmbito(c, h, con, rs, l))
+    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l))
         return;
     const ArregloCaracteristicas& car = h.caracteristicas;
     if (!rs.Eof())

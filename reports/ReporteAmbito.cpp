@@ -8,7 +8,9 @@
 #include "core/kinds/NombresHoja.h"
 #include "core/selection/EstadoSeleccion.h"
 #include "core/selection/Filtros.h"
+#include "core/selection/LecturaFilas.h"
 #include "core/selection/Periodos.h"
+#include "core/selection/SeleccionDatos.h"
 #include "platform/LayerError.h"
 #include "platform/db/Catalogo.h"
 #include "platform/files/Files.h"
@@ -16,6 +18,7 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "reports/ConsultaHojaAmbito.h"
 #include "reports/ReporteHTML.h"
 
 #include <QFileInfo>
@@ -164,8 +167,81 @@ QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla)
     return out;
 }
 
+void EscribeTablaFormato(const ContextoReporte& c, const QString& formato, const QString& descripcion,
+                         EscritorHTML& salida)
+{
+    salida.Marcado(QStringLiteral("<p><br/></p>"));
+    salida.Marcado(QStringLiteral("<table border=1 cellpadding=5>"));
+    salida.Marcado(QStringLiteral("<tr>") + CeldaHTML(formato + u' ' + descripcion) + QStringLiteral("</tr>"));
+    if (!vb::Trim(c.filtro).isEmpty())
+        salida.Marcado(QStringLiteral("<tr>") + CeldaHTML(vb::Trim(c.filtro)) + QStringLiteral("</tr>"));
+    salida.Marcado(QStringLiteral("</table>"));
+}
+
+void RecorreHojas(const ContextoReporte& c, const QString& formato, const ArregloCaracteristicas& caracteristicas,
+                  const std::function<void(HojaAmbito&)>& hoja)
+{
+    for (const QString& p : ProductosDelFormato(formato, c.productos)) {
+        for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
+            if (c.progreso)
+                c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(formato) + u'\\' + m + u'\\' + p);
+            HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma);
+            hoja(h);
+            if (c.progreso)
+                c.progreso(QString());
+        }
+    }
+}
+
+QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas)
+{
+    QList<int> l;
+    if (c.formatos.size() == 1) {
+        const QString elegidas = CamposSeleccion(caracteristicas, c.columnasSel);
+        for (int i = 1; i < int(caracteristicas.size()); ++i)
+            if (elegidas.contains(u'_' + caracteristicas[i].ClaveCar + u'?'))
+                l << i;
+        return l;
+    }
+    for (int i = 1; i < int(caracteristicas.size()); ++i) {
+        const int nivel = caracteristicas[i].Criticidad;
+        if (nivel < 1 || nivel > 3 || c.niveles[size_t(nivel)])
+            l << i;
+    }
+    return l;
+}
+
+bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
+                   db::Recordset& rs, QList<int>& leidas)
+{
+    leidas.clear();
+    if (!AbreHojaAmbito(h, con))
+        return false;
+    const ArregloCaracteristicas& car = h.caracteristicas;
+    const QStringList columnas = ColumnasDeTabla(con, h.tabla);
+    for (int i : elegidas)
+        if (columnas.contains(vb::UCase(vb::Trim(car[i].ClaveCar))))
+            leidas << i;
+    ArregloCaracteristicas consulta = car;
+    consulta[0].ColumnasSelect = ColumnasReservadas;
+    for (int i : leidas)
+        consulta[0].ColumnasSelect += u',' + ColumnaSQL(car[i].ClaveCar);
+    const ConsultaHojaT q = ConsultaHojaAmbito(consulta, h.tabla, c.desde, c.hasta, c.filtro, Globales().TipoBD);
+    if (!q.ok()) {
+        con.Close();
+        throw LayerError(vb::err::InvalidCall, QStringLiteral("Filtro"), q.error);
+    }
+    rs.Open(q.sql, con, db::CursorType::Static, db::LockType::ReadOnly, q.params);
+    if (rs.Eof()) {
+        rs.Close();
+        con.Close();
+        return false;
+    }
+    return true;
+}
+
 ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,
-                                      const DetalleReporte& detalle)
+                                      const DetalleReporte& detalle, const QString& lineaCabeza)
 {
     ResultadoReporte r;
     EstadoGlobal& g = Globales();
@@ -223,6 +299,8 @@ ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& p
         cab.mayor = c.niveles[2];
         cab.menor = c.niveles[1];
         CabezaReporteAmbito(salida, cab);
+        if (!lineaCabeza.isEmpty())
+            salida.Marcado(lineaCabeza);
         for (const QString& clave : c.formatos) {
             const QString f = vb::Trim(clave);
             db::Recordset rs;

@@ -74,6 +74,21 @@ QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
                        const ArregloCaracteristicas& caracteristicas, int idioma);
 
+// The format's head table of a report: its key and description, and the
+// filter on a line of its own when there is one.
+void EscribeTablaFormato(const ContextoReporte& c, const QString& formato, const QString& descripcion,
+                         EscritorHTML& salida);
+
+// Each sheet of the format in the scope, product by product and machine by
+// machine, with the progress line naming it while `hoja` runs.
+void RecorreHojas(const ContextoReporte& c, const QString& formato, const ArregloCaracteristicas& caracteristicas,
+                  const std::function<void(HojaAmbito&)>& hoja);
+
+// The characteristics a report lists for a format: with one format in the
+// scope those of the selection's text (all when it is empty), with several
+// every one whose criticality level is ticked.
+QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
+
 // The checks before a sheet is read: its structure (VerifyStructOK, which
 // asks before changing it), its connection and its data table. The
 // program's sheet names (CadenaDatos, TablaDatos, ...) are this sheet's
@@ -83,6 +98,14 @@ bool AbreHojaAmbito(HojaAmbito& h, db::Conexion& con);
 
 // The columns of the sheet's data table, upper case.
 QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla);
+
+// Opens the sheet (AbreHojaAmbito) and its rows of the period under the
+// window's filter: the reserved columns, then those of `elegidas` the
+// sheet's table holds, whose indices `leidas` gets in that order (one the
+// sheet lacks is passed over). False, all closed, when the sheet is passed
+// over or has no row in the period. A refused filter throws.
+bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
+                   db::Recordset& rs, QList<int>& leidas);
 
 // One format's part of a report, run for each format with characteristics.
 using DetalleReporte = std::function<void(const ContextoReporte& c, const QString& formato, const QString& descripcion,
@@ -101,8 +124,10 @@ struct ResultadoReporte {
 // without characteristics gets the exclamation box and the loop goes on.
 // Any failure of the file or the catalog shows the stop box naming
 // `procedimiento` and leaves no file: nothing is to be opened or mailed.
+// `lineaCabeza`, when given, is a line of markup of the report's own
+// written right after the head.
 ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,
-                                      const DetalleReporte& detalle);
+                                      const DetalleReporte& detalle, const QString& lineaCabeza = QString());
 
 // The start of an unattended run's period: InicioPeriodo of now for the
 // command line's letter; nothing for a letter it does not know.

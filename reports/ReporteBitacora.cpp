@@ -119,14 +119,9 @@ void ReporteHoja(const ContextoReporte& c, HojaAmbito& h, EscritorHTML& salida)
     db::Conexion con;
     db::Recordset rs;
     QList<int> l;
-    if (!AbreRenglonesAmbito(c, h, con, rs, l))
+    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l))
         return;
     const ArregloCaracteristicas& car = h.caracteristicas;
-    if (rs.Eof()) {
-        rs.Close();
-        con.Close();
-        return;
-    }
     salida.Marcado(QStringLiteral("<p></p>"));
     salida.Marcado(QStringLiteral("<table border=1 cellpadding=5>"));
     salida.Marcado(QStringLiteral("<tr>") + CeldaHTML(h.maquina + QStringLiteral("  ") + h.descMaquina)
@@ -194,67 +189,12 @@ QString SacaCampo(const QVariant& valor, const RegCaracteristica& car, QChar ban
 
 QString SacaTotal(const QString& texto) { return CeldaHTML(texto); }
 
-QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas)
-{
-    QList<int> l;
-    if (c.formatos.size() == 1) {
-        const QString elegidas = CamposSeleccion(caracteristicas, c.columnasSel);
-        for (int i = 1; i < int(caracteristicas.size()); ++i)
-            if (elegidas.contains(u'_' + caracteristicas[i].ClaveCar + u'?'))
-                l << i;
-        return l;
-    }
-    for (int i = 1; i < int(caracteristicas.size()); ++i) {
-        const int nivel = caracteristicas[i].Criticidad;
-        if (nivel < 1 || nivel > 3 || c.niveles[size_t(nivel)])
-            l << i;
-    }
-    return l;
-}
-
-bool AbreRenglonesAmbito(const ContextoReporte& c, HojaAmbito& h, db::Conexion& con, db::Recordset& rs,
-                         QList<int>& lista)
-{
-    if (!AbreHojaAmbito(h, con))
-        return false;
-    const ArregloCaracteristicas& car = h.caracteristicas;
-    // The listed characteristics the sheet holds; one it lacks is passed over.
-    const QStringList columnas = ColumnasDeTabla(con, h.tabla);
-    lista.clear();
-    for (int i : CaracteristicasListadas(c, car))
-        if (columnas.contains(vb::UCase(vb::Trim(car[i].ClaveCar))))
-            lista << i;
-    ArregloCaracteristicas consulta = car;
-    consulta[0].ColumnasSelect = ColumnasReservadas;
-    for (int i : lista)
-        consulta[0].ColumnasSelect += u',' + ColumnaSQL(car[i].ClaveCar);
-    const ConsultaHojaT q = ConsultaHojaAmbito(consulta, h.tabla, c.desde, c.hasta, c.filtro, Globales().TipoBD);
-    if (!q.ok())
-        throw LayerError(vb::err::InvalidCall, QStringLiteral("Filtro"), q.error);
-    rs.Open(q.sql, con, db::CursorType::Static, db::LockType::ReadOnly, q.params);
-    return true;
-}
-
 void BitacoProcDeta(const ContextoReporte& c, const QString& formato, const QString& descripcion,
                     const ArregloCaracteristicas& caracteristicas, EscritorHTML& salida)
 {
     try {
-        salida.Marcado(QStringLiteral("<p><br/></p>"));
-        salida.Marcado(QStringLiteral("<table border=1 cellpadding=5>"));
-        salida.Marcado(QStringLiteral("<tr>") + CeldaHTML(formato + u' ' + descripcion) + QStringLiteral("</tr>"));
-        if (!vb::Trim(c.filtro).isEmpty())
-            salida.Marcado(QStringLiteral("<tr>") + CeldaHTML(vb::Trim(c.filtro)) + QStringLiteral("</tr>"));
-        salida.Marcado(QStringLiteral("</table>"));
-        for (const QString& p : ProductosDelFormato(formato, c.productos)) {
-            for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
-                if (c.progreso)
-                    c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(formato) + u'\\' + m + u'\\' + p);
-                HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma);
-                ReporteHoja(c, h, salida);
-                if (c.progreso)
-                    c.progreso(QString());
-            }
-        }
+        EscribeTablaFormato(c, formato, descripcion, salida);
+        RecorreHojas(c, formato, caracteristicas, [&](HojaAmbito& h) { ReporteHoja(c, h, salida); });
     } catch (const LayerError& e) {
         if (c.progreso)
             c.progreso(QString());

@@ -40,18 +40,6 @@ QString SacaCampo(const QVariant& valor, const RegCaracteristica& car, QChar ban
 // CeldaHTML of the text without attributes.
 QString SacaTotal(const QString& texto);
 
-// The characteristics the report lists for a format: with one format in
-// the scope those of the selection's text (all when it is empty), with
-// several every one whose criticality level is ticked.
-QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
-
-// Opens the sheet of `h` and its rows of the period and filter: N, FECHA,
-// TURNO, OPERADOR, BITACORA, FLAGS, then the listed characteristics the
-// sheet holds (their indices in `lista`). False, nothing open, when the
-// sheet is to be passed over; a refused filter raises.
-bool AbreRenglonesAmbito(const ContextoReporte& c, HojaAmbito& h, db::Conexion& con, db::Recordset& rs,
-                         QList<int>& lista);
-
 // One format's part of the report (its title table, and each sheet of the
 // scope with rows in the period: its title, the seven head rows, the
 // listed rows and the closing title row).
