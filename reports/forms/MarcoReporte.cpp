@@ -108,15 +108,21 @@ void MarcoReporte::Form_Load()
     LlenaIdiomas(lstIdioma, Parametros().ParamGrafica.NIdi);
     const bool automatico = EsAuto(Modo);
     CargaOpciones(automatico);
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    const double ahora = vb::Now();
     if (automatico) {
-        ParamGraficaT& pg = Parametros().ParamGrafica;
-        const double ahora = vb::Now();
         const std::optional<double> inicio = InicioPeriodoAuto(ahora, Periodo);
         periodoMal_ = !inicio;
         if (inicio) {
             pg.FechaDesde = *inicio;
             pg.FechaHasta = ahora;
         }
+    } else if (pg.FechaDesde == 0 && pg.FechaHasta == 0) {
+        // No period was ever chosen (a new installation's selection holds
+        // the zero date at both ends): the current day up to now, as the
+        // unattended "D" run takes it, instead of a report of no moment.
+        pg.FechaDesde = InicioPeriodoAuto(ahora, QStringLiteral("D")).value_or(ahora);
+        pg.FechaHasta = ahora;
     }
     CargaLetraReporte(windowTitle(), objectName() + QStringLiteral(". Form_Load."), *this, *Letra);
 }

@@ -143,3 +143,30 @@ TEST_F(RBitacoForm, TheScopeKeepsTwoKeysAndResetsOneToTheCurrentAtLoad)
     QTest::mouseClick(w.bPreparar, Qt::LeftButton);
     EXPECT_EQ(Parametros().ParamGrafica.NIdi, 1);
 }
+
+// Before any data selection (both ends of the period at the zero date) the
+// report covers the current day up to now, not the moment of 30/12/1899.
+TEST_F(RBitacoForm, WithoutADataSelectionTheReportCoversTheCurrentDayUpToNow)
+{
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    pg.FechaDesde = pg.FechaHasta = 0;
+    const double ahora = vb::ToDate(Momento());
+    const double inicio = *InicioPeriodoAuto(ahora, QStringLiteral("D"));
+    hoja.Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ?"), {vb::FromDate(inicio - 1)});
+    fila(inicio + 1.0 / 86400, 25.0, QStringLiteral("BR"), QStringLiteral("HOY-INICIO"));
+    fila(ahora - 1.0 / 1440, 25.0, QStringLiteral("BR"), QStringLiteral("HOY-RECIENTE"));
+    fila(inicio - 1.0 / 1440, 25.0, QStringLiteral("BR"), QStringLiteral("AYER"));
+    RBitaco w;
+    Seleccion().SelFormatos.asigna({QStringLiteral("DIMEN")});
+    const test::HtmlLeido h = prepara(w, {true, false, false, false});
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(pg.FechaDesde, inicio);
+    EXPECT_EQ(pg.FechaHasta, ahora);
+    QStringList notas;
+    for (const QStringList& f : filas(h, 2))
+        notas << f.last();
+    EXPECT_TRUE(notas.contains(QStringLiteral("HOY-INICIO")));
+    EXPECT_TRUE(notas.contains(QStringLiteral("HOY-RECIENTE")));
+    EXPECT_FALSE(notas.contains(QStringLiteral("AYER")));
+    EXPECT_FALSE(h.textos().join(u' ').contains(QStringLiteral("1899")));
+}
