@@ -220,3 +220,67 @@ TEST_F(ReporteAuto, TheDaysDefectsReportIsWrittenAndMailedUnattended)
     EXPECT_TRUE(html.contains(QStringLiteral("<td class=left>EJE-100 Eje de 100 mm</td><td></td><td>1</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("INSPEC")));
 }
+
+// Each period letter from its start up to now, over every format, machine
+// and process with data (not only the current ones): the row just after
+// the start and the one a minute ago are reported, the one a minute before
+// the start is not. The stability report runs the same way; a one-day
+// period reports its rows.
+TEST_F(ReporteAuto, EachPeriodLetterCoversItsPeriodUpToNowOverEverySheetWithData)
+{
+    SmtpSink sink;
+    ASSERT_TRUE(sink.start());
+    correoA(sink.port());
+    const QStringList hojas{hoja, dir.filePath(QStringLiteral("Tutorial/DIMEN/TORNO2/BUJE-20.mdb")),
+                            dir.filePath(QStringLiteral("Tutorial/INSPEC/PRENSA1/TAPA-A.mdb"))};
+    const struct {
+        const char* linea;
+        const char* letra;
+        const char* busca;  // what the report shows of a row of the period
+    } casos[] = {{"RBITACO,a@x.test,,H", "H", "NOTA"},   {"RBITACO,a@x.test,,T", "T", "NOTA"},
+                 {"RBITACO,a@x.test,,S", "S", "NOTA"},   {"RBITACO,a@x.test,,M", "M", "NOTA"},
+                 {"RBITACO,a@x.test,,A", "A", "NOTA"},   {"RESTABLE,a@x.test,,D", "D", "DIAM"}};
+    int correos = 0;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.linea);
+        const double ahora = vb::Now();
+        const double inicio = TextoAFecha(InicioPeriodo(ahora, QLatin1String(k.letra)));
+        for (int i = 0; i < hojas.size(); ++i) {
+            Sql(hojas[i], QStringLiteral("DELETE FROM Datos"));
+            const struct {
+                double fecha;
+                const char* nota;
+            } filas[] = {{inicio + 1.0 / 86400, "INICIO"}, {ahora - 1.0 / 1440, "RECIENTE"}, {inicio - 1.0 / 1440, "ANTES"}};
+            for (const auto& f : filas) {
+                // The sheets of the log book carry a note; DIMEN's rows a
+                // diameter for the stability report.
+                const bool dimen = hojas[i].contains(QStringLiteral("/DIMEN/"));
+                Sql(hojas[i], QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Bitacora, Flags%1) VALUES "
+                                             "('%2', 1, 'OPER1', 'NOTA-%3-%4', 0%5)")
+                                  .arg(dimen ? QStringLiteral(", DIAM") : QString(), Fecha(f.fecha),
+                                       QString::fromLatin1(f.nota), QString::number(i),
+                                       dimen ? QStringLiteral(", 25.0") : QString()));
+            }
+        }
+        for (const QString& f : reportes())
+            QFile::remove(f);
+        const Corrida c = corre(QString::fromLatin1(k.linea));
+        EXPECT_EQ(c.estado, 0) << c.err.toStdString();
+        ASSERT_TRUE(sink.waitFor(++correos, 2000));
+        const test::ParsedMail m = test::ParseMail(sink.received().value(correos - 1).data);
+        ASSERT_TRUE(m.ok);
+        const QString html = QString::fromUtf8(m.attachment);
+        if (QLatin1String(k.busca) == QLatin1String("NOTA")) {
+            for (int i = 0; i < hojas.size(); ++i) {
+                EXPECT_TRUE(html.contains(QStringLiteral("NOTA-INICIO-%1").arg(i))) << i;
+                EXPECT_TRUE(html.contains(QStringLiteral("NOTA-RECIENTE-%1").arg(i))) << i;
+                EXPECT_FALSE(html.contains(QStringLiteral("NOTA-ANTES-%1").arg(i))) << i;
+            }
+        } else {
+            // the two rows of the day in each DIMEN sheet: 2 values counted
+            EXPECT_TRUE(html.contains(QStringLiteral("TORNO1  Torno CNC 1")));
+            EXPECT_TRUE(html.contains(QStringLiteral("TORNO2  Torno CNC 2")));
+            EXPECT_TRUE(html.contains(QStringLiteral("<td>DIAM</td><td>Diámetro</td><td>2</td>")));
+        }
+    }
+}
