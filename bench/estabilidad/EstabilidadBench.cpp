@@ -1,0 +1,199 @@
+// The stability report over a sheet of 1,000,000 rows with 4
+// characteristics in subgroups of 5:
+//  - with histories of 200 rows each, against a plain C++ program that
+//    reads the same rows through the SQLite C API into arrays and runs the
+//    two passes over them against one limit row;
+//  - with histories of 200 rows against histories of one row.
+// Each pair is timed alternately and the median of the pairs printed.
+//
+//   bench_estabilidad [rows]   (default 1000000)
+
+#include "bench/common/HojaBench.h"
+#include "bench/common/InformeMuestra.h"
+#include "core/stats/ConstantesCartas.h"
+#include "platform/ui/ScriptedUi.h"
+#include "reports/Estabilidad.h"
+
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString gHoja;
+std::vector<double> gLargo, gPlano, gLargo2, gCorto;
+const char* const kCaracteristicas[] = {"DIAM", "LONG", "RUGOS", "ACABADO"};
+
+// Every characteristic of DIMEN in subgroups of 5 with both limits, and a
+// history of `filas` rows for TORNO1 and EJE-100, the newest in force from
+// the middle of the sheet's day.
+void Historias(int filas)
+{
+    vt::db::Conexion& con = vt::Globales().ConConfig;
+    con.Execute(QStringLiteral("UPDATE CXP SET CXPTSUBG=5, CXPANALI='V', CXPLIMIT='B', CXPETAPA='C' "
+                               "WHERE CXPPRODU='EJE-100'"));
+    con.Execute(QStringLiteral("DELETE FROM ESP WHERE ESPPRODU='EJE-100'"));
+    for (const char* c : kCaracteristicas) {
+        for (int i = 0; i < filas; ++i) {
+            const double fecha = vt::bench::DiaInforme() + 0.5 - double(filas - 1 - i) * 2.0;
+            con.Execute(QStringLiteral("INSERT INTO ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,ESPLINFE,ESPLMEDE,ESPLSUPE,"
+                                       "ESPLINFN,ESPLMEDN,ESPLSUPN) VALUES ('TORNO1','EJE-100',?,?,0,50,200,10,50,150)"),
+                        {QString::fromLatin1(c), vt::vb::FromDate(fecha)});
+        }
+    }
+}
+
+double PasoInforme()
+{
+    QElapsedTimer t;
+    t.start();
+    const vt::ContextoReporte c = vt::bench::ContextoInforme(QStringLiteral("Estabilidad"));
+    const vt::ResultadoReporte r = vt::StableProc(c, QStringLiteral("2"));
+    if (!r.escrito)
+        std::fprintf(stderr, "the report was not written: %s\n", qPrintable(r.error));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The plain program: the rows into arrays, then the two passes per
+// characteristic against one limit row.
+double PasoPlano()
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(gHoja).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT N, Fecha, Bitacora, DIAM, LONG, RUGOS, ACABADO FROM Datos "
+                       "WHERE Fecha >= ? AND Fecha <= ? ORDER BY Fecha, N",
+                       -1, &st, nullptr);
+    if (!st)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    sqlite3_bind_text(st, 1, "2025-03-03 00:00:00", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "2025-03-03 23:59:59", -1, SQLITE_STATIC);
+    std::vector<double> x[4];
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int k = 0; k < 4; ++k)
+            if (sqlite3_column_type(st, 3 + k) != SQLITE_NULL)
+                x[k].push_back(sqlite3_column_double(st, 3 + k));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const int n = 5;
+    const double d2 = vt::Stat_d2f(n), d3 = vt::Stat_dd3(n), d4 = vt::Stat_dd4(n);
+    const double lie = 0, lse = 200, lic = 10, lsc = 150;
+    double control = 0;
+    for (const auto& v : x) {
+        double suma = 0, rangos = 0, mn = 1e38, mx = -1e38;
+        for (size_t i = 0; i < v.size(); ++i) {
+            suma += v[i];
+            mn = std::min(mn, v[i]);
+            mx = std::max(mx, v[i]);
+            if ((i + 1) % n == 0) {
+                rangos += mx - mn;
+                mn = 1e38, mx = -1e38;
+            }
+        }
+        const double k = double(v.size() / n);
+        const double media = suma / double(v.size());
+        const double sigma = rangos / k / d2;
+        const double h = 3 / std::sqrt(double(n));
+        double fuera = 0, sub = 0;
+        mn = 1e38, mx = -1e38;
+        for (size_t i = 0; i < v.size(); ++i) {
+            fuera += (v[i] < lie) + (v[i] > lse);
+            sub += v[i];
+            mn = std::min(mn, v[i]);
+            mx = std::max(mx, v[i]);
+            if ((i + 1) % n == 0) {
+                const double m = sub / n, r = mx - mn;
+                sub = 0, mn = 1e38, mx = -1e38;
+                const double rc = (lsc - lic) / 6 * std::sqrt(double(n)) * d2, rd = sigma * d2;
+                fuera += (m < lic) + (m > lsc) + (m < media - h * sigma) + (m > media + h * sigma)
+                         + (r < d3 * rc) + (r > d4 * rc) + (r < d3 * rd) + (r > d4 * rd);
+            }
+        }
+        control += fuera;
+    }
+    benchmark::DoNotOptimize(control);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_Plano(benchmark::State& state)
+{
+    Historias(200);
+    for (auto _ : state) {
+        const double a = PasoInforme();
+        const double b = PasoPlano();
+        gLargo.push_back(a);
+        gPlano.push_back(b);
+        state.SetIterationTime((a + b) / 1000);
+    }
+}
+
+void BM_Historias(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Historias(200);
+        const double a = PasoInforme();
+        Historias(1);
+        const double b = PasoInforme();
+        gLargo2.push_back(a);
+        gCorto.push_back(b);
+        state.SetIterationTime((a + b) / 1000);
+    }
+}
+
+std::vector<double> Razones(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const qint64 filas = vt::bench::TotalDeArgumentos(argc, argv, 1000000);
+    QTemporaryDir dir;
+    if (!vt::bench::PreparaInforme(dir, filas, &gHoja)) {
+        std::fprintf(stderr, "the sample installation could not be made\n");
+        return 1;
+    }
+    {
+        // ACABADO is read as a number here: the first report makes the
+        // sheet's column numeric (the structure check asks once), so that
+        // every run measured reads the same sheet.
+        vt::ui::ScriptedUi respuestas;
+        for (int i = 0; i < 4; ++i)
+            respuestas.answer(vt::ui::Answer::Yes);
+        Historias(1);
+        PasoInforme();
+    }
+    benchmark::RegisterBenchmark("stability report alternated with the plain program", BM_Plano)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("histories of 200 rows alternated with histories of one", BM_Historias)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    using vt::bench::MedianaInforme;
+    std::printf("stability report over %lld rows, 4 characteristics at n = 5: %.0f ms, plain program %.0f ms\n",
+                static_cast<long long>(filas), MedianaInforme(gLargo), MedianaInforme(gPlano));
+    std::printf("stability report (histories of 200 rows) vs plain SQLite program: %.2f (target <= 2)\n",
+                MedianaInforme(Razones(gLargo, gPlano)));
+    std::printf("stability report, histories of 200 rows vs of one row: %.2f (target <= 1.2)\n",
+                MedianaInforme(Razones(gLargo2, gCorto)));
+    return 0;
+}
