@@ -203,9 +203,13 @@ QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaract
                 l << i;
         return l;
     }
+    // No level ticked (nothing chosen yet, as in an unattended run) lists
+    // every characteristic, as the capability summary does, rather than
+    // none.
+    const bool algunNivel = c.niveles[1] || c.niveles[2] || c.niveles[3];
     for (int i = 1; i < int(caracteristicas.size()); ++i) {
         const int nivel = caracteristicas[i].Criticidad;
-        if (nivel < 1 || nivel > 3 || c.niveles[size_t(nivel)])
+        if (!algunNivel || nivel < 1 || nivel > 3 || c.niveles[size_t(nivel)])
             l << i;
     }
     return l;

@@ -86,7 +86,7 @@ void RecorreHojas(const ContextoReporte& c, const QString& formato, const Arregl
 
 // The characteristics a report lists for a format: with one format in the
 // scope those of the selection's text (all when it is empty), with several
-// every one whose criticality level is ticked.
+// every one whose criticality level is ticked (all when none is).
 QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
 
 // The checks before a sheet is read: its structure (VerifyStructOK, which

@@ -201,3 +201,27 @@ TEST(ConsultaHoja, BothEndsAreDateTimesAndTheFilterIsBoundOrRefused)
     con.Close();
     Globales().reset();
 }
+
+// With several formats the criticality levels choose: only critical ticked
+// leaves levels 1 and 2 out; no level ticked (an unattended run's start)
+// lists every characteristic.
+TEST(ReportesAmbito, SeveralFormatsChooseTheCharacteristicsByTheTickedLevels)
+{
+    ArregloCaracteristicas car(4);
+    for (int i = 1; i <= 3; ++i) {
+        car[i].ClaveCar = QStringLiteral("C%1").arg(i);
+        car[i].Criticidad = qint16(i);
+    }
+    ContextoReporte c;
+    c.formatos = {QStringLiteral("F1"), QStringLiteral("F2")};
+    const struct {
+        std::array<bool, 4> niveles;
+        QList<int> listadas;
+    } casos[] = {{{false, false, false, true}, {3}},
+                 {{false, true, false, true}, {1, 3}},
+                 {{false, false, false, false}, {1, 2, 3}}};
+    for (const auto& k : casos) {
+        c.niveles = k.niveles;
+        EXPECT_EQ(CaracteristicasListadas(c, car), k.listadas);
+    }
+}
