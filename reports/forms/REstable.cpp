@@ -29,7 +29,10 @@ REstable::REstable(QWidget* parent) : MarcoReporte(QStringLiteral("REstable"), p
     fila->addWidget(txtMinimo);
     fila->addStretch();
     opciones_->addLayout(fila);
-    // A fixed window on white, in the report windows' bold small face.
+    // A fixed window on white, in the report windows' bold small face,
+    // with no minimise or maximise button.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                   & ~Qt::WindowMinMaxButtonsHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     QPalette fondo = palette();
     fondo.setColor(QPalette::Window, Qt::white);
