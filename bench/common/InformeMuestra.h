@@ -15,6 +15,7 @@
 #include "reports/ReporteAmbito.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -107,6 +108,23 @@ inline ContextoReporte ContextoInforme(const QString& titulo)
     c.fuente.FuenteFont = QStringLiteral("Arial");
     c.fuente.FuentePtos = 8;
     return c;
+}
+
+// The plain side's query: `columnas` of the sheet's rows of the day in the
+// report's order, the sheet opened read-only into `db` (closed by the
+// caller with the statement).
+inline sqlite3_stmt* FilasDelDia(const QString& hoja, const char* columnas, sqlite3** db)
+{
+    sqlite3_open_v2(QFile::encodeName(hoja).constData(), db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = QByteArray("SELECT ") + columnas
+                           + " FROM Datos WHERE Fecha >= ? AND Fecha <= ? ORDER BY Fecha, N";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(*db, sql.constData(), -1, &st, nullptr);
+    if (!st)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(*db));
+    sqlite3_bind_text(st, 1, "2025-03-03 00:00:00", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "2025-03-03 23:59:59", -1, SQLITE_STATIC);
+    return st;
 }
 
 inline double MedianaInforme(std::vector<double> v)

@@ -66,16 +66,7 @@ double PasoPlano()
     QElapsedTimer t;
     t.start();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(gHoja).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT N, Fecha, Bitacora, DIAM, LONG, RUGOS, ACABADO FROM Datos "
-                       "WHERE Fecha >= ? AND Fecha <= ? ORDER BY Fecha, N",
-                       -1, &st, nullptr);
-    if (!st)
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-    sqlite3_bind_text(st, 1, "2025-03-03 00:00:00", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, "2025-03-03 23:59:59", -1, SQLITE_STATIC);
+    sqlite3_stmt* st = vt::bench::FilasDelDia(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS, ACABADO", &db);
     std::vector<double> x[4];
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int k = 0; k < 4; ++k)
