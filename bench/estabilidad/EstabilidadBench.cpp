@@ -1,5 +1,5 @@
-// The stability report over a sheet of 1,000,000 rows with 4
-// characteristics in subgroups of 5:
+// The stability report over a sheet of 1,000,000 rows with 3
+// characteristics in subgroups of 5 (the sample sheet's numeric columns):
 //  - with histories of 200 rows each, against a plain C++ program that
 //    reads the same rows through the SQLite C API into arrays and runs the
 //    two passes over them against one limit row;
@@ -11,7 +11,6 @@
 #include "bench/common/HojaBench.h"
 #include "bench/common/InformeMuestra.h"
 #include "core/stats/ConstantesCartas.h"
-#include "platform/ui/ScriptedUi.h"
 #include "reports/Estabilidad.h"
 
 #include <QGuiApplication>
@@ -20,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,20 +27,22 @@ namespace {
 
 QString gHoja;
 std::vector<double> gLargo, gPlano, gLargo2, gCorto;
-const char* const kCaracteristicas[] = {"DIAM", "LONG", "RUGOS", "ACABADO"};
+// The sample sheet's numeric columns; its fourth, ACABADO, holds list texts.
+const char* const kCaracteristicas[] = {"DIAM", "LONG", "RUGOS"};
 
-// Every characteristic of DIMEN in subgroups of 5 with both limits, and a
-// history of `filas` rows for TORNO1 and EJE-100, the newest in force from
-// the middle of the sheet's day.
+// The numeric characteristics of DIMEN in subgroups of 5 with both limits, and a
+// history of `filas` rows for TORNO1 and EJE-100 from the day before the
+// sheet's to the middle of its day, so that the row in force changes
+// during the day when there are several.
 void Historias(int filas)
 {
     vt::db::Conexion& con = vt::Globales().ConConfig;
     con.Execute(QStringLiteral("UPDATE CXP SET CXPTSUBG=5, CXPANALI='V', CXPLIMIT='B', CXPETAPA='C' "
-                               "WHERE CXPPRODU='EJE-100'"));
+                               "WHERE CXPPRODU='EJE-100' AND CXPCARAC IN ('DIAM','LONG','RUGOS')"));
     con.Execute(QStringLiteral("DELETE FROM ESP WHERE ESPPRODU='EJE-100'"));
     for (const char* c : kCaracteristicas) {
         for (int i = 0; i < filas; ++i) {
-            const double fecha = vt::bench::DiaInforme() + 0.5 - double(filas - 1 - i) * 2.0;
+            const double fecha = vt::bench::DiaInforme() - 1 + double(i) * 1.5 / double(std::max(1, filas - 1));
             con.Execute(QStringLiteral("INSERT INTO ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,ESPLINFE,ESPLMEDE,ESPLSUPE,"
                                        "ESPLINFN,ESPLMEDN,ESPLSUPN) VALUES ('TORNO1','EJE-100',?,?,0,50,200,10,50,150)"),
                         {QString::fromLatin1(c), vt::vb::FromDate(fecha)});
@@ -66,10 +68,10 @@ double PasoPlano()
     QElapsedTimer t;
     t.start();
     sqlite3* db = nullptr;
-    sqlite3_stmt* st = vt::bench::FilasDelDia(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS, ACABADO", &db);
-    std::vector<double> x[4];
+    sqlite3_stmt* st = vt::bench::FilasDelDia(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", &db);
+    std::vector<double> x[3];
     while (sqlite3_step(st) == SQLITE_ROW)
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 3; ++k)
             if (sqlite3_column_type(st, 3 + k) != SQLITE_NULL)
                 x[k].push_back(sqlite3_column_double(st, 3 + k));
     sqlite3_finalize(st);
@@ -158,16 +160,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample installation could not be made\n");
         return 1;
     }
-    {
-        // ACABADO is read as a number here: the first report makes the
-        // sheet's column numeric (the structure check asks once), so that
-        // every run measured reads the same sheet.
-        vt::ui::ScriptedUi respuestas;
-        for (int i = 0; i < 4; ++i)
-            respuestas.answer(vt::ui::Answer::Yes);
-        Historias(1);
-        PasoInforme();
-    }
     benchmark::RegisterBenchmark("stability report alternated with the plain program", BM_Plano)
         ->UseManualTime()
         ->Iterations(3)
@@ -180,7 +172,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using vt::bench::MedianaInforme;
-    std::printf("stability report over %lld rows, 4 characteristics at n = 5: %.0f ms, plain program %.0f ms\n",
+    std::printf("stability report over %lld rows, 3 characteristics at n = 5: %.0f ms, plain program %.0f ms\n",
                 static_cast<long long>(filas), MedianaInforme(gLargo), MedianaInforme(gPlano));
     std::printf("stability report (histories of 200 rows) vs plain SQLite program: %.2f (target <= 2)\n",
                 MedianaInforme(Razones(gLargo, gPlano)));
