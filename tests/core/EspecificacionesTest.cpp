@@ -338,7 +338,7 @@ TEST(HistEspecificaciones, TheRowInForceIsTheFirstDatedAtOrBeforeTheMoment)
         {&conNaN, std::nan(""), 0},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(vb::GeneralDate(c.fecha).toStdString());
+        SCOPED_TRACE(c.fecha);  // a NaN moment has no date text
         const RegEspecificacion* r = c.h->enVigor(1, c.fecha);
         EXPECT_EQ(r ? r->InfN : 0, c.esperado);
         EXPECT_EQ(LInfCtlEnFecha(*c.h, 1, c.fecha), c.esperado);
