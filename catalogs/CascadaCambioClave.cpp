@@ -9,6 +9,12 @@
 #include "platform/db/Recordset.h"
 #include "platform/vb/FileIO.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
 namespace vt {
 
 namespace {
@@ -209,6 +215,65 @@ QStringList CambioClaveVLTR(db::Conexion& con, const QString& tabla, const QStri
     }
     rs.Close();
     return entradas;
+}
+
+namespace {
+
+constexpr char16_t SeparadorDiario = u'\t';
+
+} // namespace
+
+bool DiarioCambio::Mueve(const QString& desde, const QString& hacia, QString* error)
+{
+    if (!QFileInfo::exists(desde) || QFileInfo::exists(hacia)) {
+        *error = QFileInfo::exists(hacia) ? hacia + QStringLiteral(" exists") : desde + QStringLiteral(" is missing");
+        return false;
+    }
+    QFile diario(ruta_);
+    if (!diario.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *error = ruta_ + QStringLiteral(": ") + diario.errorString();
+        return false;
+    }
+    const QByteArray linea = (desde + SeparadorDiario + hacia + QStringLiteral("\r\n")).toUtf8();
+    if (diario.write(linea) != linea.size() || !diario.flush() || ::fsync(diario.handle()) != 0) {
+        *error = ruta_ + QStringLiteral(": ") + diario.errorString();
+        return false;
+    }
+    diario.close();
+    if (!QDir().rename(desde, hacia)) {
+        *error = desde + QStringLiteral(" cannot be renamed");
+        return false;
+    }
+    return true;
+}
+
+QStringList DiarioCambio::Deshace()
+{
+    QFile diario(ruta_);
+    QStringList movidas;
+    if (diario.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : diario.readAll().split('\n'))
+            if (const QString linea = QString::fromUtf8(l).trimmed(); linea.contains(SeparadorDiario))
+                movidas << linea;
+    diario.close();
+    QStringList hechas;
+    for (auto it = movidas.crbegin(); it != movidas.crend(); ++it) {
+        const QString desde = it->section(SeparadorDiario, 0, 0), hacia = it->section(SeparadorDiario, 1);
+        if (QFileInfo::exists(hacia) && !QFileInfo::exists(desde) && QDir().rename(hacia, desde))
+            hechas << QStringLiteral("Undo: Name ") + hacia + QStringLiteral(" as ") + desde;
+    }
+    QFile::remove(ruta_);
+    return hechas;
+}
+
+void DiarioCambio::Termina()
+{
+    QFile::remove(ruta_);
+}
+
+bool DiarioCambio::Pendiente() const
+{
+    return QFileInfo::exists(ruta_);
 }
 
 bool AgregaBitacora(const QString& ruta, const QString& entrada)

@@ -75,6 +75,32 @@ QString EntradaHoja(const QString& fecha, const QString& hoja);
 QStringList CambioClaveVLTR(db::Conexion& con, const QString& tabla, const QString& columna, const QString& viejo,
                             const QString& nuevo, const QString& fecha);
 
+// The journal of a rename's folder and file moves, beside the rename log.
+// Each move is written to it, and flushed, before it is made, so that a run
+// that fails later, or is stopped at any moment, can be undone: the moves
+// are taken back last first. The journal is UTF-8, since codes of the
+// double-byte languages name folders the code page cannot write.
+class DiarioCambio {
+public:
+    explicit DiarioCambio(const QString& ruta) : ruta_(ruta) {}
+    const QString& ruta() const { return ruta_; }
+    // Moves the folder or file `desde` to `hacia`, journaled first. False,
+    // with nothing moved and `error` telling why, when the target exists,
+    // the source is missing or the move fails.
+    bool Mueve(const QString& desde, const QString& hacia, QString* error);
+    // Takes back every move of the journal, last first, and removes it; the
+    // lines "Undo: Name <hacia> as <desde>" of the moves taken back, for the
+    // log. A move journaled but never made is passed over.
+    QStringList Deshace();
+    // The run went through: the journal goes.
+    void Termina();
+    // A journal left by a run that did not end.
+    bool Pendiente() const;
+
+private:
+    QString ruta_;
+};
+
 // Adds one entry and its CR LF to the log `ruta` (made when missing), in
 // Windows-1252. False when the log cannot be written.
 bool AgregaBitacora(const QString& ruta, const QString& entrada);

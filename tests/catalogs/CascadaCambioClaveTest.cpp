@@ -6,7 +6,9 @@
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,43 @@ TEST(CascadaCambioClave, TheSheetsACodeReachesFollowTheRelationsWithoutTheGeneri
     EXPECT_EQ(UnidadesCambio(con, ClaseCambio::Caracteristica, QStringLiteral("C'1")).size(), 3);
     // A machine without products reaches no sheet.
     EXPECT_TRUE(UnidadesCambio(con, ClaseCambio::Maquina, QStringLiteral("M9")).isEmpty());
+}
+
+TEST(CascadaCambioClave, TheJournalTakesBackEveryMoveAfterAFailureOrAStop)
+{
+    QTemporaryDir dir;
+    const QString r = dir.path() + u'/';
+    for (const char* d : {"F1/M1", "F1/M2", "F2/M1", "F2/M9"})
+        ASSERT_TRUE(QDir().mkpath(r + QLatin1String(d)));
+    QFile(r + QStringLiteral("F1/M1/P1.mdb")).open(QIODevice::WriteOnly);
+    DiarioCambio diario(r + QStringLiteral("RenameJournal.txt"));
+    QString error;
+    // A machine M1 renamed M9: F1 moves, F2 already holds M9 and stops the run.
+    ASSERT_TRUE(diario.Mueve(r + QStringLiteral("F1/M1"), r + QStringLiteral("F1/M9"), &error)) << error.toStdString();
+    EXPECT_TRUE(diario.Pendiente());
+    EXPECT_FALSE(diario.Mueve(r + QStringLiteral("F2/M1"), r + QStringLiteral("F2/M9"), &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("F2/M9 exists"))) << error.toStdString();
+    const QStringList deshechas = diario.Deshace();
+    EXPECT_EQ(deshechas, QStringList{QStringLiteral("Undo: Name ") + r + QStringLiteral("F1/M9 as ") + r
+                                     + QStringLiteral("F1/M1")});
+    EXPECT_TRUE(QFileInfo::exists(r + QStringLiteral("F1/M1/P1.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(r + QStringLiteral("F1/M9")));
+    EXPECT_FALSE(diario.Pendiente());
+
+    // Stopped between the journal and the move: the line is passed over.
+    {
+        QFile j(diario.ruta());
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write((r + QStringLiteral("F1/M2\t") + r + QStringLiteral("F1/M8\r\n")).toUtf8());
+    }
+    ASSERT_TRUE(diario.Mueve(r + QStringLiteral("F2/M1"), r + QStringLiteral("F2/M7"), &error));
+    EXPECT_EQ(diario.Deshace().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(r + QStringLiteral("F1/M2")) && QFileInfo::exists(r + QStringLiteral("F2/M1")));
+    // A run that went through leaves no journal.
+    ASSERT_TRUE(diario.Mueve(r + QStringLiteral("F1/M2"), r + QStringLiteral("F1/M3"), &error));
+    diario.Termina();
+    EXPECT_FALSE(diario.Pendiente());
+    EXPECT_TRUE(QFileInfo::exists(r + QStringLiteral("F1/M3")));
 }
 
 } // namespace
