@@ -29,7 +29,7 @@ VTCCnx::VTCCnx(QWidget* parent) : QDialog(parent)
     DBGrid1->setAllowUpdate(true);
     DBGrid1->setAllowDelete(true);
     // The captions are longer than their narrow columns: they wrap.
-    DBGrid1->setHeadingLines(2);
+    DBGrid1->setHeadingLines(3);
     cmdRepo = new QPushButton(this);
     cmdRepo->setObjectName(QStringLiteral("cmdRepo"));
     DBGrid1->HeadClick = [this](int col) { DBGrid1_HeadClick(col); };
