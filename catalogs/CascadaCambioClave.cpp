@@ -252,9 +252,13 @@ QStringList DiarioCambio::Deshace()
     QFile diario(ruta_);
     QStringList movidas;
     if (diario.open(QIODevice::ReadOnly))
-        for (const QByteArray& l : diario.readAll().split('\n'))
-            if (const QString linea = QString::fromUtf8(l).trimmed(); linea.contains(SeparadorDiario))
+        for (const QByteArray& l : diario.readAll().split('\n')) {
+            QString linea = QString::fromUtf8(l);
+            if (linea.endsWith(u'\r'))
+                linea.chop(1);
+            if (linea.contains(SeparadorDiario))
                 movidas << linea;
+        }
     diario.close();
     QStringList hechas;
     for (auto it = movidas.crbegin(); it != movidas.crend(); ++it) {
