@@ -154,6 +154,12 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     DBGrid2->BeforeColEdit = [this](int col, bool& cancel) { DBGrid2_BeforeColEdit(col, cancel); };
     DBGrid2->BeforeUpdate = [this](bool& cancel) { DBGrid2_BeforeUpdate(cancel); };
     DBGrid2->BeforeDelete = [this](bool& cancel) { DBGrid2_BeforeDelete(cancel); };
+    // A code check's boxes took the focus from the cell's editor: the
+    // administrator goes on typing in the grid, not in a breadcrumb.
+    DBGrid2->AfterUpdate = [this] {
+        if (DBGrid2->isVisible())
+            DBGrid2->setFocus(Qt::OtherFocusReason);
+    };
     DBGrid2->Error = [this](qint64 e, int& response, const QString&) { DBGrid2_Error(e, response); };
     // Rows chosen by their record selectors: the grid takes the keys.
     DBGrid1->SelChange = [this] { DBGrid1->setFocus(Qt::MouseFocusReason); };

@@ -104,6 +104,7 @@ TEST_F(Edicion, ANewStationIsCleanedCompletedAndStoredAndStoredCodesCannotBeType
     Teclea(w, nueva, 0, QStringLiteral("ab-1 c"));
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("(Unicode 32)")));
+    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid2->split(0)) << "the grid keeps the keys after the box";
     EXPECT_EQ(Lee(QStringLiteral("select count(*) from EST where ESTCLAVE='AB-1C'")).toInt(), 1);
     for (int k = 1; k <= 7; ++k)
         EXPECT_EQ(Lee(QStringLiteral("select ESTDESC%1 from EST where ESTCLAVE='AB-1C'").arg(k)).toString(),
