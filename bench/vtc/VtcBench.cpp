@@ -116,6 +116,51 @@ QString TextoBloque(int k)
     return QString(600 + k % 7, QChar(u'a' + k % 26));
 }
 
+// A new characteristic typed into the left grid (its starting values, the
+// code check, the completions and the write through the grid's events)
+// against the bare parameterised INSERT of the same row through the
+// database layer, on the same catalog; median of alternated pairs.
+double FilaNueva(Ventana& v, const QString& ruta)
+{
+    vt::db::Conexion con;
+    con.Open(vt::ConnStr(ruta));
+    std::vector<double> pares;
+    for (int i = 0; i < 21; ++i) {
+        const QString enGrid = QStringLiteral("G%1").arg(i), directa = QStringLiteral("D%1").arg(i);
+        auto porGrid = [&] {
+            QElapsedTimer t;
+            t.start();
+            const int fila = int(v.w->DBGrid2->model()->dataRows());
+            v.w->DBGrid2_OnAddNew();
+            v.w->DBGrid2->commitCell(fila, 0, enGrid);
+            return double(t.nsecsElapsed());
+        };
+        auto directo = [&] {
+            QElapsedTimer t;
+            t.start();
+            QVariantList valores{directa};
+            for (int k = 0; k < 7; ++k)
+                valores << directa;
+            valores << QStringLiteral("..");
+            con.Execute(QStringLiteral("INSERT INTO CAR (CARCLAVE, CARDESC1, CARDESC2, CARDESC3, CARDESC4, CARDESC5, "
+                                       "CARDESC6, CARDESC7, CARUNIDM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        valores);
+            return double(t.nsecsElapsed());
+        };
+        double tg, td;
+        if (i % 2) {
+            td = directo();
+            tg = porGrid();
+        } else {
+            tg = porGrid();
+            td = directo();
+        }
+        pares.push_back(tg / std::max(td, 1.0));
+    }
+    std::sort(pares.begin(), pares.end());
+    return pares[pares.size() / 2];
+}
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -222,6 +267,9 @@ int main(int argc, char** argv)
     std::printf("a text block saved and read back through the window / the bare UPDATE and SELECT, median of 21 pairs: %.2f "
                 "(target <= 2)\n",
                 Mediana(bloque));
+    std::printf("a new CAR row stored through the left grid's events over %lld CAR rows / a bare parameterised INSERT, "
+                "median of 21 alternated pairs: %.2f (target <= 2)\n",
+                static_cast<long long>(filas), FilaNueva(b, grande));
     a.w.reset();
     vt::bench::MideAperturaCxP(a.cadena, 10000);
     return 0;
