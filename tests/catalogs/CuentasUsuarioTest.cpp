@@ -175,3 +175,55 @@ TEST_F(Cuentas, StatusDescriptionColumnsRightsAndTheResetAreWrittenAsShown)
     EXPECT_EQ(answers.last().text, LangText(99, 44));
     EXPECT_EQ(Lee(QStringLiteral("USUEMAIL"), QStringLiteral("OPER2")), QString());
 }
+
+#include "common/TestSupport.h"
+#include "core/Errores.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+// An accept killed at any moment leaves the user's row as one accept wrote
+// it: its chart rights and its first column come from the same pass.
+TEST_F(Cuentas, AnAcceptKilledAtAnyMomentLeavesTheRowWhole)
+{
+    // Untouched, the row holds no chart rights at all.
+    con.Execute(QStringLiteral("update USU set USUGRAFI=NULL, USURCOLI=NULL where USUCLAVE='OPER1'"));
+    con.Close();
+    const int muertes = qEnvironmentVariableIsSet("VT_MUERTES") ? qEnvironmentVariableIntValue("VT_MUERTES") : 6;
+    int escritas = 0;
+    for (int vez = 0; vez < muertes; ++vez) {
+        test::RunKilledAfter(
+            [&] {
+                db::Conexion hijo;
+                hijo.Open(Globales().CadenaConfig);
+                CuentaUsuario c;
+                BloqueosCuenta b;
+                CargaCuenta(hijo, QStringLiteral("OPER1"), c, b);
+                for (int k = 0;; k = (k + 1) % 31) {
+                    for (int i = 0; i < CajasGraficas; ++i)
+                        c.graficas[size_t(i)] = i < k;
+                    c.rcoli = NumberText(k);
+                    c.rcolf = QStringLiteral("9999");
+                    AceptaCuenta(hijo, c);
+                }
+            },
+            QRandomGenerator::global()->bounded(2000, 80000));
+        db::Conexion despues;
+        despues.Open(Globales().CadenaConfig);
+        db::Recordset rs = despues.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
+        EXPECT_EQ(rs.value(0).toString(), QStringLiteral("ok"));
+        rs.Close();
+        rs.Open(QStringLiteral("select USUGRAFI, USURCOLI from USU where USUCLAVE='OPER1'"), despues,
+                db::CursorType::Static, db::LockType::ReadOnly);
+        const QString grafi = rs.value(0).toString();
+        if (!grafi.isEmpty()) {
+            EXPECT_EQ(grafi.size(), LargoGraficas);
+            ++escritas;
+            EXPECT_EQ(grafi.count(u'1'), rs.value(1).toInt()) << grafi.toStdString();
+        }
+        rs.Close();
+        despues.Close();
+    }
+    EXPECT_GT(escritas, 0) << "no kill came after the first accept";
+    con.Open(Globales().CadenaConfig);
+}

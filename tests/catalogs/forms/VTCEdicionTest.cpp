@@ -332,3 +332,74 @@ TEST_F(Edicion, TheAccountWindowEditsTheUserOfTheUserBoxAndSetsTheInitialPasswor
     EXPECT_TRUE(EsClaveInicial(QStringLiteral("Inicio9")));
     EXPECT_FALSE(EsClaveInicial(QStringLiteral("~~")));
 }
+
+#include "catalogs/FilasCatalogo.h"
+#include "common/TestSupport.h"
+#include "core/Errores.h"
+#include "platform/grid/GridModel.h"
+#include "platform/vb/Strings.h"
+
+#include <QRandomGenerator>
+
+// New characteristics stored as the left grid stores them (its starting
+// values and completions with the row), killed at any moment: each row is
+// whole or absent.
+TEST_F(Edicion, NewRowsKilledAtAnyMomentAreWholeOrAbsent)
+{
+    con.Close();
+    const int muertes = qEnvironmentVariableIsSet("VT_MUERTES") ? qEnvironmentVariableIntValue("VT_MUERTES") : 6;
+    int serie = 0;
+    for (int vez = 0; vez < muertes; ++vez) {
+        ++serie;
+        test::RunKilledAfter(
+            [&] {
+                db::Conexion hijo;
+                hijo.Open(Globales().CadenaConfig);
+                db::Recordset rs;
+                rs.Open(ConsultaIzquierda(NivelVTC::CXF, QStringLiteral(" order by CARCLAVE ASC")).sql, hijo,
+                        db::CursorType::Static, db::LockType::Optimistic);
+                grid::GridModel m;
+                m.setRecordset(rs);
+                m.setAllowAddNew(true);
+                auto columna = [&](const QString& campo) {
+                    for (int c = 0; c < rs.FieldCount(); ++c)
+                        if (rs.field(c).Name().compare(campo, Qt::CaseInsensitive) == 0)
+                            return c;
+                    return -1;
+                };
+                for (int i = 0;; ++i) {
+                    const QString codigo = QStringLiteral("K") + NumberText(serie) + u'_' + NumberText(i);
+                    const int fila = int(m.dataRows());
+                    QList<QPair<int, QVariant>> celdas;
+                    for (const auto& [campo, v] : ValoresNuevaFila(NivelVTC::CXF))
+                        celdas.append({columna(campo), v});
+                    QHash<QString, QVariant> vacia;
+                    for (int c = 0; c < rs.FieldCount(); ++c)
+                        vacia.insert(vb::UCase(rs.field(c).Name()), QVariant());
+                    for (const auto& [campo, v] : CompletaFila(NivelVTC::CXF, vacia, codigo))
+                        celdas.append({columna(campo), v});
+                    m.setPendingCells(fila, celdas);
+                    m.writeCell(fila, 0, codigo);
+                }
+            },
+            QRandomGenerator::global()->bounded(3000, 100000));
+        db::Conexion despues;
+        despues.Open(Globales().CadenaConfig);
+        db::Recordset rs = despues.OpenRecordset(QStringLiteral("PRAGMA integrity_check"));
+        EXPECT_EQ(rs.value(0).toString(), QStringLiteral("ok"));
+        rs.Close();
+        rs.Open(QStringLiteral("select * from CAR where CARCLAVE like 'K%'"), despues, db::CursorType::Static,
+                db::LockType::ReadOnly);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString codigo = rs.value(QStringLiteral("CARCLAVE")).toString();
+            for (int k = 1; k <= 7; ++k)
+                EXPECT_EQ(rs.value(QStringLiteral("CARDESC") + NumberText(k)).toString(), codigo);
+            EXPECT_EQ(rs.value(QStringLiteral("CARUNIDM")).toString(), QStringLiteral(".."));
+        }
+        rs.Close();
+        despues.Close();
+    }
+    con.Open(Globales().CadenaConfig);
+    EXPECT_GT(Lee(QStringLiteral("select count(*) from CAR where CARCLAVE like 'K%'")).toInt(), 0)
+        << "no kill came after the first row";
+}
