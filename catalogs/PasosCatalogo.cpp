@@ -6,7 +6,7 @@
 
 namespace vt {
 
-bool EjecutaPasos(const QString& donde, const QList<std::function<void()>>& pasos)
+bool EjecutaPasos(const QString& donde, const QList<std::function<void()>>& pasos, bool escribe)
 {
     for (const auto& paso : pasos) {
         for (;;) {
@@ -15,6 +15,10 @@ bool EjecutaPasos(const QString& donde, const QList<std::function<void()>>& paso
                 break;
             } catch (const LayerError& e) {
                 const ErrorInfo info = ToErrorInfo(e);
+                if (escribe && info.number != errcat::Bloqueado) {
+                    ReportError(donde, info);
+                    return false;
+                }
                 switch (info.number) {
                 case errcat::ObjetoNoFijado:
                     return false;

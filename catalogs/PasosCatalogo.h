@@ -25,7 +25,9 @@ constexpr qint64 Bloqueado = 3186;      // the row is locked by another user
 // shows the message with Retry and Cancel (information icon), Retry runs the
 // step again and Cancel ends; any other number shows the message and ends.
 // `donde` heads the message ("VTC. DBGrid1_RowColChange."). True when every
-// step ran or was skipped.
-bool EjecutaPasos(const QString& donde, const QList<std::function<void()>>& pasos);
+// step ran or was skipped. A procedure that writes (`escribe`) skips
+// nothing: any error but 3186's retry ends it, so that a row not written
+// is never taken for one written.
+bool EjecutaPasos(const QString& donde, const QList<std::function<void()>>& pasos, bool escribe = false);
 
 } // namespace vt

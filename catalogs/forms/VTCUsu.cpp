@@ -10,7 +10,6 @@
 #include "core/security/Contrasenas.h"
 #include "core/security/SeguridadInstalacion.h"
 #include "platform/LayerError.h"
-#include "platform/db/DbError.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Strings.h"
 
@@ -290,29 +289,19 @@ void VTCUsu::cmdAceptar_Click()
 {
     CuentaUsuario c = Entradas();
     db::Conexion con;
-    for (;;) {
-        try {
-            if (!OpenDBOK(Globales().CadenaConfig, con, true))
-                return;
-            const Aceptacion a = AceptaCuenta(con, c);
-            Muestra(c);
-            if (a == Aceptacion::Detenida)
-                return;
-            break;
-        } catch (const LayerError& e) {
-            // The window stays with the entries: nothing was written.
-            const ErrorInfo info = ToErrorInfo(e);
-            if (info.number == db::err::Locked) {
-                if (ui::MsgBox(ErrorText(QStringLiteral("VTCUsu. cmdAceptar_Click."), info), ui::Buttons::RetryCancel,
-                               ui::Icon::Information)
-                    == ui::Answer::Retry)
-                    continue;
-                return;
-            }
-            ReportError(QStringLiteral("VTCUsu. cmdAceptar_Click."), info);
-            return;
-        }
-    }
+    Aceptacion a = Aceptacion::Detenida;
+    // A locked row is offered for a retry; any error leaves the window
+    // open with the entries, nothing written.
+    const bool hecho = EjecutaPasos(QStringLiteral("VTCUsu. cmdAceptar_Click."),
+                                    {[&] {
+                                        a = Aceptacion::Detenida;
+                                        if (OpenDBOK(Globales().CadenaConfig, con, true))
+                                            a = AceptaCuenta(con, c);
+                                    }},
+                                    true);
+    Muestra(c);
+    if (!hecho || a == Aceptacion::Detenida)
+        return;
     con.Close();
     vtc_->ReleeUsuarios(c.clave);
     accept();

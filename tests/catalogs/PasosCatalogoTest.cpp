@@ -57,3 +57,31 @@ TEST(PasosCatalogo, AnErrorOfAStepIsTreatedByItsNumber)
         }
     }
 }
+
+TEST(PasosCatalogo, AWriteSkipsNothingButRetriesALockedRow)
+{
+    for (const qint64 numero : {qint64(94), qint64(3021), qint64(91)}) {
+        SCOPED_TRACE(numero);
+        ui::TestUi answers;
+        answers.answer(ui::Answer::Ok);
+        int corridas = 0;
+        EXPECT_FALSE(EjecutaPasos(QStringLiteral("VTCUsu. cmdAceptar_Click."),
+                                  {[&] {
+                                      ++corridas;
+                                      throw LayerError(numero, QStringLiteral("DAO"), QStringLiteral("x"));
+                                  }},
+                                  true));
+        EXPECT_EQ(corridas, 1);
+        EXPECT_EQ(answers.last().buttons, ui::Buttons::Ok);
+    }
+    ui::TestUi answers;
+    answers.answer(ui::Answer::Retry);
+    int corridas = 0;
+    EXPECT_TRUE(EjecutaPasos(QStringLiteral("VTCUsu. cmdAceptar_Click."),
+                             {[&] {
+                                 if (++corridas == 1)
+                                     throw LayerError(3186, QStringLiteral("DAO"), QStringLiteral("locked"));
+                             }},
+                             true));
+    EXPECT_EQ(corridas, 2);
+}

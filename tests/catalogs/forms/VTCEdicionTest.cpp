@@ -403,3 +403,27 @@ TEST_F(Edicion, NewRowsKilledAtAnyMomentAreWholeOrAbsent)
     EXPECT_GT(Lee(QStringLiteral("select count(*) from CAR where CARCLAVE like 'K%'")).toInt(), 0)
         << "no kill came after the first row";
 }
+
+TEST_F(Edicion, AnAcceptTheDatabaseRefusesSaysSoAndKeepsTheWindowWithItsEntries)
+{
+    con.Execute(QStringLiteral("CREATE TRIGGER niega BEFORE UPDATE ON USU BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    VTC w;
+    Abre(w);
+    ui::TestUi answers;
+    answers.answer(ui::Answer::Ok);
+    bool abierta = false;
+    vt::test::OnModal([&](QWidget* m) {
+        auto* u = qobject_cast<VTCUsu*>(m);
+        ASSERT_NE(u, nullptr);
+        u->txtEmail->setText(QStringLiteral("admin@planta"));
+        QTest::mouseClick(u->cmdAceptar, Qt::LeftButton);
+        abierta = u->isVisible();
+        EXPECT_EQ(u->txtEmail->text(), QStringLiteral("admin@planta"));
+        u->reject();
+    });
+    w.cmdOpera_Click();
+    EXPECT_TRUE(abierta);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].startsWith(QStringLiteral("VTCUsu. cmdAceptar_Click.\n\n")));
+    EXPECT_TRUE(Lee(QStringLiteral("select USUEMAIL from USU where USUCLAVE='ADMIN'")).toString().isEmpty());
+}
