@@ -154,6 +154,13 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     DBGrid2->BeforeColEdit = [this](int col, bool& cancel) { DBGrid2_BeforeColEdit(col, cancel); };
     DBGrid2->BeforeUpdate = [this](bool& cancel) { DBGrid2_BeforeUpdate(cancel); };
     DBGrid2->BeforeDelete = [this](bool& cancel) { DBGrid2_BeforeDelete(cancel); };
+    // A new row left without being stored (Escape, a click elsewhere)
+    // leaves no starting values on the new-row line.
+    DBGrid2->EditClosed = [this] {
+        grid::GridModel* m = DBGrid2->model();
+        if (m->allowAddNew() && m->pendingRow() == int(m->dataRows()))
+            m->clearPendingCells();
+    };
     // A code check's boxes took the focus from the cell's editor: the
     // administrator goes on typing in the grid, not in a breadcrumb.
     DBGrid2->AfterUpdate = [this] {

@@ -162,6 +162,8 @@ TEST_F(Edicion, ANewUserGetsHisDefaultsAndNeedsTheInitialPasswordSetFirst)
     EXPECT_EQ(Lee(QStringLiteral("select count(*) from USU")).toInt(), 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QApplication::processEvents();
+    // The abandoned row leaves no starting values on the new-row line.
+    EXPECT_EQ(w.DBGrid2->model()->pendingRow(), -1);
 
     Globales().ClaveInicial = crypto::BcryptHash(QStringLiteral("~~"), 4);
     Teclea(w, nueva, 0, QStringLiteral("oper2"));
