@@ -2,6 +2,7 @@
 
 #include "catalogs/forms/VTCCat.h"
 #include "catalogs/forms/VTCCnx.h"
+#include "catalogs/forms/VTCCopia.h"
 #include "catalogs/forms/VTCESP.h"
 #include "catalogs/forms/VTCTxt.h"
 #include "core/Errores.h"
@@ -210,6 +211,8 @@ VTCCxP::VTCCxP(QWidget* parent) : QDialog(parent)
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
     connect(cmdEliminar, &QPushButton::clicked, this, [this] { cmdEliminar_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(bCopiar, &QPushButton::clicked, this, [this] { bCopiar_Click(); });
+    connect(bPegar, &QPushButton::clicked, this, [this] { bPegar_Click(); });
     for (int i : {4, 5}) {
         QLabel* l = Label1[size_t(i)];
         QFont f = l->font();
@@ -704,6 +707,34 @@ void VTCCxP::cmdEliminar_Click()
 
 void VTCCxP::cmdCancel_Click()
 {
+    reject();
+}
+
+void VTCCxP::bCopiar_Click()
+{
+    const ClavesCxP k = Claves();
+    Globales().CopiaCxPOrigen = {k.maquina, k.producto, k.caracteristica};
+    bPegar->setEnabled(false);
+    ui::MsgBox(ReemplazaPrimero(ReemplazaPrimero(LangText(50, 44), QStringLiteral("%1"), k.producto), QStringLiteral("%2"),
+                                k.maquina),
+               ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void VTCCxP::bPegar_Click()
+{
+    EstadoGlobal& g = Globales();
+    const ClavesCxP k = Claves();
+    g.CopiaCxPDestino = {k.maquina, k.producto, k.caracteristica};
+    const auto& o = g.CopiaCxPOrigen;
+    if (o[0].isEmpty() || o[1].isEmpty() || o[2].isEmpty() || o == g.CopiaCxPDestino)
+        return;
+    if (AbreCopia) {
+        AbreCopia();
+    } else {
+        VTCCopia c(this);
+        c.exec();
+    }
+    // What the window showed is not saved: the pasted set-up is in force.
     reject();
 }
 

@@ -97,6 +97,13 @@ public:
     void cmdAceptar_Click();
     void cmdEliminar_Click();
     void cmdCancel_Click();
+    // Copy remembers the set-up on screen; paste confirms and copies it onto
+    // this one (VTCCopia), then closes without saving what was shown.
+    void bCopiar_Click();
+    void bPegar_Click();
+    // The paste window (set by tests to answer it; by default VTCCopia is
+    // shown modally).
+    std::function<void()> AbreCopia;
     // The controls of the capture mode chosen are enabled, the others not.
     void PrendeApagaCaptura();
     // The twelve limit boxes from the newest history row (when there is

@@ -3,6 +3,7 @@
 #include "catalogs/forms/VTC.h"
 #include "catalogs/forms/VTCCat.h"
 #include "catalogs/forms/VTCCnx.h"
+#include "catalogs/forms/VTCCopia.h"
 #include "catalogs/forms/VTCESP.h"
 #include "catalogs/forms/VTCTxt.h"
 #include "core/Globales.h"
@@ -480,6 +481,59 @@ TEST_F(VentanaCxP, TheCatalogWindowOpensTheSetUpOfItsFormatColumn)
     maquina.clear();
     v.DBGrid1->DblClick();
     EXPECT_EQ(maquina, QStringLiteral("TORNO1"));
+}
+
+
+// ---------------------------------------------------------------- copy and paste
+
+TEST_F(VentanaCxP, CopyRemembersTheSetUpAndPasteCopiesItOntoAnotherClosingUnsaved)
+{
+    ui::TestUi dialogs;
+    {
+        VTCCxP w;
+        Prepara(w, "TORNO1", "EJE-100", "DIMEN", "DIAM");
+        Abre(w);
+        dialogs.answer(ui::Answer::Ok);
+        QTest::mouseClick(w.bCopiar, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("EJE-100")));
+        EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("TORNO1")));
+        EXPECT_FALSE(w.bPegar->isEnabled());
+        // Paste on the copied keys does nothing.
+        w.bPegar->setEnabled(true);
+        QTest::mouseClick(w.bPegar, Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+    }
+    EXPECT_EQ(Globales().CopiaCxPOrigen,
+              (std::array<QString, 3>{QStringLiteral("TORNO1"), QStringLiteral("EJE-100"), QStringLiteral("DIAM")}));
+    for (const char* destino : {"LONG", "RUGOS"}) {
+        // One copy pasted onto several set-ups.
+        VTCCxP w;
+        Prepara(w, "***", "EJE-100", "DIMEN", destino);
+        Abre(w);
+        ASSERT_TRUE(w.bPegar->isEnabled());
+        Escribe(w.txtCosto, QStringLiteral("99"));
+        bool abierta = false;
+        w.AbreCopia = [&] {
+            abierta = true;
+            VTCCopia c(&w);
+            EXPECT_TRUE(c.lblOri->text().endsWith(QStringLiteral("TORNO1 \\ EJE-100 \\ DIAM")));
+            EXPECT_TRUE(c.lblDes->text().endsWith(QStringLiteral("*** \\ EJE-100 \\ ") + QLatin1String(destino)));
+            c.chkTodas->click();
+            EXPECT_TRUE(c.lblDes->text().endsWith(QStringLiteral("*** \\ EJE-100 \\ .*")));
+            c.chkTodas->click();
+            dialogs.answer(ui::Answer::Ok);
+            c.bCopiar_Click();
+            EXPECT_EQ(dialogs.last().text, LangText(89, 44) + QStringLiteral(" 1"));
+        };
+        QTest::mouseClick(w.bPegar, Qt::LeftButton);
+        EXPECT_TRUE(abierta);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_EQ(Filas(QStringLiteral("Select CXPLSUPE, CXPCOSTO from CXP where CXPMAQUI='***' and CXPPRODU='EJE-100' and "
+                                       "CXPCARAC=?"),
+                        {QLatin1String(destino)}),
+                  QStringList{QStringLiteral("25.04|10")});
+    }
 }
 
 } // namespace
