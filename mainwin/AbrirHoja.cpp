@@ -111,34 +111,4 @@ QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e)
     return h;
 }
 
-PerfilClienteT LeePerfilCliente(const QString& rutaConf)
-{
-    PerfilClienteT p;
-    const QString ruta = rutaConf + QStringLiteral("VTPerfil.OMX");
-    if (!existe(ruta))
-        return p;
-    try {
-        vb::VbFile f;
-        f.Open(ruta, vb::OpenMode::Input);
-        while (!f.Eof()) {
-            const QString linea = vb::Trim(f.LineInput());
-            const qsizetype igual = linea.indexOf(u'=');
-            if (igual < 0)
-                continue;
-            const QString clave = vb::Trim(linea.left(igual)).toUpper();
-            const bool si = vb::Val(linea.mid(igual + 1)) != 0;
-            if (clave == QLatin1String("ECOVALOR"))
-                p.EcoValor = si;
-            else if (clave == QLatin1String("FONDOTSTV"))
-                p.FondoTSTV = si;
-            else if (clave == QLatin1String("PESOPROMEDIO"))
-                p.PesoPromedio = si;
-        }
-    } catch (const vb::VbError&) {
-        // An unreadable profile is no profile: every switch stays off.
-        return PerfilClienteT();
-    }
-    return p;
-}
-
 } // namespace vt

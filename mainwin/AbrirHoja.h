@@ -2,9 +2,10 @@
 
 // What the opening of a data sheet decides without a window: the grid's
 // record source (with the row limit of LastRows.omx), the menus and buttons
-// the user's rights allow on the sheet, the customer profile, and the
-// instrument ports the opening closes.
+// the user's rights allow on the sheet, and the instrument ports the
+// opening closes. The customer profile it reads is core's.
 
+#include "core/config/PerfilCliente.h"
 #include "core/security/Seguridad.h"
 #include "sheet/InstrumentPorts.h"
 
@@ -53,14 +54,6 @@ struct EntradaDerechosHoja {
 // "BotonGraf<i>".
 QHash<QString, bool> DerechosHoja(const EntradaDerechosHoja& e);
 
-// The customer profile: switches of one plant's build, read at start-up
-// from OMx/VTPerfil.OMX ("EcoValor=1", ...); absent, all off.
-struct PerfilClienteT {
-    bool EcoValor = false;
-    bool FondoTSTV = false;
-    bool PesoPromedio = false;
-};
-PerfilClienteT LeePerfilCliente(const QString& rutaConf);
 
 // Ports that only record what was asked of them (tests of the sheet opening
 // and the capture path, where no instrument is attached).
