@@ -82,5 +82,7 @@ int CertificadoTxt(const std::uint8_t* data, std::size_t size);
 int VTMail(const std::uint8_t* data, std::size_t size);
 int Text2Xml(const std::uint8_t* data, std::size_t size);
 int BuzonCorreo(const std::uint8_t* data, std::size_t size);
+// The customer's calendar ROL.TXT by week and by month (reports/Calendario).
+int RolTxt(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -57,6 +57,7 @@ const Target kTargets[] = {
     {"text2xml", Text2Xml},
     {"buzon_correo", BuzonCorreo},
     {"certificado_txt", CertificadoTxt},
+    {"rol_txt", RolTxt},
 };
 
 } // namespace

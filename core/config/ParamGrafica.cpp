@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -556,6 +557,18 @@ bool GuardaSele(int opcion)
     return GuardaLineasConfiguracion(QStringLiteral("SeleData.OMX"), opcion,
                                      LineasSeleData(Parametros().ParamGrafica),
                                      QStringLiteral("Module1. GuardaSele()"));
+}
+
+double& FechaIniSlot(ParamGraficaT& p, int n)
+{
+    double* const cual[] = {&p.FechaDesde, &p.FechaDesde2, &p.FechaDesde3, &p.FechaDesde4, &p.FechaDesde5};
+    return *cual[std::clamp(n, 1, 5) - 1];
+}
+
+double& FechaFinSlot(ParamGraficaT& p, int n)
+{
+    double* const cual[] = {&p.FechaHasta, &p.FechaHasta2, &p.FechaHasta3, &p.FechaHasta4, &p.FechaHasta5};
+    return *cual[std::clamp(n, 1, 5) - 1];
 }
 
 } // namespace vt

@@ -117,6 +117,12 @@ struct ParamGraficaT {
     // right before each dispatch; every chart window keeps it in its Tag.
     // Never saved.
     qint16 IndiceGrafica = 0;
+    // Period slots 4 and 5, which the customer reports fill beside the
+    // selection's three; never saved.
+    double FechaDesde4 = 0;
+    double FechaDesde5 = 0;
+    double FechaHasta4 = 0;
+    double FechaHasta5 = 0;
 
     // SeleData.OMX: the data selection. Dates are date serials.
     QString FiltroSel;
@@ -153,6 +159,10 @@ struct ParamGraficaT {
 
     bool operator==(const ParamGraficaT&) const = default;
 };
+
+// Period slot n (1 to 5): its start and its end.
+double& FechaIniSlot(ParamGraficaT& p, int n);
+double& FechaFinSlot(ParamGraficaT& p, int n);
 
 // The parameter records and tables that live for the whole run.
 struct EstadoParametros {

@@ -162,10 +162,11 @@ int Weekday(double date) { return dateOf(date).dayOfWeek() % 7 + 1; }
 
 // Decided: written without padding, 1 to 54 (a leap year that starts on a
 // Saturday ends in week 54).
-int WeekOfYear(double date)
+int WeekOfYear(double date, int firstDayOfWeek)
 {
     const QDate d = dateOf(date);
-    const int jan1 = QDate(d.year(), 1, 1).dayOfWeek() % 7;  // Sunday = 0
+    // Days from the week's first day to 1 January, Sunday = 1 ... Saturday = 7.
+    const int jan1 = (QDate(d.year(), 1, 1).dayOfWeek() % 7 + 1 - firstDayOfWeek + 7) % 7;
     return (d.dayOfYear() - 1 + jan1) / 7 + 1;
 }
 

@@ -43,8 +43,9 @@ int Minute(double date);
 int Second(double date);
 // Sunday = 1 ... Saturday = 7.
 int Weekday(double date);
-// Week of the year: weeks start on Sunday and week 1 holds 1 January (1..54).
-int WeekOfYear(double date);
+// Week of the year: weeks start on firstDayOfWeek (Sunday = 1 ... Saturday
+// = 7) and week 1 holds 1 January (1..54).
+int WeekOfYear(double date, int firstDayOfWeek = 1);
 
 // Intervals: "yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s" (any case);
 // an unknown one raises 5. Month steps clamp to the month's last day.

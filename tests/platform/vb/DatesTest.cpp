@@ -56,6 +56,13 @@ TEST(Weeks, SundayIsDayOneAndWeekOneHoldsJanuaryFirst)
     };
     for (const auto& w : weeks)
         EXPECT_EQ(WeekOfYear(At(w.y, w.m, w.d)), w.week) << w.y << "-" << w.m << "-" << w.d;
+    // Weeks from Saturday (7): 2015 starts on a Thursday and so has 53.
+    const struct { int y, m, d, week; } sabados[] = {
+        {2015, 1, 1, 1}, {2015, 1, 2, 1}, {2015, 1, 3, 2}, {2015, 12, 25, 52}, {2015, 12, 26, 53}, {2015, 12, 31, 53},
+        {2016, 1, 1, 1}, {2016, 1, 2, 2}, {2022, 1, 1, 1}, {2022, 1, 7, 1}, {2022, 1, 8, 2},
+    };
+    for (const auto& w : sabados)
+        EXPECT_EQ(WeekOfYear(At(w.y, w.m, w.d), 7), w.week) << w.y << "-" << w.m << "-" << w.d;
 }
 
 TEST(DateArithmetic, AddClampsMonthsAndDiffCountsBoundaries)
