@@ -6,6 +6,7 @@
 // a loaded machine moves both sides alike. The row count may be given as
 // the first argument.
 
+#include "bench/common/Pares.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
 #include "platform/db/Conexion.h"
@@ -97,13 +98,6 @@ Datos& D()
     return *d;
 }
 
-double Mide(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void Certificado()
 {
     Datos& d = D();
@@ -151,11 +145,11 @@ void Par(benchmark::State& state)
     for (auto _ : state) {
         double a = 0, b = 0;
         if (primero) {
-            a = Mide(Certificado);
-            b = Mide(Capacidad);
+            a = bench::Mide(Certificado);
+            b = bench::Mide(Capacidad);
         } else {
-            b = Mide(Capacidad);
-            a = Mide(Certificado);
+            b = bench::Mide(Capacidad);
+            a = bench::Mide(Certificado);
         }
         primero = !primero;
         state.SetIterationTime(a + b);

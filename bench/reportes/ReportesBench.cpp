@@ -6,6 +6,7 @@
 // ratio is the median of pairs timed in turn, so that a loaded machine
 // moves both sides alike. The row count may be given as the first argument.
 
+#include "bench/common/Pares.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
 #include "platform/db/Conexion.h"
@@ -95,13 +96,6 @@ Datos& D()
     return *d;
 }
 
-double Mide(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void Hoja()
 {
     Datos& d = D();
@@ -174,11 +168,11 @@ void Par(benchmark::State& state, void (*a)(), void (*b)(), std::vector<double>*
     for (auto _ : state) {
         double ta = 0, tb = 0;
         if (primero) {
-            ta = Mide(a);
-            tb = Mide(b);
+            ta = bench::Mide(a);
+            tb = bench::Mide(b);
         } else {
-            tb = Mide(b);
-            ta = Mide(a);
+            tb = bench::Mide(b);
+            ta = bench::Mide(a);
         }
         primero = !primero;
         state.SetIterationTime(ta + tb);
