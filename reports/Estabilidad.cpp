@@ -40,19 +40,27 @@ qint16 N16(int n) { return qint16(std::clamp(n, 1, 32767)); }
 
 // The subgroups, ranges and sums of one pass.
 struct Paso {
-    double vistos = 0;
     qint32 completos = 0;
+    int abiertos = 0;  // values of the open subgroup
     double minimo = 1e38, maximo = -1e38;
     double previo = 0;
     double suma = 0;  // the open subgroup's (pass 2)
 
     void toma(double x)
     {
-        ++vistos;
+        ++abiertos;
         minimo = std::min(minimo, x);
         maximo = std::max(maximo, x);
     }
-    bool cierra(int n) const { return std::fmod(vistos, double(n)) == 0; }
+    // Every n-th value closes a subgroup; a whole count, since the
+    // remainder of a double count costs more than the rest of a pass.
+    bool cierra(int n)
+    {
+        if (abiertos < n)
+            return false;
+        abiertos = 0;
+        return true;
+    }
     // The range that closes a subgroup: the moving range of single values
     // from the second on (false for the first), else maximum - minimum.
     bool rango(int n, double x, double* r)
@@ -136,12 +144,14 @@ EstadisticaEstabilidad CalculaEstabilidad(const std::vector<ValorFechado>& valor
     const double rd = e.sigma * d2;
     const double rdInf = std::max(0.0, d3 * rd), rdSup = d4 * rd;
     Paso p2;
+    CursorLimites limites(hist, indice);
     for (const ValorFechado& v : valores) {
         const double x = v.x;
         p2.suma += x;
-        e.lie = LInfEspEnFecha(hist, indice, v.fecha);
-        e.nom = LMedEspEnFecha(hist, indice, v.fecha);
-        e.lse = LSupEspEnFecha(hist, indice, v.fecha);
+        const LimitesVigentes& lv = limites.en(v.fecha);
+        e.lie = lv.lie;
+        e.nom = lv.nom;
+        e.lse = lv.lse;
         if (TieneInferior(l) && e.lie > x)
             ++e.bajoEsp;
         if (TieneSuperior(l) && e.lse < x)
@@ -152,9 +162,9 @@ EstadisticaEstabilidad CalculaEstabilidad(const std::vector<ValorFechado>& valor
         ++p2.completos;
         const double media = DivSegura(p2.suma, n);
         p2.suma = 0;
-        e.lic = LInfCtlEnFecha(hist, indice, v.fecha);
-        e.lc = LMedCtlEnFecha(hist, indice, v.fecha);
-        e.lsc = LSupCtlEnFecha(hist, indice, v.fecha);
+        e.lic = lv.lic;
+        e.lc = lv.lc;
+        e.lsc = lv.lsc;
         if (media < e.lic)
             ++e.bajoControl;
         if (media > e.lsc)
@@ -314,7 +324,9 @@ void StableProcDeta(const ContextoReporte& c, double minimo, const QString& form
             db::Conexion con;
             db::Recordset rs;
             QList<int> l;
-            if (!AbreFilasHoja(c, h, CaracteristicasEstabilidad(c, h.caracteristicas), con, rs, l))
+            // One pass forward: the rows need not be held all at once.
+            if (!AbreFilasHoja(c, h, CaracteristicasEstabilidad(c, h.caracteristicas), con, rs, l,
+                               db::CursorType::ForwardOnly))
                 return;
             const ArregloCaracteristicas& car = h.caracteristicas;
             // The rows are read once; both passes walk the values taken.
@@ -325,8 +337,7 @@ void StableProcDeta(const ContextoReporte& c, double minimo, const QString& form
             for (; !rs.Eof(); rs.MoveNext()) {
                 double fecha = 0;
                 rs.dateSerial(1, &fecha);
-                const QVariant bitacora = rs.value(4);
-                const QString texto = bitacora.isNull() ? QString() : bitacora.toString();
+                const QString* texto = rs.text(4);
                 for (qsizetype k = 0; k < l.size(); ++k) {
                     const int campo = int(kReservadas + k);
                     double x = 0;
@@ -336,7 +347,7 @@ void StableProcDeta(const ContextoReporte& c, double minimo, const QString& form
                             continue;
                         x = TextoANumero(v.toString());
                     }
-                    if (!texto.isEmpty() && ValorReanalizado(texto, nombres[k]))
+                    if (texto && !texto->isEmpty() && ValorReanalizado(*texto, nombres[k]))
                         continue;
                     valores[size_t(k)].push_back({x, fecha});
                 }

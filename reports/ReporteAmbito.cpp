@@ -216,7 +216,7 @@ QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaract
 }
 
 bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
-                   db::Recordset& rs, QList<int>& leidas)
+                   db::Recordset& rs, QList<int>& leidas, db::CursorType cursor)
 {
     leidas.clear();
     if (!AbreHojaAmbito(h, con))
@@ -235,7 +235,7 @@ bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& el
         con.Close();
         throw LayerError(vb::err::InvalidCall, QStringLiteral("Filtro"), q.error);
     }
-    rs.Open(q.sql, con, db::CursorType::Static, db::LockType::ReadOnly, q.params);
+    rs.Open(q.sql, con, cursor, db::LockType::ReadOnly, q.params);
     if (rs.Eof()) {
         rs.Close();
         con.Close();

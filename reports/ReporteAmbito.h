@@ -103,9 +103,10 @@ QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla);
 // window's filter: the reserved columns, then those of `elegidas` the
 // sheet's table holds, whose indices `leidas` gets in that order (one the
 // sheet lacks is passed over). False, all closed, when the sheet is passed
-// over or has no row in the period. A refused filter throws.
+// over or has no row in the period. A refused filter throws. A report
+// that reads the rows once, forward, passes a forward-only `cursor`.
 bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
-                   db::Recordset& rs, QList<int>& leidas);
+                   db::Recordset& rs, QList<int>& leidas, db::CursorType cursor = db::CursorType::Static);
 
 // One format's part of a report, run for each format with characteristics.
 using DetalleReporte = std::function<void(const ContextoReporte& c, const QString& formato, const QString& descripcion,

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace vt {
 
@@ -98,6 +100,29 @@ const RegEspecificacion* enVigorEn(const QList<RegEspecificacion>& filas, double
         if (r.FechaVigor <= fecha)
             return &r;
     return nullptr;
+}
+
+// The same with the span of moments [*desde, *hasta) that give the same
+// answer; empty (desde = hasta) where the rows are read one by one.
+const RegEspecificacion* enVigorEn(const QList<RegEspecificacion>& filas, double fecha, bool newestFirst,
+                                   double* desde, double* hasta)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (!newestFirst || std::isnan(fecha)) {
+        *desde = *hasta = 0;
+        return enVigorEn(filas, fecha, newestFirst);
+    }
+    const auto it = std::partition_point(filas.begin(), filas.end(),
+                                         [fecha](const RegEspecificacion& f) { return f.FechaVigor > fecha; });
+    // Every row before `it` is dated later than `fecha`, the one just
+    // before it the earliest of them.
+    *hasta = it == filas.begin() ? kInf : std::prev(it)->FechaVigor;
+    if (it == filas.end()) {
+        *desde = -kInf;
+        return nullptr;
+    }
+    *desde = it->FechaVigor;
+    return &*it;
 }
 
 // A value of the row in force at `fecha`, or `ninguno` when none is.
@@ -319,6 +344,15 @@ const RegEspecificacion* HistEspecificacionesT::enVigor(int index, double fecha)
     return enVigorEn(rows_[index], fecha, newestFirst_[index]);
 }
 
+const RegEspecificacion* HistEspecificacionesT::enVigor(int index, double fecha, double* desde, double* hasta) const
+{
+    if (index < 0 || index >= rows_.size()) {
+        *desde = *hasta = 0;
+        return nullptr;
+    }
+    return enVigorEn(rows_[index], fecha, newestFirst_[index], desde, hasta);
+}
+
 QString HistEspecificacionesT::clave(int index) const
 {
     return index >= 0 && index < keys_.size() ? keys_[index] : QString();
@@ -456,6 +490,22 @@ double LMedEspEnFecha(const HistEspecificacionesT& hist, int index, double fecha
 double LSupEspEnFecha(const HistEspecificacionesT& hist, int index, double fecha)
 {
     return valueInForce(hist, index, fecha, 5, [](const RegEspecificacion& r) { return deConjunto(r, Limite::Sup); });
+}
+
+const LimitesVigentes& CursorLimites::en(double fecha)
+{
+    if (!busca_ && desde_ <= fecha && fecha < hasta_)
+        return l_;
+    const RegEspecificacion* r = hist_.enVigor(index_, fecha, &desde_, &hasta_);
+    busca_ = !(desde_ < hasta_);
+    l_ = LimitesVigentes{};
+    if (r) {
+        l_.lie = deConjunto(*r, Limite::Inf);
+        l_.nom = deConjunto(*r, Limite::Med);
+        l_.lse = deConjunto(*r, Limite::Sup);
+        l_.lic = r->InfN, l_.lc = r->MedN, l_.lsc = r->SupN;
+    }
+    return l_;
 }
 
 double LInfEMin(const HistEspecificacionesT& hist, int index, double desde, double hasta)

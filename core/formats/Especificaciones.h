@@ -48,6 +48,10 @@ public:
     // that order (a NaN date, rows given by hand) is read row by row, so
     // the answer is the first in force as the rows stand either way.
     const RegEspecificacion* enVigor(int index, double fecha) const;
+    // The same, and [*desde, *hasta) the dates at which the answer stays
+    // this one (the row's own date up to the next newer row's). A history
+    // out of order, or a NaN moment, gives a span holding no date.
+    const RegEspecificacion* enVigor(int index, double fecha, double* desde, double* hasta) const;
     // The key the rows were loaded for (used in messages).
     QString clave(int index) const;
     void setClave(int index, const QString& key);
@@ -84,6 +88,29 @@ double LSupCtlEnFecha(const HistEspecificacionesT& hist, int index, double fecha
 double LInfEspEnFecha(const HistEspecificacionesT& hist, int index, double fecha);
 double LMedEspEnFecha(const HistEspecificacionesT& hist, int index, double fecha);
 double LSupEspEnFecha(const HistEspecificacionesT& hist, int index, double fecha);
+
+// The six limits the lookups above give at one moment.
+struct LimitesVigentes {
+    double lie = -5, nom = 0, lse = 5;   // of the set ConjEspVigente selects
+    double lic = 0, lc = 0.5, lsc = 1;   // control
+};
+
+// The limits of one characteristic along the dates of its values, each the
+// L…EnFecha lookups' answer. A pass over a sheet's rows meets its dates
+// mostly in order, so the row found is kept with the span of dates it stays
+// in force and the history is searched again only when a date leaves it.
+class CursorLimites {
+public:
+    CursorLimites(const HistEspecificacionesT& hist, int index) : hist_(hist), index_(index) {}
+    const LimitesVigentes& en(double fecha);
+
+private:
+    const HistEspecificacionesT& hist_;
+    int index_;
+    bool busca_ = true;
+    double desde_ = 0, hasta_ = 0;
+    LimitesVigentes l_;
+};
 
 // The smallest lower (largest upper) specification limit of the set in
 // force among the rows in force at some moment from `desde` to `hasta`.

@@ -347,6 +347,55 @@ TEST(HistEspecificaciones, TheRowInForceIsTheFirstDatedAtOrBeforeTheMoment)
     EXPECT_EQ(enOrden.enVigor(-1, d3), nullptr);
 }
 
+// A walk through the dates of a pass, in order, backwards, repeated, in
+// jumps and with a NaN moment, gives at each step the six limits the
+// lookups give, over a history in order (equal dates included), one out of
+// order, one with a NaN row and an index without rows.
+TEST(HistEspecificaciones, TheLimitsFollowedAlongAPassAreThoseOfTheLookupsAtEachDate)
+{
+    const double d1 = vb::DateSerial(2020, 1, 1), d2 = vb::DateSerial(2021, 1, 1), d3 = vb::DateSerial(2022, 1, 1);
+    const auto historia = [](std::initializer_list<double> fechas) {
+        HistEspecificacionesT h;
+        h.reset(2);
+        double k = 1;
+        for (double fecha : fechas) {
+            RegEspecificacion r;
+            r.FechaVigor = fecha;
+            r.InfE = -k, r.MedE = 0, r.SupE = k;
+            r.InfB = -10 * k, r.MedB = k, r.SupB = 10 * k;
+            r.InfN = -k / 2, r.MedN = k / 4, r.SupN = k / 2;
+            h.agrega(1, r);
+            ++k;
+        }
+        return h;
+    };
+    const HistEspecificacionesT historias[] = {historia({d3, d2, d2, d1}), historia({d1, d3, d2}),
+                                               historia({d3, std::nan(""), d1})};
+    const double fechas[] = {d1 - 1, d1, d1 + 0.25, d2 - 1e-9, d2, d2, d2 + 0.5, d3, d3 + 400, d2 + 0.1, d1 - 5,
+                             std::nan(""), d3, d1};
+    EstadoGlobal& g = Globales();
+    const int conjunto = g.ConjEspVigente;
+    for (int conj : {0, 1}) {
+        g.ConjEspVigente = conj;
+        for (const HistEspecificacionesT& h : historias) {
+            for (int indice : {1, 2}) {
+                CursorLimites cursor(h, indice);
+                for (double f : fechas) {
+                    SCOPED_TRACE(f);
+                    const LimitesVigentes& l = cursor.en(f);
+                    EXPECT_EQ(l.lie, LInfEspEnFecha(h, indice, f));
+                    EXPECT_EQ(l.nom, LMedEspEnFecha(h, indice, f));
+                    EXPECT_EQ(l.lse, LSupEspEnFecha(h, indice, f));
+                    EXPECT_EQ(l.lic, LInfCtlEnFecha(h, indice, f));
+                    EXPECT_EQ(l.lc, LMedCtlEnFecha(h, indice, f));
+                    EXPECT_EQ(l.lsc, LSupCtlEnFecha(h, indice, f));
+                }
+            }
+        }
+    }
+    g.ConjEspVigente = conjunto;
+}
+
 // A fix writes control limits only: at every date the specification limits
 // stay as the history gave them before the fix, the control limits are the
 // fix's from its date on and the old ones before it, and the set-up row
