@@ -56,23 +56,20 @@ QString CajaRecortada(const QString& caja)
 
 void GrabaBloque(db::Conexion& con, const QString& clave, const QString& texto)
 {
-    db::Recordset rs;
-    rs.Open(QStringLiteral("Select * from TEX where TEXCLAVE=?"), con, db::CursorType::Keyset,
-            db::LockType::Optimistic, {clave});
-    if (rs.Eof()) {
-        rs.AddNew();
-        rs.setValue(QStringLiteral("TEXCLAVE"), clave);
-    }
+    // One statement writes the seven slices together, so a block is never
+    // stored half; a key without a row gets one.
     const QStringList r = RebanadasTexto(texto);
-    try {
-        for (int n = 1; n <= RebanadasTex; ++n)
-            rs.setValue(Columna(n), r[n - 1]);
-        rs.Update();
-    } catch (...) {
-        rs.CancelUpdate();
-        throw;
-    }
-    rs.Close();
+    QVariantList valores(r.begin(), r.end());
+    valores << clave;
+    if (con.Execute(QStringLiteral("UPDATE TEX SET TEXLIN01=?, TEXLIN02=?, TEXLIN03=?, TEXLIN04=?, TEXLIN05=?, "
+                                   "TEXLIN06=?, TEXLIN07=? WHERE TEXCLAVE=?"),
+                    valores)
+        > 0)
+        return;
+    valores.prepend(valores.takeLast());
+    con.Execute(QStringLiteral("INSERT INTO TEX (TEXCLAVE, TEXLIN01, TEXLIN02, TEXLIN03, TEXLIN04, TEXLIN05, TEXLIN06, "
+                               "TEXLIN07) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                valores);
 }
 
 QString LeeBloque(db::Conexion& con, const QString& clave)

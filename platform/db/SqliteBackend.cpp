@@ -983,17 +983,16 @@ QStringList SqliteBackend::primaryKey(const QString& schema, const QString& tabl
 {
     const QString sql = QLatin1String("SELECT name FROM ") + quoteIdentifier(schema.isEmpty() ? QStringLiteral("main") : schema)
         + QLatin1String(".pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
-    sqlite3_stmt* st = nullptr;
-    const QByteArray u = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db_, u.constData(), -1, &st, nullptr);
+    // Every keyset open and requery asks: the statement is kept (the engine
+    // prepares it again itself when the schema changes).
+    sqlite3_stmt* st = cached(sql);
+    ResetOnExit reset{st};
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     QStringList out;
-    if (rc == SQLITE_OK) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            out << columnText(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out << columnText(sqlite3_column_text(st, 0));
     if (rc != SQLITE_DONE)
         fail(db_, rc);
     return out;

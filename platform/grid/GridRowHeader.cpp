@@ -63,6 +63,13 @@ void GridRowHeader::doItemsLayout()
     QHeaderView::doItemsLayout();
 }
 
+QSize GridRowHeader::sizeHint() const
+{
+    if (minimumWidth() == maximumWidth())
+        return QSize(maximumWidth(), defaultSectionSize());
+    return QHeaderView::sizeHint();
+}
+
 void GridRowHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (model() && logicalIndex >= model()->rowCount())

@@ -22,6 +22,10 @@ public:
     // Qt's layout takes the section count from the model again, which
     // would drop the spare sections each time a row is added.
     void doItemsLayout() override;
+    // A header of fixed width needs no measuring: Qt's measures a hundred
+    // sections from each end with the style every time a row is added,
+    // only for the view to clamp the result to that width.
+    QSize sizeHint() const override;
 
     // Sections after the model's last row.
     int spareSections() const;

@@ -417,30 +417,30 @@ void TDBGrid::removeSplit(int i)
 
 void TDBGrid::layoutSplits()
 {
+    // A split's scroll bar policy lays the split out again even when it is
+    // set to the one it has (a requery and a rebinding come here each
+    // time): only a change is set.
+    const auto politica = [](GridSplit* s, Qt::ScrollBarPolicy vertical) {
+        if (s->verticalScrollBarPolicy() != vertical)
+            s->setVerticalScrollBarPolicy(vertical);
+        // A split without a horizontal bar would stop short of the others:
+        // all splits keep the bar's room so their rows line up.
+        if (s->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn)
+            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    };
     for (std::size_t i = 0; i < splits_.size(); ++i) {
         GridSplit* s = splits_[i];
         const bool last = i + 1 == splits_.size();
-        s->setVerticalScrollBarPolicy(last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        politica(s, last ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (last) {
             s->setMinimumWidth(0);
             s->setMaximumWidth(QWIDGETSIZE_MAX);
             panes_->setStretchFactor(s, 1);
         } else {
-            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             s->setFixedWidth(s->naturalWidth());
             panes_->setStretchFactor(s, 0);
         }
-        if (last)
-            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
-    // A split without a horizontal bar would stop short of the others: all
-    // splits keep the bar's room so their rows line up.
-    bool anyBar = false;
-    for (GridSplit* s : splits_)
-        anyBar = anyBar || s->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-    if (anyBar)
-        for (GridSplit* s : splits_)
-            s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     placeFilterBoxes();
 }
 
