@@ -43,7 +43,7 @@ bool ClaveDuplicada(qint64 n)
 
 } // namespace
 
-VTCCat::VTCCat(QWidget* parent) : QDialog(parent)
+VTCCat::VTCCat(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCCat"));
     setModal(true);
@@ -79,17 +79,8 @@ VTCCat::VTCCat(QWidget* parent) : QDialog(parent)
 
 VTCCat::~VTCCat() = default;
 
-void VTCCat::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (cargada_)
-        return;
-    Form_Load();
-}
-
 void VTCCat::Form_Load()
 {
-    cargada_ = true;
     setWindowTitle(LangText(0, 80));
     Label1->setText(LangText(55, 44));
     cmdRepo->setText(LangText(0, 46));

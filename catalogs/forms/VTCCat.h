@@ -7,10 +7,9 @@
 // double click on a name hands it to the set-up window's list box.
 
 #include "catalogs/forms/EleccionCxP.h"
+#include "catalogs/forms/VentanaCatalogo.h"
 #include "platform/grid/DataControl.h"
 #include "platform/grid/TDBGrid.h"
-
-#include <QDialog>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +18,7 @@ namespace vt {
 
 class VTCRep;
 
-class VTCCat : public QDialog {
+class VTCCat : public VentanaCatalogo {
     Q_OBJECT
 public:
     explicit VTCCat(QWidget* parent = nullptr);
@@ -39,7 +38,7 @@ public:
     // The seconds the window waits before it shows a new list (4).
     double EsperaLista = 4;
 
-    void Form_Load();
+    void Form_Load() override;
     void FormateaGrid1();
     void FormateaGrid2();
     void DBGrid1_RowColChange();
@@ -55,11 +54,7 @@ public:
     // After the wait: the left grid anew, on the pending list.
     void MuestraListaPendiente();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    bool cargada_ = false;
     int filaLista_ = -2;
     VTCRep* rep_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "catalogs/forms/VTCCnx.h"
 
 #include "catalogs/ConexionesIns.h"
+#include "catalogs/PasosCatalogo.h"
 #include "catalogs/forms/GridCatalogo.h"
 #include "catalogs/forms/VTCRep.h"
 #include "core/Errores.h"
@@ -19,7 +20,7 @@
 
 namespace vt {
 
-VTCCnx::VTCCnx(QWidget* parent) : QDialog(parent)
+VTCCnx::VTCCnx(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCCnx"));
     setModal(true);
@@ -44,17 +45,8 @@ VTCCnx::VTCCnx(QWidget* parent) : QDialog(parent)
 
 VTCCnx::~VTCCnx() = default;
 
-void VTCCnx::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!cargada_)
-        Form_Load();
-    Form_Activate();
-}
-
 void VTCCnx::Form_Load()
 {
-    cargada_ = true;
     setWindowTitle(LangText(0, 61));
     cmdRepo->setText(LangText(0, 46));
     Orden = OrdenInicialIns();
@@ -78,11 +70,38 @@ int VTCCnx::Campo(const QString& nombre) const
 void VTCCnx::FormatoGrid(int col)
 {
     vb::HourglassPointer reloj;
-    DBGrid1->ResetColumns();
-    VaciaFiltros(DBGrid1, filtrando_);
-    if (!AbreDatosGrid(Data1, DBGrid1, ConsultaIns(Orden), {}, QStringLiteral("VTCCnx. FormatoGrid.")))
-        return;
+    TratoPasos trato;
+    trato.salta = {errcat::UsoNulo};
+    trato.icono = ui::Icon::Critical;
+    trato.otraVez = true;
+    const bool hecho = EjecutaPasos(
+        QStringLiteral("VTCCnx. FormatoGrid."),
+        {[this] {
+             DBGrid1->ResetColumns();
+             VaciaFiltros(DBGrid1, filtrando_);
+         },
+         [this] {
+             Data1.ConnectionString = Globales().CadenaConfig;
+             Data1.RecordSource = ConsultaIns(Orden);
+             Data1.Refresh();
+             DBGrid1->setRecordset(Data1.Recordset());
+         },
+         [this] { ColumnasGrid(); }, [this] { DBGrid1->setFilterBar(true); },
+         [this, col] {
+             if (DBGrid1->columnCount() > 0)
+                 DBGrid1->setCurrentCell(0, std::clamp(col, 0, DBGrid1->columnCount() - 1));
+         }},
+        trato);
+    // Rows of an earlier query are not shown as if they were read now.
+    if (!hecho && !Data1.Recordset().isOpen())
+        DBGrid1->setRecordset(db::Recordset());
+}
+
+void VTCCnx::ColumnasGrid()
+{
     const db::Recordset& rs = Data1.Recordset();
+    if (!rs.isOpen())
+        return;
     QStringList campos;
     for (int i = 0; i < rs.FieldCount(); ++i)
         campos << rs.field(i).Name();
@@ -101,9 +120,6 @@ void VTCCnx::FormatoGrid(int col)
             g.presentation = grid::GridColumn::Presentation::ComboBox;
     }
     DBGrid1->columnsChanged();
-    DBGrid1->setFilterBar(true);
-    if (DBGrid1->columnCount() > 0)
-        DBGrid1->setCurrentCell(0, std::clamp(col, 0, DBGrid1->columnCount() - 1));
 }
 
 void VTCCnx::DBGrid1_HeadClick(int col)
@@ -206,7 +222,7 @@ void VTCCnx::cmdRepo_Click()
 
 void VTCCnx::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    VentanaCatalogo::resizeEvent(e);
     Form_Resize();
 }
 

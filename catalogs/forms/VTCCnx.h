@@ -6,10 +6,9 @@
 // then captures from the instrument.
 
 #include "catalogs/forms/EleccionCxP.h"
+#include "catalogs/forms/VentanaCatalogo.h"
 #include "platform/grid/DataControl.h"
 #include "platform/grid/TDBGrid.h"
-
-#include <QDialog>
 
 class QPushButton;
 
@@ -17,7 +16,7 @@ namespace vt {
 
 class VTCRep;
 
-class VTCCnx : public QDialog {
+class VTCCnx : public VentanaCatalogo {
     Q_OBJECT
 public:
     explicit VTCCnx(QWidget* parent = nullptr);
@@ -31,9 +30,9 @@ public:
     // The order clause, kept while the window is loaded.
     QString Orden;
 
-    void Form_Load();
+    void Form_Load() override;
     // Every activation: the grid anew with column 0 current, filters empty.
-    void Form_Activate();
+    void Form_Activate() override;
     // Reloads and lays the grid out, then makes column `col` current.
     void FormatoGrid(int col);
     void DBGrid1_HeadClick(int col);
@@ -46,12 +45,12 @@ public:
     void Form_Resize();
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     int Campo(const QString& nombre) const;
-    bool cargada_ = false;
+    // The columns laid out over the rows read.
+    void ColumnasGrid();
     bool filtrando_ = false;
     VTCRep* rep_ = nullptr;
 };

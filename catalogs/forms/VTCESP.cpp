@@ -1,6 +1,7 @@
 #include "catalogs/forms/VTCESP.h"
 
 #include "catalogs/ConfiguracionCxP.h"
+#include "catalogs/PasosCatalogo.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/LayerError.h"
@@ -18,17 +19,11 @@ namespace vt {
 
 namespace {
 
-// The pointer shows the hourglass while the grid is laid out.
-struct Reloj {
-    Reloj() { vb::SetMousePointer(vb::pointer::Hourglass); }
-    ~Reloj() { vb::SetMousePointer(vb::pointer::Default); }
-};
-
 const QString kGenerico = QStringLiteral("***");
 
 } // namespace
 
-VTCESP::VTCESP(QWidget* parent) : QDialog(parent)
+VTCESP::VTCESP(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCESP"));
     setModal(true);
@@ -52,13 +47,8 @@ VTCESP::VTCESP(QWidget* parent) : QDialog(parent)
 
 VTCESP::~VTCESP() = default;
 
-void VTCESP::showEvent(QShowEvent* e)
+void VTCESP::Form_Activate()
 {
-    QDialog::showEvent(e);
-    if (cargada_)
-        return;
-    cargada_ = true;
-    Form_Load();
     FormatoGrid(0);
 }
 
@@ -79,21 +69,42 @@ int VTCESP::Campo(const QString& nombre) const
 
 void VTCESP::FormatoGrid(int col)
 {
-    Reloj reloj;
-    const EstadoGlobal& g = Globales();
-    Data1.ConnectionString = g.CadenaConfig;
-    Data1.RecordSource = QStringLiteral("Select * from ESP where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? order by ") + Orden;
-    Data1.Parameters = {Maquina, Proceso, Caracteristica};
-    Data1.CursorType = db::CursorType::Static;
-    Data1.LockType = db::LockType::Optimistic;
-    try {
-        Data1.Refresh();
-    } catch (const LayerError& e) {
-        ReportError(QStringLiteral("VTCESP. FormatoGrid."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+    vb::HourglassPointer reloj;
+    TratoPasos trato;
+    trato.salta = {errcat::UsoNulo};
+    trato.icono = ui::Icon::Critical;
+    const bool hecho = EjecutaPasos(QStringLiteral("VTCESP. FormatoGrid."),
+                                    {[this] {
+                                         const EstadoGlobal& g = Globales();
+                                         Data1.ConnectionString = g.CadenaConfig;
+                                         Data1.RecordSource = QStringLiteral("Select * from ESP where ESPMAQUI=? and "
+                                                                             "ESPPRODU=? and ESPCARAC=? order by ")
+                                             + Orden;
+                                         Data1.Parameters = {Maquina, Proceso, Caracteristica};
+                                         Data1.CursorType = db::CursorType::Static;
+                                         Data1.LockType = db::LockType::Optimistic;
+                                         Data1.Refresh();
+                                         DBGrid1->setRecordset(Data1.Recordset());
+                                     },
+                                     [this] { ColumnasGrid(); },
+                                     [this, col] {
+                                         // Record selectors on, so that a row can be chosen whole for Delete.
+                                         DBGrid1->split(0)->setRecordSelectors(true);
+                                         const int filas = int(DBGrid1->model()->dataRows());
+                                         DBGrid1->setCurrentCell(
+                                             filas > 0 ? 0 : filas,
+                                             std::clamp(col, 0, std::max(0, DBGrid1->columnCount() - 1)));
+                                         FilaNueva();
+                                     }},
+                                    trato);
+    // Rows of an earlier query are not shown as if they were read now.
+    if (!hecho && !Data1.Recordset().isOpen())
         DBGrid1->setRecordset(db::Recordset());
-        return;
-    }
-    DBGrid1->setRecordset(Data1.Recordset());
+}
+
+void VTCESP::ColumnasGrid()
+{
+    const EstadoGlobal& g = Globales();
     const auto clave = [](int texto, int ancho) {
         return LangText(texto, 0) + QStringLiteral(" (") + vb::CStr(ancho) + u')';
     };
@@ -131,11 +142,6 @@ void VTCESP::FormatoGrid(int col)
         k.dataWidth = c.largo;
     }
     DBGrid1->columnsChanged();
-    // Record selectors on, so that a row can be chosen whole for Delete.
-    DBGrid1->split(0)->setRecordSelectors(true);
-    const int filas = int(DBGrid1->model()->dataRows());
-    DBGrid1->setCurrentCell(filas > 0 ? 0 : filas, std::clamp(col, 0, std::max(0, DBGrid1->columnCount() - 1)));
-    FilaNueva();
 }
 
 void VTCESP::FilaNueva()
@@ -200,7 +206,7 @@ void VTCESP::Borra()
 
 void VTCESP::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    VentanaCatalogo::resizeEvent(e);
     Form_Resize();
 }
 

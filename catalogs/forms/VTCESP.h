@@ -10,14 +10,13 @@
 //   w.Maquina = ...; w.Proceso = ...; w.Caracteristica = ...;
 //   w.exec();
 
+#include "catalogs/forms/VentanaCatalogo.h"
 #include "platform/grid/DataControl.h"
 #include "platform/grid/TDBGrid.h"
 
-#include <QDialog>
-
 namespace vt {
 
-class VTCESP : public QDialog {
+class VTCESP : public VentanaCatalogo {
     Q_OBJECT
 public:
     explicit VTCESP(QWidget* parent = nullptr);
@@ -32,14 +31,15 @@ public:
     // The rows' order, the same whatever heading is clicked.
     QString Orden;
 
-    void Form_Load();
+    void Form_Load() override;
+    // The grid bound and laid out with column 0 current.
+    void Form_Activate() override;
     // Binds the grid to the rows of the three keys and lays out its columns;
     // column `col` becomes the current one.
     void FormatoGrid(int col);
     void Form_Resize();
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -47,7 +47,8 @@ private:
     void FilaNueva();
     void Borra();
     int Campo(const QString& nombre) const;
-    bool cargada_ = false;
+    // The columns' widths, captions and lengths by their fields.
+    void ColumnasGrid();
 };
 
 } // namespace vt

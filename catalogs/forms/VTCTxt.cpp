@@ -1,6 +1,7 @@
 #include "catalogs/forms/VTCTxt.h"
 
 #include "catalogs/BloquesTexto.h"
+#include "catalogs/PasosCatalogo.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
@@ -37,7 +38,7 @@ bool DaCaracter(const QKeyEvent* k)
 
 } // namespace
 
-VTCTxt::VTCTxt(QWidget* parent) : QDialog(parent)
+VTCTxt::VTCTxt(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCTxt"));
     setModal(true);
@@ -85,17 +86,8 @@ VTCTxt::VTCTxt(QWidget* parent) : QDialog(parent)
 
 VTCTxt::~VTCTxt() = default;
 
-void VTCTxt::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!cargada_)
-        Form_Load();
-    Form_Activate();
-}
-
 void VTCTxt::Form_Load()
 {
-    cargada_ = true;
     setWindowTitle(LangText(0, 85));
     BotonGrabar(false);
     Label1->setText(LangText(55, 44));
@@ -110,19 +102,42 @@ void VTCTxt::BotonGrabar(bool pendiente)
 void VTCTxt::Form_Activate()
 {
     enlazando_ = true;
-    DBGrid1->ResetColumns();
-    Data1.ConnectionString = Globales().CadenaConfig;
-    Data1.RecordSource = QLatin1String(Consulta);
-    try {
-        Data1.Refresh();
-    } catch (const LayerError& e) {
-        enlazando_ = false;
+    filaCargada_ = -2;
+    const bool hecho = EjecutaPasos(QStringLiteral("VTCTxt. Form_Activate."),
+                                    {[this] { DBGrid1->ResetColumns(); },
+                                     [this] {
+                                         Data1.ConnectionString = Globales().CadenaConfig;
+                                         Data1.RecordSource = QLatin1String(Consulta);
+                                         Data1.Refresh();
+                                         DBGrid1->setRecordset(Data1.Recordset());
+                                     },
+                                     [this] { ColumnasGrid(); },
+                                     [this] {
+                                         if (DBGrid1->model()->dataRows() > 0)
+                                             DBGrid1->setCurrentCell(0, 0);
+                                     }},
+                                    Trato({errcat::UsoNulo}));
+    enlazando_ = false;
+    // Rows of an earlier query are not shown as if they were read now.
+    if (!hecho && !Data1.Recordset().isOpen())
         DBGrid1->setRecordset(db::Recordset());
-        ReportError(QStringLiteral("VTCTxt. Form_Activate."), ToErrorInfo(e));
-        return;
-    }
-    DBGrid1->setRecordset(Data1.Recordset());
+    if (hecho && DBGrid1->model()->dataRows() > 0)
+        DBGrid1_RowColChange();
+}
+
+TratoPasos VTCTxt::Trato(const QList<qint64>& salta)
+{
+    TratoPasos trato;
+    trato.salta = salta;
+    trato.otraVez = true;
+    return trato;
+}
+
+void VTCTxt::ColumnasGrid()
+{
     const db::Recordset& rs = Data1.Recordset();
+    if (!rs.isOpen())
+        return;
     for (int c = 0; c < DBGrid1->columnCount(); ++c) {
         grid::GridColumn& col = DBGrid1->column(c);
         if (c == 0) {
@@ -135,12 +150,6 @@ void VTCTxt::Form_Activate()
         }
     }
     DBGrid1->columnsChanged();
-    filaCargada_ = -2;
-    if (DBGrid1->model()->dataRows() > 0)
-        DBGrid1->setCurrentCell(0, 0);
-    enlazando_ = false;
-    if (DBGrid1->model()->dataRows() > 0)
-        DBGrid1_RowColChange();
 }
 
 QString VTCTxt::ClaveActual() const
@@ -159,14 +168,19 @@ void VTCTxt::DBGrid1_RowColChange()
     // A move to another column of the same row changes no block.
     if (fila == filaCargada_)
         return;
-    if (Pendiente())
-        PreguntaGrabar();
-    Modificado = false;
-    ClaveEditada.clear();
-    BotonGrabar(false);
-    filaCargada_ = DBGrid1->Row();
-    Label1->setText(LangText(55, 44) + u' ' + ClaveActual());
-    CargaTexto();
+    EjecutaPasos(QStringLiteral("VTCTxt. DBGrid1_RowColChange."),
+                 {[this] {
+                      if (Pendiente())
+                          PreguntaGrabar();
+                  },
+                  [this] {
+                      Modificado = false;
+                      ClaveEditada.clear();
+                      BotonGrabar(false);
+                      filaCargada_ = DBGrid1->Row();
+                  },
+                  [this] { Label1->setText(LangText(55, 44) + u' ' + ClaveActual()); }, [this] { CargaTexto(); }},
+                 Trato({errcat::UsoNulo, errcat::Automatizacion, errcat::SinFilaActual}));
 }
 
 void VTCTxt::CargaTexto()
@@ -178,7 +192,11 @@ void VTCTxt::CargaTexto()
     QVariantList cols;
     for (int i = 1; i < rs.FieldCount(); ++i)
         cols << DBGrid1->model()->value(fila, i);
-    txtLinea->setPlainText(TextoCaja(TextoDeRebanadas(cols)));
+    // The box may show the block already (read back after its save): laying
+    // the same text out again would only move the cursor to its start.
+    const QString texto = TextoCaja(TextoDeRebanadas(cols));
+    if (texto != txtLinea->toPlainText())
+        txtLinea->setPlainText(texto);
 }
 
 bool VTCTxt::PreguntaGrabar()
@@ -192,16 +210,18 @@ bool VTCTxt::PreguntaGrabar()
 bool VTCTxt::Graba()
 {
     vb::HourglassPointer reloj;
-    db::Conexion con;
-    if (!OpenDBOK(Globales().CadenaConfig, con, true))
+    // The saves share one connection beside the grid's, opened by the first:
+    // opening the catalog reads its whole schema again.
+    if (!con_.isOpen() && !OpenDBOK(Globales().CadenaConfig, con_, true))
         return false;
     try {
-        GrabaBloque(con, ClaveEditada, TextoGuardado(txtLinea->toPlainText()));
+        GrabaBloque(con_, ClaveEditada, TextoGuardado(txtLinea->toPlainText()));
     } catch (const LayerError& e) {
+        // A lost connection is opened anew by the next save.
+        con_.Close();
         ReportError(QStringLiteral("VTCTxt. Graba."), ToErrorInfo(e));
         return false;
     }
-    con.Close();
     // The grid shows the stored slices; it stays on the block it was on,
     // which the rows read anew in key order may have moved.
     const QString actual = ClaveActual();
@@ -276,7 +296,7 @@ bool VTCTxt::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtLinea && event->type() == QEvent::KeyPress && DaCaracter(static_cast<QKeyEvent*>(event)))
         txtLinea_KeyPress();
-    return QDialog::eventFilter(watched, event);
+    return VentanaCatalogo::eventFilter(watched, event);
 }
 
 void VTCTxt::reject()
@@ -290,7 +310,7 @@ void VTCTxt::reject()
         ClaveEditada.clear();
         BotonGrabar(false);
     }
-    QDialog::reject();
+    VentanaCatalogo::reject();
 }
 
 } // namespace vt

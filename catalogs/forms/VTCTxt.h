@@ -9,11 +9,11 @@
 //   w.Destino = eleccion;   // the set-up window's boxes
 //   w.exec();
 
+#include "catalogs/PasosCatalogo.h"
 #include "catalogs/forms/EleccionCxP.h"
+#include "catalogs/forms/VentanaCatalogo.h"
 #include "platform/grid/DataControl.h"
 #include "platform/grid/TDBGrid.h"
-
-#include <QDialog>
 
 class QLabel;
 class QPlainTextEdit;
@@ -21,7 +21,7 @@ class QPushButton;
 
 namespace vt {
 
-class VTCTxt : public QDialog {
+class VTCTxt : public VentanaCatalogo {
     Q_OBJECT
 public:
     explicit VTCTxt(QWidget* parent = nullptr);
@@ -40,9 +40,9 @@ public:
     // The key of the block being edited (empty: none).
     QString ClaveEditada;
 
-    void Form_Load();
+    void Form_Load() override;
     // Binds the grid anew and lands on the first block.
-    void Form_Activate();
+    void Form_Activate() override;
     void DBGrid1_RowColChange();
     void DBGrid1_BeforeUpdate(bool& cancel);
     void DBGrid1_DblClick();
@@ -57,7 +57,6 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -67,7 +66,12 @@ private:
     // not store the block.
     bool PreguntaGrabar();
     void CargaTexto();
-    bool cargada_ = false;
+    // The first column shows the key; the slices stay hidden.
+    void ColumnasGrid();
+    // Activation and row change: the numbers `salta` skip a step; an
+    // error's message is followed by one more try of its step.
+    static TratoPasos Trato(const QList<qint64>& salta);
+    db::Conexion con_;
     bool enlazando_ = false;
     int filaCargada_ = -2;
 };

@@ -85,3 +85,56 @@ TEST(PasosCatalogo, AWriteSkipsNothingButRetriesALockedRow)
                              true));
     EXPECT_EQ(corridas, 2);
 }
+
+TEST(PasosCatalogo, AfterItsMessageAStepMayRunOnceMoreOutsideTheTreatment)
+{
+    // The middle step fails `fallos` times with `numero`; the procedure
+    // skips 94 only, shows a critical box and tries the step once more.
+    struct Caso {
+        qint64 numero;
+        int fallos;
+        std::optional<ui::Answer> respuesta;
+        QString corridos;
+        bool entero;
+        int cajas;
+    };
+    const Caso casos[] = {
+        {94, 1, std::nullopt, QStringLiteral("ac"), true, 0},
+        {3021, 1, ui::Answer::Ok, QStringLiteral("abc"), true, 1},
+        {3265, 1, ui::Answer::Ok, QStringLiteral("abc"), true, 1},
+        {3265, 2, ui::Answer::Ok, QStringLiteral("a"), false, 2},
+        {3186, 1, ui::Answer::Cancel, QStringLiteral("abc"), true, 1},
+        {3186, 2, ui::Answer::Cancel, QStringLiteral("a"), false, 2},
+        {91, 1, std::nullopt, QStringLiteral("a"), false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.numero << " x" << c.fallos);
+        ui::TestUi answers;
+        for (int k = 0; k < c.cajas; ++k)
+            answers.answer(k == 0 && c.respuesta ? *c.respuesta : ui::Answer::Ok);
+        TratoPasos trato;
+        trato.salta = {errcat::UsoNulo};
+        trato.icono = ui::Icon::Critical;
+        trato.otraVez = true;
+        QString corridos;
+        int fallos = c.fallos;
+        const bool entero = EjecutaPasos(QStringLiteral("VTCCnx. FormatoGrid."),
+                                         {[&] { corridos += u'a'; },
+                                          [&] {
+                                              if (fallos-- > 0)
+                                                  throw LayerError(c.numero, QStringLiteral("DAO"), QStringLiteral("x"));
+                                              corridos += u'b';
+                                          },
+                                          [&] { corridos += u'c'; }},
+                                         trato);
+        EXPECT_EQ(corridos, c.corridos);
+        EXPECT_EQ(entero, c.entero);
+        ASSERT_EQ(answers.shown().size(), c.cajas);
+        if (c.cajas > 0) {
+            EXPECT_EQ(answers.shown().first().icon, c.numero == 3186 ? ui::Icon::Information : ui::Icon::Critical);
+        }
+        if (c.cajas > 1) {
+            EXPECT_EQ(answers.last().icon, ui::Icon::Critical) << "the second failure's own message";
+        }
+    }
+}

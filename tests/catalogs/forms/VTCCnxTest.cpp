@@ -5,6 +5,7 @@
 #include "platform/ui/TestUi.h"
 
 #include "catalogs/CatalogoIntacto.h"
+#include "catalogs/forms/CatalogoBloqueado.h"
 #include "catalogs/forms/TecleoGrid.h"
 
 #include <QComboBox>
@@ -198,3 +199,18 @@ TEST_F(Conexiones, ADoubleClickHandsTheConnectionToTheSetUpAndTurnsTheInstrument
 }
 
 } // namespace
+
+TEST_F(Conexiones, ALockedCatalogIsOfferedForARetryAndTheRetryReadsTheRows)
+{
+    test::CatalogoBloqueado bloqueo(Carpeta() + QStringLiteral("Tutorial/Veltrano.MDB"));
+    test::UiSoltando ui(bloqueo);
+    ui.answer(ui::Answer::Retry);
+    VTCCnx w;
+    test::Abre(w);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.last().buttons, ui::Buttons::RetryCancel);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("VTCCnx. FormatoGrid.\n\n"))) << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("\n3186.- "))) << ui.last().text.toStdString();
+    EXPECT_EQ(w.DBGrid1->model()->dataRows(), 2);
+    EXPECT_EQ(w.DBGrid1->column(0).caption, LangText(1, 61) + QStringLiteral(" (8)"));
+}

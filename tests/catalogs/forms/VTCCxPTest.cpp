@@ -11,6 +11,7 @@
 #include "platform/vb/Screen.h"
 
 #include "catalogs/CatalogoFresco.h"
+#include "catalogs/forms/CatalogoBloqueado.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -345,6 +346,38 @@ protected:
         w.Caracteristica = QStringLiteral("DIAM");
     }
 };
+
+TEST_F(VentanaESP, ALockedCatalogAsksRetryOrCancelAndAnotherErrorIsOneCriticalBox)
+{
+    {
+        // Cancel leaves the grid without rows; a heading click reads them.
+        con.Close();
+        test::CatalogoBloqueado bloqueo(Carpeta() + QStringLiteral("Tutorial/Veltrano.MDB"));
+        test::UiSoltando dialogs(bloqueo);
+        dialogs.answer(ui::Answer::Cancel);
+        VTCESP w;
+        Prepara(w);
+        Abre(w);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.last().buttons, ui::Buttons::RetryCancel);
+        EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("VTCESP. FormatoGrid.\n\n")));
+        EXPECT_EQ(w.DBGrid1->model()->dataRows(), 0);
+        w.DBGrid1->HeadClick(0);
+        EXPECT_EQ(w.DBGrid1->model()->dataRows(), 2);
+    }
+    ui::TestUi dialogs;
+    dialogs.answer(ui::Answer::Ok);
+    VTCESP w;
+    Prepara(w);
+    con.Open(Globales().CadenaConfig);
+    con.Execute(QStringLiteral("DROP TABLE ESP"));
+    Abre(w);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
+    EXPECT_EQ(dialogs.last().buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("VTCESP. FormatoGrid.\n\n")));
+    EXPECT_EQ(w.DBGrid1->model()->dataRows(), 0);
+}
 
 TEST_F(VentanaESP, RowsListOldestFirstWhateverHeadingAndTheGridFollowsTheWindow)
 {

@@ -6,6 +6,7 @@
 #include "platform/ui/TestUi.h"
 
 #include "catalogs/CatalogoIntacto.h"
+#include "catalogs/forms/CatalogoBloqueado.h"
 #include "catalogs/forms/TecleoGrid.h"
 
 #include <QApplication>
@@ -195,3 +196,19 @@ TEST_F(Textos, TheKeyCheckAndTheChoiceForTheSetUp)
 }
 
 } // namespace
+
+TEST_F(Textos, CancelOnALockedCatalogTriesTheReadingOnceMore)
+{
+    // The lock is gone by the last try, which then shows the blocks.
+    test::CatalogoBloqueado bloqueo(Carpeta() + QStringLiteral("Tutorial/Veltrano.MDB"));
+    test::UiSoltando ui(bloqueo);
+    ui.answer(ui::Answer::Cancel);
+    VTCTxt w;
+    test::Abre(w);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.last().buttons, ui::Buttons::RetryCancel);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("VTCTxt. Form_Activate.\n\n"))) << ui.last().text.toStdString();
+    ASSERT_EQ(w.DBGrid1->model()->dataRows(), 1);
+    EXPECT_EQ(w.Label1->text(), LangText(55, 44) + QStringLiteral(" AVDIAM"));
+    EXPECT_TRUE(w.txtLinea->toPlainText().startsWith(QStringLiteral("Medir el diámetro")));
+}
