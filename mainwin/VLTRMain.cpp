@@ -36,6 +36,7 @@
 #include "reports/forms/Mail2XML.h"
 #include "reports/forms/Certifi.h"
 #include "reports/forms/RBitaco.h"
+#include "reports/forms/RCumpli.h"
 #include "reports/forms/RDefect.h"
 #include "reports/forms/RHoja.h"
 #include "reports/forms/RPareto.h"
@@ -313,6 +314,10 @@ void VLTRMain::CreaMenus()
     connect(items[QStringLiteral("MDefectos")], &QAction::triggered, this, [this] {
         RDefect w(this);
         w.Modo = QStringLiteral("MANUAL");
+        w.exec();
+    });
+    connect(items[QStringLiteral("MRCumplimiento")], &QAction::triggered, this, [this] {
+        RCumpli w(this);
         w.exec();
     });
     connect(items[QStringLiteral("MCert")], &QAction::triggered, this, [this] {

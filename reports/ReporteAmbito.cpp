@@ -244,26 +244,25 @@ bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& el
     return true;
 }
 
+GuardaNombresHoja::GuardaNombresHoja()
+{
+    const EstadoGlobal& g = Globales();
+    base_ = g.BaseHoja, cadena_ = g.CadenaDatos, datos_ = g.TablaDatos, log_ = g.TablaLog, audit_ = g.TablaAudit;
+}
+
+GuardaNombresHoja::~GuardaNombresHoja()
+{
+    EstadoGlobal& g = Globales();
+    g.BaseHoja = base_, g.CadenaDatos = cadena_, g.TablaDatos = datos_, g.TablaLog = log_, g.TablaAudit = audit_;
+}
+
 ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,
                                       const DetalleReporte& detalle, const QString& lineaCabeza)
 {
     ResultadoReporte r;
     EstadoGlobal& g = Globales();
     const QString donde = c.ventana + QStringLiteral(". ") + procedimiento + u'.';
-    // The sheets of the scope are addressed through the program's sheet
-    // names; the main window's own sheet gets them back afterwards.
-    struct GuardaHoja {
-        EstadoGlobal& g;
-        QString base, cadena, datos, log, audit;
-        explicit GuardaHoja(EstadoGlobal& e)
-            : g(e), base(e.BaseHoja), cadena(e.CadenaDatos), datos(e.TablaDatos), log(e.TablaLog), audit(e.TablaAudit)
-        {
-        }
-        ~GuardaHoja()
-        {
-            g.BaseHoja = base, g.CadenaDatos = cadena, g.TablaDatos = datos, g.TablaLog = log, g.TablaAudit = audit;
-        }
-    } guarda(g);
+    const GuardaNombresHoja guarda;
     EscritorHTML salida;
     try {
         // A filter is checked against every format before anything is

@@ -108,6 +108,21 @@ QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla);
 bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
                    db::Recordset& rs, QList<int>& leidas, db::CursorType cursor = db::CursorType::Static);
 
+// The program's sheet names (BaseHoja, CadenaDatos, TablaDatos, TablaLog,
+// TablaAudit) as they were when it was made, given back when it goes: a
+// report addresses the sheets of its scope through them, and the main
+// window's own sheet gets them back afterwards.
+class GuardaNombresHoja {
+public:
+    GuardaNombresHoja();
+    ~GuardaNombresHoja();
+    GuardaNombresHoja(const GuardaNombresHoja&) = delete;
+    GuardaNombresHoja& operator=(const GuardaNombresHoja&) = delete;
+
+private:
+    QString base_, cadena_, datos_, log_, audit_;
+};
+
 // One format's part of a report, run for each format with characteristics.
 using DetalleReporte = std::function<void(const ContextoReporte& c, const QString& formato, const QString& descripcion,
                                           const ArregloCaracteristicas& caracteristicas, EscritorHTML& salida)>;

@@ -469,6 +469,8 @@ bool GPConfLee()
     p.EscalaInf = fresh.EscalaInf;
     p.EscalaSup = fresh.EscalaSup;
     p.DatosMinimo = fresh.DatosMinimo;
+    p.CpkMinimo = fresh.CpkMinimo;
+    p.CpkMaximo = fresh.CpkMaximo;
     p.MarcaFuera = fresh.MarcaFuera;
     p.OrdenRegre = fresh.OrdenRegre;
     p.RetrasoX = fresh.RetrasoX;

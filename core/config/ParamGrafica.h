@@ -151,6 +151,9 @@ struct ParamGraficaT {
     double EscalaInf = -9999;
     double EscalaSup = 9999;
     qint16 DatosMinimo = 2;
+    // The Cpk window of the compliance report: rows outside it are left out.
+    double CpkMinimo = -9999;
+    double CpkMaximo = 9999;
     qint16 MarcaFuera = 0;
     qint16 OrdenRegre = 1;
     qint16 RetrasoX = 0;  // the regression's lag of X in rows

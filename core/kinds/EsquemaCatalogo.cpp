@@ -120,6 +120,12 @@ QList<TablaBD> makeWork()
             cols << D(QString::fromLatin1(n));
         out << table(QStringLiteral("MR5"), cols, QString(), {});
     }
+    // The compliance report's rows of its last run, emptied and filled by
+    // each run; the keys as wide as MR5's.
+    out << table(QStringLiteral("C"),
+                 {T("Area", 10), T("Maquina", 60), T("Proceso", 60), T("Formato", 60), T("Caracteristica", 60),
+                  D("nPlan"), D("nReal"), D("nFuera"), D("nBitacora"), D("CP"), D("CPK")},
+                 QString(), {});
     // Only ever opened to detach a grid from a sheet; it holds nothing.
     out << table(QStringLiteral("FORMULA"), {T("FORMULA", 120)}, QString(), {});
     return out;

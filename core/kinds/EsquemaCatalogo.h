@@ -51,7 +51,7 @@ struct TablaBD {
 const QList<TablaBD>& TablasCatalogo();
 // The table SEC as the security panel creates it (for reference and checks).
 const TablaBD& TablaSEC();
-// The work database VLTRWORK.MDB: INFORME, CERTIFI, MR5, FORMULA.
+// The work database VLTRWORK.MDB: INFORME, CERTIFI, MR5, C, FORMULA.
 const QList<TablaBD>& TablasTrabajo();
 // The data sheet model MDBBASICA.MDB: Datos, Log, Audit with the reserved
 // columns.

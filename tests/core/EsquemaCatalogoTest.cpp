@@ -160,10 +160,11 @@ TEST(ModelosMDB, SheetModelWorkAndEmptyDatabases)
     ASSERT_EQ(CreaVltrWork(work), QString());
     {
         db::Conexion con = openModel(work);
-        for (const char* t : {"INFORME", "CERTIFI", "MR5", "FORMULA"})
+        for (const char* t : {"INFORME", "CERTIFI", "MR5", "C", "FORMULA"})
             EXPECT_TRUE(tableExists(con, t)) << t;
         EXPECT_EQ(con.OpenRecordset("Select Top 1 * from INFORME").field("TITULO").DefinedSize(), 50);
         EXPECT_EQ(con.OpenRecordset("Select * from MR5").FieldCount(), 24);
+        EXPECT_EQ(con.OpenRecordset("Select * from C").FieldCount(), 11);
     }
     const QString vacia = dir.filePath("MDBVACIA.MDB");
     ASSERT_EQ(CreaMDBVacia(vacia), QString());
