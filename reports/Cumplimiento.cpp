@@ -97,6 +97,21 @@ void HojaCumplimiento(const PeticionCumplimiento& p, HojaAmbito& h, db::Conexion
         Grabar(trabajo, f);
 }
 
+// The listing's definition and order of each grouping (1 to 3; another is 1).
+struct Agrupacion {
+    const char* nombre;
+    const char* orden;
+};
+Agrupacion Agrupaciones(int agrupacion)
+{
+    static constexpr Agrupacion a[] = {
+        {"InspAMPFC", "Area, Maquina, Proceso, Formato, Caracteristica"},
+        {"InspAPMFC", "Area, Proceso, Maquina, Formato, Caracteristica"},
+        {"InspAPCFM", "Area, Proceso, Caracteristica, Formato, Maquina"},
+    };
+    return a[agrupacion >= 1 && agrupacion <= 3 ? agrupacion - 1 : 0];
+}
+
 } // namespace
 
 double HorasParo(const QString& bitacora, const QString& columna)
@@ -265,29 +280,9 @@ ResultadoCumplimiento HabiliProc(const PeticionCumplimiento& p)
     return r;
 }
 
-QString NombreDefinicion(int agrupacion)
-{
-    switch (agrupacion) {
-    case 2:
-        return QStringLiteral("InspAPMFC");
-    case 3:
-        return QStringLiteral("InspAPCFM");
-    default:
-        return QStringLiteral("InspAMPFC");
-    }
-}
+QString NombreDefinicion(int agrupacion) { return QLatin1String(Agrupaciones(agrupacion).nombre); }
 
-QString OrdenAgrupacion(int agrupacion)
-{
-    switch (agrupacion) {
-    case 2:
-        return QStringLiteral("Area, Proceso, Maquina, Formato, Caracteristica");
-    case 3:
-        return QStringLiteral("Area, Proceso, Caracteristica, Formato, Maquina");
-    default:
-        return QStringLiteral("Area, Maquina, Proceso, Formato, Caracteristica");
-    }
-}
+QString OrdenAgrupacion(int agrupacion) { return QLatin1String(Agrupaciones(agrupacion).orden); }
 
 QList<ColumnaFiltro> ColumnasTablaC()
 {

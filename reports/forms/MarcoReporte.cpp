@@ -52,15 +52,11 @@ MarcoReporte::MarcoReporte(const QString& nombre, QWidget* parent) : QDialog(par
     chkEMail = c.chkEMail;
     bPreparar = c.preparar;
     opciones_ = c.opciones;
-    Frame3 = new QGroupBox(this);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    auto* ambito = new QVBoxLayout(Frame3);
-    for (auto [b, n] : {std::pair{&bFormato, "bFormato"}, {&bMaquina, "bMaquina"}, {&bProceso, "bProceso"}}) {
-        *b = new QPushButton(Frame3);
-        (*b)->setObjectName(QLatin1String(n));
-        (*b)->setAutoDefault(false);
-        ambito->addWidget(*b);
-    }
+    const MarcoAmbito ambito = CreaMarcoAmbito(this);
+    Frame3 = ambito.Frame3;
+    bFormato = ambito.bFormato;
+    bMaquina = ambito.bMaquina;
+    bProceso = ambito.bProceso;
     c.izquierda->insertWidget(0, Frame3);
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));

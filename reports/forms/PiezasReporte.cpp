@@ -17,6 +17,21 @@
 
 namespace vt {
 
+MarcoAmbito CreaMarcoAmbito(QWidget* ventana)
+{
+    MarcoAmbito m;
+    m.Frame3 = new QGroupBox(ventana);
+    m.Frame3->setObjectName(QStringLiteral("Frame3"));
+    auto* ambito = new QVBoxLayout(m.Frame3);
+    for (auto [b, n] : {std::pair{&m.bFormato, "bFormato"}, {&m.bMaquina, "bMaquina"}, {&m.bProceso, "bProceso"}}) {
+        *b = new QPushButton(m.Frame3);
+        (*b)->setObjectName(QLatin1String(n));
+        (*b)->setAutoDefault(false);
+        ambito->addWidget(*b);
+    }
+    return m;
+}
+
 ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePreparar)
 {
     ControlesReporte c;

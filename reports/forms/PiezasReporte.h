@@ -38,6 +38,16 @@ struct ControlesReporte {
 };
 ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePreparar);
 
+// Frame3 with the three scope buttons bFormato, bMaquina and bProceso, one
+// under the other.
+struct MarcoAmbito {
+    QGroupBox* Frame3;
+    QPushButton* bFormato;
+    QPushButton* bMaquina;
+    QPushButton* bProceso;
+};
+MarcoAmbito CreaMarcoAmbito(QWidget* ventana);
+
 // ParamGrafica.NIdi from the list's current row (row 0 is language 1);
 // the program language when no row within 1 to 7 is chosen.
 void FijaIdiomaReporte(const QListWidget& lista);

@@ -74,13 +74,11 @@ RCumpli::RCumpli(QWidget* parent) : QDialog(parent)
 
     auto* izquierda = new QVBoxLayout;
     arriba->addLayout(izquierda);
-    Frame3 = Control<QGroupBox>(this, "Frame3");
-    auto* ambito = new QVBoxLayout(Frame3);
-    for (auto [b, n] : {std::pair{&bFormato, "bFormato"}, {&bMaquina, "bMaquina"}, {&bProceso, "bProceso"}}) {
-        *b = Control<QPushButton>(Frame3, n);
-        (*b)->setAutoDefault(false);
-        ambito->addWidget(*b);
-    }
+    const MarcoAmbito ambito = CreaMarcoAmbito(this);
+    Frame3 = ambito.Frame3;
+    bFormato = ambito.bFormato;
+    bMaquina = ambito.bMaquina;
+    bProceso = ambito.bProceso;
     izquierda->addWidget(Frame3);
     Frame1 = Control<QGroupBox>(this, "Frame1");
     auto* grupos = new QVBoxLayout(Frame1);
