@@ -113,12 +113,8 @@ void MarcoReporte::Form_Load()
             pg.FechaDesde = *inicio;
             pg.FechaHasta = ahora;
         }
-    } else if (pg.FechaDesde == 0 && pg.FechaHasta == 0) {
-        // No period was ever chosen (a new installation's selection holds
-        // the zero date at both ends): the current day up to now, as the
-        // unattended "D" run takes it, instead of a report of no moment.
-        pg.FechaDesde = InicioPeriodoAuto(ahora, QStringLiteral("D")).value_or(ahora);
-        pg.FechaHasta = ahora;
+    } else {
+        PeriodoInicialReporte();
     }
     CargaLetraReporte(windowTitle(), objectName() + QStringLiteral(". Form_Load."), *this, *Letra);
 }

@@ -5,6 +5,8 @@
 #include "core/config/ParamGrafica.h"
 #include "dialogs/SeleDato.h"
 #include "platform/LayerError.h"
+#include "platform/vb/Dates.h"
+#include "reports/ReporteAmbito.h"
 #include "reports/forms/Mail.h"
 
 #include <QCheckBox>
@@ -16,6 +18,16 @@
 #include <QVBoxLayout>
 
 namespace vt {
+
+void PeriodoInicialReporte()
+{
+    ParamGraficaT& pg = Parametros().ParamGrafica;
+    if (pg.FechaDesde != 0 || pg.FechaHasta != 0)
+        return;
+    const double ahora = vb::Now();
+    pg.FechaDesde = InicioPeriodoAuto(ahora, QStringLiteral("D")).value_or(ahora);
+    pg.FechaHasta = ahora;
+}
 
 MarcoAmbito CreaMarcoAmbito(QWidget* ventana)
 {

@@ -48,6 +48,12 @@ struct MarcoAmbito {
 };
 MarcoAmbito CreaMarcoAmbito(QWidget* ventana);
 
+// When no period was ever chosen (a new installation's selection holds the
+// zero date at both ends), ParamGrafica's period becomes the current day up
+// to now, as the unattended "D" run takes it, instead of a report of no
+// moment.
+void PeriodoInicialReporte();
+
 // ParamGrafica.NIdi from the list's current row (row 0 is language 1);
 // the program language when no row within 1 to 7 is chosen.
 void FijaIdiomaReporte(const QListWidget& lista);

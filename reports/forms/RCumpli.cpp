@@ -192,6 +192,7 @@ void RCumpli::Form_Load()
     IniciaSelMaquinas(1);
     IniciaSelProductos(1);
     RotulosAmbito(bFormato, bMaquina, bProceso);
+    PeriodoInicialReporte();
     const ParamGraficaT& pg = Parametros().ParamGrafica;
     FecI->setDateTime(vb::FromDate(pg.FechaDesde));
     FecF->setDateTime(vb::FromDate(pg.FechaHasta));
