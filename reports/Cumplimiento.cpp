@@ -153,9 +153,11 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
 {
     QList<CuentaCaracteristica> cuentas;
     QList<QString> columnas;
+    QList<JuicioDefecto> juicios;
     for (int ch : lista) {
         cuentas << CuentaCaracteristica(car[ch].TamSubgrupo);
         columnas << vb::Trim(car[ch].ClaveCar);
+        juicios << JuicioDefecto(car[ch], hist, ch);
     }
     QString bitacora;
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -165,22 +167,26 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
         bitacora = b ? *b : TextoDeBitacora(rs.value(kBitacora));
         for (qsizetype k = 0; k < lista.size(); ++k) {
             const int campo = int(kReservadas + k);
-            const QVariant v = rs.value(campo);
-            if (v.isNull())
-                continue;
+            // A stored number is read where it stands: a sheet has many.
+            double x = 0;
+            QVariant v;
+            const bool numero = rs.number(campo, &x);
+            if (!numero) {
+                v = rs.value(campo);
+                if (v.isNull())
+                    continue;
+            }
             const QString& col = columnas[k];
             if (!bitacora.isEmpty() && ValorReanalizado(bitacora, col))
                 continue;
             CuentaCaracteristica& cu = cuentas[k];
-            double x = 0;
-            if (!rs.number(campo, &x))
+            if (!numero)
                 x = TextoANumero(v.toString());
             cu.acc.Agrega(x);
             cu.ultimaFecha = fecha;
             if (!bitacora.isEmpty())
                 cu.paroDias += HorasParo(bitacora, col) / 24;
-            const int ch = lista[k];
-            if (ValorDefectuoso(car[ch], hist, ch, v, fecha)) {
+            if (numero ? juicios[k].Numero(x, fecha) : juicios[k](v, fecha)) {
                 ++cu.fuera;
                 if (!bitacora.isEmpty() && TieneNotaColumna(bitacora, col))
                     ++cu.bitacora;

@@ -7,7 +7,6 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
-#include "reports/ReporteBitacora.h"
 #include "reports/ReporteHTML.h"
 
 #include <algorithm>
@@ -82,9 +81,54 @@ void CuentaHoja(const ContextoReporte& c, HojaAmbito& h, int p, ConteoDefectos& 
 bool ValorDefectuoso(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice,
                      const QVariant& valor, double fecha)
 {
-    // The log book's "!" is the same judgement: rejected, or outside the
-    // specification of its sides.
-    return BanderaBitacora(car, hist, indice, valor, fecha) == u'!';
+    return JuicioDefecto(car, hist, indice)(valor, fecha);
+}
+
+JuicioDefecto::JuicioDefecto(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice)
+    : hist_(&hist), indice_(indice)
+{
+    const QString tipo = vb::UCase(vb::Trim(car.TipoAnalisis));
+    const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
+    if (tipo == QLatin1String("D"))
+        regla_ = Regla::Rechazo;
+    else if (tipo == QLatin1String("L"))
+        regla_ = Regla::Nunca;
+    else if (lados == QLatin1String("B"))
+        regla_ = Regla::Ambos;
+    else if (lados == QLatin1String("S"))
+        regla_ = Regla::Superior;
+    else if (lados == QLatin1String("I"))
+        regla_ = Regla::Inferior;
+}
+
+bool JuicioDefecto::Numero(double v, double fecha) const
+{
+    switch (regla_) {
+    case Regla::Ambos:
+        return v < LInfEspEnFecha(*hist_, indice_, fecha) || v > LSupEspEnFecha(*hist_, indice_, fecha);
+    case Regla::Superior:
+        return v > LSupEspEnFecha(*hist_, indice_, fecha);
+    case Regla::Inferior:
+        return v < LInfEspEnFecha(*hist_, indice_, fecha);
+    default:
+        return false;
+    }
+}
+
+bool JuicioDefecto::operator()(const QVariant& valor, double fecha) const
+{
+    if (valor.isNull() || regla_ == Regla::Nunca)
+        return false;
+    if (regla_ == Regla::Rechazo)
+        return vb::UCase(vb::Left(vb::Trim(valor.toString()), 1)) == QLatin1String("R");
+    double v = 0;
+    return NumeroDe(valor, &v) && Numero(v, fecha);
+}
+
+bool JuicioDefecto::Celda(const db::Recordset& rs, int campo, double fecha) const
+{
+    double v = 0;
+    return rs.number(campo, &v) ? Numero(v, fecha) : (*this)(rs.value(campo), fecha);
 }
 
 void ConteoDefectos::Reinicia(int numCaracteristicas)
@@ -118,13 +162,16 @@ void CuentaDefectos(db::Recordset& rs, const ArregloCaracteristicas& car, const 
                     const QList<int>& lista, int p, int m, ConteoDefectos& conteo)
 {
     std::array<double, 2>& f = conteo.filas[p][m];
+    QList<JuicioDefecto> juicios;
+    for (int ch : lista)
+        juicios << JuicioDefecto(car[ch], hist, ch);
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
         rs.dateSerial(1, &fecha);
         bool defectuoso = false;
         for (qsizetype k = 0; k < lista.size(); ++k) {
             const int ch = lista[k];
-            if (!ValorDefectuoso(car[ch], hist, ch, rs.value(int(kReservadas + k)), fecha))
+            if (!juicios[k].Celda(rs, int(kReservadas + k), fecha))
                 continue;
             defectuoso = true;
             ++conteo.porProducto[p][ch];

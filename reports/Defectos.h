@@ -20,9 +20,29 @@ namespace vt {
 
 // A value is a defect: kind "D" a text beginning with "R" (any case); kinds
 // "V" and "A" outside the specification limits of its sides at the row's
-// date (a value on a limit is not); other kinds never.
+// date (a value on a limit is not); other kinds never. It is the log book's
+// "!" judgement without its control limits.
 bool ValorDefectuoso(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice,
                      const QVariant& valor, double fecha);
+
+// The same rule with the characteristic's kind and sides read once, for
+// the many values of a sheet: a cell of the current row judged where it
+// stands, without building a value for a number.
+class JuicioDefecto {
+public:
+    JuicioDefecto(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice);
+    bool operator()(const QVariant& valor, double fecha) const;
+    // A stored number (never a rejection).
+    bool Numero(double v, double fecha) const;
+    // Field `campo` of the current row.
+    bool Celda(const db::Recordset& rs, int campo, double fecha) const;
+
+private:
+    enum class Regla { Nunca, Rechazo, Ambos, Superior, Inferior };
+    const HistEspecificacionesT* hist_;
+    int indice_;
+    Regla regla_ = Regla::Nunca;
+};
 
 // The counters of one format.
 struct ConteoDefectos {
