@@ -16,6 +16,7 @@
 #include "reports/ReporteHTML.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vt::cumplimiento {
 
@@ -88,7 +89,8 @@ void HojaCumplimiento(const PeticionCumplimiento& p, HojaAmbito& h, db::Conexion
     db::Conexion con;
     db::Recordset rs;
     QList<int> leidas;
-    if (!AbreFilasHoja(c, h, CaracteristicasContadas(h.caracteristicas, p.niveles), con, rs, leidas))
+    if (!AbreFilasHoja(c, h, CaracteristicasContadas(h.caracteristicas, p.niveles), con, rs, leidas,
+                       db::CursorType::ForwardOnly))
         return;
     const QList<CuentaCaracteristica> cuentas = CuentaHoja(rs, h.caracteristicas, h.hist, leidas);
     rs.Close();
@@ -153,11 +155,11 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
 {
     QList<CuentaCaracteristica> cuentas;
     QList<QString> columnas;
-    QList<JuicioDefecto> juicios;
+    std::vector<JuicioDefecto> juicios;
     for (int ch : lista) {
         cuentas << CuentaCaracteristica(car[ch].TamSubgrupo);
         columnas << vb::Trim(car[ch].ClaveCar);
-        juicios << JuicioDefecto(car[ch], hist, ch);
+        juicios.emplace_back(car[ch], hist, ch);
     }
     QString bitacora;
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -186,7 +188,7 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
             cu.ultimaFecha = fecha;
             if (!bitacora.isEmpty())
                 cu.paroDias += HorasParo(bitacora, col) / 24;
-            if (numero ? juicios[k].Numero(x, fecha) : juicios[k](v, fecha)) {
+            if (numero ? juicios[size_t(k)].Numero(x, fecha) : juicios[size_t(k)](v, fecha)) {
                 ++cu.fuera;
                 if (!bitacora.isEmpty() && TieneNotaColumna(bitacora, col))
                     ++cu.bitacora;

@@ -10,6 +10,7 @@
 #include "reports/ReporteHTML.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vt {
 
@@ -67,7 +68,7 @@ void CuentaHoja(const ContextoReporte& c, HojaAmbito& h, int p, ConteoDefectos& 
     db::Conexion con;
     db::Recordset rs;
     QList<int> l;
-    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l))
+    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l, db::CursorType::ForwardOnly))
         return;
     const ArregloCaracteristicas& car = h.caracteristicas;
     if (!rs.Eof())
@@ -85,7 +86,7 @@ bool ValorDefectuoso(const RegCaracteristica& car, const HistEspecificacionesT& 
 }
 
 JuicioDefecto::JuicioDefecto(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice)
-    : hist_(&hist), indice_(indice)
+    : limites_(hist, indice)
 {
     const QString tipo = vb::UCase(vb::Trim(car.TipoAnalisis));
     const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
@@ -104,12 +105,14 @@ JuicioDefecto::JuicioDefecto(const RegCaracteristica& car, const HistEspecificac
 bool JuicioDefecto::Numero(double v, double fecha) const
 {
     switch (regla_) {
-    case Regla::Ambos:
-        return v < LInfEspEnFecha(*hist_, indice_, fecha) || v > LSupEspEnFecha(*hist_, indice_, fecha);
+    case Regla::Ambos: {
+        const LimitesVigentes& l = limites_.en(fecha);
+        return v < l.lie || v > l.lse;
+    }
     case Regla::Superior:
-        return v > LSupEspEnFecha(*hist_, indice_, fecha);
+        return v > limites_.en(fecha).lse;
     case Regla::Inferior:
-        return v < LInfEspEnFecha(*hist_, indice_, fecha);
+        return v < limites_.en(fecha).lie;
     default:
         return false;
     }
@@ -162,16 +165,16 @@ void CuentaDefectos(db::Recordset& rs, const ArregloCaracteristicas& car, const 
                     const QList<int>& lista, int p, int m, ConteoDefectos& conteo)
 {
     std::array<double, 2>& f = conteo.filas[p][m];
-    QList<JuicioDefecto> juicios;
+    std::vector<JuicioDefecto> juicios;
     for (int ch : lista)
-        juicios << JuicioDefecto(car[ch], hist, ch);
+        juicios.emplace_back(car[ch], hist, ch);
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
         rs.dateSerial(1, &fecha);
         bool defectuoso = false;
         for (qsizetype k = 0; k < lista.size(); ++k) {
             const int ch = lista[k];
-            if (!juicios[k].Celda(rs, int(kReservadas + k), fecha))
+            if (!juicios[size_t(k)].Celda(rs, int(kReservadas + k), fecha))
                 continue;
             defectuoso = true;
             ++conteo.porProducto[p][ch];

@@ -26,8 +26,9 @@ bool ValorDefectuoso(const RegCaracteristica& car, const HistEspecificacionesT& 
                      const QVariant& valor, double fecha);
 
 // The same rule with the characteristic's kind and sides read once, for
-// the many values of a sheet: a cell of the current row judged where it
-// stands, without building a value for a number.
+// the many values of a sheet: its limits followed along the dates, and a
+// cell of the current row judged where it stands, without building a value
+// for a number.
 class JuicioDefecto {
 public:
     JuicioDefecto(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice);
@@ -39,8 +40,7 @@ public:
 
 private:
     enum class Regla { Nunca, Rechazo, Ambos, Superior, Inferior };
-    const HistEspecificacionesT* hist_;
-    int indice_;
+    mutable CursorLimites limites_;
     Regla regla_ = Regla::Nunca;
 };
 
