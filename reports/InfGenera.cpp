@@ -435,7 +435,7 @@ void Listador::Registros(db::Recordset& rs)
                 out_.Marcado(QStringLiteral("<tr></tr>"));
             }
             const bool sombreado = r == 1 || (r == 2 && cumplimiento());
-            linea.clear();
+            linea.truncate(0);  // keeps its storage for the next line
             linea += sombreado ? QStringView(u"<tr class=alt>") : QStringView(u"<tr>");
             Celdas(rs, r, linea);
             linea += u"</tr>";

@@ -18,6 +18,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <string_view>
 
 namespace vt {
 
@@ -71,17 +72,34 @@ QString PreparaRutaReporte(const QString& titulo)
 
 void AgregaEscapado(QString& out, QStringView texto)
 {
-    qsizetype desde = 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const char16_t c = texto[i].unicode();
-        const char* e = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'"' ? "&quot;" : nullptr;
-        if (!e)
-            continue;
-        out += texto.mid(desde, i - desde);
-        out += QLatin1String(e);
-        desde = i + 1;
+    // Measured first, then written in place: a report escapes every cell of
+    // many rows, and one growth of the line costs less than an append per
+    // piece.
+    qsizetype mas = 0;
+    for (const QChar q : texto) {
+        const char16_t c = q.unicode();
+        mas += c == u'&' ? 4 : c == u'<' || c == u'>' ? 3 : c == u'"' ? 5 : 0;
     }
-    out += texto.mid(desde);
+    if (mas == 0) {
+        out += texto;
+        return;
+    }
+    const qsizetype desde = out.size();
+    out.resize(desde + texto.size() + mas);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data()) + desde;
+    const auto pon = [&p](std::u16string_view e) {
+        std::copy(e.begin(), e.end(), p);
+        p += e.size();
+    };
+    for (const QChar q : texto) {
+        switch (const char16_t c = q.unicode()) {
+        case u'&': pon(u"&amp;"); break;
+        case u'<': pon(u"&lt;"); break;
+        case u'>': pon(u"&gt;"); break;
+        case u'"': pon(u"&quot;"); break;
+        default: *p++ = c;
+        }
+    }
 }
 
 QString EscapaHTML(const QString& texto)

@@ -232,12 +232,18 @@ void ColumnData::appendText(const char* utf8, int bytes)
         nulls_.push_back(false);
         return;
     }
-    if (bytes <= 24) {
+    if (bytes <= 24 && interning_) {
         const QByteArray key = QByteArray::fromRawData(utf8, bytes);
         auto it = interned_.constFind(key);
+        ++looked_;
         if (it != interned_.constEnd()) {
+            ++found_;
             texts_.push_back(it.value());
         } else {
+            // A column of codes that seldom repeat (keys, serial numbers)
+            // shares little: it stops looking, and each text is its own.
+            if (looked_ >= kInternProbe && found_ < looked_ / 4)
+                interning_ = false;
             QString s = QString::fromUtf8(utf8, bytes);
             if (interned_.size() < 4096)
                 interned_.insert(QByteArray(utf8, bytes), s);

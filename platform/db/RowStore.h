@@ -82,6 +82,9 @@ private:
     std::vector<bool> nulls_;
     // Short repeated texts (operators, codes) share one string.
     QHash<QByteArray, QString> interned_;
+    static constexpr std::uint32_t kInternProbe = 8192;
+    bool interning_ = true;
+    std::uint32_t looked_ = 0, found_ = 0;
 };
 
 struct RowStore {

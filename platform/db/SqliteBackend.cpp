@@ -326,21 +326,27 @@ std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const Q
     return infer;
 }
 
-// Appends the row the statement stands on.
+// Appends the row the statement stands on. Each cell is read through its
+// value, taken once: every sqlite3_column_* call locks the connection
+// again, and a pass reads a few of them per cell of every row. The value is
+// read on this thread only, as the connection is.
 void appendCurrentRow(sqlite3_stmt* st, int n, RowStore* out)
 {
     for (int i = 0; i < n; ++i) {
         ColumnData& c = out->columns[std::size_t(i)];
-        switch (sqlite3_column_type(st, i)) {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: c.appendNull(); break;
-        case SQLITE_INTEGER: c.appendInt(sqlite3_column_int64(st, i)); break;
-        case SQLITE_FLOAT: c.appendDouble(sqlite3_column_double(st, i)); break;
-        case SQLITE_TEXT:
-            c.appendText(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        case SQLITE_INTEGER: c.appendInt(sqlite3_value_int64(v)); break;
+        case SQLITE_FLOAT: c.appendDouble(sqlite3_value_double(v)); break;
+        case SQLITE_TEXT: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            c.appendText(t, sqlite3_value_bytes(v));
             break;
+        }
         default: {
-            const void* b = sqlite3_column_blob(st, i);
-            c.append(QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(st, i)));
+            const void* b = sqlite3_value_blob(v);
+            c.append(QByteArray(static_cast<const char*>(b), sqlite3_value_bytes(v)));
         }
         }
     }
