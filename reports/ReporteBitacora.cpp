@@ -2,6 +2,7 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
+#include "core/Utilidades.h"
 #include "core/config/Etiquetas.h"
 #include "core/selection/LecturaFilas.h"
 #include "core/selection/SeleccionDatos.h"
@@ -14,6 +15,7 @@
 #include "reports/ReporteHTML.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vt {
 
@@ -27,6 +29,100 @@ QString TextoReporte(const ContextoReporte& c, int item, int seccion)
 }
 
 QString Limite(const RegCaracteristica& car, double valor) { return vb::Format(valor, car.FormatoValor); }
+
+// What the flag of a characteristic's values depends on, read once per
+// sheet instead of for every value.
+struct ReglaBitacora {
+    QString tipo;            // the kind, upper case without blanks
+    bool numerica = false;   // kinds V and A
+    bool control = false;    // stage C
+    QChar lados;             // B, S, I or another letter
+    explicit ReglaBitacora(const RegCaracteristica& car)
+        : tipo(vb::UCase(vb::Trim(car.TipoAnalisis))),
+          numerica(tipo == QLatin1String("V") || tipo == QLatin1String("A")),
+          control(vb::UCase(vb::Trim(car.Etapa)) == QLatin1String("C"))
+    {
+        const QString l = vb::UCase(vb::Trim(car.LadosLimite));
+        lados = l.size() == 1 ? l.front() : QChar();
+    }
+};
+
+// The flag of a value of a kind other than L and D that reads as `v`.
+QChar BanderaNumero(const ReglaBitacora& r, const HistEspecificacionesT& hist, int indice, double v, double fecha)
+{
+    QChar b = u' ';
+    if (r.control && (v < LInfCtlEnFecha(hist, indice, fecha) || v > LSupCtlEnFecha(hist, indice, fecha)))
+        b = u'*';
+    bool fuera = false;
+    if (r.lados == u'B')
+        fuera = v < LInfEspEnFecha(hist, indice, fecha) || v > LSupEspEnFecha(hist, indice, fecha);
+    else if (r.lados == u'S')
+        fuera = v > LSupEspEnFecha(hist, indice, fecha);
+    else if (r.lados == u'I')
+        fuera = v < LInfEspEnFecha(hist, indice, fecha);
+    return fuera ? u'!' : b;
+}
+
+QChar Bandera(const ReglaBitacora& r, const HistEspecificacionesT& hist, int indice, const QVariant& valor,
+              double fecha)
+{
+    if (valor.isNull())
+        return u' ';
+    if (r.tipo == QLatin1String("L"))
+        return u' ';
+    if (r.tipo == QLatin1String("D"))
+        return vb::UCase(vb::Left(vb::Trim(valor.toString()), 1)) == QLatin1String("R") ? u'!' : u' ';
+    double v = 0;
+    if (!NumeroDe(valor, &v))
+        return u' ';
+    return BanderaNumero(r, hist, indice, v, fecha);
+}
+
+// A cell of a text, escaped, added to the line being built.
+void AgregaCelda(QString& out, QStringView texto, QStringView abre = u"<td>")
+{
+    out += abre;
+    AgregaEscapado(out, texto);
+    out += u"</td>";
+}
+
+// The cell CeldaHTML(rs.value(campo)) gives, read without a value where the
+// field holds a text.
+void AgregaCeldaCampo(QString& out, const db::Recordset& rs, int campo)
+{
+    if (const QString* t = rs.text(campo))
+        AgregaCelda(out, *t);
+    else
+        AgregaCelda(out, TextoValor(rs.value(campo)));
+}
+
+// The opening of a value's cell: its class by the flag.
+QStringView AbreCampo(QChar bandera)
+{
+    return bandera == u'!'   ? QStringView(u"<td class=rojo>")
+           : bandera == u'*' ? QStringView(u"<td class=amarillo>")
+                             : QStringView(u"<td>");
+}
+
+// The cell of SacaCampo of a value whose text is `texto`: the flag after
+// it, blanks trimmed.
+void AgregaCampo(QString& out, QString texto, QChar bandera)
+{
+    if (bandera != u' ')
+        texto += bandera;
+    AgregaCelda(out, vb::Trim(texto), AbreCampo(bandera));
+}
+
+void AgregaCampo(QString& out, const QVariant& valor, const RegCaracteristica& car, QChar bandera)
+{
+    if (valor.isNull()) {
+        AgregaCelda(out, QStringView(), AbreCampo(bandera));
+        return;
+    }
+    double v = 0;
+    AgregaCampo(out, EsNumerica(car) && NumeroDe(valor, &v) ? vb::Format(v, car.FormatoValor) : valor.toString(),
+                bandera);
+}
 
 // Row 1 of the head, also the table's closing row.
 QString FilaTitulos(const ContextoReporte& c, const ArregloCaracteristicas& car, const QList<int>& l)
@@ -77,39 +173,80 @@ void EscribeCabeza(const ContextoReporte& c, const HojaAmbito& h, const QList<in
 }
 
 // The data rows of one sheet's query, each written when the options list it.
+// Every row is built in one line kept from row to row, and the values of
+// kinds V and A are read as the stored numbers they are: a sheet of a
+// hundred thousand rows makes a few cells of each.
 void EscribeRenglones(const ContextoReporte& c, const HojaAmbito& h, const QList<int>& l, db::Recordset& rs,
                       EscritorHTML& salida)
 {
     const ArregloCaracteristicas& car = h.caracteristicas;
+    std::vector<ReglaBitacora> reglas;
+    reglas.reserve(size_t(l.size()));
+    for (int i : l)
+        reglas.emplace_back(car[i]);
+    const QString mascaraFecha = QStringLiteral("d/mm/yyyy hh:nn:ss");
     qint64 listados = 0;
-    QList<QChar> banderas(l.size());
+    std::vector<QChar> banderas(size_t(l.size()));
+    std::vector<double> numeros(size_t(l.size()));
+    std::vector<char> esNumero(size_t(l.size()));
+    std::vector<QVariant> valores(size_t(l.size()));
+    QString s;
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
-        rs.dateSerial(1, &fecha);
+        const bool hayFecha = rs.dateSerial(1, &fecha);
         MarcasRenglon m;
-        const QVariant bitacora = rs.value(4);
-        m.bitacora = !bitacora.isNull() && !vb::Trim(bitacora.toString()).isEmpty();
-        for (qsizetype k = 0; k < l.size(); ++k) {
-            const QVariant v = rs.value(int(kReservadas + k));
-            if (v.isNull())
-                m.faltante = true;
-            banderas[k] = BanderaBitacora(car[l[k]], h.hist, l[k], v, fecha);
+        const QString* t = rs.text(4);
+        const bool texto = t != nullptr;
+        const QString bitacoraTexto = texto ? *t : QString();
+        const QVariant bitacora = texto ? QVariant() : rs.value(4);
+        m.bitacora = texto ? !vb::Trim(bitacoraTexto).isEmpty()
+                           : !bitacora.isNull() && !vb::Trim(bitacora.toString()).isEmpty();
+        for (size_t k = 0; k < reglas.size(); ++k) {
+            const int campo = int(kReservadas + qsizetype(k));
+            const ReglaBitacora& r = reglas[k];
+            double v = 0;
+            esNumero[k] = r.numerica && rs.number(campo, &v);
+            if (esNumero[k]) {
+                numeros[k] = v;
+                banderas[k] = BanderaNumero(r, h.hist, l[qsizetype(k)], v, fecha);
+            } else {
+                valores[k] = rs.value(campo);
+                if (valores[k].isNull())
+                    m.faltante = true;
+                banderas[k] = Bandera(r, h.hist, l[qsizetype(k)], valores[k], fecha);
+            }
             if (banderas[k] != u' ')
                 m.marcado = true;
         }
         if (!ListaRenglon(c.incluir, m))
             continue;
         ++listados;
-        QString s = listados % 2 ? QStringLiteral("<tr class=alt>") : QStringLiteral("<tr>");
-        s += CeldaHTML(rs.value(0));
-        s += rs.value(1).isNull() ? CeldaHTML(QVariant())
-                                  : CeldaHTML(vb::FormatDate(fecha, QStringLiteral("d/mm/yyyy hh:nn:ss")));
-        s += CeldaHTML(rs.value(2)) + CeldaHTML(rs.value(3));
-        for (qsizetype k = 0; k < l.size(); ++k)
-            s += SacaCampo(rs.value(int(kReservadas + k)), car[l[k]], banderas[k]);
-        s += bitacora.isNull() ? QStringLiteral("<td></td>")
-                               : CeldaHTML(AjustaRenglones(vb::Trim(QuitaControles(bitacora.toString())), 50));
-        salida.Marcado(s + QStringLiteral("</tr>"));
+        s.truncate(0);
+        s += listados % 2 ? QStringView(u"<tr class=alt>") : QStringView(u"<tr>");
+        AgregaCeldaCampo(s, rs, 0);
+        if (hayFecha)
+            AgregaCelda(s, vb::FormatDate(fecha, mascaraFecha));
+        else if (rs.value(1).isNull())
+            s += u"<td></td>";
+        else
+            AgregaCelda(s, vb::FormatDate(fecha, mascaraFecha));
+        AgregaCeldaCampo(s, rs, 2);
+        AgregaCeldaCampo(s, rs, 3);
+        for (size_t k = 0; k < reglas.size(); ++k) {
+            const RegCaracteristica& ck = car[l[qsizetype(k)]];
+            if (esNumero[k])
+                AgregaCampo(s, vb::Format(numeros[k], ck.FormatoValor), banderas[k]);
+            else
+                AgregaCampo(s, valores[k], ck, banderas[k]);
+        }
+        if (texto)
+            AgregaCelda(s, AjustaRenglones(vb::Trim(QuitaControles(bitacoraTexto)), 50));
+        else if (bitacora.isNull())
+            s += u"<td></td>";
+        else
+            AgregaCelda(s, AjustaRenglones(vb::Trim(QuitaControles(bitacora.toString())), 50));
+        s += u"</tr>";
+        salida.Marcado(s);
     }
 }
 
@@ -141,29 +278,7 @@ void ReporteHoja(const ContextoReporte& c, HojaAmbito& h, EscritorHTML& salida)
 QChar BanderaBitacora(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice,
                       const QVariant& valor, double fecha)
 {
-    if (valor.isNull())
-        return u' ';
-    const QString tipo = vb::UCase(vb::Trim(car.TipoAnalisis));
-    if (tipo == QLatin1String("L"))
-        return u' ';
-    if (tipo == QLatin1String("D"))
-        return vb::UCase(vb::Left(vb::Trim(valor.toString()), 1)) == QLatin1String("R") ? u'!' : u' ';
-    double v = 0;
-    if (!NumeroDe(valor, &v))
-        return u' ';
-    QChar b = u' ';
-    if (vb::UCase(vb::Trim(car.Etapa)) == QLatin1String("C")
-        && (v < LInfCtlEnFecha(hist, indice, fecha) || v > LSupCtlEnFecha(hist, indice, fecha)))
-        b = u'*';
-    const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
-    bool fuera = false;
-    if (lados == QLatin1String("B"))
-        fuera = v < LInfEspEnFecha(hist, indice, fecha) || v > LSupEspEnFecha(hist, indice, fecha);
-    else if (lados == QLatin1String("S"))
-        fuera = v > LSupEspEnFecha(hist, indice, fecha);
-    else if (lados == QLatin1String("I"))
-        fuera = v < LInfEspEnFecha(hist, indice, fecha);
-    return fuera ? u'!' : b;
+    return Bandera(ReglaBitacora(car), hist, indice, valor, fecha);
 }
 
 bool ListaRenglon(const IncluyeBitacora& incluir, const MarcasRenglon& m)
@@ -174,17 +289,9 @@ bool ListaRenglon(const IncluyeBitacora& incluir, const MarcasRenglon& m)
 
 QString SacaCampo(const QVariant& valor, const RegCaracteristica& car, QChar bandera)
 {
-    QString texto;
-    if (!valor.isNull()) {
-        double v = 0;
-        texto = EsNumerica(car) && NumeroDe(valor, &v) ? vb::Format(v, car.FormatoValor) : valor.toString();
-        if (bandera != u' ')
-            texto += bandera;
-    }
-    const QString clase = bandera == u'!'   ? QStringLiteral("class=rojo")
-                          : bandera == u'*' ? QStringLiteral("class=amarillo")
-                                            : QString();
-    return CeldaHTML(vb::Trim(texto), clase);
+    QString out;
+    AgregaCampo(out, valor, car, bandera);
+    return out;
 }
 
 QString SacaTotal(const QString& texto) { return CeldaHTML(texto); }

@@ -152,9 +152,10 @@ QString CStr(long value) { return CStr(static_cast<qint64>(value)); }
 
 QString CStr(qint64 value)
 {
+    // to_chars writes what "%lld" writes, without the format's parsing.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-    return QString::fromLatin1(buf);
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
 }
 
 QString Str(double value)

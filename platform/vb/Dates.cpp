@@ -158,6 +158,15 @@ int Hour(double date) { return secsOf(date) / 3600; }
 int Minute(double date) { return secsOf(date) / 60 % 60; }
 int Second(double date) { return secsOf(date) % 60; }
 
+void SplitDate(double date, QDate* day, int* seconds)
+{
+    qint64 d = 0;
+    qint64 s = 0;
+    split(date, &d, &s);
+    *day = kEpoch.addDays(d);
+    *seconds = static_cast<int>(s);
+}
+
 int Weekday(double date) { return dateOf(date).dayOfWeek() % 7 + 1; }
 
 // Decided: written without padding, 1 to 54 (a leap year that starts on a

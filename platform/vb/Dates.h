@@ -41,6 +41,9 @@ int Day(double date);
 int Hour(double date);
 int Minute(double date);
 int Second(double date);
+// The day and the seconds into it that Year() to Second() read, found once
+// for a writer that wants them all.
+void SplitDate(double date, QDate* day, int* seconds);
 // Sunday = 1 ... Saturday = 7.
 int Weekday(double date);
 // Week of the year: weeks start on firstDayOfWeek (Sunday = 1 ... Saturday

@@ -437,17 +437,25 @@ int runOf(const QString& m, qsizetype i, QChar lower)
     return n;
 }
 
-QString pad2(int v)
+// The digits of a date's field appended straight to the text, at least
+// `least` of them (zeros before): reports write a date on every row, and a
+// string per field cost more than the rest of the date.
+void appendNumber(QString& out, int v, int least = 1)
 {
-    QString s = CStr(v);
-    if (s.size() < 2)
-        s.prepend(QLatin1Char('0'));
-    return s;
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    const int n = int(r.ptr - buf);
+    for (int i = n; i < least; ++i)
+        out += QLatin1Char('0');
+    out += QLatin1String(buf, n);
 }
 
 bool hasMeridiem(const QString& mask)
 {
-    // Asked of every date written: no lower-case copy of the mask is made.
+    // Asked of every date written: no lower-case copy of the mask is made,
+    // and a mask without an "a" is not searched three times.
+    if (!mask.contains(QLatin1Char('a'), Qt::CaseInsensitive))
+        return false;
     return mask.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
         || mask.contains(QLatin1String("a/p"), Qt::CaseInsensitive)
         || mask.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
@@ -463,8 +471,10 @@ QString FormatDate(double date, const QString& mask)
     // The serial's own fields, as Year() and Hour() read them: making a
     // local date and time for them asks the time zone, which costs a file
     // check on every value.
-    const QDate d(Year(date), Month(date), Day(date));
-    const QTime t(Hour(date), Minute(date), Second(date));
+    QDate d;
+    int secs = 0;
+    SplitDate(date, &d, &secs);
+    const QTime t(secs / 3600, secs / 60 % 60, secs % 60);
     const bool twelve = hasMeridiem(mask);
     auto hour = [&]() {
         if (!twelve)
@@ -473,6 +483,7 @@ QString FormatDate(double date, const QString& mask)
         return h == 0 ? 12 : h;
     };
     QString out;
+    out.reserve(mask.size() + 8);
     bool afterHour = false;  // an m right after an hour token is minutes
     for (qsizetype i = 0; i < mask.size();) {
         const QChar c = mask.at(i);
@@ -493,8 +504,8 @@ QString FormatDate(double date, const QString& mask)
         if (l == QLatin1Char('d')) {
             const int n = std::min(runOf(mask, i, l), 6);
             switch (n) {
-            case 1: out += CStr(d.day()); break;
-            case 2: out += pad2(d.day()); break;
+            case 1: appendNumber(out, d.day()); break;
+            case 2: appendNumber(out, d.day(), 2); break;
             case 3: out += loc.dayAbbrev.value(d.dayOfWeek() % 7); break;
             case 4: out += loc.dayNames.value(d.dayOfWeek() % 7); break;
             case 5: out += FormatDate(std::trunc(date), loc.shortDate); break;
@@ -504,17 +515,17 @@ QString FormatDate(double date, const QString& mask)
             afterHour = false;
         } else if (l == QLatin1Char('w')) {
             const int n = std::min(runOf(mask, i, l), 2);
-            out += CStr(n == 1 ? Weekday(date) : WeekOfYear(date));
+            appendNumber(out, n == 1 ? Weekday(date) : WeekOfYear(date));
             i += n;
             afterHour = false;
         } else if (l == QLatin1Char('m')) {
             const int n = std::min(runOf(mask, i, l), 4);
             if (n <= 2 && afterHour)
-                out += n == 1 ? CStr(t.minute()) : pad2(t.minute());
+                appendNumber(out, t.minute(), n);
             else if (n == 1)
-                out += CStr(d.month());
+                appendNumber(out, d.month());
             else if (n == 2)
-                out += pad2(d.month());
+                appendNumber(out, d.month(), 2);
             else if (n == 3)
                 out += loc.monthAbbrev.value(d.month() - 1);
             else
@@ -522,35 +533,35 @@ QString FormatDate(double date, const QString& mask)
             i += n;
             afterHour = false;
         } else if (l == QLatin1Char('q')) {
-            out += CStr((d.month() - 1) / 3 + 1);
+            appendNumber(out, (d.month() - 1) / 3 + 1);
             ++i;
             afterHour = false;
         } else if (l == QLatin1Char('y')) {
             const int n = runOf(mask, i, l);
             if (n >= 4) {
-                out += CStr(d.year());
+                appendNumber(out, d.year());
                 i += 4;
             } else if (n >= 2) {
-                out += pad2(d.year() % 100);
+                appendNumber(out, d.year() % 100, 2);
                 i += 2;
             } else {
-                out += CStr(d.dayOfYear());
+                appendNumber(out, d.dayOfYear());
                 i += 1;
             }
             afterHour = false;
         } else if (l == QLatin1Char('h')) {
             const int n = std::min(runOf(mask, i, l), 2);
-            out += n == 1 ? CStr(hour()) : pad2(hour());
+            appendNumber(out, hour(), n);
             i += n;
             afterHour = true;
         } else if (l == QLatin1Char('n')) {
             const int n = std::min(runOf(mask, i, l), 2);
-            out += n == 1 ? CStr(t.minute()) : pad2(t.minute());
+            appendNumber(out, t.minute(), n);
             i += n;
             afterHour = false;
         } else if (l == QLatin1Char('s')) {
             const int n = std::min(runOf(mask, i, l), 2);
-            out += n == 1 ? CStr(t.second()) : pad2(t.second());
+            appendNumber(out, t.second(), n);
             i += n;
             afterHour = false;
         } else if (l == QLatin1Char('t') && runOf(mask, i, l) >= 5) {
