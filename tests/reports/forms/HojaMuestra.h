@@ -1,7 +1,9 @@
 #pragma once
 
 // The scope reports over a window of 3 March 2025 the sample has no rows
-// in, with rows the test writes into the sheet DIMEN / TORNO1 / EJE-100.
+// in, with rows the test writes into the sheets of product EJE-100 of a
+// format (DIMEN unless the fixture names another) on its machines
+// (TORNO1, or the fixture's).
 
 #include "common/HtmlLeido.h"
 #include "common/InstalacionMuestra.h"
@@ -15,10 +17,17 @@
 
 #include <QPair>
 
+#include <array>
+
 namespace vt::test {
 
 class HojaMuestra : public test::InstalacionMuestra {
 protected:
+    explicit HojaMuestra(const QString& formato = QStringLiteral("DIMEN"),
+                         const QStringList& maquinas = {QStringLiteral("TORNO1")})
+        : formato_(formato), maquinas_(maquinas)
+    {
+    }
     void SetUp() override
     {
         InstalacionMuestra::SetUp();
@@ -28,7 +37,7 @@ protected:
         AnchosCampos();
         ASSERT_TRUE(GPConfLee());
         g.IdiomaActual = 1;
-        g.FormatoActual = QStringLiteral("DIMEN");
+        g.FormatoActual = formato_;
         g.MaquinaActual = QStringLiteral("TORNO1");
         g.ProductoActual = QStringLiteral("EJE-100");
         ParamGraficaT& pg = Parametros().ParamGrafica;
@@ -36,9 +45,13 @@ protected:
         pg.FechaDesde = desde;
         pg.FechaHasta = hasta;
         pg.ColumnasSel.clear();
-        hoja.Open(CadenaModelo(Carpeta() + QStringLiteral("Tutorial/DIMEN/TORNO1/EJE-100.mdb")));
-        hoja.Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ? AND Fecha <= ?"),
-                     {vb::FromDate(desde - 1), vb::FromDate(hasta + 1)});
+        for (qsizetype i = 0; i < maquinas_.size(); ++i) {
+            db::Conexion& h = hojas[size_t(i)];
+            h.Open(CadenaModelo(Carpeta() + QStringLiteral("Tutorial/") + formato_ + u'/' + maquinas_[i]
+                                + QStringLiteral("/EJE-100.mdb")));
+            h.Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ? AND Fecha <= ?"),
+                      {vb::FromDate(desde - 1), vb::FromDate(hasta + 1)});
+        }
         SetAbridorDocumentos([this](const QString& ruta, const QString&, const QString&) {
             abiertos << ruta;
             return true;
@@ -47,7 +60,8 @@ protected:
     }
     void TearDown() override
     {
-        hoja.Close();
+        for (db::Conexion& h : hojas)
+            h.Close();
         SetAbridorDocumentos({});
         Globales().ConConfig.Close();
         InstalacionMuestra::TearDown();
@@ -67,9 +81,13 @@ protected:
         return out;
     }
 
+    const QString formato_;
+    const QStringList maquinas_;
     const double dia = vb::DateSerial(2025, 3, 3);
     const double desde = dia + 10.0 / 24, hasta = dia + 12.0 / 24;
-    db::Conexion hoja;
+    // The sheet of each machine, in the fixture's order; `hoja` the first.
+    std::array<db::Conexion, 2> hojas;
+    db::Conexion& hoja = hojas[0];
     QStringList abiertos;
     QList<QPair<QString, double>> avisos;
     ui::TestUi answers;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -169,4 +170,50 @@ TEST_F(RBitacoForm, WithoutADataSelectionTheReportCoversTheCurrentDayUpToNow)
     EXPECT_TRUE(notas.contains(QStringLiteral("HOY-RECIENTE")));
     EXPECT_FALSE(notas.contains(QStringLiteral("AYER")));
     EXPECT_FALSE(h.textos().join(u' ').contains(QStringLiteral("1899")));
+}
+
+// A scope whose only format has no characteristic: the box naming it, a
+// report of the head and the closing lines alone, the notice shown for 3
+// seconds, and the file opened all the same.
+TEST_F(RBitacoForm, AScopeWithoutCharacteristicsWritesTheHeadAloneWithTheNoticeAndIsOpened)
+{
+    Globales().ConConfig.Execute(QStringLiteral("INSERT INTO FRM (FRMCLAVE, FRMDESC1) VALUES ('VACIO', 'Sin columnas')"));
+    Globales().FormatoActual = QStringLiteral("VACIO");
+    RBitaco w;
+    Seleccion().SelFormatos.asigna({QStringLiteral("VACIO")});
+    answers.answer(ui::Answer::Ok);
+    const test::HtmlLeido h = prepara(w, {true, true, true, true});
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    EXPECT_EQ(abiertos, QStringList{w.adjuntar});
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("VACIO"))) << answers.messages()[0].toStdString();
+    EXPECT_TRUE(h.tablas.isEmpty());
+    EXPECT_TRUE(h.textos().contains(Globales().NombreEmpresa));
+    // the title and the period under the company's name
+    EXPECT_EQ(h.tags.count(QStringLiteral("h1")), 1);
+    EXPECT_EQ(h.tags.count(QStringLiteral("h2")), 1);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos[0], (QPair<QString, double>(LangText(1, 26), 3)));
+    QFile f(w.adjuntar);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("<p></p>\r\n</body></html>\r\n"));
+}
+
+// A criticality level outside 1 to 3 (the catalog may hold any number)
+// writes an empty cell, so that the row keeps its columns under the titles.
+TEST_F(RBitacoForm, ACriticalityOutsideOneToThreeIsAnEmptyCellInItsColumn)
+{
+    Globales().ConConfig.Execute(QStringLiteral("UPDATE CXP SET CXPCRITI = '5' WHERE CXPCARAC = 'LONG'"));
+    fila(desde + 1.0 / 1440, 25.0, QStringLiteral("BR"), QStringLiteral("nota"));
+    RBitaco w;
+    Seleccion().SelFormatos.asigna({QStringLiteral("DIMEN")});
+    const test::HtmlLeido h = prepara(w, {true, true, true, true});
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    const QList<QStringList> t = filas(h, 2);
+    ASSERT_GE(t.size(), 4);
+    ASSERT_EQ(t[3].size(), t[0].size());
+    EXPECT_EQ(t[3].value(3), Globales().TablaIdioma.text(1, 45, 44));
+    EXPECT_FALSE(t[3].value(4).isEmpty());  // DIAM's level
+    EXPECT_EQ(t[3].value(5), QString());     // LONG's 5
+    EXPECT_FALSE(t[3].value(6).isEmpty());  // RUGOS's level
 }

@@ -1,12 +1,4 @@
-#include "common/HtmlLeido.h"
-#include "common/InstalacionMuestra.h"
-#include "core/config/ParamGrafica.h"
-#include "core/kinds/ModelosMDB.h"
-#include "core/kinds/NuevosCampos.h"
-#include "dialogs/Documentos.h"
-#include "platform/db/Conexion.h"
-#include "platform/ui/TestUi.h"
-#include "platform/vb/Dates.h"
+#include "HojaMuestra.h"
 #include "reports/Defectos.h"
 #include "reports/forms/RDefect.h"
 
@@ -20,65 +12,16 @@ namespace {
 // The defects report over a window of 3 March 2025 on the sample's format
 // INSPEC (RAYAS, GOLPES: kind A, upper limits 3 and 2; COLOR: L; DEFECTO:
 // D), product EJE-100 on TORNO1 and TORNO2, rows written by the test.
-class RDefectForm : public test::InstalacionMuestra {
+class RDefectForm : public test::HojaMuestra {
 protected:
-    void SetUp() override
-    {
-        InstalacionMuestra::SetUp();
-        EstadoGlobal& g = Globales();
-        g.CarpetaJet = g.CarpetaHojas = g.RutaApp + QStringLiteral("Tutorial/");
-        ASSERT_TRUE(OpenDBOK(g.CadenaConfig, g.ConConfig, true));
-        AnchosCampos();
-        ASSERT_TRUE(GPConfLee());
-        g.IdiomaActual = 1;
-        g.FormatoActual = QStringLiteral("INSPEC");
-        g.MaquinaActual = QStringLiteral("TORNO1");
-        g.ProductoActual = QStringLiteral("EJE-100");
-        ParamGraficaT& pg = Parametros().ParamGrafica;
-        pg.NIdi = 1;
-        pg.FechaDesde = desde;
-        pg.FechaHasta = hasta;
-        pg.ColumnasSel.clear();
-        for (const char* m : {"TORNO1", "TORNO2"}) {
-            db::Conexion& h = hojas[m[5] - '1'];
-            h.Open(CadenaModelo(Carpeta() + QStringLiteral("Tutorial/INSPEC/") + QLatin1String(m)
-                                + QStringLiteral("/EJE-100.mdb")));
-            h.Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ? AND Fecha <= ?"),
-                      {vb::FromDate(desde - 1), vb::FromDate(hasta + 1)});
-        }
-        SetAbridorDocumentos([this](const QString& ruta, const QString&, const QString&) {
-            abiertos << ruta;
-            return true;
-        });
-        g.MensaBox = [](const QString&, ui::Icon, double) {};
-    }
-    void TearDown() override
-    {
-        for (db::Conexion& h : hojas)
-            h.Close();
-        SetAbridorDocumentos({});
-        Globales().ConConfig.Close();
-        InstalacionMuestra::TearDown();
-    }
+    RDefectForm() : HojaMuestra(QStringLiteral("INSPEC"), {QStringLiteral("TORNO1"), QStringLiteral("TORNO2")}) {}
     void fila(int maquina, double minutos, const QVariant& rayas, const QVariant& defecto)
     {
-        hojas[maquina - 1].Execute(QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Flags, RAYAS, GOLPES, "
-                                                  "COLOR, DEFECTO) VALUES (?, 1, 'OPER1', 0, ?, 0, 'ROJO', ?)"),
-                                   {vb::FromDate(desde + minutos / 1440), rayas, defecto});
+        hojas[size_t(maquina - 1)].Execute(
+            QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Flags, RAYAS, GOLPES, COLOR, DEFECTO) "
+                           "VALUES (?, 1, 'OPER1', 0, ?, 0, 'ROJO', ?)"),
+            {vb::FromDate(desde + minutos / 1440), rayas, defecto});
     }
-    static QList<QStringList> tabla(const test::HtmlLeido& h, int i)
-    {
-        QList<QStringList> out;
-        for (const test::FilaLeida& f : h.tablas.value(i))
-            out << f.textos();
-        return out;
-    }
-
-    const double dia = vb::DateSerial(2025, 3, 3);
-    const double desde = dia + 10.0 / 24, hasta = dia + 12.0 / 24;
-    db::Conexion hojas[2];
-    QStringList abiertos;
-    ui::TestUi answers;
 };
 
 QString T(int item) { return Globales().TablaIdioma.text(1, item, 38); }
@@ -106,7 +49,7 @@ TEST_F(RDefectForm, RowsAndDefectsAreCountedPerProductMachineAndCharacteristic)
     EXPECT_TRUE(h.textos().contains(T(0)));
     // the format's title, then tables 1 to 3
     ASSERT_EQ(h.tablas.size(), 4);
-    const QList<QStringList> t1 = tabla(h, 1);
+    const QList<QStringList> t1 = filas(h, 1);
     ASSERT_EQ(t1.size(), 4);
     EXPECT_EQ(t1[0], (QStringList{"", T(5), "TORNO1", T(6)}));
     EXPECT_EQ(t1[1], (QStringList{T(4), "", T(3), T(7), T(3), T(7)}));
@@ -114,7 +57,7 @@ TEST_F(RDefectForm, RowsAndDefectsAreCountedPerProductMachineAndCharacteristic)
     EXPECT_EQ(t1[2].mid(1), (QStringList{"", "4", "3", "4", "3"}));
     EXPECT_EQ(t1[3], (QStringList{T(6), "", "4", "3", "4", "3"}));
     EXPECT_EQ(h.tablas[1][2].clase, QStringLiteral("alt"));
-    const QList<QStringList> t2 = tabla(h, 2);
+    const QList<QStringList> t2 = filas(h, 2);
     ASSERT_EQ(t2.size(), 4);
     EXPECT_EQ(t2[0], (QStringList{T(1), "", "EJE-100", T(6)}));
     EXPECT_TRUE(t2[1][0].startsWith(QStringLiteral("1 "))) << t2[1][0].toStdString();
@@ -122,7 +65,7 @@ TEST_F(RDefectForm, RowsAndDefectsAreCountedPerProductMachineAndCharacteristic)
     EXPECT_TRUE(t2[2][0].startsWith(QStringLiteral("4 "))) << t2[2][0].toStdString();
     EXPECT_EQ(t2[2].mid(1), (QStringList{"", "2", "2"}));
     EXPECT_EQ(t2[3], (QStringList{"", T(6), "4", "4"}));
-    const QList<QStringList> t3 = tabla(h, 3);
+    const QList<QStringList> t3 = filas(h, 3);
     ASSERT_EQ(t3.size(), 4);
     EXPECT_EQ(t3[0], (QStringList{T(2), "", "TORNO1", T(6)}));
     EXPECT_EQ(t3[3], (QStringList{"", T(6), "4", "4"}));
@@ -140,7 +83,7 @@ TEST_F(RDefectForm, WithoutDefectsOnlyTableOneAndAProductWithoutRowsKeepsItsRow)
     ASSERT_EQ(abiertos.size(), 1);
     const test::HtmlLeido h = test::LeeHtml(abiertos[0]);
     ASSERT_EQ(h.tablas.size(), 2);
-    const QList<QStringList> t1 = tabla(h, 1);
+    const QList<QStringList> t1 = filas(h, 1);
     // EJE-100 only: TAPA-A is no product of the format's in this scope's machines
     ASSERT_GE(t1.size(), 4);
     EXPECT_EQ(t1[2].mid(1), (QStringList{"", "1", ".", "1", "0"}));
