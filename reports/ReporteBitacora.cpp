@@ -256,7 +256,7 @@ void ReporteHoja(const ContextoReporte& c, HojaAmbito& h, EscritorHTML& salida)
     db::Conexion con;
     db::Recordset rs;
     QList<int> l;
-    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l))
+    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l, db::CursorType::ForwardOnly))
         return;
     const ArregloCaracteristicas& car = h.caracteristicas;
     salida.Marcado(QStringLiteral("<p></p>"));
