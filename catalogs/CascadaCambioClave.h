@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vt {
 
 enum class ClaseCambio { Maquina, Producto, Formato, Caracteristica };
@@ -59,7 +61,8 @@ QString TablaServidor(const QString& prefijo, const QString& f, const QString& m
 // is the date and time in the general date form.
 QString EntradaInicio(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo);
 QString EntradaCatalogo(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo);
-QString EntradaRouter(ClaseCambio c, const QString& fecha, const QString& rutaApp, const QString& viejo,
+// `rutaQAR` is the routers' configuration file the run opened.
+QString EntradaRouter(ClaseCambio c, const QString& fecha, const QString& rutaQAR, const QString& viejo,
                       const QString& nuevo);
 QString EntradaFin(ClaseCambio c, const QString& fecha, const QString& viejo, const QString& nuevo);
 // A characteristic's sheet table about to change: the path + ".Datos" or
@@ -75,6 +78,67 @@ QString EntradaHoja(const QString& fecha, const QString& hoja);
 QStringList CambioClaveVLTR(db::Conexion& con, const QString& tabla, const QString& columna, const QString& viejo,
                             const QString& nuevo, const QString& fecha);
 
+// CambioClaveQAR: every row of `tabla` whose `columna` holds `viejo` gets
+// `nuevo`, on the routers' configuration database `con` (inside the
+// caller's transaction). Returns the rows' ids, so that a run undone after
+// this database committed gives exactly those rows their old code back.
+// Errors pass to the caller.
+QList<qint64> CambioClaveQAR(db::Conexion& con, const QString& tabla, const QString& columna, const QString& viejo,
+                             const QString& nuevo);
+
+// The routers' configuration database: the first field of the first line
+// of QARDirec.OMX in the configuration folder; empty when the file is
+// missing or names nothing.
+QString RutaQARConf();
+
+// What one rename is asked to do.
+struct PeticionCambio {
+    ClaseCambio clase = ClaseCambio::Maquina;
+    QString viejo, nuevo;
+    // A characteristic merged into an existing one: sheets that hold both
+    // columns keep both, rows that would be duplicates keep the old code.
+    bool fusion = false;
+};
+
+enum class EstadoCambio {
+    Hecho,     // everything moved to the new code
+    Rechazado, // nothing changed: `mensaje` names what blocks
+    Deshecho,  // a step failed and everything was taken back: `mensaje` tells the error
+};
+struct ResultadoCambio {
+    EstadoCambio estado = EstadoCambio::Rechazado;
+    QString mensaje;
+};
+
+// Called with the number of each step that changes something, in the order
+// they come (1 for the first), before it is taken; whatever it raises fails
+// that step. Tests make step k fail through it.
+using AntesDePaso = std::function<void(int paso)>;
+
+// The log and the journal of the installation's renames, in RutaApp.
+QString RutaBitacoraCambio();
+QString RutaDiarioCambio();
+
+// The rename of `p.viejo` to `p.nuevo`, all or nothing, on the catalog
+// `catalogo` (open): the sheets the code reaches (folders and files moved,
+// or a characteristic's column renamed in Datos and Audit of each sheet;
+// the server tables), the catalog's columns and the routers' channel
+// tables (for a characteristic their additional-characteristic columns
+// too). Every target is checked absent and every database opened before
+// the first change; each folder, file or column change is journaled before
+// it is made; the catalog's and the routers' transactions commit last. A
+// failing step takes back everything done, last first. A locked database
+// offers Retry and Cancel; Cancel takes the run back. Sybase and Informix
+// keep their sheets under the old code, so a rename is refused there. The
+// log gets every step, the undo and the outcome.
+ResultadoCambio CascadaCambioClave(db::Conexion& catalogo, const PeticionCambio& p, const AntesDePaso& antes = {});
+
+// The run a left-over journal tells of: taken back, or, when its commits
+// had begun, completed (the catalog's and the routers' columns rewritten
+// again, which changes nothing that already moved). The log tells what was
+// done; the journal goes.
+ResultadoCambio RecuperaCambio(db::Conexion& catalogo);
+
 // The journal of a rename's folder and file moves, beside the rename log.
 // Each move is written to it, and flushed, before it is made, so that a run
 // that fails later, or is stopped at any moment, can be undone: the moves
@@ -88,9 +152,20 @@ public:
     // with nothing moved and `error` telling why, when the target exists,
     // the source is missing or the move fails.
     bool Mueve(const QString& desde, const QString& hacia, QString* error);
-    // Takes back every move of the journal, last first, and removes it; the
-    // lines "Undo: Name <hacia> as <desde>" of the moves taken back, for the
-    // log. A move journaled but never made is passed over.
+    // A sheet's column about to be renamed (JET): journaled before the
+    // sheet's transaction commits. False when the journal cannot be written.
+    bool Columna(const QString& hoja, const QString& tabla, const QString& viejo, const QString& nuevo);
+    // The commits are about to begin: from here on the run is completed, not
+    // taken back. Cancela voids that mark again (a commit failed and the
+    // databases that had committed were given back).
+    bool Confirma(const PeticionCambio& p);
+    bool Cancela();
+    // The rename whose commits had begun, when the journal holds such a mark.
+    bool Confirmado(PeticionCambio* p) const;
+    // Takes back every move and column of the journal, last first, and
+    // removes it; the lines "Undo: Name <hacia> as <desde>" of the moves
+    // taken back, for the log. A move or column journaled but never made is
+    // passed over.
     QStringList Deshace();
     // The run went through: the journal goes.
     void Termina();
@@ -98,6 +173,8 @@ public:
     bool Pendiente() const;
 
 private:
+    bool Escribe(const QString& linea, QString* error);
+    QStringList Lineas() const;
     QString ruta_;
 };
 

@@ -3,6 +3,7 @@
 #include "catalogs/ClaveCatalogo.h"
 #include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
+#include "catalogs/forms/CambioClaveVTC.h"
 #include "catalogs/forms/GridCatalogo.h"
 #include "catalogs/forms/VTCCxP.h"
 #include "catalogs/forms/VTCRep.h"
@@ -117,11 +118,16 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     PopFrmRename = PopFrm->addAction(QString());
     PopCarModify = PopCar->addAction(QStringLiteral("Modificar Características"));
     PopCarRename = PopCar->addAction(QString());
-    // The relations, the rename and the bulk change come with their own
-    // windows: until then their entries show, disabled.
-    for (QAction* a : {PopMaqAllProducts, PopMaqCopyAll, PopMaqRename, PopProAllMachines, PopProRename, PopFrmRename,
-                       PopCarModify, PopCarRename})
+    // The relations and the bulk change come with their own windows: until
+    // then their entries show, disabled.
+    for (QAction* a : {PopMaqAllProducts, PopMaqCopyAll, PopProAllMachines, PopCarModify})
         a->setEnabled(false);
+    const std::pair<QAction*, ClaseCambio> renombres[] = {{PopMaqRename, ClaseCambio::Maquina},
+                                                          {PopProRename, ClaseCambio::Producto},
+                                                          {PopFrmRename, ClaseCambio::Formato},
+                                                          {PopCarRename, ClaseCambio::Caracteristica}};
+    for (const auto& [a, c] : renombres)
+        connect(a, &QAction::triggered, this, [this, c] { PopRename(*this, c); });
     const std::pair<QPushButton*, QMenu*> menus[] = {
         {cmdOptMaq, PopMaq}, {cmdOptPro, PopPro}, {cmdOptFrm, PopFrm}, {cmdOptCar, PopCar}};
     for (const auto& [b, m] : menus) {
@@ -294,6 +300,7 @@ void VTC::showEvent(QShowEvent* e)
     if (cargada_)
         return;
     Form_Load();
+    OfreceDiarioCambio(*this);
     // The first stop of the tab order is the user box: showing the window
     // enters the user level.
     txtOpera->setFocus(Qt::OtherFocusReason);

@@ -47,7 +47,7 @@ TEST(CascadaCambioClave, TheLogOfTwoRunsReadsByteForByte)
         EntradaInicio(c, F, QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
         EntradaHoja(F, QStringLiteral("C:\\Hojas\\F1\\M1\\P1.mdb.Datos")),
         EntradaCatalogo(c, F, QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
-        EntradaRouter(c, F, QStringLiteral("C:\\VT\\"), QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
+        EntradaRouter(c, F, QStringLiteral("C:\\VT\\QARConf.mdb"), QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
         EntradaFin(c, F, QStringLiteral("DIAM"), QStringLiteral("DIÁM")),
     };
     for (const QString& e : entradas)
