@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <map>
 
@@ -306,8 +307,15 @@ bool DiarioCambio::Mueve(const QString& desde, const QString& hacia, QString* er
         *error = QFileInfo::exists(hacia) ? hacia + QStringLiteral(" exists") : desde + QStringLiteral(" is missing");
         return false;
     }
-    if (!Escribe(desde + SeparadorDiario + hacia, error))
+    return Escribe(desde + SeparadorDiario + hacia, error) && Renombra(desde, hacia, error);
+}
+
+bool DiarioCambio::Renombra(const QString& desde, const QString& hacia, QString* error)
+{
+    if (QFileInfo::exists(hacia)) {
+        *error = hacia + QStringLiteral(" exists");
         return false;
+    }
     if (!QDir().rename(desde, hacia)) {
         *error = desde + QStringLiteral(" cannot be renamed");
         return false;
@@ -315,10 +323,15 @@ bool DiarioCambio::Mueve(const QString& desde, const QString& hacia, QString* er
     return true;
 }
 
-bool DiarioCambio::Columna(const QString& hoja, const QString& tabla, const QString& viejo, const QString& nuevo)
+bool DiarioCambio::Anuncia(const QList<std::pair<QString, QString>>& movidas, const QList<Columna>& columnas)
 {
+    QStringList lineas;
+    for (const auto& [desde, hacia] : movidas)
+        lineas << desde + SeparadorDiario + hacia;
+    for (const Columna& c : columnas)
+        lineas << Campos({MarcaColumna, c.hoja, c.tabla, c.viejo, c.nuevo});
     QString error;
-    return Escribe(Campos({MarcaColumna, hoja, tabla, viejo, nuevo}), &error);
+    return lineas.isEmpty() || Escribe(lineas.join(QStringLiteral("\r\n")), &error);
 }
 
 bool DiarioCambio::Confirma(const PeticionCambio& p)
@@ -513,10 +526,11 @@ QStringList TablasColumna(db::Conexion& con, const QString& hoja, const QStringL
 // The sheets' storage: every target checked absent, every sheet opened.
 QString PlanJet(const PeticionCambio& p, const QList<UnidadCambio>& unidades, PlanCambio* plan)
 {
+    QSet<QString> vistas;
     auto mueve = [&](const QString& desde, const QString& hacia) -> QString {
-        for (const auto& m : plan->movidas)
-            if (m.first == desde)
-                return {};
+        if (vistas.contains(desde))
+            return {};
+        vistas.insert(desde);
         if (!QFileInfo::exists(desde))
             return {};
         if (QFileInfo::exists(hacia))
@@ -714,10 +728,19 @@ void Corrida::Anota(const QString& entrada)
 
 void Corrida::Almacen(const PlanCambio& plan)
 {
-    for (const auto& [desde, hacia] : plan.movidas)
-        Paso(QStringLiteral("Name ") + desde + QStringLiteral(" as ") + hacia, [&] {
+    QList<DiarioCambio::Columna> columnas;
+    for (const PlanCambio::Hoja& h : plan.hojas)
+        for (const QString& t : h.tablas)
+            columnas.append({h.ruta, t, p_.viejo, p_.nuevo});
+    Paso(diario_.ruta(), [&] {
+        if (!diario_.Anuncia(plan.movidas, columnas))
+            throw LayerError(vb::err::PathFileAccess, QStringLiteral("VTC"),
+                             diario_.ruta() + QStringLiteral(" cannot be written"));
+    });
+    for (const auto& m : plan.movidas)
+        Paso(QStringLiteral("Name ") + m.first + QStringLiteral(" as ") + m.second, [&] {
             QString error;
-            if (!diario_.Mueve(desde, hacia, &error))
+            if (!DiarioCambio::Renombra(m.first, m.second, &error))
                 throw LayerError(vb::err::PathFileAccess, QStringLiteral("VTC"), error);
         });
     for (const PlanCambio::Hoja& h : plan.hojas) {
@@ -729,19 +752,15 @@ void Corrida::Almacen(const PlanCambio& plan)
             db::Transaccion tr(con);
             for (const QString& t : h.tablas)
                 con.Execute(RenombraColumnaJet(t, p_.viejo, p_.nuevo));
-            for (const QString& t : h.tablas)
-                if (!diario_.Columna(h.ruta, t, p_.viejo, p_.nuevo))
-                    throw LayerError(vb::err::PathFileAccess, QStringLiteral("VTC"),
-                                     diario_.ruta() + QStringLiteral(" cannot be written"));
             tr.commit();
         });
     }
     if (!plan.sentencias.isEmpty())
         datos.BeginTrans();
-    for (const auto& [hoja, sentencia] : plan.sentencias) {
-        if (!hoja.isEmpty())
-            Anota(EntradaHoja(Fecha(), hoja));
-        Paso(sentencia, [&] { datos.Execute(sentencia); });
+    for (const auto& s : plan.sentencias) {
+        if (!s.first.isEmpty())
+            Anota(EntradaHoja(Fecha(), s.first));
+        Paso(s.second, [&] { datos.Execute(s.second); });
     }
 }
 
@@ -754,9 +773,9 @@ void Corrida::Columnas(PlanCambio& plan)
                 AgregaBitacora(RutaBitacoraCambio(), e);
         });
     }
-    for (const auto& [tabla, columna] : plan.columnasRouter)
-        Paso(tabla + u'.' + columna, [&] {
-            filasRouter[tabla + u'.' + columna] = CambioClaveQAR(qar, tabla, columna, p_.viejo, p_.nuevo);
+    for (const auto& tc : plan.columnasRouter)
+        Paso(tc.first + u'.' + tc.second, [&] {
+            filasRouter[tc.first + u'.' + tc.second] = CambioClaveQAR(qar, tc.first, tc.second, p_.viejo, p_.nuevo);
         });
 }
 

@@ -152,9 +152,16 @@ public:
     // with nothing moved and `error` telling why, when the target exists,
     // the source is missing or the move fails.
     bool Mueve(const QString& desde, const QString& hacia, QString* error);
-    // A sheet's column about to be renamed (JET): journaled before the
-    // sheet's transaction commits. False when the journal cannot be written.
-    bool Columna(const QString& hoja, const QString& tabla, const QString& viejo, const QString& nuevo);
+    // The moves and the sheets' columns (JET) a run is about to make,
+    // journaled together before the first of them: one flush for the run,
+    // not one a step. Taking back passes over those never made. False when
+    // the journal cannot be written.
+    struct Columna {
+        QString hoja, tabla, viejo, nuevo;
+    };
+    bool Anuncia(const QList<std::pair<QString, QString>>& movidas, const QList<Columna>& columnas);
+    // A move Anuncia journaled, made; false with `error` as Mueve.
+    static bool Renombra(const QString& desde, const QString& hacia, QString* error);
     // The commits are about to begin: from here on the run is completed, not
     // taken back. Cancela voids that mark again (a commit failed and the
     // databases that had committed were given back).

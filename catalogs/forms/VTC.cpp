@@ -126,8 +126,10 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
                                                           {PopProRename, ClaseCambio::Producto},
                                                           {PopFrmRename, ClaseCambio::Formato},
                                                           {PopCarRename, ClaseCambio::Caracteristica}};
-    for (const auto& [a, c] : renombres)
-        connect(a, &QAction::triggered, this, [this, c] { PopRename(*this, c); });
+    for (const auto& r : renombres) {
+        const ClaseCambio c = r.second;
+        connect(r.first, &QAction::triggered, this, [this, c] { PopRename(*this, c); });
+    }
     const std::pair<QPushButton*, QMenu*> menus[] = {
         {cmdOptMaq, PopMaq}, {cmdOptPro, PopPro}, {cmdOptFrm, PopFrm}, {cmdOptCar, PopCar}};
     for (const auto& [b, m] : menus) {

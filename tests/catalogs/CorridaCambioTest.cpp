@@ -298,15 +298,18 @@ TEST_F(CorridaCambio, AJournalLeftBeforeTheCommitsIsTakenBackAfterThemCompleted)
 {
     DiarioCambio diario(RutaDiarioCambio());
     QString error;
-    // Stopped after a move and a sheet's column: taken back.
+    // Stopped after a move and a sheet's column, before a second sheet's:
+    // taken back.
+    const QString hoja = r_ + QStringLiteral("Hojas/F2/M1/P1.mdb");
+    ASSERT_TRUE(diario.Anuncia({}, {{hoja, QStringLiteral("Datos"), QStringLiteral("DIAM"), QStringLiteral("D9")},
+                                    {r_ + QStringLiteral("Hojas/F1/M2/P1.mdb"), QStringLiteral("Datos"),
+                                     QStringLiteral("DIAM"), QStringLiteral("D9")}}));
     ASSERT_TRUE(diario.Mueve(r_ + QStringLiteral("Hojas/F1/M1"), r_ + QStringLiteral("Hojas/F1/M9"), &error));
     {
         db::Conexion h;
-        h.Open(ConnStr(r_ + QStringLiteral("Hojas/F2/M1/P1.mdb")));
+        h.Open(ConnStr(hoja));
         h.Execute(RenombraColumnaJet(QStringLiteral("Datos"), QStringLiteral("DIAM"), QStringLiteral("D9")));
     }
-    ASSERT_TRUE(diario.Columna(r_ + QStringLiteral("Hojas/F2/M1/P1.mdb"), QStringLiteral("Datos"), QStringLiteral("DIAM"),
-                               QStringLiteral("D9")));
     ResultadoCambio r = RecuperaCambio(con);
     EXPECT_EQ(r.estado, EstadoCambio::Deshecho) << r.mensaje.toStdString();
     EXPECT_EQ(Junta(Foto(r_)), Junta(antes_));

@@ -193,7 +193,9 @@ inline QStringList Foto(const QString& carpeta)
     QDirIterator it(hojas, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString r = it.next();
-        if (!r.endsWith(QLatin1String("-wal")) && !r.endsWith(QLatin1String("-shm")))
+        // The engine's side files and the lock file a killed holder leaves
+        // (as JET leaves its .LDB) are no part of the data.
+        if (!r.endsWith(QLatin1String("-wal")) && !r.endsWith(QLatin1String("-shm")) && !r.endsWith(QLatin1String(".LDB")))
             archivos << r.mid(hojas.size());
     }
     std::sort(archivos.begin(), archivos.end());
