@@ -634,8 +634,14 @@ QString PlanRouter(const PeticionCambio& p, db::Conexion& qar, PlanCambio* plan)
         plan->avisos << QStringLiteral("QARDirec.OMX names no router configuration: router tables skipped");
         return {};
     }
-    if (!QFileInfo::exists(plan->rutaQAR)
-        || !OpenDBOK(CadenaFuente(tipobd::Jet, plan->rutaQAR, QString(), QString(), Globales().ClaveBD), qar, true))
+    // The start-up reset names the program folder's file even where no
+    // router was ever set up: a file that is not there holds no channel.
+    if (!QFileInfo::exists(plan->rutaQAR)) {
+        plan->avisos << plan->rutaQAR + QStringLiteral(" missing: router tables skipped");
+        plan->rutaQAR.clear();
+        return {};
+    }
+    if (!OpenDBOK(CadenaFuente(tipobd::Jet, plan->rutaQAR, QString(), QString(), Globales().ClaveBD), qar, true))
         return plan->rutaQAR + QStringLiteral(" cannot be opened");
     const QString columna = QLatin1String(DatosClase(p.clase).columnaRouter);
     for (const QString& t : TablasRouter()) {

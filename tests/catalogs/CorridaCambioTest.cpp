@@ -200,13 +200,6 @@ TEST_F(CorridaCambio, WhatBlocksARunIsNamedBeforeAnythingChanges)
          ClaseCambio::Caracteristica, "DIAM", "D9", QStringLiteral("/Hojas/F1/M2/P1.mdb cannot be opened")},
         {"router password", [] { Globales().ClaveBD = QStringLiteral("other"); }, ClaseCambio::Maquina, "M1", "M9",
          QStringLiteral("/Router/QARConf.mdb cannot be opened")},
-        {"router file",
-         [&] {
-             QFile f(Globales().RutaConf + QStringLiteral("QARDirec.OMX"));
-             f.open(QIODevice::WriteOnly);
-             f.write((r_ + QStringLiteral("Router/QARConf2.mdb,other\r\n")).toLocal8Bit());
-         },
-         ClaseCambio::Maquina, "M1", "M9", QStringLiteral("/Router/QARConf2.mdb cannot be opened")},
         {"log", [&] { QDir().mkpath(RutaBitacoraCambio()); }, ClaseCambio::Formato, "F2", "F9",
          QStringLiteral("/RenameReport.txt cannot be written")},
         {"journal", [&] { QFile(RutaDiarioCambio()).open(QIODevice::WriteOnly); }, ClaseCambio::Formato, "F2", "F9",
@@ -248,10 +241,20 @@ TEST_F(CorridaCambio, RoutersNotConfiguredOrOlderAreSkippedWithALogLine)
     EXPECT_TRUE(Log().contains("Router/QARConf.mdb.XLSCONFI missing: skipped\r\n"));
     EXPECT_TRUE(Log().contains("Router/QARConf.mdb.COMCONFI.EAdic3 missing: skipped\r\n"));
     EXPECT_EQ(Con(QStringLiteral("EADIC2=D9")).size(), 1);
-    QFile::remove(Globales().RutaConf + QStringLiteral("QARDirec.OMX"));
+    // The locator names a file that is not there, as the start-up reset
+    // leaves an installation that never set up a router.
+    {
+        QFile f(Globales().RutaConf + QStringLiteral("QARDirec.OMX"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((r_ + QStringLiteral("QARConf.mdb,other\r\n")).toLocal8Bit());
+    }
     ASSERT_EQ(Corre(ClaseCambio::Maquina, "M2", "M8").estado, EstadoCambio::Hecho);
+    EXPECT_TRUE(Log().contains((r_ + QStringLiteral("QARConf.mdb missing: router tables skipped\r\n")).toUtf8()));
+    EXPECT_FALSE(Log().contains("COMCONFI.MAQUI, DDECONFI"));
+    QFile::remove(Globales().RutaConf + QStringLiteral("QARDirec.OMX"));
+    ASSERT_EQ(Corre(ClaseCambio::Maquina, "M8", "M7").estado, EstadoCambio::Hecho);
     EXPECT_TRUE(Log().contains("QARDirec.OMX names no router configuration: router tables skipped\r\n"));
-    EXPECT_TRUE(Existe("Hojas/F1/M8/P1.mdb"));
+    EXPECT_TRUE(Existe("Hojas/F1/M7/P1.mdb"));
     // A machine without products still moves in the catalog.
     ASSERT_EQ(Corre(ClaseCambio::Maquina, "M3", "M4").estado, EstadoCambio::Hecho);
     EXPECT_EQ(Con(QStringLiteral("MAQ:MAQCLAVE=M4")).size(), 1);
