@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <vector>
 
@@ -295,6 +297,27 @@ TEST_F(CorridaCambio, AFaultAtAnyStepLeavesTheInstallationAsItWas)
         r_ = Otra();
         antes_ = Foto(r_);
     }
+}
+
+TEST_F(CorridaCambio, ALockedSheetOffersRetryAndCancelTakesTheRunBack)
+{
+    // Another user writes to a sheet while the rename reaches it.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(r_ + QStringLiteral("Hojas/F1/M2/P1.mdb")).constData(), &otro,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ui::ScriptedUi ui([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ui.answer(ui::Answer::Cancel);
+    const ResultadoCambio r = Corre(ClaseCambio::Caracteristica, "DIAM", "D9");
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    EXPECT_EQ(r.estado, EstadoCambio::Deshecho);
+    ASSERT_EQ(ui.shown().size(), 1);
+    EXPECT_EQ(ui.shown()[0].buttons, ui::Buttons::RetryCancel);
+    EXPECT_TRUE(ui.shown()[0].text.startsWith(QStringLiteral("VTC. PopCarRename."))) << ui.shown()[0].text.toStdString();
+    EXPECT_EQ(Junta(Foto(r_)), Junta(antes_));
+    EXPECT_FALSE(DiarioCambio(RutaDiarioCambio()).Pendiente());
 }
 
 TEST_F(CorridaCambio, AJournalLeftBeforeTheCommitsIsTakenBackAfterThemCompleted)
