@@ -2,6 +2,7 @@
 
 #include "catalogs/NivelesVTC.h"
 #include "core/kinds/ConexionBD.h"
+#include "core/kinds/NombresHoja.h"
 #include "core/Globales.h"
 #include "core/Errores.h"
 #include "platform/LayerError.h"
@@ -857,6 +858,11 @@ ResultadoCambio Corrida::Corre()
         r.mensaje = LangText(19, 82);
         return r;
     }
+    // A machine, product or format code names folders, files and tables.
+    if (p_.clase != ClaseCambio::Caracteristica && !CodigoValidoHoja(p_.nuevo)) {
+        r.mensaje = p_.nuevo + QStringLiteral(" cannot name a sheet");
+        return r;
+    }
     if (diario_.Pendiente()) {
         r.mensaje = diario_.ruta() + QStringLiteral(" is pending");
         return r;
@@ -939,6 +945,7 @@ ResultadoCambio RecuperaCambio(db::Conexion& catalogo)
             AgregaBitacora(RutaBitacoraCambio(), fecha + CrLf + r.mensaje);
             return r;
         }
+        AgregaBitacora(RutaBitacoraCambio(), fecha + CrLf + diario.ruta() + QStringLiteral(": completed"));
         AgregaBitacora(RutaBitacoraCambio(), EntradaFin(p.clase, fecha, p.viejo, p.nuevo));
         diario.Termina();
         r.estado = EstadoCambio::Hecho;

@@ -209,6 +209,7 @@ TEST_F(CorridaCambio, WhatBlocksARunIsNamedBeforeAnythingChanges)
         {"Sybase", [] { Globales().TipoBD = tipobd::Sybase; }, ClaseCambio::Formato, "F2", "F9", QString()},
         {"Informix", [] { Globales().TipoBD = tipobd::Informix; }, ClaseCambio::Formato, "F2", "F9", QString()},
         {"no code", [] {}, ClaseCambio::Formato, "", "F9", QString()},
+        {"a path for a code", [] {}, ClaseCambio::Formato, "F2", "../F9", QStringLiteral("../F9 cannot name a sheet")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
