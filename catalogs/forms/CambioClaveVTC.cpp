@@ -11,6 +11,7 @@
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 namespace vt {
@@ -119,8 +120,18 @@ void PopRename(VTC& w, ClaseCambio c)
                ui::Buttons::Ok, ui::Icon::Exclamation);
 }
 
-void OfreceDiarioCambio(VTC& w)
+void PreparaRenombres(VTC& w)
 {
+    const std::pair<QAction*, ClaseCambio> renombres[] = {{w.PopMaqRename, ClaseCambio::Maquina},
+                                                          {w.PopProRename, ClaseCambio::Producto},
+                                                          {w.PopFrmRename, ClaseCambio::Formato},
+                                                          {w.PopCarRename, ClaseCambio::Caracteristica}};
+    for (const auto& r : renombres) {
+        const ClaseCambio c = r.second;
+        VTC* v = &w;
+        r.first->setEnabled(true);
+        QObject::connect(r.first, &QAction::triggered, v, [v, c] { PopRename(*v, c); });
+    }
     const QString ruta = RutaDiarioCambio();
     if (!DiarioCambio(ruta).Pendiente() || !w.Conexion().isOpen())
         return;

@@ -14,8 +14,9 @@ class VTC;
 // current code of kind `c` renamed everywhere.
 void PopRename(VTC& w, ClaseCambio c);
 
-// When a rename was stopped before it ended, asks whether to take it back
-// (or complete it, once its commits had begun) and does so.
-void OfreceDiarioCambio(VTC& w);
+// When the window first shows: the four rename entries enabled and wired;
+// then, when a rename was stopped before it ended, the question whether to
+// take it back (or complete it, once its commits had begun), and that done.
+void PreparaRenombres(VTC& w);
 
 } // namespace vt

@@ -3,11 +3,11 @@
 #include "catalogs/ClaveCatalogo.h"
 #include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
-#include "catalogs/forms/CambioClaveVTC.h"
 #include "catalogs/forms/GridCatalogo.h"
 #include "catalogs/forms/VTCCxP.h"
 #include "catalogs/forms/VTCRep.h"
 #include "catalogs/forms/VTCUsu.h"
+#include "catalogs/forms/CambioClaveVTC.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/Utilidades.h"
@@ -118,18 +118,11 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     PopFrmRename = PopFrm->addAction(QString());
     PopCarModify = PopCar->addAction(QStringLiteral("Modificar Características"));
     PopCarRename = PopCar->addAction(QString());
-    // The relations and the bulk change come with their own windows: until
-    // then their entries show, disabled.
-    for (QAction* a : {PopMaqAllProducts, PopMaqCopyAll, PopProAllMachines, PopCarModify})
+    // The relations, the rename and the bulk change come with their own
+    // windows: until then their entries show, disabled.
+    for (QAction* a : {PopMaqAllProducts, PopMaqCopyAll, PopMaqRename, PopProAllMachines, PopProRename, PopFrmRename,
+                       PopCarModify, PopCarRename})
         a->setEnabled(false);
-    const std::pair<QAction*, ClaseCambio> renombres[] = {{PopMaqRename, ClaseCambio::Maquina},
-                                                          {PopProRename, ClaseCambio::Producto},
-                                                          {PopFrmRename, ClaseCambio::Formato},
-                                                          {PopCarRename, ClaseCambio::Caracteristica}};
-    for (const auto& r : renombres) {
-        const ClaseCambio c = r.second;
-        connect(r.first, &QAction::triggered, this, [this, c] { PopRename(*this, c); });
-    }
     const std::pair<QPushButton*, QMenu*> menus[] = {
         {cmdOptMaq, PopMaq}, {cmdOptPro, PopPro}, {cmdOptFrm, PopFrm}, {cmdOptCar, PopCar}};
     for (const auto& [b, m] : menus) {
@@ -302,7 +295,7 @@ void VTC::showEvent(QShowEvent* e)
     if (cargada_)
         return;
     Form_Load();
-    OfreceDiarioCambio(*this);
+    PreparaRenombres(*this);
     // The first stop of the tab order is the user box: showing the window
     // enters the user level.
     txtOpera->setFocus(Qt::OtherFocusReason);
