@@ -268,9 +268,14 @@ VTCCxP::VTCCxP(QWidget* parent) : QDialog(parent)
     Coloca(Label1[3], 7860, 1770, 1560, 255);
     Coloca(optEtapa[0], 7860, 2070, 1560, 285);
     Coloca(optEtapa[1], 7860, 2430, 1560, 285);
-    Coloca(Label1[2], 5400, 3180, 1740, 285);
+    // The captions take the room from the sets' option buttons to their
+    // boxes, set against the boxes: the subgroup size's needs nearly all of
+    // it at the default font.
+    Coloca(Label1[2], cCtl, 3180, 7140 - cCtl, 285);
     Coloca(txtTSubG, 7200, 3180, 720, 300);
-    Coloca(Label1[7], 5400, 3570, 1740, 285);
+    Coloca(Label1[7], cCtl, 3570, 7140 - cCtl, 285);
+    for (QLabel* l : {Label1[2], Label1[7]})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Coloca(txtCpMin, 7200, 3570, 720, 300);
 
     Coloca(Frame[3], 120, 4380, 9390, 2160);
