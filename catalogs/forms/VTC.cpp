@@ -3,7 +3,9 @@
 #include "catalogs/ClaveCatalogo.h"
 #include "catalogs/FilasCatalogo.h"
 #include "catalogs/PasosCatalogo.h"
+#include "catalogs/RelacionesCatalogo.h"
 #include "catalogs/forms/GridCatalogo.h"
+#include "catalogs/forms/ModiCXP.h"
 #include "catalogs/forms/VTCCxP.h"
 #include "catalogs/forms/VTCRep.h"
 #include "catalogs/forms/VTCUsu.h"
@@ -19,12 +21,14 @@
 #include "platform/vb/Screen.h"
 #include "platform/vb/Strings.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -118,11 +122,14 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     PopFrmRename = PopFrm->addAction(QString());
     PopCarModify = PopCar->addAction(QStringLiteral("Modificar Características"));
     PopCarRename = PopCar->addAction(QString());
-    // The relations, the rename and the bulk change come with their own
-    // windows: until then their entries show, disabled.
-    for (QAction* a : {PopMaqAllProducts, PopMaqCopyAll, PopMaqRename, PopProAllMachines, PopProRename, PopFrmRename,
-                       PopCarModify, PopCarRename})
+    // The rename comes with its own window: until then its entries show,
+    // disabled.
+    for (QAction* a : {PopMaqRename, PopProRename, PopFrmRename, PopCarRename})
         a->setEnabled(false);
+    connect(PopMaqAllProducts, &QAction::triggered, this, [this] { PopMaqAllProducts_Click(); });
+    connect(PopProAllMachines, &QAction::triggered, this, [this] { PopProAllMachines_Click(); });
+    connect(PopMaqCopyAll, &QAction::triggered, this, [this] { PopMaqCopyAll_Click(); });
+    connect(PopCarModify, &QAction::triggered, this, [this] { PopCarModify_Click(); });
     const std::pair<QPushButton*, QMenu*> menus[] = {
         {cmdOptMaq, PopMaq}, {cmdOptPro, PopPro}, {cmdOptFrm, PopFrm}, {cmdOptCar, PopCar}};
     for (const auto& [b, m] : menus) {
@@ -180,12 +187,18 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
         if (key == Qt::Key_F5) {
             key = 0;
             txtBuscar1->setFocus(Qt::OtherFocusReason);
+        } else if (key == Qt::Key_Delete) {
+            key = 0;
+            Desconectar();
         }
     };
     DBGrid2->KeyDown = [this](int& key, int) {
         if (key == Qt::Key_F5) {
             key = 0;
             txtBuscar2->setFocus(Qt::OtherFocusReason);
+        } else if (key == Qt::Key_F4) {
+            key = 0;
+            Enlazar();
         }
     };
     connect(txtBuscar1, &QLineEdit::textChanged, this, [this] { txtBuscar1_Change(); });
@@ -196,13 +209,14 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     connect(cmdCXP, &QPushButton::clicked, this, [this] { cmdCXP_Click(); });
     connect(cmdOpera, &QPushButton::clicked, this, [this] { cmdOpera_Click(); });
     DBGrid2->DblClick = [this] {
-        if (Nivel() != NivelVTC::USU)
-            return;
-        // The double click opened the account: the cell's editor does not
-        // open after it.
+        // The double click opened the account or linked the row: the cell's
+        // editor does not open after it.
         sinEditar_ = true;
         QTimer::singleShot(0, this, [this] { sinEditar_ = false; });
-        cmdOpera_Click();
+        if (Nivel() == NivelVTC::USU)
+            cmdOpera_Click();
+        else
+            Enlazar();
     };
 
     // The design rectangles, in twips, of a 13560 x 7560 window.
@@ -439,6 +453,10 @@ bool VTC::eventFilter(QObject* watched, QEvent* event)
             destino = txtBuscar2;
         if (watched == Label1[5])
             destino = txtBuscar1;
+        if (watched == Label1[6]) {
+            Enlazar();
+            return true;
+        }
         if (destino) {
             destino->setFocus(Qt::MouseFocusReason);
             return true;
@@ -740,18 +758,24 @@ void VTC::DBGrid2_Error(qint64 dataError, int& response)
         }
     }
     response = t.mensaje ? 1 : 0;
+    errorAlGrabar_ = true;
 }
 
 void VTC::ReenlazaIzquierda(bool consulta)
 {
+    Reenlaza(DBGrid2, Data2, consulta);
+}
+
+void VTC::Reenlaza(grid::TDBGrid* grid, grid::DataControl& data, bool consulta)
+{
     // The layout the window gave the columns stays over the new rows.
-    const QList<grid::GridColumn> columnas = DBGrid2->model()->columns();
+    const QList<grid::GridColumn> columnas = grid->model()->columns();
     if (consulta)
-        Data2.Refresh();
-    DBGrid2->setRecordset(Data2.Recordset());
-    if (DBGrid2->columnCount() == columnas.size()) {
-        DBGrid2->model()->columns() = columnas;
-        DBGrid2->columnsChanged();
+        data.Refresh();
+    grid->setRecordset(data.Recordset());
+    if (grid->columnCount() == columnas.size()) {
+        grid->model()->columns() = columnas;
+        grid->columnsChanged();
     }
 }
 
@@ -827,6 +851,183 @@ void VTC::cmdCXP_Click()
     FormatoGrid1(0);
     if (Data1.Recordset().isOpen() && DBGrid1->model()->dataRows() > 0)
         VaAlCodigo(DBGrid1, Data1, QStringLiteral("CXFCARAC"), ClaveCortada(w.lblCar, Globales().AnchoClaveCar));
+}
+
+// ---------------------------------------------------------------- relations
+
+void VTC::Enlazar()
+{
+    // The empty new-row line holds nothing to link.
+    if (DBGrid2->onNewRowLine() && !DBGrid2->Editing())
+        return;
+    Conectar();
+}
+
+void VTC::Conectar()
+{
+    const NivelVTC n = Nivel();
+    if (n == NivelVTC::EXU && !AdministraUsuarios) {
+        ui::MsgBox(LangText(25, 42), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    // The row typed is stored first (through the code check). A store
+    // refused or cancelled ends the link: a relation may only name a code
+    // the catalog holds.
+    if (DBGrid2->Editing()) {
+        errorAlGrabar_ = false;
+        DBGrid2->commitPendingEdit();
+        if (DBGrid2->LastCommitCancelled() || errorAlGrabar_ || DBGrid2->onNewRowLine())
+            return;
+    }
+    if (n == NivelVTC::USU)
+        return;
+    const DatosNivelVTC& d = DatosNivel(n);
+    const QString hijo = Valor(DBGrid2, QLatin1String(d.clave));
+    if (hijo.isEmpty())
+        return;
+    const NivelVTC arriba = *NivelPadre(n);
+    const QString padre = CodigoDeCaja(arriba, CajaCodigo(arriba)->text());
+    for (;;) {
+        try {
+            if (!con_.isOpen() && !OpenDBOK(Globales().CadenaConfig, con_, true))
+                return;
+            // The map place of a new element: a number drawn afresh from the clock.
+            QRandomGenerator azar(quint32(QDateTime::currentMSecsSinceEpoch()));
+            if (!Conecta(con_, n, padre, hijo, azar.generateDouble())) {
+                ui::MsgBox(MensajeRelacionExiste(n, padre, hijo), ui::Buttons::Ok, ui::Icon::Exclamation);
+                return;
+            }
+            break;
+        } catch (const LayerError& e) {
+            const ErrorInfo info = ToErrorInfo(e);
+            if (info.number == 91 || info.number == 94)
+                return;
+            if (info.number == 3186) {
+                if (ui::MsgBox(ErrorText(Donde("Conectar"), info), ui::Buttons::RetryCancel, ui::Icon::Information)
+                    == ui::Answer::Retry)
+                    continue;
+                return;
+            }
+            ReportError(Donde("Conectar"), info);
+            return;
+        }
+    }
+    {
+        Reloj reloj;
+        EsperaConEventos(0.7);
+    }
+    RequeryDerecha(hijo);
+}
+
+void VTC::RequeryDerecha(const QString& hijo)
+{
+    try {
+        Reenlaza(DBGrid1, Data1, true);
+    } catch (const LayerError& e) {
+        ReportError(Donde("FormatoGrid1"), ToErrorInfo(e));
+        return;
+    }
+    if (Data1.Recordset().isOpen() && DBGrid1->model()->dataRows() > 0) {
+        DBGrid1->setCurrentCell(0, 0);
+        if (!hijo.isEmpty())
+            VaAlCodigo(DBGrid1, Data1, QLatin1String(DatosNivel(Nivel()).hijo), vb::Trim(hijo));
+    }
+}
+
+void VTC::Desconectar()
+{
+    const NivelVTC n = Nivel();
+    if (n == NivelVTC::USU || (n == NivelVTC::EXU && !AdministraUsuarios))
+        return;
+    if (DBGrid1->Row() < 0 || DBGrid1->Row() >= DBGrid1->model()->dataRows())
+        return;
+    if (n == NivelVTC::CXF
+        && ui::MsgBox(LangText(56, 44) + QStringLiteral("\n\n") + LangText(54, 44), ui::Buttons::YesNo,
+                      ui::Icon::Question, QString(), 2)
+            != ui::Answer::Yes)
+        return;
+    const DatosNivelVTC& d = DatosNivel(n);
+    const QString hijo = Valor(DBGrid1, QLatin1String(d.hijo));
+    const NivelVTC arriba = *NivelPadre(n);
+    const QString padre = CodigoDeCaja(arriba, CajaCodigo(arriba)->text());
+    try {
+        if (!con_.isOpen() && !OpenDBOK(Globales().CadenaConfig, con_, true))
+            return;
+        if (!Desconecta(con_, n, padre, hijo))
+            ui::MsgBox(MensajeSinRelacion(n, padre, hijo), ui::Buttons::Ok, ui::Icon::Exclamation);
+    } catch (const LayerError& e) {
+        ReportError(Donde("DBGrid1_KeyDown"), ToErrorInfo(e));
+        return;
+    }
+    {
+        Reloj reloj;
+        EsperaConEventos(0.5);
+    }
+    RequeryDerecha(QString());
+}
+
+bool VTC::Pregunta(const QString& texto)
+{
+    return ui::MsgBox(texto, ui::Buttons::YesNo, ui::Icon::Question, QString(), 2) == ui::Answer::Yes;
+}
+
+void VTC::EjecutaRelacion(const char* procedimiento, const QList<SentenciaRelacion>& sentencias)
+{
+    Reloj reloj;
+    for (const SentenciaRelacion& s : sentencias) {
+        try {
+            if (!con_.isOpen() && !OpenDBOK(Globales().CadenaConfig, con_, true))
+                return;
+            con_.Execute(s.sql, s.valores);
+        } catch (const LayerError& e) {
+            // The statements before the failing one stay done.
+            vb::SetMousePointer(vb::pointer::Default);
+            ReportError(Donde(procedimiento), ToErrorInfo(e), QStringLiteral("\n\n") + s.sql);
+            return;
+        }
+    }
+    vb::SetMousePointer(vb::pointer::Default);
+    ui::MsgBox(QStringLiteral("Done"), ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void VTC::PopMaqAllProducts_Click()
+{
+    const QString m = vb::UCase(vb::Trim(CodigoDeCaja(NivelVTC::MXE, txtMaqui->text())));
+    if (m.isEmpty() || !Pregunta(LangText(1, 82) + u' ' + m + u'?'))
+        return;
+    EjecutaRelacion("PopMaqAllProducts_Click", {RelacionaMaquinaConProductos(m)});
+}
+
+void VTC::PopProAllMachines_Click()
+{
+    const QString p = vb::UCase(vb::Trim(CodigoDeCaja(NivelVTC::PXM, txtProdu->text())));
+    if (p.isEmpty() || !Pregunta(ReemplazaPrimero(LangText(6, 82), QStringLiteral("%1"), p)))
+        return;
+    EjecutaRelacion("PopProAllMachines_Click", {RelacionaProductoConMaquinas(p)});
+}
+
+void VTC::PopMaqCopyAll_Click()
+{
+    const QString t = vb::UCase(vb::Trim(CodigoDeCaja(NivelVTC::MXE, txtMaqui->text())));
+    if (t.isEmpty())
+        return;
+    const QString s = vb::UCase(vb::Trim(ui::InputBox(LangText(3, 82) + u' ' + t + u'?')));
+    if (s.isEmpty())
+        return;
+    const QString pregunta =
+        ReemplazaPrimero(ReemplazaPrimero(LangText(4, 82), QStringLiteral("%1"), s), QStringLiteral("%2"), t);
+    if (!Pregunta(pregunta))
+        return;
+    EjecutaRelacion("PopMaqCopyAll_Click", CopiaMaquina(s, t));
+}
+
+void VTC::PopCarModify_Click()
+{
+    ModiCXP w(this);
+    if (AbreModiCXP)
+        AbreModiCXP(w);
+    else
+        w.exec();
 }
 
 // ---------------------------------------------------------------- resize

@@ -37,6 +37,8 @@ class QPushButton;
 
 namespace vt {
 
+class ModiCXP;
+struct SentenciaRelacion;
 class VTCCxP;
 class VTCRep;
 class VTCUsu;
@@ -153,6 +155,26 @@ public:
     VTCUsu* Cuentas() const { return usu_; }
     void Form_Resize();
 
+    // The add-and-link actions of the left grid (F4, a double click below
+    // the users, a click on Label1(6)): the empty new-row line links
+    // nothing; otherwise Conectar.
+    void Enlazar();
+    // Stores the left grid's row being typed, then relates its code with
+    // the parent box's element at the current level; the right grid is
+    // read again and stands on it.
+    void Conectar();
+    // The Delete key in the right grid: its current relation row goes.
+    void Desconectar();
+    // The "Op" menus: relate the machine with every product, the product
+    // with every machine, copy everything of another machine onto this
+    // one, the bulk change of set-ups.
+    void PopMaqAllProducts_Click();
+    void PopProAllMachines_Click();
+    void PopMaqCopyAll_Click();
+    void PopCarModify_Click();
+    // Shows the bulk change window (tests answer it; by default modally).
+    std::function<void(ModiCXP&)> AbreModiCXP;
+
     // Shows the set-up window cmdCXP prepared (tests answer it; by default
     // it is shown modally).
     std::function<void(VTCCxP&)> AbreCxP;
@@ -201,6 +223,16 @@ private:
     // The left grid bound to its data control's rows again (queried anew
     // when `consulta`), keeping the columns the window laid out.
     void ReenlazaIzquierda(bool consulta);
+    void Reenlaza(grid::TDBGrid* grid, grid::DataControl& data, bool consulta);
+    // The right grid queried anew, its layout kept, on the row of `hijo`.
+    void RequeryDerecha(const QString& hijo);
+    // A question with Yes and No, No the default.
+    static bool Pregunta(const QString& texto);
+    // Runs a bulk relation's or the machine copy's statements under the
+    // hourglass and says "Done"; a failing one is shown with its text.
+    void EjecutaRelacion(const char* procedimiento, const QList<SentenciaRelacion>& sentencias);
+    // A store of the left grid refused by the database since it was cleared.
+    bool errorAlGrabar_ = false;
 };
 
 } // namespace vt
