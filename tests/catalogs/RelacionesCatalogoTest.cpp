@@ -226,3 +226,88 @@ TEST_F(Modificacion, ARefusedBoxNamesItselfAndLeavesEveryRowAsItWas)
         EXPECT_EQ(Todo(), antes) << c.mensaje;
     }
 }
+
+TEST_F(Relaciones, LinksBulkRelationsAndMachineCopiesKilledAtAnyMomentLeaveEachRowWhole)
+{
+    // A child links and unlinks columns, relates PRENSA1 with every product
+    // and copies TORNO1 onto it, removing the copy again, until it is killed.
+    con.Execute(QStringLiteral("UPDATE ESP SET ESPLINEB=-7, ESPLSUEC=9 where ESPMAQUI='TORNO1'"));
+    const QString cadena = Globales().CadenaConfig;
+    const QStringList fuente = Filas(QStringLiteral("Select ESPPRODU, ESPCARAC, ESPFECHA, ESPLINFE, ESPLMEDE, ESPLSUPE, ESPLINEB, "
+                                                    "ESPLSUEC from ESP where ESPMAQUI='TORNO1'"));
+    con.Close();
+    QRandomGenerator azar(104);
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        vt::test::RunKilledAfter(
+            [&] {
+                db::Conexion c;
+                c.Open(cadena);
+                for (int i = 0;; ++i) {
+                    Conecta(c, NivelVTC::CXF, QStringLiteral("DIMEN"), QStringLiteral("COLOR"), 0.5);
+                    const SentenciaRelacion r = RelacionaMaquinaConProductos(QStringLiteral("PRENSA1"));
+                    c.Execute(r.sql, r.valores);
+                    for (const SentenciaRelacion& s : CopiaMaquina(QStringLiteral("TORNO1"), QStringLiteral("PRENSA1")))
+                        c.Execute(s.sql, s.valores);
+                    Desconecta(c, NivelVTC::CXF, QStringLiteral("DIMEN"), QStringLiteral("COLOR"));
+                    c.Execute(QStringLiteral("Delete from ESP where ESPMAQUI='PRENSA1'"));
+                    c.Execute(QStringLiteral("Delete from PXM where PXMMAQUI='PRENSA1' and PXMPRODU<>'TAPA-A'"));
+                }
+            },
+            2000 + qint64(azar.bounded(150000)));
+        con.Open(cadena);
+        EXPECT_EQ(Filas(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+        for (const QString& f : Filas(QStringLiteral("Select ESPPRODU, ESPCARAC, ESPFECHA, ESPLINFE, ESPLMEDE, ESPLSUPE, ESPLINEB, "
+                                                     "ESPLSUEC from ESP where ESPMAQUI='PRENSA1'")))
+            EXPECT_TRUE(fuente.contains(f)) << f.toStdString();
+        EXPECT_LE(Cuenta(QStringLiteral("Select count(*) from CXF where CXFFORMA='DIMEN' and CXFCARAC='COLOR' and "
+                                        "CXFPOSIC=14 and CXFANCHO=1")),
+                  1);
+        EXPECT_EQ(Cuenta(QStringLiteral("Select count(*) from CXF where CXFFORMA='DIMEN' and CXFCARAC='COLOR' and "
+                                        "(CXFPOSIC<>14 or CXFANCHO<>1)")),
+                  0);
+        con.Close();
+    }
+}
+
+TEST_F(Modificacion, ABulkChangeKilledAtAnyMomentChangesEverySetUpOrNone)
+{
+    // A child writes sample size and upper limit i into both set-ups, over
+    // and over, a second later each time, until it is killed; they start
+    // from one value.
+    PedidoModiCxP inicio;
+    inicio[0] = inicio[3] = QStringLiteral("25");
+    ModiCxPProc(con, {QStringLiteral("TORNO1"), QStringLiteral("TORNO2")}, {QStringLiteral("EJE-100")},
+                {QStringLiteral("DIAM")}, inicio, QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
+    const QString cadena = Globales().CadenaConfig;
+    con.Close();
+    QRandomGenerator azar(124);
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        vt::test::RunKilledAfter(
+            [&] {
+                db::Conexion c;
+                c.Open(cadena);
+                for (int i = 0;; ++i) {
+                    const QString v = vb::CStr(26 + (vuelta * 1000 + i) % 1000);
+                    PedidoModiCxP p;
+                    p[0] = v;
+                    p[3] = v;
+                    ModiCxPProc(c, {QStringLiteral("TORNO1"), QStringLiteral("TORNO2")}, {QStringLiteral("EJE-100")},
+                                {QStringLiteral("DIAM")}, p,
+                                QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(vuelta * 100000 + i));
+                }
+            },
+            2000 + qint64(azar.bounded(150000)));
+        con.Open(cadena);
+        EXPECT_EQ(Filas(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+        // Both set-ups and TORNO1's newest history row carry one run's value.
+        const QStringList cxp = Filas(QStringLiteral("Select CXPNMUES, CXPLSUPE from CXP where CXPPRODU='EJE-100' and "
+                                                     "CXPCARAC='DIAM' and CXPMAQUI in ('TORNO1', 'TORNO2')"));
+        ASSERT_EQ(cxp.size(), 2);
+        EXPECT_EQ(cxp[0], cxp[1]);
+        const QStringList esp = Filas(QStringLiteral("Select ESPLSUPE from ESP where ESPMAQUI='TORNO1' and ESPFECHA=(Select "
+                                                     "Max(ESPFECHA) from ESP where ESPMAQUI='TORNO1')"));
+        EXPECT_EQ(esp.value(0), cxp[0].section(u'|', 1)) << cxp[0].toStdString();
+        con.Close();
+    }
+    con.Open(cadena);
+}
