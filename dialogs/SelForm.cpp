@@ -336,12 +336,14 @@ void EligeAmbito(QWidget* parent, const QString& tipo, const QString& modo)
 void RotulosAmbito(QPushButton* formato, QPushButton* maquina, QPushButton* proceso)
 {
     const EstadoSeleccion& s = Seleccion();
-    const auto cuenta = [](int item, const SeleccionMultiple& sel) {
-        return LangText(item, 26) + QStringLiteral(" (") + vb::CStr(sel.Cuenta) + u')';
-    };
-    formato->setText(cuenta(8, s.SelFormatos));
-    maquina->setText(cuenta(9, s.SelMaquinas));
-    proceso->setText(cuenta(10, s.SelProductos));
+    formato->setText(RotuloAmbito(8, s.SelFormatos));
+    maquina->setText(RotuloAmbito(9, s.SelMaquinas));
+    proceso->setText(RotuloAmbito(10, s.SelProductos));
+}
+
+QString RotuloAmbito(int item, const SeleccionMultiple& sel)
+{
+    return LangText(item, 26) + QStringLiteral(" (") + vb::CStr(sel.Cuenta) + u')';
 }
 
 } // namespace vt

@@ -77,5 +77,8 @@ private:
 // RotulosAmbito captions the three buttons with their kind and count of keys.
 void EligeAmbito(QWidget* parent, const QString& tipo, const QString& modo = QString());
 void RotulosAmbito(QPushButton* formato, QPushButton* maquina, QPushButton* proceso);
+// One scope button's caption: text `item` of section 26, " (", the count of
+// keys of `sel` and ")".
+QString RotuloAmbito(int item, const SeleccionMultiple& sel);
 
 } // namespace vt

@@ -109,12 +109,11 @@ void ModiCXP::Form_Load()
 void ModiCXP::Rotulos()
 {
     const EstadoSeleccion& s = Seleccion();
-    const auto cuenta = [](int item, const SeleccionMultiple& sel) {
-        return LangText(item, 26) + QStringLiteral(" (") + vb::CStr(sel.Cuenta) + u')';
-    };
-    bMaquina->setText(cuenta(9, s.SelMaquinas));
-    bProceso->setText(cuenta(10, s.SelProductos));
-    bCarac->setText(cuenta(11, s.SelCaract));
+    bMaquina->setText(RotuloAmbito(9, s.SelMaquinas));
+    bProceso->setText(RotuloAmbito(10, s.SelProductos));
+    // Item 12 of the section holds the heading's right message: the
+    // characteristics take the picker's own title word.
+    bCarac->setText(RotuloAmbito(11, s.SelCaract));
 }
 
 void ModiCXP::Elige(const QString& tipo)

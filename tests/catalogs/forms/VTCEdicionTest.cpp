@@ -10,7 +10,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 
-#include "common/InstalacionMuestra.h"
+#include "CatalogoVentana.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,31 +24,8 @@ using namespace vt;
 
 namespace {
 
-class Edicion : public vt::test::InstalacionMuestra {
+class Edicion : public vt::test::CatalogoVentana {
 protected:
-    void SetUp() override
-    {
-        InstalacionMuestra::SetUp();
-        UsaCopiaCatalogo(dir.path());
-        EstadoGlobal& g = Globales();
-        g.OrdenIdiomas = {1, 2, 3, 4, 5, 6, 7};
-        g.IdiomaActual = 1;
-        g.UsuarioActual = QStringLiteral("ADMIN");
-        g.DerechosUsuario = DerechosUsuarioT::DesdeTexto(QStringLiteral("11111111011111"), 60);
-        g.ClaveInicial = crypto::BcryptHash(QStringLiteral("~~"), 4);
-        con.Open(g.CadenaConfig);
-    }
-    void TearDown() override
-    {
-        con.Close();
-        InstalacionMuestra::TearDown();
-    }
-    QVariant Lee(const QString& sql, const QVariantList& p = {})
-    {
-        db::Recordset rs;
-        rs.Open(sql, con, db::CursorType::Static, db::LockType::ReadOnly, p);
-        return rs.Eof() ? QVariant() : rs.value(0);
-    }
     // The window shown at `nivel` (its code box entered).
     void Abre(VTC& w, QLineEdit* caja = nullptr)
     {
@@ -84,9 +61,6 @@ protected:
                 return r;
         return -1;
     }
-
-    QTemporaryDir dir;
-    db::Conexion con;
 };
 
 } // namespace

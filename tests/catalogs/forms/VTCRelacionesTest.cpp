@@ -7,12 +7,10 @@
 #include "core/Globales.h"
 #include "core/selection/EstadoSeleccion.h"
 #include "dialogs/SelForm.h"
-#include "platform/crypto/Bcrypt.h"
-#include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 
+#include "CatalogoVentana.h"
 #include "TecleoGrid.h"
-#include "common/InstalacionMuestra.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,31 +27,9 @@ using namespace vt;
 
 namespace {
 
-class Relaciones : public vt::test::InstalacionMuestra {
+class Relaciones : public vt::test::CatalogoVentana {
 protected:
-    void SetUp() override
-    {
-        InstalacionMuestra::SetUp();
-        UsaCopiaCatalogo(dir.path());
-        EstadoGlobal& g = Globales();
-        g.OrdenIdiomas = {1, 2, 3, 4, 5, 6, 7};
-        g.IdiomaActual = 1;
-        g.UsuarioActual = QStringLiteral("ADMIN");
-        g.DerechosUsuario = DerechosUsuarioT::DesdeTexto(QStringLiteral("11111111011111"), 60);
-        g.ClaveInicial = crypto::BcryptHash(QStringLiteral("~~"), 4);
-        con.Open(g.CadenaConfig);
-    }
-    void TearDown() override
-    {
-        con.Close();
-        InstalacionMuestra::TearDown();
-    }
-    qint64 Cuenta(const QString& sql, const QVariantList& p = {})
-    {
-        db::Recordset rs;
-        rs.Open(sql, con, db::CursorType::Static, db::LockType::ReadOnly, p);
-        return rs.value(0).toLongLong();
-    }
+    qint64 Cuenta(const QString& sql, const QVariantList& p = {}) { return Lee(sql, p).toLongLong(); }
     // The window at the level of `caja`, its parents chosen by `comando`.
     void Abre(VTC& w, const QString& comando, QLineEdit* caja)
     {
@@ -78,8 +54,6 @@ protected:
     }
     static QString Codigo(grid::TDBGrid* g) { return g->model()->text(g->Row(), 0).trimmed(); }
 
-    QTemporaryDir dir;
-    db::Conexion con;
 };
 
 const QString kAdmin = QStringLiteral("OPER:ADMIN   ");
