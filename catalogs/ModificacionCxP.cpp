@@ -1,6 +1,7 @@
 #include "catalogs/ModificacionCxP.h"
 
 #include "core/Globales.h"
+#include "platform/db/Backend.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaccion.h"
 #include "platform/vb/Convert.h"
@@ -8,6 +9,7 @@
 #include "platform/vb/Strings.h"
 #include "sheet/Captura.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace vt {
@@ -43,7 +45,7 @@ QString CajaDelJuego(const PedidoModiCxP& pedido, int juego)
 // A set asked for that would lose its order once `valor` (the row's value
 // of a box's column) takes the boxes asked: the refusal's text, or empty.
 QString RevisaOrden(const PedidoModiCxP& pedido, const std::array<double, NumCamposModiCxP>& numeros,
-                    const std::function<QVariant(int)>& valor, const QString& claves)
+                    const std::function<QVariant(int)>& valor, const std::function<QString()>& claves)
 {
     for (int juego = 0; juego < 3; ++juego) {
         const QString caja = CajaDelJuego(pedido, juego);
@@ -55,7 +57,7 @@ QString RevisaOrden(const PedidoModiCxP& pedido, const std::array<double, NumCam
             v[size_t(i)] = pedido[size_t(k)] ? QVariant(numeros[size_t(k)]) : valor(k);
         }
         if (!EnOrden(v))
-            return LangText(151, 44) + u' ' + caja + QStringLiteral(" (") + claves + u')';
+            return LangText(151, 44) + u' ' + caja + QStringLiteral(" (") + claves() + u')';
     }
     return QString();
 }
@@ -88,8 +90,7 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
     // Every box asked is a number before any row is touched: a text the
     // column cannot take would otherwise stop the run half way.
     std::array<double, NumCamposModiCxP> numeros{};
-    QStringList asignaCxp;
-    QVariantList valoresCxp;
+    bool cambiaCxp = false;
     bool cambiaEsp = false;
     for (int k = 0; k < NumCamposModiCxP; ++k) {
         if (!pedido[size_t(k)])
@@ -100,24 +101,37 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
             return res;
         }
         numeros[size_t(k)] = *n;
-        asignaCxp << L1(campos[size_t(k)].cxp) + QStringLiteral("=?");
-        valoresCxp << *n;
+        cambiaCxp = true;
         cambiaEsp = cambiaEsp || *campos[size_t(k)].esp;
     }
-    QStringList limitesCxp;
-    for (int k = 1; k < NumCamposModiCxP; ++k)
-        limitesCxp << L1(campos[size_t(k)].cxp);
-    const QString leeCxp = QStringLiteral("Select ") + limitesCxp.join(u',')
-        + QStringLiteral(" from CXP where CXPMAQUI=? and CXPPRODU=? and CXPCARAC=?");
-    const QString grabaCxp = QStringLiteral("UPDATE CXP SET ") + asignaCxp.join(u',')
-        + QStringLiteral(" where CXPMAQUI=? and CXPPRODU=? and CXPCARAC=?");
+    QStringList limitesCxp, asignaCxp;
+    QVariantList valoresCxp;
+    for (int k = 0; k < NumCamposModiCxP; ++k) {
+        if (k > 0)
+            limitesCxp << L1(campos[size_t(k)].cxp);
+        if (pedido[size_t(k)]) {
+            asignaCxp << L1(campos[size_t(k)].cxp) + QStringLiteral("=?");
+            valoresCxp << numeros[size_t(k)];
+        }
+    }
     QStringList limitesEsp;
     for (const char* c : kLimitesEsp)
         limitesEsp << L1(c);
-    const QString dondeEsp = QStringLiteral(" from ESP where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=?");
-    // The date is part of the key: the largest one names the newest row.
-    const QString leeEsp = QStringLiteral("Select ESPFECHA,") + limitesEsp.join(u',') + dondeEsp
-        + QStringLiteral(" and ESPFECHA=(Select Max(ESPFECHA)") + dondeEsp + u')';
+    // A machine's set-ups and newest history rows are read at once, each
+    // product and characteristic then found among them. The date is part of
+    // the history's key: the largest of each product and characteristic
+    // names its newest row.
+    const QString leeCxp = QStringLiteral("Select CXPPRODU,CXPCARAC,") + limitesCxp.join(u',')
+        + QStringLiteral(" from CXP where CXPMAQUI=?");
+    QStringList limitesE;
+    for (const QString& c : limitesEsp)
+        limitesE << QStringLiteral("e.") + c;
+    const QString leeEsp = QStringLiteral("Select e.ESPPRODU,e.ESPCARAC,e.ESPFECHA,") + limitesE.join(u',')
+        + QStringLiteral(" from ESP e inner join (Select ESPPRODU as P, ESPCARAC as C, Max(ESPFECHA) as F from ESP "
+                         "where ESPMAQUI=? group by ESPPRODU, ESPCARAC) n on e.ESPPRODU=n.P and e.ESPCARAC=n.C and "
+                         "e.ESPFECHA=n.F where e.ESPMAQUI=?");
+    const QString grabaCxp = QStringLiteral("UPDATE CXP SET ") + asignaCxp.join(u',')
+        + QStringLiteral(" where CXPMAQUI=? and CXPPRODU=? and CXPCARAC=?");
     const QString nuevaEsp = QStringLiteral("INSERT INTO ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,") + limitesEsp.join(u',')
         + QStringLiteral(") VALUES (") + QStringList(16, QStringLiteral("?")).join(u',') + u')';
     QStringList asignaEsp;
@@ -125,60 +139,94 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
         asignaEsp << c + QStringLiteral("=?");
     const QString cambiaFilaEsp = QStringLiteral("UPDATE ESP SET ") + asignaEsp.join(u',')
         + QStringLiteral(" where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? and ESPFECHA=?");
+    // The rows of a machine: the values after product and characteristic,
+    // by the two codes as the catalog compares them.
+    const auto clave = [](const QString& p, const QString& c) { return vb::UCase(p) + u'\x1f' + vb::UCase(c); };
+    const auto lee = [&con, &clave](const QString& sql, const QString& m) {
+        QHash<QString, QVariantList> filas;
+        db::Recordset rs = con.OpenRecordset(sql, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
+                                             sql.count(u'?') == 2 ? QVariantList{m, m} : QVariantList{m});
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString k = clave(vb::Trim(rs.value(0).toString()), vb::Trim(rs.value(1).toString()));
+            QVariantList v;
+            for (int i = 2; i < rs.FieldCount(); ++i)
+                v << rs.value(i);
+            filas.insert(k, v);
+        }
+        return filas;
+    };
+
+    // The two writes are plain SQL that every engine takes as it stands:
+    // given to the engine as they are, each is prepared once for the run
+    // instead of once a row.
+    db::Backend* motor = con.backend();
+    const auto escribe = [motor](const QString& sql, const QVariantList& v) { motor->executeNative(sql, v); };
+
+    // The values bound to the two writes, filled in place for each row.
+    QVariantList enCxp = valoresCxp;
+    const qsizetype n = enCxp.size();
+    enCxp << QVariant() << QVariant() << QVariant();
+    QVariantList enEsp(16);
+    enEsp[3] = ahora;
 
     db::Transaccion t(con);
     for (const QString& m0 : maquinas) {
         const QString m = vb::Trim(m0);
+        const QHash<QString, QVariantList> setups = lee(leeCxp, m);
+        const QHash<QString, QVariantList> historias = cambiaEsp ? lee(leeEsp, m) : QHash<QString, QVariantList>();
+        enCxp[n] = enEsp[0] = m;
         for (const QString& p0 : productos) {
             const QString p = vb::Trim(p0);
+            enCxp[n + 1] = enEsp[1] = p;
             for (const QString& c0 : caracteristicas) {
                 const QString c = vb::Trim(c0);
-                const QVariantList k{m, p, c};
-                const QString claves = m + QStringLiteral(", ") + p + QStringLiteral(", ") + c;
-                db::Recordset cxp = con.OpenRecordset(leeCxp, db::CursorType::ForwardOnly, db::LockType::ReadOnly, k);
-                if (!cxp.Eof()) {
+                enCxp[n + 2] = enEsp[2] = c;
+                const QString llave = clave(p, c);
+                const auto claves = [&] { return m + QStringLiteral(", ") + p + QStringLiteral(", ") + c; };
+                if (const auto cxp = setups.constFind(llave); cxp != setups.cend()) {
                     ++res.encontradas;
                     if (avance)
-                        avance(QStringLiteral("CXP ") + vb::CStr(res.encontradas) + u'\n' + claves);
-                    if (!asignaCxp.isEmpty()) {
-                        res.rechazo = RevisaOrden(pedido, numeros, [&](int j) { return cxp.value(j - 1); }, claves);
+                        avance(QStringLiteral("CXP ") + vb::CStr(res.encontradas) + u'\n' + claves());
+                    if (cambiaCxp) {
+                        res.rechazo = RevisaOrden(pedido, numeros, [&](int j) { return cxp->value(j - 1); }, claves);
                         if (!res.rechazo.isEmpty())
                             return res;
-                        con.Execute(grabaCxp, valoresCxp + k);
+                        escribe(grabaCxp, enCxp);
                     }
                 }
-                if (!cambiaEsp)
+                const auto esp = historias.constFind(llave);
+                if (esp == historias.cend())
                     continue;
-                db::Recordset esp = con.OpenRecordset(leeEsp, db::CursorType::ForwardOnly, db::LockType::ReadOnly, k + k);
-                if (esp.Eof())
-                    continue;
-                const QVariant fecha = esp.value(0);
+                const QVariant fecha = esp->value(0);
                 if (avance)
-                    avance(QStringLiteral("ESP ") + vb::CStr(res.encontradas) + u'\n' + claves + QStringLiteral(", ")
+                    avance(QStringLiteral("ESP ") + vb::CStr(res.encontradas) + u'\n' + claves() + QStringLiteral(", ")
                            + vb::GeneralDate(vb::ToDate(fecha.toDateTime())));
                 std::array<QVariant, 12> limites;
                 bool cambia = false;
-                for (int i = 0; i < 12; ++i) {
-                    limites[size_t(i)] = esp.value(i + 1);
-                    for (int j = 1; j < NumCamposModiCxP; ++j)
-                        if (pedido[size_t(j)] && L1(campos[size_t(j)].esp) == limitesEsp[i]) {
-                            cambia = cambia || limites[size_t(i)].isNull()
-                                || limites[size_t(i)].toDouble() != numeros[size_t(j)];
-                            limites[size_t(i)] = numeros[size_t(j)];
-                        }
+                for (int i = 0; i < 12; ++i)
+                    limites[size_t(i)] = esp->value(i + 1);
+                // Boxes 1 to 9 stand for the first nine history columns.
+                for (int j = 1; j < NumCamposModiCxP; ++j) {
+                    QVariant& l = limites[size_t(j - 1)];
+                    if (!pedido[size_t(j)])
+                        continue;
+                    cambia = cambia || l.isNull() || l.toDouble() != numeros[size_t(j)];
+                    l = numeros[size_t(j)];
                 }
                 if (!cambia)
                     continue;
-                res.rechazo = RevisaOrden(pedido, numeros, [&](int j) { return esp.value(j); }, claves);
+                res.rechazo = RevisaOrden(pedido, numeros, [&](int j) { return esp->value(j); }, claves);
                 if (!res.rechazo.isEmpty())
                     return res;
-                QVariantList v(limites.begin(), limites.end());
                 // A row of this very moment is the run's own (a second run
                 // within the same second): it takes the change itself.
-                if (fecha.toDateTime() >= ahora)
-                    con.Execute(cambiaFilaEsp, v + k + QVariantList{fecha});
-                else
-                    con.Execute(nuevaEsp, k + QVariantList{ahora} + v);
+                if (fecha.toDateTime() >= ahora) {
+                    con.Execute(cambiaFilaEsp, QVariantList(limites.begin(), limites.end()) + QVariantList{m, p, c, fecha});
+                } else {
+                    for (int i = 0; i < 12; ++i)
+                        enEsp[4 + i] = limites[size_t(i)];
+                    escribe(nuevaEsp, enEsp);
+                }
             }
         }
     }

@@ -6,7 +6,8 @@
 // against 1,000, and a text block saved and read back through the text
 // blocks window against the same UPDATE and SELECT run bare. The set-up
 // window opened over a long limit history against a single row
-// (CxPBench.cpp).
+// (CxPBench.cpp). A machine copied and the bulk change of set-ups against
+// their bare SQLite statements (RelacionesBench.cpp).
 //
 //   bench_vtc [rows]   (default 100000)
 
@@ -21,6 +22,7 @@
 #include "platform/db/Conexion.h"
 
 #include "CxPBench.h"
+#include "RelacionesBench.h"
 #include "common/HojaBench.h"
 
 #include <QApplication>
@@ -273,5 +275,6 @@ int main(int argc, char** argv)
                 static_cast<long long>(filas), FilaNueva(b, grande));
     a.w.reset();
     vt::bench::MideAperturaCxP(a.cadena, 10000);
+    vt::bench::MideRelaciones(dir.path());
     return 0;
 }
