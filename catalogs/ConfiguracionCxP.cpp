@@ -1,6 +1,7 @@
 #include "catalogs/ConfiguracionCxP.h"
 
 #include "catalogs/ClaveCatalogo.h"
+#include "catalogs/RelacionesCatalogo.h"
 
 #include "core/Globales.h"
 #include "core/Utilidades.h"
@@ -508,7 +509,7 @@ void GrabaFilaCxP(db::Conexion& con, const ClavesCxP& k, const QList<QPair<QStri
         rs.setValue(QStringLiteral("CXPCOORX"), 10.0);
     }
     if (nueva || rs.value(QStringLiteral("CXPCOORY")).isNull())
-        rs.setValue(QStringLiteral("CXPCOORY"), double(9 + int(80 * QRandomGenerator::global()->generateDouble() + 1)));
+        rs.setValue(QStringLiteral("CXPCOORY"), double(CoordenadaY(QRandomGenerator::global()->generateDouble())));
     for (const auto& [c, v] : columnas)
         rs.setValue(c, v);
     rs.Update();

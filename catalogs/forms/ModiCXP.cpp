@@ -33,8 +33,11 @@ struct Reloj {
 
 } // namespace
 
-ModiCXP::ModiCXP(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+ModiCXP::ModiCXP(QWidget* parent) : QDialog(parent)
 {
+    // A fixed dialog: no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("ModiCXP"));
     setModal(true);
     setAutoFillBackground(true);
@@ -161,6 +164,8 @@ void ModiCXP::ModiCxPProc()
         Label3->setText(texto);
         Label3->repaint();
     };
+    // The label speaks of this run only: a refused one leaves it empty.
+    avance(QString());
     ResultadoModiCxP r;
     try {
         if (!g.ConConfig.isOpen() && !OpenDBOK(g.CadenaConfig, g.ConConfig, true))
