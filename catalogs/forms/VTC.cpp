@@ -892,7 +892,7 @@ void VTC::Conectar()
             if (!con_.isOpen() && !OpenDBOK(Globales().CadenaConfig, con_, true))
                 return;
             // The map place of a new element: a number drawn afresh from the clock.
-            QRandomGenerator azar(quint32(QDateTime::currentMSecsSinceEpoch()));
+            QRandomGenerator azar{quint32(QDateTime::currentMSecsSinceEpoch())};
             if (!Conecta(con_, n, padre, hijo, azar.generateDouble())) {
                 ui::MsgBox(MensajeRelacionExiste(n, padre, hijo), ui::Buttons::Ok, ui::Icon::Exclamation);
                 return;
