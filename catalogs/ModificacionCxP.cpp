@@ -22,13 +22,19 @@ QString L1(const char* s) { return QLatin1String(s); }
 constexpr const char* kLimitesEsp[12] = {"ESPLINFE", "ESPLMEDE", "ESPLSUPE", "ESPLINEB", "ESPLMEEB", "ESPLSUEB",
                                          "ESPLINEC", "ESPLMEEC", "ESPLSUEC", "ESPLINFN", "ESPLMEDN", "ESPLSUPN"};
 
+// A stored limit: the value of a Double column.
+double Limite(const QVariant& v)
+{
+    return v.toDouble(); // Qt form: a Double column's value, no text is read
+}
+
 // Whether the three values of a set (lower, nominal, upper; an empty one
 // left out) stand in order.
 bool EnOrden(const std::array<QVariant, 3>& v)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j)
-            if (!v[size_t(i)].isNull() && !v[size_t(j)].isNull() && v[size_t(i)].toDouble() > v[size_t(j)].toDouble())
+            if (!v[size_t(i)].isNull() && !v[size_t(j)].isNull() && Limite(v[size_t(i)]) > Limite(v[size_t(j)]))
                 return false;
     return true;
 }
@@ -210,7 +216,7 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
                     QVariant& l = limites[size_t(j - 1)];
                     if (!pedido[size_t(j)])
                         continue;
-                    cambia = cambia || l.isNull() || l.toDouble() != numeros[size_t(j)];
+                    cambia = cambia || l.isNull() || Limite(l) != numeros[size_t(j)];
                     l = numeros[size_t(j)];
                 }
                 if (!cambia)

@@ -83,7 +83,7 @@ int SiguientePosicion(db::Conexion& con, const QString& forma)
     db::Recordset rs = con.OpenRecordset(QStringLiteral("Select Max(CXFPOSIC) as MAXPOS from CXF where CXFFORMA=?"),
                                          db::CursorType::Static, db::LockType::ReadOnly, {vb::Trim(forma)});
     const QVariant v = rs.Eof() ? QVariant() : rs.value(0);
-    return v.isNull() ? 10 : v.toInt() + 10;
+    return v.isNull() ? 10 : v.toInt() + 10; // Qt form: an Integer column's value, no text is read
 }
 
 QList<QPair<QString, QVariant>> OtrasColumnasRelacion(NivelVTC n, double azar, int posicion)
