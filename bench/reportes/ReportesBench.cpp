@@ -6,6 +6,8 @@
 // ratio is the median of pairs timed in turn, so that a loaded machine
 // moves both sides alike. The row count may be given as the first argument.
 
+#include "bench/common/HojaBench.h"
+#include "bench/common/HojaSintetica.h"
 #include "bench/common/Pares.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
@@ -40,57 +42,21 @@ constexpr int kClaves = 100000;
 qint64 gFilas = 1000000;
 std::vector<double> gHoja, gPareto;
 
-struct Datos {
-    QTemporaryDir dir;
-    db::Conexion con;
-    db::Recordset rs;
-    ArregloCaracteristicas car;
-    HistEspecificacionesT hist;
-};
+using Datos = bench::HojaSintetica;
 
 Datos& D()
 {
     static Datos* d = [] {
         auto* x = new Datos;
-        Globales().TipoBD = tipobd::Jet;
-        const QString ruta = x->dir.filePath(QStringLiteral("hoja.mdb"));
-        db::Conexion::CreateJetDatabase(ruta);
-        x->con.Open(ConnStr(ruta));
-        QString cols, sel;
-        for (int c = 1; c <= kCar; ++c) {
-            cols += QStringLiteral(", C%1 DOUBLE").arg(c);
-            sel += QStringLiteral(", 25 + ((x * %1) % 1000) / 10000.0").arg(7 + c);
-        }
-        x->con.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO INTEGER, "
-                                      "OPERADOR TEXT, BITACORA TEXT, FLAGS INTEGER")
-                       + cols + u')');
-        const QByteArray llena =
-            (QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
-                            "INSERT INTO Datos SELECT x, datetime('2025-01-01', '+' || x || ' seconds'), 1 + x % 3, "
-                            "'K' || ((x * 7919) % %2), NULL, 0")
-                 .arg(gFilas)
-                 .arg(kClaves)
-             + sel + QStringLiteral(" FROM s"))
-                .toUtf8();
-        if (sqlite3_exec(x->con.sqliteHandle(), llena.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::abort();
-        x->rs = x->con.OpenRecordset(QStringLiteral("Select * from Datos order by FECHA, N"), db::CursorType::Static,
-                                     db::LockType::ReadOnly);
-        x->car.resize(kCar + 1);
-        x->hist.reset(kCar);
-        for (int c = 1; c <= kCar; ++c) {
-            RegCaracteristica& r = x->car[c];
-            r.ClaveCar = QStringLiteral("C%1").arg(c);
-            r.TipoAnalisis = QStringLiteral("V");
-            r.LadosLimite = QStringLiteral("B");
-            r.TamSubgrupo = 5;
-            r.FormatoValor = QStringLiteral("###0.000");
-            r.FormatoMedia = QStringLiteral("###0.0000");
-            RegEspecificacion e;
-            e.FechaVigor = vb::DateSerial(2024, 1, 1);
-            e.InfE = 24.9, e.MedE = 25.05, e.SupE = 25.2;
-            x->hist.agrega(c, e);
-        }
+        bench::FormaHojaSintetica forma;
+        forma.caracteristicas = kCar;
+        forma.filas = gFilas;
+        forma.operador = QStringLiteral("'K' || ((x * 7919) % %1)").arg(kClaves);
+        forma.bitacora = true;
+        forma.orden = QStringLiteral("FECHA, N");
+        bench::LlenaHojaSintetica(*x, forma);
+        for (int c = 1; c <= kCar; ++c)
+            x->car[c].FormatoMedia = QStringLiteral("###0.0000");
         return x;
     }();
     return *d;
@@ -180,21 +146,12 @@ void Par(benchmark::State& state, void (*a)(), void (*b)(), std::vector<double>*
     }
 }
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && argv[1][0] != '-') {
-        gFilas = std::atoll(argv[1]);
-        --argc, ++argv;
-    }
+    gFilas = bench::TotalDeArgumentos(argc, argv, gFilas);
     benchmark::RegisterBenchmark("Par/hoja", Par, Hoja, HojaBase, &gHoja)
         ->UseManualTime()
         ->Iterations(5)
@@ -211,9 +168,9 @@ int main(int argc, char** argv)
         carga[0] = -1;
     std::printf("\ndata-sheet report over %lld rows of %d characteristics / a bare loop writing the same cells: "
                 "%.2f (target <= 1.5) (load average %.1f)\n",
-                static_cast<long long>(gFilas), kCar, Mediana(gHoja), carga[0]);
+                static_cast<long long>(gFilas), kCar, bench::Mediana(gHoja), carga[0]);
     std::printf("free Pareto over %lld rows with %d keys / counting in std::unordered_map and sorting: "
                 "%.2f (target <= 2) (load average %.1f)\n",
-                static_cast<long long>(gFilas), kClaves, Mediana(gPareto), carga[0]);
+                static_cast<long long>(gFilas), kClaves, bench::Mediana(gPareto), carga[0]);
     return 0;
 }
