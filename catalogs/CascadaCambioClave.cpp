@@ -206,8 +206,9 @@ namespace {
 // CR LF between its parts, then `cola` (the statement, the sheet).
 QString EntradaError(const QString& fecha, const QString& donde, const ErrorInfo& info, const QString& cola)
 {
-    return fecha + CrLf + QStringLiteral("VTC. ") + donde + u'.' + CrLf + info.source + CrLf + NumberText(info.number)
-           + QStringLiteral(".- ") + info.description + CrLf + cola;
+    // A log is no place for a password a connection string might carry.
+    return MaskPasswords(fecha + CrLf + QStringLiteral("VTC. ") + donde + u'.' + CrLf + info.source + CrLf
+                         + NumberText(info.number) + QStringLiteral(".- ") + info.description + CrLf + cola);
 }
 
 } // namespace
