@@ -1,8 +1,10 @@
 #include "HojaMuestra.h"
+#include "platform/vb/Format.h"
 #include "reports/Defectos.h"
 #include "reports/forms/RDefect.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vt;
@@ -119,4 +121,37 @@ TEST(Defectos, TheDefectRulesByKindAndSides)
         r.LadosLimite = QLatin1String(c.lados);
         EXPECT_EQ(ValorDefectuoso(r, hist, 1, c.valor, 2), c.defecto) << c.tipo << c.lados << c.valor.toString().toStdString();
     }
+}
+
+TEST_F(RDefectForm, AHundredAndFiftyProductsOfOneFormatAreAllReported)
+{
+    // Products beyond any fixed bound, in any letter case and with blanks
+    // in the scope; only EJE-100 has machines and rows.
+    QTemporaryDir copia;
+    Globales().ConConfig.Close();
+    UsaCopiaCatalogo(copia.path());
+    ASSERT_TRUE(OpenDBOK(Globales().CadenaConfig, Globales().ConConfig, true));
+    QStringList productos{QStringLiteral(" eje-100 ")};
+    for (int i = 1; i <= 149; ++i) {
+        const QString p = QStringLiteral("P") + vb::Format(i, QStringLiteral("000"));
+        Globales().ConConfig.Execute(QStringLiteral("INSERT INTO FXP (FXPPRODU, FXPFORMA) VALUES (?, 'INSPEC')"), {p});
+        productos << p.toLower();
+    }
+    fila(1, 1, 5, QStringLiteral("Bien"));
+    RDefect w;
+    Seleccion().SelMaquinas.asigna({QStringLiteral("TORNO1"), QStringLiteral("TORNO2")});
+    Seleccion().SelProductos.asigna(productos);
+    w.show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w.bPreparar, Qt::LeftButton);
+    ASSERT_EQ(abiertos.size(), 1);
+    const test::HtmlLeido h = test::LeeHtml(abiertos[0]);
+    const QList<QStringList> t1 = filas(h, 1);
+    // two head rows, 150 products, the totals
+    ASSERT_EQ(t1.size(), 2 + 150 + 1);
+    EXPECT_TRUE(t1[2][0].startsWith(QStringLiteral("EJE-100"))) << t1[2][0].toStdString();
+    EXPECT_EQ(t1[2].mid(1), (QStringList{"", "1", "1", "1", "1"}));
+    EXPECT_TRUE(t1[151][0].startsWith(QStringLiteral("P149"))) << t1[151][0].toStdString();
+    EXPECT_EQ(t1[151].mid(1), (QStringList{"", ".", ".", "0", "0"}));
+    EXPECT_EQ(t1[152], (QStringList{T(6), "", "1", "1", "1", "1"}));
 }
