@@ -1,10 +1,12 @@
-// The log-book grammar over any stored BITACORA text.
+// The log-book grammar over any stored BITACORA text, and the downtime
+// the compliance report reads in it.
 
 #include "fuzz/FuzzEntries.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "charts/NotasBitacora.h"
 #include "core/TextoBitacora.h"
+#include "reports/Cumplimiento.h"
 
 #include <cstdlib>
 
@@ -21,6 +23,7 @@ int Bitacora(const std::uint8_t* data, std::size_t size)
         (void)TextoBitacoraColumna(texto, col);
         (void)FirmadoPor(texto, col);
         (void)TieneNotaColumna(texto, col);
+        (void)cumplimiento::HorasParo(texto, col);
         (void)NotaBitacoraColumna(texto, col);
         (void)NotaBitacoraCampo(texto, col);
         const QString nuevo = ReemplazaNotaColumna(texto, col, texto.left(40));
