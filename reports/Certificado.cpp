@@ -29,6 +29,14 @@
 
 namespace vt {
 
+int IndiceCampo(const db::Recordset& rs, const QString& nombre)
+{
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.field(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 namespace {
 
 bool EsComentario(const QString& linea)
@@ -80,14 +88,6 @@ QString Derecha(const QString& texto, int ancho)
     if (texto.size() >= ancho)
         return texto.right(ancho);
     return QString(ancho - texto.size(), u' ') + texto;
-}
-
-int IndiceCampo(const db::Recordset& rs, const QString& nombre)
-{
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (rs.field(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 const RegCaracteristica& Registro(const ContextoCertificado& ctx, int nn)
@@ -491,15 +491,20 @@ void AgregaConceptos(db::Conexion& trabajo, const QString& arch, const QStringLi
     t.commit();
 }
 
+std::optional<QString> ValorConcepto(db::Conexion& trabajo, const QString& arch, const QString& concepto)
+{
+    db::Recordset rs = trabajo.OpenRecordset(QStringLiteral("Select [Text] from CERTIFI where ARCH=? and CONC=?"),
+                                             db::CursorType::ForwardOnly, db::LockType::ReadOnly, {arch, concepto});
+    if (rs.Eof())
+        return std::nullopt;
+    return TextoValor(rs.value(0));
+}
+
 QStringList ValoresConceptos(db::Conexion& trabajo, const QString& arch, const QStringList& conceptos)
 {
     QStringList out;
-    for (const QString& c : conceptos) {
-        db::Recordset rs = trabajo.OpenRecordset(QStringLiteral("Select [Text] from CERTIFI where ARCH=? and CONC=?"),
-                                                 db::CursorType::ForwardOnly, db::LockType::ReadOnly, {arch, c});
-        out << (rs.Eof() ? c : TextoValor(rs.value(0)));
-        rs.Close();
-    }
+    for (const QString& c : conceptos)
+        out << ValorConcepto(trabajo, arch, c).value_or(c);
     return out;
 }
 

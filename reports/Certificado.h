@@ -68,6 +68,8 @@ void AgregaConceptos(db::Conexion& trabajo, const QString& arch, const QStringLi
 // The value of each concept (1 to N): its row's Text (Null as empty), or
 // the concept's own name when it has no row.
 QStringList ValoresConceptos(db::Conexion& trabajo, const QString& arch, const QStringList& conceptos);
+// The Text of the concept's row (Null as empty); nullopt without a row.
+std::optional<QString> ValorConcepto(db::Conexion& trabajo, const QString& arch, const QString& concepto);
 // The grid's query: every row of the template by concept, Arch bound.
 QString ConsultaCertifi();
 
@@ -79,6 +81,8 @@ QString ConsultaCertifi();
 qint16 UbicaColumna(const QString& nombre, const ArregloCaracteristicas& car, int num);
 // Upper case, keeping only the characters a workbook's defined name holds.
 QString LimpiaNombreExcel(const QString& texto);
+// The index of the field of that name in any case; -1 when none.
+int IndiceCampo(const db::Recordset& rs, const QString& nombre);
 // Every TAB becomes seven blanks.
 QString SpacexTab(const QString& texto);
 // A column number above `num` is warned of (text 3/6 and the line) and

@@ -6,6 +6,7 @@
 // beside the template (the template itself is never written), then handed
 // to the desktop to open.
 
+#include "dialogs/LlenadoLibro.h"
 #include "platform/xlsx/Workbook.h"
 #include "sheet/Busqueda.h"
 
@@ -15,13 +16,6 @@
 #include <functional>
 
 namespace vt {
-
-// The installation's key for protecting filled workbooks: the first line of
-// RutaConf + "VTLibros.OMX" (Windows-1252). Empty when the file is missing.
-QString LeeClaveProteccionLibros(const QString& rutaConf);
-// Writes the key file readable by its owner only (mode 0600). Returns the
-// empty text, or what failed.
-QString EscribeClaveProteccionLibros(const QString& rutaConf, const QString& clave);
 
 class InformeBusqueda {
 public:

@@ -715,8 +715,12 @@ void ChartWindow::Form_Load()
         // reason is shown once.
         ReportError(datos_.nombre + QStringLiteral(". Form_Load."), ToErrorInfo(e));
     }
-    if (datos_.formato)
+    if (datos_.formato) {
         CargaContextoVentana(Contexto, Formato);
+        // A certificate's chart draws the certificate's own rows.
+        if (vb::UCase(DataProcType) == ProcCertificado && Seleccion().RsAnalisis.isOpen())
+            Contexto.RsVentana = Seleccion().RsAnalisis.Clone();
+    }
     AplicaDerechos();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "reports/Certificado.h"
+#include "reports/CertificadoLibro.h"
+#include "dialogs/Documentos.h"
 #include "reports/forms/PiezasReporte.h"
 #include "reports/forms/Preview.h"
 
@@ -175,7 +177,16 @@ void Certifi::Preparar_Click()
     if (nombre.isEmpty())
         return;
     if (EsPlantillaLibro(nombre)) {
-        ui::MsgBox(LangText(30, 6), ui::Buttons::Ok, ui::Icon::Information);
+        // The filled workbook goes to the desktop's application in place of
+        // a preview; another workbook certificate needs the template chosen
+        // anew.
+        Preparar->setEnabled(false);
+        ArchivoCertificado = CertiProcExcel(objectName(), nombre, Filtro, ColActual, chkSaveAs->isChecked(),
+                                            txtSaveAs->text(), LangText(0, 6),
+                                            [this](const QString& t) { lblName->setText(t); });
+        lblName->clear();
+        if (!ArchivoCertificado.isEmpty())
+            ViewDocumento(ArchivoCertificado);
         return;
     }
     MarcaAlarma = CertiProc(objectName(), nombre, Filtro, ColActual, LangText(0, 6), ArchivoCertificado);
