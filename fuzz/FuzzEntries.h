@@ -84,5 +84,8 @@ int Text2Xml(const std::uint8_t* data, std::size_t size);
 int BuzonCorreo(const std::uint8_t* data, std::size_t size);
 // The customer's calendar ROL.TXT by week and by month (reports/Calendario).
 int RolTxt(const std::uint8_t* data, std::size_t size);
+// A workbook template's defined name and reference through the classifier
+// and the certificate's filler (reports/CertificadoLibro).
+int NombresLibro(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -58,6 +58,7 @@ const Target kTargets[] = {
     {"buzon_correo", BuzonCorreo},
     {"certificado_txt", CertificadoTxt},
     {"rol_txt", RolTxt},
+    {"nombres_libro", NombresLibro},
 };
 
 } // namespace

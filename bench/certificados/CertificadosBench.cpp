@@ -2,9 +2,12 @@
 // characteristics (the statistics of every characteristic, then the body
 // with one line repeated for every row, written to a file) against the
 // capability routine alone over the same recordset for the same
-// characteristics. The ratio is the median of pairs timed in turn, so that
-// a loaded machine moves both sides alike. The row count may be given as
-// the first argument.
+// characteristics; and a workbook certificate, a template of 50 names of
+// which one VR_ over 100,000 rows, filled, protected and saved, against the
+// workbook layer writing the same cells and saving alone. Each ratio is the
+// median of pairs timed in turn, so that a loaded machine moves both sides
+// alike. The text certificate's row count may be given as the first
+// argument; --benchmark_filter=Par/libro (or Par/certificado) runs one.
 
 #include "bench/common/Pares.h"
 #include "core/Globales.h"
@@ -13,6 +16,9 @@
 #include "platform/files/Cp1252.h"
 #include "platform/vb/Dates.h"
 #include "reports/Certificado.h"
+#include "reports/CertificadoLibro.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/xlsx/Workbook.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,6 +41,34 @@ constexpr int kCar = 10;
 qint64 gFilas = 1000000;
 std::vector<double> gRazones;
 
+// A JET sheet in `dir` of `filas` rows (N, FECHA a second apart from
+// 1-1-2025, TURNO, OPERADOR) and kCar characteristics C1.. of plant-like
+// readings, opened by N.
+db::Recordset HojaDeCaracteristicas(const QTemporaryDir& dir, db::Conexion& con, qint64 filas)
+{
+    Globales().TipoBD = tipobd::Jet;
+    const QString ruta = dir.filePath(QStringLiteral("hoja.mdb"));
+    db::Conexion::CreateJetDatabase(ruta);
+    con.Open(ConnStr(ruta));
+    QString cols, sel;
+    for (int c = 1; c <= kCar; ++c) {
+        cols += QStringLiteral(", C%1 DOUBLE").arg(c);
+        sel += QStringLiteral(", 25 + ((x * %1) % 1000) / 10000.0").arg(7 + c);
+    }
+    con.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO INTEGER, OPERADOR TEXT") +
+                cols + u')');
+    const QByteArray llena =
+        (QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
+                        "INSERT INTO Datos SELECT x, datetime('2025-01-01', '+' || x || ' seconds'), 1 + x % 3, 'OPER1'")
+             .arg(filas) +
+         sel + QStringLiteral(" FROM s"))
+            .toUtf8();
+    if (sqlite3_exec(con.sqliteHandle(), llena.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+    return con.OpenRecordset(QStringLiteral("Select * from Datos order by N"), db::CursorType::Static,
+                             db::LockType::ReadOnly);
+}
+
 struct Datos {
     QTemporaryDir dir;
     db::Conexion con;
@@ -49,29 +83,9 @@ Datos& D()
 {
     static Datos* d = [] {
         auto* x = new Datos;
-        Globales().TipoBD = tipobd::Jet;
         // The normal table of the fractions, as the build writes it.
         Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
-        const QString ruta = x->dir.filePath(QStringLiteral("hoja.mdb"));
-        db::Conexion::CreateJetDatabase(ruta);
-        x->con.Open(ConnStr(ruta));
-        QString cols, sel;
-        for (int c = 1; c <= kCar; ++c) {
-            cols += QStringLiteral(", C%1 DOUBLE").arg(c);
-            sel += QStringLiteral(", 25 + ((x * %1) % 1000) / 10000.0").arg(7 + c);
-        }
-        x->con.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO INTEGER, OPERADOR TEXT")
-                       + cols + u')');
-        const QByteArray llena =
-            (QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
-                            "INSERT INTO Datos SELECT x, datetime('2025-01-01', '+' || x || ' seconds'), 1 + x % 3, 'OPER1'")
-                 .arg(gFilas)
-             + sel + QStringLiteral(" FROM s"))
-                .toUtf8();
-        if (sqlite3_exec(x->con.sqliteHandle(), llena.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::abort();
-        x->rs = x->con.OpenRecordset(QStringLiteral("Select * from Datos order by N"), db::CursorType::Static,
-                                     db::LockType::ReadOnly);
+        x->rs = HojaDeCaracteristicas(x->dir, x->con, gFilas);
         x->car.resize(kCar + 1);
         x->hist.reset(kCar);
         for (int c = 1; c <= kCar; ++c) {
@@ -157,6 +171,94 @@ void Par(benchmark::State& state)
     }
 }
 
+
+// The workbook certificate ------------------------------------------------
+
+constexpr qint64 kFilasLibro = 100000;
+
+struct DatosLibro {
+    QTemporaryDir dir;
+    db::Conexion con;
+    db::Recordset rs;
+    ArregloCaracteristicas car;
+    DatosCertificadoLibro d;
+    QString plantilla, salida;
+    std::vector<double> valores;   // the VR_ column, for the layer alone
+    // Every name's cell and number but the VR_ column's.
+    std::vector<std::pair<xlsx::Area, double>> celdas;
+};
+
+bench::Lados Libro()
+{
+    auto x = std::make_shared<DatosLibro>();
+    x->rs = HojaDeCaracteristicas(x->dir, x->con, kFilasLibro);
+    x->car.resize(kCar + 1);
+    for (int c = 1; c <= kCar; ++c) {
+        x->car[c].ClaveCar = QStringLiteral("C%1").arg(c);
+        x->car[c].TipoAnalisis = QStringLiteral("V");
+    }
+    DatosCertificadoLibro& d = x->d;
+    d.car = &x->car;
+    d.num = kCar;
+    d.stats.resize(kCar + 1);
+    for (int c = 1; c <= kCar; ++c) {
+        IndicesCap& e = d.stats[std::size_t(c)];
+        e.count = double(kFilasLibro), e.mean = 25.05 + c / 1000.0, e.sdN = e.sdN1 = 0.029, e.Cpk = 1.3 + c / 10.0;
+        e.min = 25, e.max = 25.1;
+    }
+    d.sup.assign(kCar + 1, 25.2);
+    d.nom.assign(kCar + 1, 25.05);
+    d.inf.assign(kCar + 1, 24.9);
+    d.rows = &x->rs;
+    d.ccpk = QStringLiteral("PP");
+    // 50 names: the VR_ column, then five statistics of every
+    // characteristic (49 of them), each in a cell of its own.
+    xlsx::Workbook t = xlsx::Workbook::create({QStringLiteral("Cert"), QStringLiteral("Valores")});
+    t.addName({QStringLiteral("VR_C1"), -1, QStringLiteral("Valores!$A$1"), false});
+    const char* const prefijos[] = {"AV_", "SD_", "CK_", "MI_", "MA_"};
+    int k = 0;
+    for (int c = 1; c <= kCar && k < 49; ++c)
+        for (const char* p : prefijos) {
+            if (k == 49)
+                break;
+            const xlsx::Area a{QStringLiteral("Cert"), k + 1, 2, k + 1, 2};
+            t.addName({QLatin1String(p) + x->car[c].ClaveCar, -1, QStringLiteral("Cert!$B$%1").arg(k + 1), false});
+            x->celdas.push_back({a, *ValorEstadistico(QLatin1String(p), d.stats[std::size_t(c)], 25.2, 25.05, 24.9, d.ccpk)});
+            ++k;
+        }
+    x->plantilla = x->dir.filePath(QStringLiteral("plantilla.xlsx"));
+    x->salida = x->dir.filePath(QStringLiteral("lleno.xlsx"));
+    t.save(x->plantilla);
+    const int c1 = 4;   // the field of C1
+    for (x->rs.MoveFirst(); !x->rs.Eof(); x->rs.MoveNext()) {
+        double v = 0;
+        x->rs.number(c1, &v);
+        x->valores.push_back(v);
+    }
+    bench::Lados l;
+    l.a = [x] {
+        ui::ScriptedUi ui;
+        LlenadoLibro f(QStringLiteral("Certifi!CertiProcExcel."));
+        if (!f.Abre(x->plantilla))
+            std::abort();
+        LlenaCertificadoLibro(f, x->d);
+        f.ProtegeHojas(QStringLiteral("clave"));
+        if (f.termina || !f.Guarda(x->salida) || !ui.shown().isEmpty())
+            std::abort();
+    };
+    l.b = [x] {
+        xlsx::Workbook w = xlsx::Workbook::open(x->plantilla);
+        for (std::size_t i = 0; i < x->valores.size(); ++i)
+            w.setNumber(1, int(i) + 1, 1, x->valores[i]);
+        for (const auto& [a, v] : x->celdas)
+            w.setNumber(0, a.row1, a.col1, v);
+        for (int h = 0; h < 2; ++h)
+            w.protectSheet(h, QStringLiteral("clave"), {true, 100000});
+        w.save(x->salida);
+    };
+    return l;
+}
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -173,14 +275,21 @@ int main(int argc, char** argv)
         --argc, ++argv;
     }
     benchmark::RegisterBenchmark("Par/certificado", Par)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+    bench::RegistraPar("libro", Libro, 7, true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     double carga[3] = {0, 0, 0};
     if (getloadavg(carga, 3) < 1)
         carga[0] = -1;
-    std::printf("\ntext certificate over %lld rows of %d characteristics with one repeated line / "
-                "IndicesCapacidad alone: %.2f (target <= 2) (load average %.1f)\n",
-                static_cast<long long>(gFilas), kCar, Mediana(gRazones), carga[0]);
+    if (!gRazones.empty())
+        std::printf("\ntext certificate over %lld rows of %d characteristics with one repeated line / "
+                    "IndicesCapacidad alone: %.2f (target <= 2) (load average %.1f)\n",
+                    static_cast<long long>(gFilas), kCar, Mediana(gRazones), carga[0]);
+    if (const double r = bench::MedianaPar("libro"); r > 0)
+        std::printf("\nworkbook certificate of 50 names with a VR_ of %lld rows, filled, protected and saved / "
+                    "the workbook layer writing the same cells and saving alone: %.2f (target <= 1.5) "
+                    "(load average %.1f)\n",
+                    static_cast<long long>(kFilasLibro), r, carga[0]);
     return 0;
 }

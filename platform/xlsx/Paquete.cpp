@@ -181,6 +181,12 @@ void Paquete::remove(const QString& name)
 void Paquete::write(const QString& path) const
 {
     const QFileInfo target(path);
+    // What a save stopped half way left beside the target goes first: it
+    // was never the workbook.
+    const QString prefijo = QStringLiteral(".") + target.fileName() + u'.';
+    QDir carpeta = target.absoluteDir();
+    for (const QString& resto : carpeta.entryList({prefijo + QStringLiteral("??????")}, QDir::Files | QDir::Hidden))
+        carpeta.remove(resto);
     QString tempName;
     {
         QTemporaryFile t(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));

@@ -39,7 +39,8 @@ public:
     void remove(const QString& name);
     QStringList names() const { return order_; }
 
-    // Writes a temporary file beside `path` and renames it over `path`.
+    // Writes a temporary file beside `path` and renames it over `path`;
+    // the temporary files a stopped save of `path` left are removed first.
     void write(const QString& path) const;
 
     QString origin;     // the file it was read from, for messages

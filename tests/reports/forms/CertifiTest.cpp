@@ -1,3 +1,4 @@
+#include "CertifiFixture.h"
 #include "common/InstalacionMuestra.h"
 #include "common/Modal.h"
 #include "core/config/ParamGrafica.h"
@@ -18,6 +19,7 @@
 #include "reports/forms/Certifi.h"
 #include "reports/forms/Preview.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,90 +34,8 @@ using namespace vt;
 
 namespace {
 
-// The certificate window over the sheet DIMEN / TORNO1 / EJE-100 with
-// three rows of 3 March 2025 (DIAM 25.00, 25.02, 25.04) selected by date.
-class CertifiForm : public test::InstalacionMuestra {
-protected:
-    void SetUp() override
-    {
-        InstalacionMuestra::SetUp();
-        EstadoGlobal& g = Globales();
-        g.CarpetaJet = g.CarpetaHojas = g.RutaApp + QStringLiteral("Tutorial/");
-        ASSERT_TRUE(OpenDBOK(g.CadenaConfig, g.ConConfig, true));
-        AnchosCampos();
-        ASSERT_TRUE(GPConfLee());
-        g.IdiomaActual = 1;
-        g.UsuarioActual = QStringLiteral("AB");
-        g.FormatoActual = QStringLiteral("DIMEN");
-        g.MaquinaActual = QStringLiteral("TORNO1");
-        g.ProductoActual = QStringLiteral("EJE-100");
-        g.RutaCCC = g.RutaApp + QStringLiteral("CCC/");
-        QDir().mkpath(g.RutaCCC);
-        const QString sheet = Carpeta() + QStringLiteral("Tutorial/DIMEN/TORNO1/EJE-100.mdb");
-        g.CadenaDatos = CadenaModelo(sheet);
-        g.TablaDatos = QStringLiteral("Datos");
-        hoja.Open(g.CadenaDatos);
-        hoja.Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ? AND Fecha <= ?"),
-                     {vb::FromDate(dia), vb::FromDate(dia + 1)});
-        for (int i = 0; i < 3; ++i)
-            fila(dia + (10 + i) / 24.0, 25.0 + 0.02 * i);
-        LeeColumnasFormato(g.FormatoActual, g.Caracteristicas);
-        LeeTablaSpecs(g.Caracteristicas, g.HistEspecificaciones, g.MaquinaActual, g.ProductoActual, false);
-        CargaCaracteristicas(g.Caracteristicas, g.HistEspecificaciones, g.ProductoActual, g.MaquinaActual);
-        ParamGraficaT& pg = Parametros().ParamGrafica;
-        pg.ModoDesde = pg.ModoHasta = ModoSeleccion::Fecha;
-        pg.FechaDesde = dia;
-        pg.FechaHasta = dia + 1;
-        clona();
-    }
-    void TearDown() override
-    {
-        Seleccion().ClonHojaDatos = db::Recordset();
-        hoja.Close();
-        Globales().ConConfig.Close();
-        InstalacionMuestra::TearDown();
-    }
-    void clona()
-    {
-        Seleccion().ClonHojaDatos = hoja.OpenRecordset(QStringLiteral("Select * from Datos order by N"));
-    }
-    void fila(double fecha, double diam)
-    {
-        hoja.Execute(QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Flags, DIAM, ACABADO) "
-                                    "VALUES (?, 1, 'OPER1', 0, ?, 'BR')"),
-                     {vb::FromDate(fecha), diam});
-    }
-    static QString plantilla(const QString& nombre, const QStringList& lineas)
-    {
-        const QString ruta = Globales().RutaCCC + nombre;
-        EXPECT_TRUE(files::writeLines1252(ruta, lineas).ok);
-        return ruta;
-    }
-    static void elige(Certifi& w, const QString& nombre)
-    {
-        w.Form_Load();
-        w.ComboCCC->setEditText(nombre);
-        w.ComboCCC_Click();
-    }
-    static QStringList conceptosDelGrid(Certifi& w)
-    {
-        QStringList out;
-        const grid::GridModel* m = w.TG->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->data(m->index(r, 1), Qt::DisplayRole).toString() + u'=' + m->data(m->index(r, 2), Qt::DisplayRole).toString();
-        return out;
-    }
-    static QStringList lineasDe(const QString& ruta)
-    {
-        QStringList l;
-        EXPECT_TRUE(files::readLines1252(ruta, &l).ok) << ruta.toStdString();
-        return l;
-    }
+using test::CertifiForm;
 
-    const double dia = vb::DateSerial(2025, 3, 3);
-    db::Conexion hoja;
-    ui::TestUi ui;
-};
 
 const QStringList kPlantilla{
     "REM certificado de prueba", "2", "Cliente", "Pedido", "~CERTIFICADO", "Cliente: &01", "Media @AV01    fin",
@@ -229,7 +149,7 @@ TEST_F(CertifiForm, WithoutDataNothingIsWrittenAndTheWindowSaysSo)
     EXPECT_EQ(QDir(CarpetaReporte(LangText(0, 6))).entryList(QDir::Files), antes);
 }
 
-TEST_F(CertifiForm, AMissingTemplateOrAWorkbookTemplateWritesNothing)
+TEST_F(CertifiForm, AMissingTemplateOrAWorkbookSaveAsNameThatIsNoWorkbookWritesNothing)
 {
     const QString ruta = plantilla(QStringLiteral("Borrada74.txt"), kPlantilla);
     xlsx::Workbook libro = xlsx::Workbook::create({QStringLiteral("Hoja1")});
@@ -246,9 +166,12 @@ TEST_F(CertifiForm, AMissingTemplateOrAWorkbookTemplateWritesNothing)
     elige(w, QStringLiteral("Libro74.xlsx"));
     EXPECT_EQ(conceptosDelGrid(w), QStringList{"Lote=Lote"});
     EXPECT_TRUE(w.txtSaveAs->text().startsWith(Globales().RutaCCC + QStringLiteral("Libro74/EJE-100_250304_0506.xlsx")));
+    // A save-as name that is no workbook writes nothing.
+    w.chkSaveAs->setChecked(true);
+    w.txtSaveAs->setText(w.txtSaveAs->text() + QStringLiteral(".txt"));
     ui.answer(ui::Answer::Ok);
     w.Preparar_Click();
-    EXPECT_EQ(ui.last().text, LangText(30, 6));
+    EXPECT_TRUE(ui.last().text.startsWith(LangText(30, 6)));
     EXPECT_TRUE(w.ArchivoCertificado.isEmpty());
 }
 
