@@ -142,19 +142,7 @@ void Certifi::ComboCCC_Click()
                                + nombre.mid(punto));
             txtSaveAs->setCursorPosition(int(txtSaveAs->text().size()));
         }
-        TG->setRecordset(db::Recordset());
-        Data1.ConnectionString = g.CadenaTrabajo;
-        Data1.RecordSource = ConsultaCertifi();
-        Data1.Parameters = {nombre};
-        Data1.Refresh();
-        AgregaConceptos(Data1.Connection(), nombre, Conceptos);
-        Data1.Refresh();
-        TG->setRecordset(Data1.Recordset());
-        TG->column(0).visible = false;
-        TG->column(1).caption = QStringLiteral("VU_s");
-        TG->column(1).locked = true;
-        TG->column(2).widthTwips = 4650;
-        TG->columnsChanged();
+        MuestraConceptos(Data1, *TG, nombre, Conceptos, QStringLiteral("VU_s"), 4650);
     } catch (const LayerError& e) {
         // A template that cannot be read lists nothing; the window stays.
         fin();

@@ -1,5 +1,9 @@
 #include "reports/forms/PiezasReporte.h"
 
+#include "platform/grid/DataControl.h"
+#include "platform/grid/TDBGrid.h"
+#include "reports/Certificado.h"
+
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
@@ -132,6 +136,24 @@ QString SeleccionaDatos(QWidget* parent, const QString& filtro, bool segundaFech
     d.Filtro = filtro;
     d.exec();
     return d.Filtro;
+}
+
+void MuestraConceptos(grid::DataControl& data, grid::TDBGrid& tg, const QString& arch, const QStringList& conceptos,
+                      const QString& caption, int anchoTwips)
+{
+    tg.setRecordset(db::Recordset());
+    data.ConnectionString = Globales().CadenaTrabajo;
+    data.RecordSource = ConsultaCertifi();
+    data.Parameters = {arch};
+    data.Refresh();
+    AgregaConceptos(data.Connection(), arch, conceptos);
+    data.Refresh();
+    tg.setRecordset(data.Recordset());
+    tg.column(0).visible = false;
+    tg.column(1).caption = caption;
+    tg.column(1).locked = true;
+    tg.column(2).widthTwips = anchoTwips;
+    tg.columnsChanged();
 }
 
 } // namespace vt

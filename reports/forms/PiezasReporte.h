@@ -20,6 +20,11 @@ class QWidget;
 
 namespace vt {
 
+namespace grid {
+class DataControl;
+class TDBGrid;
+} // namespace grid
+
 // The controls every report window lays out alike: Frame2 with the data
 // selection's button, the report's own frames below it, Frame1 with the
 // language list beside them, and the font button, the mail box and the
@@ -70,6 +75,13 @@ void CambiaLetraReporte(const QString& caption, FuenteReporte& fuente, QAbstract
 // the filter as the dialog leaves it. `segundaFecha` offers the optional
 // second period.
 QString SeleccionaDatos(QWidget* parent, const QString& filtro, bool segundaFecha = false);
+
+// The concepts of the template or letter `arch` in the window's grid over
+// its CERTIFI rows: a row made for each concept without one (Text = the
+// concept's name), Arch hidden, Conc locked and captioned `caption`, Text
+// `anchoTwips` wide. Raises the database layer's errors.
+void MuestraConceptos(grid::DataControl& data, grid::TDBGrid& tg, const QString& arch, const QStringList& conceptos,
+                      const QString& caption, int anchoTwips);
 
 // The mail window, interactive, with the report-attachment template and
 // the file attached; the user completes and sends it or closes it.

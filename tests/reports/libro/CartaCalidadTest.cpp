@@ -10,6 +10,12 @@
 #include "reports/Calendario.h"
 #include "reports/CartaCalidad.h"
 #include "reports/Certificado.h"
+#include "reports/forms/RCarta.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <QDir>
 #include <QFileInfo>
@@ -273,6 +279,38 @@ TEST_F(CartaMuestra, TheLetterGetsItsConceptsAndKeysAndIsSavedInTheCartasFolder)
     EXPECT_EQ(l.cell(0, 4, 2).text, QStringLiteral("2"));
     EXPECT_EQ(l.cell(0, 5, 1).text, QStringLiteral("keep"));
     EXPECT_FALSE(l.isProtected(0)) << "the letter's sheets are not protected";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CartaMuestra, TheWindowProposesYesterdayAndPrepareWithoutALetterStoresItsChoicesAndSaysSo)
+{
+    Parametros().ParamGrafica.ColumnasSel = QStringLiteral(" 1-2 ");
+    RCarta::Filtro = QStringLiteral("  TURNO = 1 ");
+    RCarta w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Carta de Calidad"));
+    EXPECT_EQ(w.dtpFecI->dateTime(), QDateTime(QDate(2025, 3, 3), QTime(0, 0, 0)));
+    EXPECT_EQ(w.dtpFecF->dateTime(), QDateTime(QDate(2025, 3, 3), QTime(23, 59, 59)));
+    EXPECT_EQ(w.Filt->text(), QStringLiteral("TURNO = 1"));
+    EXPECT_EQ(w.Colu->text(), QStringLiteral("1-2"));
+    EXPECT_TRUE(w.chkNivel[3]->isChecked());
+    EXPECT_FALSE(w.chkNivel[1]->isChecked());
+    EXPECT_TRUE(w.opLimAmar->isChecked());
+    EXPECT_TRUE(w.opFabricacion->isChecked());
+    w.dtpFecI->setDateTime(QDateTime(QDate(2025, 2, 1), QTime(6, 0)));
+    w.Filt->setText(QStringLiteral(" TURNO = 2 "));
+    w.Colu->setText(QStringLiteral("3"));
+    answers.answer(ui::Answer::Ok);
+    w.Preparar_Click();
+    EXPECT_EQ(answers.last().text, QStringLiteral("¡Seleccione antes un archivo de la carpeta Morvel!"));
+    EXPECT_EQ(answers.last().icon, ui::Icon::None);
+    EXPECT_EQ(Parametros().ParamGrafica.FechaDesde, vb::DateSerial(2025, 2, 1) + 0.25);
+    EXPECT_EQ(RCarta::Filtro, QStringLiteral("TURNO = 2"));
+    EXPECT_EQ(Parametros().ParamGrafica.ColumnasSel, QStringLiteral("3"));
+    EXPECT_TRUE(w.ArchivoCarta.isEmpty());
+    RCarta::Filtro.clear();
 }
 
 } // namespace
