@@ -21,7 +21,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <limits>
 
 namespace vt {
 
@@ -49,36 +48,6 @@ std::vector<int> CaracteristicasCarta(const ArregloCaracteristicas& car, const Q
     return out;
 }
 
-LimitesCarta::LimitesCarta(const HistEspecificacionesT& hist, int indice, bool especificacion)
-{
-    const auto limites = [&](double fecha) -> Tramo {
-        return especificacion ? Tramo{fecha, LInfEspEnFecha(hist, indice, fecha), LSupEspEnFecha(hist, indice, fecha)}
-                              : Tramo{fecha, LInfCtlEnFecha(hist, indice, fecha), LSupCtlEnFecha(hist, indice, fecha)};
-    };
-    // Before the oldest row the lookup's own "no row" limits hold.
-    tramos_.push_back(limites(-std::numeric_limits<double>::max()));
-    tramos_.front().desde = -std::numeric_limits<double>::infinity();
-    std::vector<double> fechas;
-    for (int r = 1; r <= hist.usadas(indice); ++r)
-        fechas.push_back(hist.fila(indice, r).FechaVigor);
-    std::sort(fechas.begin(), fechas.end());
-    fechas.erase(std::unique(fechas.begin(), fechas.end()), fechas.end());
-    for (const double f : fechas)
-        tramos_.push_back(limites(f));
-}
-
-std::pair<double, double> LimitesCarta::en(double fecha)
-{
-    // The rows come in date order: the stretch in force moves forward.
-    if (fecha < tramos_[actual_].desde)
-        actual_ = std::size_t(std::upper_bound(tramos_.begin(), tramos_.end(), fecha,
-                                               [](double f, const Tramo& t) { return f < t.desde; }) -
-                              tramos_.begin() - 1);
-    while (actual_ + 1 < tramos_.size() && tramos_[actual_ + 1].desde <= fecha)
-        ++actual_;
-    return {tramos_[actual_].inf, tramos_[actual_].sup};
-}
-
 void CuentaHojaCarta(db::Recordset& rs, const ArregloCaracteristicas& car, const std::vector<int>& elegidas,
                      const HistEspecificacionesT& hist, bool especificacion, std::vector<CuentaCarta>& cuentas)
 {
@@ -86,7 +55,7 @@ void CuentaHojaCarta(db::Recordset& rs, const ArregloCaracteristicas& car, const
         int indice, campo;
         bool texto;       // kind D: judged by its first character
         int lados;        // 0 both, 1 upper only, 2 lower only, 3 none
-        LimitesCarta limites;
+        CursorLimites limites;
     };
     std::vector<Columna> cols;
     for (const int c : elegidas) {
@@ -98,7 +67,7 @@ void CuentaHojaCarta(db::Recordset& rs, const ArregloCaracteristicas& car, const
         int lados = 0;
         if (especificacion)
             lados = l == u"B" ? 0 : l == u"S" ? 1 : l == u"I" ? 2 : 3;
-        cols.push_back({c, campo, k == u"D", lados, LimitesCarta(hist, c, especificacion)});
+        cols.push_back({c, campo, k == u"D", lados, CursorLimites(hist, c)});
     }
     for (const int c : elegidas)
         if (cuentas.size() <= std::size_t(c))
@@ -135,7 +104,10 @@ void CuentaHojaCarta(db::Recordset& rs, const ArregloCaracteristicas& car, const
             } else {
                 if (!numero)
                     x = TextoANumero(t);
-                const auto [inf, sup] = col.limites.en(cuando);
+                // The limits in force at the row's own date.
+                const LimitesVigentes& l = col.limites.en(cuando);
+                const double inf = especificacion ? l.lie : l.lic;
+                const double sup = especificacion ? l.lse : l.lsc;
                 rechazo = (col.lados != 1 && col.lados != 3 && x < inf) || (col.lados != 2 && col.lados != 3 && x > sup);
             }
             if (rechazo)

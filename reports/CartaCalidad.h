@@ -55,22 +55,6 @@ struct CuentaCarta {
     double medidas = 0, rechazos = 0;
 };
 
-// The limits of one characteristic in force along a sheet's rows, read in
-// date order: each row is judged by the limits in force at its own FECHA.
-class LimitesCarta {
-public:
-    LimitesCarta(const HistEspecificacionesT& hist, int indice, bool especificacion);
-    // The lower and upper limit at `fecha`.
-    std::pair<double, double> en(double fecha);
-
-private:
-    struct Tramo {
-        double desde, inf, sup;
-    };
-    std::vector<Tramo> tramos_;   // oldest first; the first from the earliest date
-    std::size_t actual_ = 0;
-};
-
 // Counts the rows of one sheet, from the current row to the end, into
 // `cuentas` (by characteristic index):
 // every non-empty value of a characteristic of `elegidas` is a measurement;

@@ -6,8 +6,11 @@
 // which one VR_ over 100,000 rows, filled, protected and saved, against the
 // workbook layer writing the same cells and saving alone. Each ratio is the
 // median of pairs timed in turn, so that a loaded machine moves both sides
-// alike. The text certificate's row count may be given as the first
-// argument; --benchmark_filter=Par/libro (or Par/certificado) runs one.
+// alike; and the quality letter's counts over 1,000,000 rows of 10
+// characteristics (each value judged by the limits in force at its row's
+// date) against a bare loop reading the same columns. The text
+// certificate's row count may be given as the first argument;
+// --benchmark_filter=Par/libro (Par/carta, Par/certificado) runs one.
 
 #include "bench/common/Pares.h"
 #include "core/Globales.h"
@@ -17,6 +20,7 @@
 #include "platform/vb/Dates.h"
 #include "reports/Certificado.h"
 #include "reports/CertificadoLibro.h"
+#include "reports/CartaCalidad.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/xlsx/Workbook.h"
 
@@ -259,6 +263,68 @@ bench::Lados Libro()
     return l;
 }
 
+// The quality letter's counts ---------------------------------------------
+
+constexpr qint64 kFilasCarta = 1000000;
+
+struct DatosCarta {
+    QTemporaryDir dir;
+    db::Conexion con;
+    ArregloCaracteristicas car;
+    HistEspecificacionesT hist;
+    std::vector<int> elegidas;
+};
+
+db::Recordset FilasCarta(DatosCarta& x)
+{
+    return x.con.OpenRecordset(QStringLiteral("Select * from Datos order by N"), db::CursorType::ForwardOnly,
+                               db::LockType::ReadOnly);
+}
+
+bench::Lados Carta()
+{
+    auto x = std::make_shared<DatosCarta>();
+    HojaDeCaracteristicas(x->dir, x->con, kFilasCarta).Close();
+    x->car.resize(kCar + 1);
+    x->hist.reset(kCar);
+    for (int c = 1; c <= kCar; ++c) {
+        x->car[c].ClaveCar = QStringLiteral("C%1").arg(c);
+        x->car[c].TipoAnalisis = QStringLiteral("V");
+        x->car[c].LadosLimite = QStringLiteral("B");
+        x->elegidas.push_back(c);
+        // The limits change twice within the rows' dates.
+        for (const int dia : {20, 5, -400}) {
+            RegEspecificacion e;
+            e.FechaVigor = vb::DateSerial(2025, 1, 1) + dia;
+            e.InfE = 25.0 + dia / 10000.0, e.SupE = 25.09;
+            x->hist.agrega(c, e);
+        }
+    }
+    bench::Lados l;
+    l.a = [x] {
+        db::Recordset rs = FilasCarta(*x);
+        std::vector<CuentaCarta> n;
+        CuentaHojaCarta(rs, x->car, x->elegidas, x->hist, true, n);
+        if (n[1].medidas != double(kFilasCarta))
+            std::abort();
+        benchmark::DoNotOptimize(n[kCar].rechazos);
+    };
+    l.b = [x] {
+        db::Recordset rs = FilasCarta(*x);
+        double suma = 0, cuando = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            rs.dateSerial(1, &cuando);
+            for (int c = 1; c <= kCar; ++c) {
+                double v = 0;
+                if (rs.number(3 + c, &v))
+                    suma += v;
+            }
+        }
+        benchmark::DoNotOptimize(suma + cuando);
+    };
+    return l;
+}
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -276,6 +342,7 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("Par/certificado", Par)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
     bench::RegistraPar("libro", Libro, 7, true);
+    bench::RegistraPar("carta", Carta, 7, true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -291,5 +358,9 @@ int main(int argc, char** argv)
                     "the workbook layer writing the same cells and saving alone: %.2f (target <= 1.5) "
                     "(load average %.1f)\n",
                     static_cast<long long>(kFilasLibro), r, carga[0]);
+    if (const double r = bench::MedianaPar("carta"); r > 0)
+        std::printf("\nquality letter counts over %lld rows of %d characteristics / a bare recordset loop reading "
+                    "the same columns: %.2f (target <= 1.5) (load average %.1f)\n",
+                    static_cast<long long>(kFilasCarta), kCar, r, carga[0]);
     return 0;
 }
