@@ -1,7 +1,8 @@
 // A workbook template's defined names: any name (the first line) and
 // reference (the rest) through the classifier, then filled into a small
-// workbook by the certificate's filler over fixed rows and saved; never a
-// crash, at most the one question or message of the name's step.
+// workbook by the certificate's filler over fixed rows and saved: never a
+// crash, at most the one question or message of the name's step (or one a
+// cell for a column downward).
 
 #include "fuzz/FuzzEntries.h"
 
@@ -103,10 +104,10 @@ int NombresLibro(const std::uint8_t* data, std::size_t size)
     // column downward may ask once per cell.
     if (ui.shown().size() > 1 + f.rows.RecordCount())
         std::abort();
-    if (!l.termina) {
-        l.ProtegeHojas(QStringLiteral("k"));
+    // The sheets are not protected here: the key's hash, 100,000 rounds,
+    // would be all the time a run takes.
+    if (!l.termina)
         l.Guarda(Scratch() + QStringLiteral("nombres.xlsx"));
-    }
     return 0;
 }
 
