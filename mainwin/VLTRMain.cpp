@@ -39,6 +39,7 @@
 #include "reports/forms/RCumpli.h"
 #include "reports/forms/RDefect.h"
 #include "reports/forms/RHoja.h"
+#include "reports/forms/RCarta.h"
 #include "reports/forms/RPareto.h"
 #include "reports/forms/RepoXSR.h"
 #include "reports/forms/REstable.h"
@@ -333,6 +334,15 @@ void VLTRMain::CreaMenus()
         if (Seleccion().ClonHojaDatos.isOpen())
             Seleccion().ClonHojaDatos.Close();
         Seleccion().ClonHojaDatos = db::Recordset();
+    });
+    // The quality letter reads other sheets through the program's records
+    // and connections: the open sheet is opened again after it.
+    connect(items[QStringLiteral("MMorvelR4")], &QAction::triggered, this, [this] {
+        {
+            RCarta w(this);
+            w.exec();
+        }
+        AbrirHojaDatos();
     });
     // The grid reports locate the selection's rows in a clone of the grid's
     // rows, so that the grid's own current row stays where it is.
