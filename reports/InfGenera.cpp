@@ -95,6 +95,19 @@ void AgregaCelda(QString& out, QStringView texto)
     out += u"</td>";
 }
 
+// The cell of AjustaIzquierda(texto, n), cut or padded in the line itself:
+// a LEFT$ column makes one for each row of the listing.
+void AgregaCeldaIzquierda(QString& out, QStringView texto, int n)
+{
+    out += u"<td>";
+    if (n > 0) {
+        const QStringView corte = texto.left(n);
+        AgregaEscapado(out, corte);
+        out.resize(out.size() + (n - corte.size()), u' ');
+    }
+    out += u"</td>";
+}
+
 // One column of the definition as a run reads it.
 struct Columna {
     ColumnaDefinicion def;
@@ -301,7 +314,7 @@ void Listador::Celdas(db::Recordset& rs, int renglon, QString& out) const
             continue;
         case ColumnaDefinicion::Tipo::Izquierda: {
             if (const QString* t = rs.text(c.indice)) {
-                AgregaCelda(out, AjustaIzquierda(*t, c.cuenta));
+                AgregaCeldaIzquierda(out, *t, c.cuenta);
                 continue;
             }
             const QVariant v = rs.value(c.indice);
