@@ -122,8 +122,8 @@ VTC::VTC(QWidget* parent) : QDialog(parent)
     PopFrmRename = PopFrm->addAction(QString());
     PopCarModify = PopCar->addAction(QStringLiteral("Modificar Características"));
     PopCarRename = PopCar->addAction(QString());
-    // The rename comes with its own window: until then its entries show,
-    // disabled.
+    // The rename entries are enabled with their driver at load
+    // (PreparaRenombres).
     for (QAction* a : {PopMaqRename, PopProRename, PopFrmRename, PopCarRename})
         a->setEnabled(false);
     connect(PopMaqAllProducts, &QAction::triggered, this, [this] { PopMaqAllProducts_Click(); });
