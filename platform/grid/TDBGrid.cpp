@@ -2,6 +2,7 @@
 
 #include "platform/db/DbTypes.h"
 #include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridHeadingHeader.h"
 #include "platform/grid/GridRowHeader.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Convert.h"
@@ -37,6 +38,7 @@ int shiftState(Qt::KeyboardModifiers m)
 GridSplit::GridSplit(TDBGrid* grid, int index) : QTableView(grid), grid_(grid), index_(index)
 {
     setVerticalHeader(new GridRowHeader(this));
+    setHorizontalHeader(new GridHeadingHeader(this));
     // Row heights are set before the model comes: afterwards the header
     // would resize (and signal) each of a large sheet's rows.
     verticalHeader()->setDefaultSectionSize(vb::TwipsToPixels(285));
@@ -749,6 +751,8 @@ void TDBGrid::applyHeadingLines(GridSplit* s)
 {
     QHeaderView* h = s->horizontalHeader();
     h->setDefaultAlignment(headingLines_ > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+    if (auto* g = qobject_cast<GridHeadingHeader*>(h))
+        g->forgetSizeHint();
     const int line = h->fontMetrics().lineSpacing();
     if (headingLines_ > 1) {
         h->setFixedHeight(line * headingLines_ + 8);
