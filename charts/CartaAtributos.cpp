@@ -772,18 +772,6 @@ std::array<double, 2> EscalaRangoEsp(TipoAtributo t, bool claseD, double sup, do
     return {sup, inf};
 }
 
-bool LadoSuperior(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("S");
-}
-
-bool LadoInferior(const QString& lados)
-{
-    const QString l = vb::UCase(vb::Trim(lados));
-    return l == QLatin1String("B") || l == QLatin1String("I");
-}
-
 LimitesControl LimitesAtributosParaFijar(const CartaAtributos& c)
 {
     return {c.mediaLimInf, c.centro, c.mediaLimSup};

@@ -19,6 +19,7 @@
 #include "charts/GruposPeriodo.h"
 #include "charts/Series.h"
 #include "core/config/ParamGrafica.h"
+#include "core/formats/Caracteristicas.h"
 
 #include <QString>
 
@@ -135,10 +136,6 @@ std::array<double, 2> EscalaRangoEsp(TipoAtributo t, bool claseD, double sup, do
 // groups and one of the last five has a note, else 0.
 int HolguraGrupos(const std::vector<QString>& notas, qint32 grupos);
 
-// Whether the characteristic's limit sides ("B" both, "S" upper only,
-// "I" lower only) include the upper or the lower limit.
-bool LadoSuperior(const QString& lados);
-bool LadoInferior(const QString& lados);
 
 // What the fix-limits button records: the mean lower limit, the centre and
 // the mean upper limit (p: percent), as the last drawing computed them.

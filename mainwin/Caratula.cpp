@@ -15,6 +15,7 @@
 #include "reports/forms/RBitaco.h"
 #include "reports/forms/RDefect.h"
 #include "reports/forms/REstable.h"
+#include "reports/forms/RHabilid.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SuperInputBox.h"
 #include "dialogs/SuperListBox.h"
@@ -148,12 +149,6 @@ bool Caratula::Form_Load(const QStringList& argumentos, int* estado)
 int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
 {
     EstadoGlobal& g = Globales();
-    if (palabra != PalabraClave::RBitaco && palabra != PalabraClave::RDefect && palabra != PalabraClave::REstable) {
-        // The other scope reports come with their own windows; until then
-        // the run says which one was asked for and ends.
-        ui::MsgBox(LangText(1, 95) + u' ' + NombreReporte(palabra), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return 2;
-    }
     if (!GPConfLee())
         return estado_reporte::Fallo;
     if (!OpenDBOK(g.CadenaConfig, g.ConConfig, true))
@@ -165,6 +160,8 @@ int Caratula::ReporteAutomatico(PalabraClave palabra, const QString& linea)
             w = std::make_unique<RDefect>();
         else if (palabra == PalabraClave::REstable)
             w = std::make_unique<REstable>();
+        else if (palabra == PalabraClave::RHabilid)
+            w = std::make_unique<RHabilid>();
         else
             w = std::make_unique<RBitaco>();
         w->Modo = QStringLiteral("AUTO");

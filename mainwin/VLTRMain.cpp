@@ -43,6 +43,7 @@
 #include "reports/forms/RPareto.h"
 #include "reports/forms/RepoXSR.h"
 #include "reports/forms/REstable.h"
+#include "reports/forms/RHabilid.h"
 #include "sheet/HojaDatos.h"
 
 #include <QAction>
@@ -371,6 +372,11 @@ void VLTRMain::CreaMenus()
     });
     connect(items[QStringLiteral("MREstabilidad")], &QAction::triggered, this, [this] {
         REstable w(this);
+        w.Modo = QStringLiteral("MANUAL");
+        w.exec();
+    });
+    connect(items[QStringLiteral("MRHabilidad")], &QAction::triggered, this, [this] {
+        RHabilid w(this);
         w.Modo = QStringLiteral("MANUAL");
         w.exec();
     });

@@ -2,7 +2,6 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
-#include "core/TextoBitacora.h"
 #include "core/Utilidades.h"
 #include "core/stats/ConstantesCartas.h"
 #include "core/stats/Estadistica.h"
@@ -20,21 +19,12 @@ namespace vt {
 
 namespace {
 
-constexpr int kReservadas = 6;  // N, Fecha, Turno, Operador, Bitacora, Flags
 constexpr int kSeccion = 83;
 
 const QString kCuenta = QStringLiteral("#####0");
 const QString kParte = QStringLiteral("###0.00 %");
 const QString kIndice = QStringLiteral("###0.00");
 
-QString Lados(const QString& lados) { return vb::UCase(vb::Trim(lados)); }
-
-// Which specification limits the sides test.
-bool TieneInferior(const QString& l) { return l == QLatin1String("B") || l == QLatin1String("I"); }
-bool TieneSuperior(const QString& l) { return l == QLatin1String("B") || l == QLatin1String("S"); }
-
-// The subgroup size the set-up gives, at least 1.
-int TamanoDe(const RegCaracteristica& car) { return std::max<int>(1, car.TamSubgrupo); }
 
 qint16 N16(int n) { return qint16(std::clamp(n, 1, 32767)); }
 
@@ -87,14 +77,6 @@ QString Texto(const ContextoReporte& c, int item)
 }
 
 QString Celda(const QString& t) { return CeldaHTML(t); }
-QString Vacia() { return QStringLiteral("<td></td>"); }
-QString Vacias(int n)
-{
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += Vacia();
-    return s;
-}
 
 // Below, within and above of a pair of outside counts over `total`.
 QString Partes(double bajo, double sobre, double total)
@@ -117,7 +99,7 @@ EstadisticaEstabilidad CalculaEstabilidad(const std::vector<ValorFechado>& valor
 {
     n = std::max(1, n);
     const qint16 n16 = N16(n);
-    const QString l = Lados(lados);
+    const QString l = vb::UCase(vb::Trim(lados));
     EstadisticaEstabilidad e;
     double suma = 0, sumaRangos = 0;
     Paso p1;
@@ -152,9 +134,9 @@ EstadisticaEstabilidad CalculaEstabilidad(const std::vector<ValorFechado>& valor
         e.lie = lv.lie;
         e.nom = lv.nom;
         e.lse = lv.lse;
-        if (TieneInferior(l) && e.lie > x)
+        if (LadoInferior(l) && e.lie > x)
             ++e.bajoEsp;
-        if (TieneSuperior(l) && e.lse < x)
+        if (LadoSuperior(l) && e.lse < x)
             ++e.sobreEsp;
         p2.toma(x);
         if (!p2.cierra(n))
@@ -220,7 +202,7 @@ DerivadosEstabilidad DerivaEstabilidad(const EstadisticaEstabilidad& e, int n, c
     const double zs = DivSegura(e.lse - e.media, e.sigma);
     const double zi = DivSegura(e.media - e.lie, e.sigma);
     double entre = 0, bajo = 0, sobre = 0;
-    const QString l = Lados(lados);
+    const QString l = vb::UCase(vb::Trim(lados));
     if (l == QLatin1String("B")) {
         d.cpk = std::fabs(zi) >= std::fabs(zs) ? zs / 3 : zi / 3;
         AreasNormal(zi, zs, entre, bajo, sobre);
@@ -238,17 +220,6 @@ DerivadosEstabilidad DerivaEstabilidad(const EstadisticaEstabilidad& e, int n, c
     return d;
 }
 
-QList<int> CaracteristicasEstabilidad(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas)
-{
-    QList<int> l;
-    for (int i : CaracteristicasListadas(c, caracteristicas)) {
-        const QString t = vb::UCase(vb::Trim(caracteristicas[i].TipoAnalisis));
-        if (t == QLatin1String("V") || t == QLatin1String("A"))
-            l << i;
-    }
-    return l;
-}
-
 QString SacaCeldaRoja(double valor, const QString& formato)
 {
     return CeldaHTML(vb::Format(valor, formato), valor != 0 ? QStringLiteral("class=rojo") : QString());
@@ -257,8 +228,8 @@ QString SacaCeldaRoja(double valor, const QString& formato)
 QString FilasEstabilidad(const ContextoReporte& c, const RegCaracteristica& car, const EstadisticaEstabilidad& e,
                          const QString& apertura)
 {
-    const int n = TamanoDe(car);
-    const QString l = Lados(car.LadosLimite);
+    const int n = TamanoSubgrupo(car);
+    const QString l = LadosDe(car);
     const DerivadosEstabilidad d = DerivaEstabilidad(e, n, car.LadosLimite);
     const QString& est = car.FormatoMedia;
     const auto num = [&](double v) { return Celda(vb::Format(v, est)); };
@@ -273,45 +244,45 @@ QString FilasEstabilidad(const ContextoReporte& c, const RegCaracteristica& car,
                 + Celda(vb::Format(e.valores, kCuenta)) + Celda(vb::Format(1, kCuenta)) + Celda(Texto(c, 4))
                 + num(e.sigma);
     if (conLados) {
-        s += TieneInferior(l) ? num(e.lie) : Vacia();
+        s += LadoInferior(l) ? num(e.lie) : CeldasVacias(1);
         s += num(e.nom);
-        s += TieneSuperior(l) ? num(e.lse) : Vacia();
+        s += LadoSuperior(l) ? num(e.lse) : CeldasVacias(1);
         s += Partes(e.bajoEsp, e.sobreEsp, e.valores);
     } else {
-        s += Vacias(6);
+        s += CeldasVacias(6);
     }
-    s += l == QLatin1String("B") ? Celda(vb::Format(d.cp, kIndice)) : Vacia();
+    s += l == QLatin1String("B") ? Celda(vb::Format(d.cp, kIndice)) : CeldasVacias(1);
     s += Celda(vb::Format(d.cpk, kIndice)) + Celda(vb::Format(d.esperado / 100, kParte)) + fin;
 
     // Row 2: subgroup means against the natural limits.
-    s += apertura + Vacias(3) + tamano + Celda(Texto(c, 3)) + num(d.s) + num(d.natInf) + num(e.media) + num(d.natSup)
+    s += apertura + CeldasVacias(3) + tamano + Celda(Texto(c, 3)) + num(d.s) + num(d.natInf) + num(e.media) + num(d.natSup)
          + Partes(e.bajoNatural, e.sobreNatural, d.k) + Veredicto(c, e.bajoNatural + e.sobreNatural > 0, 8)
          + QStringLiteral("\r\n") + fin;
 
     // Row 3: ranges against the limits from the data.
-    s += apertura + Vacias(3) + tamano + Celda(Texto(c, 6)) + Vacia() + num(d.rdInf) + num(d.rd) + num(d.rdSup)
+    s += apertura + CeldasVacias(3) + tamano + Celda(Texto(c, 6)) + CeldasVacias(1) + num(d.rdInf) + num(d.rd) + num(d.rdSup)
          + Partes(e.bajoRangoDatos, e.sobreRangoDatos, d.rangos)
          + Veredicto(c, e.bajoRangoDatos + e.sobreRangoDatos > 0, 10) + QStringLiteral("\r\n") + fin;
 
     // Rows 4 and 5: against the stored control limits, when there are any.
-    s += apertura + Vacias(3) + tamano + Celda(Texto(c, 2));
+    s += apertura + CeldasVacias(3) + tamano + Celda(Texto(c, 2));
     if (d.hayControl)
         s += num(d.sigmaControl) + num(e.lic) + num(e.lc) + num(e.lsc) + Partes(e.bajoControl, e.sobreControl, d.k)
              + Veredicto(c, e.bajoControl + e.sobreControl > 0, 8) + QStringLiteral("\r\n") + fin;
     else
-        s += Vacias(10) + fin;
-    s += apertura + Vacias(3) + tamano + Celda(Texto(c, 5));
+        s += CeldasVacias(10) + fin;
+    s += apertura + CeldasVacias(3) + tamano + Celda(Texto(c, 5));
     if (d.hayControl)
-        s += Vacia() + num(d.rcInf) + num(d.rc) + num(d.rcSup)
+        s += CeldasVacias(1) + num(d.rcInf) + num(d.rc) + num(d.rcSup)
              + Partes(e.bajoRangoControl, e.sobreRangoControl, d.rangos)
              + Veredicto(c, e.bajoRangoControl + e.sobreRangoControl > 0, 10) + QStringLiteral("\r\n") + fin;
     else
-        s += Vacias(10) + fin;
+        s += CeldasVacias(10) + fin;
 
     // Row 6: the stored limits no longer agree with the process.
     if (d.hayControl && d.desacuerdo)
-        s += apertura + Vacias(5) + num(d.t) + CeldaHTML(Texto(c, 12), QStringLiteral("colspan=6 align=center"))
-             + Vacias(3) + fin;
+        s += apertura + CeldasVacias(5) + num(d.t) + CeldaHTML(Texto(c, 12), QStringLiteral("colspan=6 align=center"))
+             + CeldasVacias(3) + fin;
     return s;
 }
 
@@ -321,56 +292,29 @@ void StableProcDeta(const ContextoReporte& c, double minimo, const QString& form
     try {
         EscribeTablaFormato(c, formato, descripcion, salida);
         RecorreHojas(c, formato, caracteristicas, [&](HojaAmbito& h) {
-            db::Conexion con;
-            db::Recordset rs;
             QList<int> l;
-            // One pass forward: the rows need not be held all at once.
-            if (!AbreFilasHoja(c, h, CaracteristicasEstabilidad(c, h.caracteristicas), con, rs, l,
-                               db::CursorType::ForwardOnly))
+            // The rows are read once; both passes walk the values taken.
+            std::vector<std::vector<ValorFechado>> valores;
+            if (!ValoresMedidos(c, h, l, valores))
                 return;
             const ArregloCaracteristicas& car = h.caracteristicas;
-            // The rows are read once; both passes walk the values taken.
-            std::vector<std::vector<ValorFechado>> valores(size_t(l.size()));
-            QList<QString> nombres;
-            for (int i : l)
-                nombres << vb::Trim(car[i].ClaveCar);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                double fecha = 0;
-                rs.dateSerial(1, &fecha);
-                const QString* texto = rs.text(4);
-                for (qsizetype k = 0; k < l.size(); ++k) {
-                    const int campo = int(kReservadas + k);
-                    double x = 0;
-                    if (!rs.number(campo, &x)) {
-                        const QVariant v = rs.value(campo);
-                        if (v.isNull())
-                            continue;
-                        x = TextoANumero(v.toString());
-                    }
-                    if (texto && !texto->isEmpty() && ValorReanalizado(*texto, nombres[k]))
-                        continue;
-                    valores[size_t(k)].push_back({x, fecha});
-                }
-            }
-            rs.Close();
-            con.Close();
             std::vector<EstadisticaEstabilidad> e;
             double total = 0;
             for (qsizetype k = 0; k < l.size(); ++k) {
                 const RegCaracteristica& r = car[l[k]];
-                e.push_back(CalculaEstabilidad(valores[size_t(k)], TamanoDe(r), r.LadosLimite, h.hist, l[k]));
+                e.push_back(CalculaEstabilidad(valores[size_t(k)], TamanoSubgrupo(r), r.LadosLimite, h.hist, l[k]));
                 total += e.back().valores;
             }
             if (total <= 0)
                 return;
             salida.Marcado(QStringLiteral("<p></p>"));
             salida.Marcado(QStringLiteral("<table border=1 cellpadding=5>"));
-            salida.Marcado(QStringLiteral("<tr>") + Celda(h.producto + QStringLiteral("  ") + h.descProducto) + Vacia()
+            salida.Marcado(QStringLiteral("<tr>") + Celda(h.producto + QStringLiteral("  ") + h.descProducto) + CeldasVacias(1)
                            + Celda(h.maquina + QStringLiteral("  ") + h.descMaquina) + QStringLiteral("</tr>"));
             salida.Marcado(QStringLiteral("</table>"));
             salida.Marcado(QStringLiteral("<table border=1 cellpadding=5>"));
             const QString titulos = Texto(c, 7);
-            QString t = QStringLiteral("<tr>") + Vacia();
+            QString t = QStringLiteral("<tr>") + CeldasVacias(1);
             for (int k = 1; k <= 14; ++k)
                 t += Celda(vb::Mid(titulos, 16 * k - 15, 16));
             salida.Marcado(t + QStringLiteral("</tr>"));

@@ -15,12 +15,6 @@
 
 namespace vt {
 
-// One value taken: the number and its row's date.
-struct ValorFechado {
-    double x = 0;
-    double fecha = 0;
-};
-
 // The statistics of one characteristic on one machine. Counts are whole
 // numbers held in doubles.
 struct EstadisticaEstabilidad {
@@ -66,11 +60,6 @@ struct DerivadosEstabilidad {
     double esperado = 0;      // expected percent within specification
 };
 DerivadosEstabilidad DerivaEstabilidad(const EstadisticaEstabilidad& e, int n, const QString& lados);
-
-// The characteristics the report reads for a format: those the frame's
-// choice lists (the selection's text with one format, the ticked levels
-// with several) of kinds "V" and "A".
-QList<int> CaracteristicasEstabilidad(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
 
 // The cell of a share or count that is red when the value is not 0 (the
 // unformatted value decides: 0.00004 shows 0.00 % in red).

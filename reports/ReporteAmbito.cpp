@@ -2,6 +2,8 @@
 
 #include "core/Errores.h"
 #include "core/Globales.h"
+#include "core/TextoBitacora.h"
+#include "core/stats/Estadistica.h"
 #include "core/config/ParamGrafica.h"
 #include "core/kinds/ConexionBD.h"
 #include "core/kinds/EstructuraHoja.h"
@@ -179,7 +181,8 @@ void EscribeTablaFormato(const ContextoReporte& c, const QString& formato, const
 }
 
 void RecorreHojas(const ContextoReporte& c, const QString& formato, const ArregloCaracteristicas& caracteristicas,
-                  const std::function<void(HojaAmbito&)>& hoja)
+                  const std::function<void(HojaAmbito&)>& hoja,
+                  const std::function<void(const QString& producto)>& finProducto)
 {
     for (const QString& p : ProductosDelFormato(formato, c.productos)) {
         for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
@@ -190,6 +193,8 @@ void RecorreHojas(const ContextoReporte& c, const QString& formato, const Arregl
             if (c.progreso)
                 c.progreso(QString());
         }
+        if (finProducto)
+            finProducto(p);
     }
 }
 
@@ -210,6 +215,20 @@ QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaract
     for (int i = 1; i < int(caracteristicas.size()); ++i) {
         const int nivel = caracteristicas[i].Criticidad;
         if (!algunNivel || nivel < 1 || nivel > 3 || c.niveles[size_t(nivel)])
+            l << i;
+    }
+    return l;
+}
+
+QString LadosDe(const RegCaracteristica& car) { return vb::UCase(vb::Trim(car.LadosLimite)); }
+int TamanoSubgrupo(const RegCaracteristica& car) { return std::max<int>(1, car.TamSubgrupo); }
+
+QList<int> CaracteristicasMedidas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas)
+{
+    QList<int> l;
+    for (int i : CaracteristicasListadas(c, caracteristicas)) {
+        const QString t = vb::UCase(vb::Trim(caracteristicas[i].TipoAnalisis));
+        if (t == QLatin1String("V") || t == QLatin1String("A"))
             l << i;
     }
     return l;
@@ -254,6 +273,46 @@ GuardaNombresHoja::~GuardaNombresHoja()
 {
     EstadoGlobal& g = Globales();
     g.BaseHoja = base_, g.CadenaDatos = cadena_, g.TablaDatos = datos_, g.TablaLog = log_, g.TablaAudit = audit_;
+}
+
+bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
+                    std::vector<std::vector<ValorFechado>>& valores)
+{
+    db::Conexion con;
+    db::Recordset rs;
+    valores.clear();
+    // One pass forward: the rows need not be held all at once.
+    if (!AbreFilasHoja(c, h, CaracteristicasMedidas(c, h.caracteristicas), con, rs, leidas,
+                       db::CursorType::ForwardOnly))
+        return false;
+    const ArregloCaracteristicas& car = h.caracteristicas;
+    // The reserved columns come first: N, Fecha, Turno, Operador, Bitacora, Flags.
+    constexpr int kPrimera = 6;
+    valores.resize(size_t(leidas.size()));
+    QList<QString> nombres;
+    for (int i : leidas)
+        nombres << vb::Trim(car[i].ClaveCar);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        double fecha = 0;
+        rs.dateSerial(1, &fecha);
+        const QString* texto = rs.text(4);
+        for (qsizetype k = 0; k < leidas.size(); ++k) {
+            const int campo = int(kPrimera + k);
+            double x = 0;
+            if (!rs.number(campo, &x)) {
+                const QVariant v = rs.value(campo);
+                if (v.isNull())
+                    continue;
+                x = TextoANumero(v.toString());
+            }
+            if (texto && !texto->isEmpty() && ValorReanalizado(*texto, nombres[k]))
+                continue;
+            valores[size_t(k)].push_back({x, fecha});
+        }
+    }
+    rs.Close();
+    con.Close();
+    return true;
 }
 
 ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,

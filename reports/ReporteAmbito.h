@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -81,13 +82,24 @@ void EscribeTablaFormato(const ContextoReporte& c, const QString& formato, const
 
 // Each sheet of the format in the scope, product by product and machine by
 // machine, with the progress line naming it while `hoja` runs.
+// `finProducto`, when given, runs after the last machine of each product.
 void RecorreHojas(const ContextoReporte& c, const QString& formato, const ArregloCaracteristicas& caracteristicas,
-                  const std::function<void(HojaAmbito&)>& hoja);
+                  const std::function<void(HojaAmbito&)>& hoja,
+                  const std::function<void(const QString& producto)>& finProducto = {});
 
 // The characteristics a report lists for a format: with one format in the
 // scope those of the selection's text (all when it is empty), with several
 // every one whose criticality level is ticked (all when none is).
 QList<int> CaracteristicasListadas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
+// A characteristic's limit sides as the reports read them, trimmed and in
+// upper case ("B" both, "I" lower, "S" upper, "N" none, or another letter),
+// and its subgroup size, at least 1.
+QString LadosDe(const RegCaracteristica& car);
+int TamanoSubgrupo(const RegCaracteristica& car);
+
+// Of those, the measured ones (kinds "V" and "A"), which the reports of
+// statistics read.
+QList<int> CaracteristicasMedidas(const ContextoReporte& c, const ArregloCaracteristicas& caracteristicas);
 
 // The checks before a sheet is read: its structure (VerifyStructOK, which
 // asks before changing it), its connection and its data table. The
@@ -122,6 +134,22 @@ public:
 private:
     QString base_, cadena_, datos_, log_, audit_;
 };
+
+// One value taken: the number and its row's date.
+struct ValorFechado {
+    double x = 0;
+    double fecha = 0;
+};
+
+// The values the reports of statistics take from a sheet's rows of the
+// period, read in one forward pass: per measured characteristic
+// (CaracteristicasMedidas) the sheet holds, whose indices `leidas` gets,
+// in the rows' order. A Null gives none, nor does a value the row's log
+// marks as a re-analysis ("@" + column + " <RA>") of a sample already
+// counted; a text is read by TextoANumero. False when the sheet is passed
+// over or has no row in the period (AbreFilasHoja).
+bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
+                    std::vector<std::vector<ValorFechado>>& valores);
 
 // One format's part of a report, run for each format with characteristics.
 using DetalleReporte = std::function<void(const ContextoReporte& c, const QString& formato, const QString& descripcion,

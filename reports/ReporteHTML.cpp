@@ -120,6 +120,14 @@ QString CeldaHTML(const QVariant& valor, const QString& atributos)
     return out + QStringLiteral("</td>");
 }
 
+QString CeldasVacias(int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QStringLiteral("<td></td>");
+    return s;
+}
+
 bool NumeroDe(const QVariant& v, double* out)
 {
     switch (v.typeId()) {

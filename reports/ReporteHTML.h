@@ -50,6 +50,8 @@ void AgregaEscapado(QString& out, QStringView texto);
 // "</td>"; a Null gives an empty cell that keeps its attributes.
 // `atributos` is the writer's own constant ("class=left width=600").
 QString CeldaHTML(const QVariant& valor, const QString& atributos = QString());
+// `n` empty cells.
+QString CeldasVacias(int n);
 // A report cell's value as a number: a stored number as it is, a text by
 // the runtime's CDbl when it reads as one; false for a Null or other text.
 bool NumeroDe(const QVariant& v, double* out);

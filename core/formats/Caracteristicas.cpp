@@ -217,6 +217,18 @@ QString FormatoValorDe(int d)
     return vb::FixedLength(vb::Mid(QStringLiteral("####0.000000"), d, 7), 7);
 }
 
+bool LadoSuperior(const QString& lados)
+{
+    const QString l = vb::UCase(vb::Trim(lados));
+    return l == QLatin1String("B") || l == QLatin1String("S");
+}
+
+bool LadoInferior(const QString& lados)
+{
+    const QString l = vb::UCase(vb::Trim(lados));
+    return l == QLatin1String("B") || l == QLatin1String("I");
+}
+
 QString FormatoMediaDe(int d)
 {
     if (d < 1)

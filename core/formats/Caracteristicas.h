@@ -117,6 +117,12 @@ void CaracteristicaPorDefecto(RegCaracteristica& reg);
 QString FormatoValorDe(int decimales);
 QString FormatoMediaDe(int decimales);
 
+// Whether the characteristic's limit sides ("B" both, "S" upper only,
+// "I" lower only; blanks and case ignored) include the upper or the lower
+// limit.
+bool LadoSuperior(const QString& lados);
+bool LadoInferior(const QString& lados);
+
 // Key names sent by the capture grid.
 QString TeclaTrasDe(const QString& opcion);
 QString TeclaReplicaDe(const QString& opcion);

@@ -551,11 +551,8 @@ void AcumuladorCapacidad::add(const double* values, const bool* present, std::si
         if (present[i]) add(values[i]);
 }
 
-namespace {
-
-// The potential and centred index of one sigma, by sides.
-void IndexPair(const QString& sides, double upper, double lower, double mean, double sigma,
-               double& potential, double& centred, double& zU, double& zL)
+void IndicesDeSigma(const QString& sides, double upper, double lower, double mean, double sigma,
+                    double& potential, double& centred, double& zU, double& zL)
 {
     zU = DivSegura(upper - mean, sigma);
     zL = DivSegura(mean - lower, sigma);
@@ -575,8 +572,6 @@ void IndexPair(const QString& sides, double upper, double lower, double mean, do
     }
 }
 
-} // namespace
-
 void AcumuladorCapacidad::finish(const QString& sides, double upper, double nominal, double lower,
                                  IndicesCap& out) const
 {
@@ -592,9 +587,9 @@ void AcumuladorCapacidad::finish(const QString& sides, double upper, double nomi
     const double off = out.mean - nominal;
     out.sdT = std::sqrt(out.sdR * out.sdR + off * off);
     double zU = 0, zL = 0;
-    IndexPair(sides, upper, lower, out.mean, out.sdN1, out.Pp, out.Ppk, zU, zL);
-    IndexPair(sides, upper, lower, out.mean, out.sdR, out.Cp, out.Cpk, zU, zL);
-    IndexPair(sides, upper, lower, out.mean, out.sdT, out.Cpm, out.Cpmk, zU, zL);
+    IndicesDeSigma(sides, upper, lower, out.mean, out.sdN1, out.Pp, out.Ppk, zU, zL);
+    IndicesDeSigma(sides, upper, lower, out.mean, out.sdR, out.Cp, out.Cpk, zU, zL);
+    IndicesDeSigma(sides, upper, lower, out.mean, out.sdT, out.Cpm, out.Cpmk, zU, zL);
     // The fractions out of specification follow the sigma about the nominal.
     AreasNormal(zL, zU, out.inside, out.below, out.above);
 }

@@ -116,6 +116,14 @@ struct IndicesCap {
 void IndicesCapacidad(const std::vector<std::optional<double>>& values, const QString& sides,
                       double upper, double nominal, double lower, int n, IndicesCap& out);
 
+// The potential and centred index of one sigma by sides: for "B" the
+// spread (upper - lower) / 6 sigma and the nearer side's z / 3, for "S"
+// and "I" 0 and that side's z / 3, the other side's z 0; any other letter
+// leaves both indices as they are and both z 0. zU = (upper - mean) /
+// sigma, zL = (mean - lower) / sigma, each 0 when a term is 0.
+void IndicesDeSigma(const QString& sides, double upper, double lower, double mean, double sigma,
+                    double& potential, double& centred, double& zU, double& zL);
+
 // The same, accumulating values one at a time, for callers that walk a
 // row set of their own.
 class AcumuladorCapacidad {

@@ -21,9 +21,12 @@
 #include "reports/forms/PiezasReporte.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +87,38 @@ void MarcoReporte::showEvent(QShowEvent* e)
         // The first activation runs once the window stands on the screen.
         QTimer::singleShot(0, this, &MarcoReporte::Form_Activate);
     }
+}
+
+QLineEdit* MarcoReporte::CajaMinimo(QLabel*& rotulo)
+{
+    auto* fila = new QHBoxLayout;
+    rotulo = new QLabel(this);
+    rotulo->setObjectName(QStringLiteral("Label3"));
+    auto* caja = new QLineEdit(QStringLiteral("2"), this);
+    caja->setObjectName(QStringLiteral("txtMinimo"));
+    caja->setAlignment(Qt::AlignCenter);
+    caja->setMaxLength(6);
+    caja->setMaximumWidth(caja->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    fila->addWidget(rotulo);
+    fila->addWidget(caja);
+    fila->addStretch();
+    opciones_->addLayout(fila);
+    return caja;
+}
+
+void MarcoReporte::VentanaFijaBlanca()
+{
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                   & ~Qt::WindowMinMaxButtonsHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QPalette fondo = palette();
+    fondo.setColor(QPalette::Window, Qt::white);
+    setPalette(fondo);
+    setAutoFillBackground(true);
+    QFont letra(QStringLiteral("Tahoma"));
+    letra.setPointSizeF(8.25);
+    letra.setBold(true);
+    setFont(letra);
 }
 
 void MarcoReporte::Captions() { RotulosAmbito(bFormato, bMaquina, bProceso); }

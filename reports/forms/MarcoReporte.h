@@ -18,6 +18,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTimer;
@@ -80,6 +81,13 @@ protected:
     virtual ResultadoReporte Procedimiento(const ContextoReporte& c) = 0;
     // Where a report puts its option frame, between the scope and the language.
     QVBoxLayout* opciones_;
+    // The minimum count of values the reports of statistics ask for a
+    // characteristic's rows: a centred box of six characters holding "2",
+    // after its caption `rotulo`, in the options.
+    QLineEdit* CajaMinimo(QLabel*& rotulo);
+    // A fixed window on white in the report windows' bold small face, with
+    // no minimise or maximise button.
+    void VentanaFijaBlanca();
 
     void showEvent(QShowEvent* e) override;
 

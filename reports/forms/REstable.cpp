@@ -3,11 +3,8 @@
 #include "core/Globales.h"
 #include "reports/Estabilidad.h"
 
-#include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 
 namespace vt {
 
@@ -17,31 +14,8 @@ REstable::REstable(QWidget* parent) : MarcoReporte(QStringLiteral("REstable"), p
     // the minimum.
     Label4 = MarcoReporte::Label3;
     Label4->setObjectName(QStringLiteral("Label4"));
-    auto* fila = new QHBoxLayout;
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    txtMinimo = new QLineEdit(QStringLiteral("2"), this);
-    txtMinimo->setObjectName(QStringLiteral("txtMinimo"));
-    txtMinimo->setAlignment(Qt::AlignCenter);
-    txtMinimo->setMaxLength(6);
-    txtMinimo->setMaximumWidth(txtMinimo->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-    fila->addWidget(Label3);
-    fila->addWidget(txtMinimo);
-    fila->addStretch();
-    opciones_->addLayout(fila);
-    // A fixed window on white, in the report windows' bold small face,
-    // with no minimise or maximise button.
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-                   & ~Qt::WindowMinMaxButtonsHint);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    QPalette fondo = palette();
-    fondo.setColor(QPalette::Window, Qt::white);
-    setPalette(fondo);
-    setAutoFillBackground(true);
-    QFont letra(QStringLiteral("Tahoma"));
-    letra.setPointSizeF(8.25);
-    letra.setBold(true);
-    setFont(letra);
+    txtMinimo = CajaMinimo(Label3);
+    VentanaFijaBlanca();
 }
 
 void REstable::CargaOpciones(bool automatico)

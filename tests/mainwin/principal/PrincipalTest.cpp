@@ -285,17 +285,6 @@ TEST_F(Principal_, UserCommandGetsTheSelectionAsSeparateArguments)
     EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("/none/such\n")));
 }
 
-TEST_F(Principal_, AReportKeywordWithoutItsWindowEndsWithItsNameAndStatusTwo)
-{
-    Caratula c;
-    int estado = -1;
-    ui.answer(ui::Answer::Ok);
-    EXPECT_FALSE(c.Form_Load({QStringLiteral("Veltrano"), QStringLiteral(" rhabilid ,a@b.c,,D")}, &estado));
-    EXPECT_EQ(estado, 2);
-    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("RHabilid")));
-    EXPECT_EQ(c.principal(), nullptr);
-}
-
 TEST_F(Principal_, ConfigurationKeywordNeedsTheDatabasePasswordAndAnAdministrator)
 {
     struct Case {

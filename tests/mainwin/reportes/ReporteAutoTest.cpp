@@ -224,8 +224,8 @@ TEST_F(ReporteAuto, TheDaysDefectsReportIsWrittenAndMailedUnattended)
 // Each period letter from its start up to now, over every format, machine
 // and process with data (not only the current ones): the row just after
 // the start and the one a minute ago are reported, the one a minute before
-// the start is not. The stability report runs the same way; a one-day
-// period reports its rows.
+// the start is not. The stability and the capability (Cp's, at least 2
+// values) reports run the same way; a one-day period reports its rows.
 TEST_F(ReporteAuto, EachPeriodLetterCoversItsPeriodUpToNowOverEverySheetWithData)
 {
     SmtpSink sink;
@@ -239,7 +239,8 @@ TEST_F(ReporteAuto, EachPeriodLetterCoversItsPeriodUpToNowOverEverySheetWithData
         const char* busca;  // what the report shows of a row of the period
     } casos[] = {{"RBITACO,a@x.test,,H", "H", "NOTA"},   {"RBITACO,a@x.test,,T", "T", "NOTA"},
                  {"RBITACO,a@x.test,,S", "S", "NOTA"},   {"RBITACO,a@x.test,,M", "M", "NOTA"},
-                 {"RBITACO,a@x.test,,A", "A", "NOTA"},   {"RESTABLE,a@x.test,,D", "D", "DIAM"}};
+                 {"RBITACO,a@x.test,,A", "A", "NOTA"},   {"RESTABLE,a@x.test,,D", "D", "DIAM"},
+                 {"RHABILID,a@x.test,,D", "D", "DIAM"}};
     int correos = 0;
     for (const auto& k : casos) {
         SCOPED_TRACE(k.linea);

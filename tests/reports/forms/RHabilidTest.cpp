@@ -1,0 +1,330 @@
+#include "HojaMuestra.h"
+#include "reports/Habilidad.h"
+#include "reports/forms/RHabilid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <boost/math/distributions/normal.hpp>
+
+#include <cmath>
+
+using namespace vt;
+
+namespace {
+
+// The capability report on the sample's EJE-100 of DIMEN, on TORNO1 and
+// TORNO2: DIAM and LONG "V" in subgroups of 5 with both limits, RUGOS "V"
+// single values with the upper limit only, ACABADO a list ("L"). Each
+// machine's history is written by the test.
+class RHabilidForm : public test::HojaMuestra {
+protected:
+    void SetUp() override
+    {
+        HojaMuestra::SetUp();
+        hoja2.Open(CadenaModelo(Carpeta() + QStringLiteral("Tutorial/DIMEN/TORNO2/EJE-100.mdb")));
+        for (db::Conexion* h : {&hoja, &hoja2})
+            h->Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ? AND Fecha <= ?"),
+                       {vb::FromDate(desde - 1), vb::FromDate(desde + 9)});
+        db::Conexion& con = Globales().ConConfig;
+        con.Execute(QStringLiteral("DELETE FROM ESP WHERE ESPPRODU='EJE-100'"));
+        for (const char* m : {"TORNO1", "TORNO2"}) {
+            limites(m, "DIAM", 1, 24.9, 25.0, 25.1, 24.95, 25.0, 25.05);
+            limites(m, "LONG", 1, 99.5, 100.0, 100.5, 99.8, 100.0, 100.2);
+            limites(m, "RUGOS", 1, 0, 0.8, 1.6, 0, 0.8, 1.4);
+        }
+        Seleccion().SelFormatos.asigna({QStringLiteral("DIMEN")});
+        Seleccion().SelMaquinas.asigna({QStringLiteral("TORNO1"), QStringLiteral("TORNO2")});
+        Seleccion().SelProductos.asigna({QStringLiteral("EJE-100")});
+    }
+    void TearDown() override
+    {
+        hoja2.Close();
+        HojaMuestra::TearDown();
+    }
+    void limites(const char* maquina, const char* car, double antes, double lie, double nom, double lse, double lic,
+                 double lc, double lsc)
+    {
+        Globales().ConConfig.Execute(
+            QStringLiteral("INSERT INTO ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,ESPLINFE,ESPLMEDE,ESPLSUPE,"
+                           "ESPLINFN,ESPLMEDN,ESPLSUPN) VALUES (?,'EJE-100',?,?,?,?,?,?,?,?)"),
+            {QString::fromLatin1(maquina), QString::fromLatin1(car), vb::FromDate(desde - antes), lie, nom, lse, lic,
+             lc, lsc});
+    }
+    void valores(db::Conexion& h, double fecha, const QVariant& diam, const QVariant& rugos = QVariant(),
+                 const QVariant& nota = QVariant())
+    {
+        h.Execute(QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Bitacora, Flags, DIAM, RUGOS, ACABADO) "
+                                 "VALUES (?, 1, 'OPER1', ?, 0, ?, ?, 'BR')"),
+                  {vb::FromDate(fecha), nota, diam, rugos});
+    }
+    test::HtmlLeido prepara(QRadioButton* RHabilid::*tipo, const QString& minimo = QStringLiteral("2"))
+    {
+        RHabilid w;
+        w.show();
+        QCoreApplication::processEvents();
+        QTest::mouseClick(w.*tipo, Qt::LeftButton);
+        w.txtMinimo->setText(minimo);
+        QTest::mouseClick(w.bPreparar, Qt::LeftButton);
+        if (w.adjuntar.isEmpty())
+            return {};
+        return test::LeeHtml(w.adjuntar);
+    }
+    static double Num(const QString& t) { return t.trimmed().toDouble(); }
+
+    db::Conexion hoja2;
+};
+
+const double kD2de5 = 2.326;   // published d2 for subgroups of 5
+const double kD2de2 = 1.128;   // and of 2, for moving ranges
+
+// Within-subgroup sigma from the formula: mean range over d2.
+double SigmaR(const std::vector<std::vector<double>>& subgrupos)
+{
+    double r = 0;
+    for (const auto& s : subgrupos)
+        r += *std::max_element(s.begin(), s.end()) - *std::min_element(s.begin(), s.end());
+    return r / double(subgrupos.size()) / kD2de5;
+}
+double Media(const std::vector<double>& x)
+{
+    double s = 0;
+    for (double v : x)
+        s += v;
+    return s / double(x.size());
+}
+// The normal curve's share beyond z sigmas, at the table's rounding.
+double Fuera(double z)
+{
+    const boost::math::normal n;
+    return 100 * (1 - boost::math::cdf(n, std::floor(100 * z + 0.5) / 100));
+}
+
+} // namespace
+
+// Semanal's days: a value at the start is day 1, each whole day after
+// opens the next, 7 days on is outside. The reciprocal index cell.
+TEST(RHabilid, TheDayOfAValueAndTheIndexCell)
+{
+    const double d = vb::DateSerial(2025, 3, 3) + 0.25;
+    const struct {
+        double dias;
+        int dia;
+    } casos[] = {{0, 1}, {1.5, 2}, {2, 3}, {3, 4}, {7 - 1.0 / 86400, 7}, {7, 0}, {-1.0 / 86400, 0}};
+    for (const auto& c : casos)
+        EXPECT_EQ(rhabilid::DiaSemanal(d + c.dias, d), c.dia) << c.dias;
+    EXPECT_EQ(rhabilid::SacaCP(2, QStringLiteral("###0.00"), QStringLiteral("1/CP")), QStringLiteral("<td>0.50</td>"));
+    EXPECT_EQ(rhabilid::SacaCP(0, QStringLiteral("###0.00"), QStringLiteral("1/PP")), QStringLiteral("<td></td>"));
+    EXPECT_EQ(rhabilid::SacaCP(2, QStringLiteral("###0.00"), QStringLiteral("CPM")), QStringLiteral("<td>2.00</td>"));
+}
+
+// Cp's over a product on two machines, worked from the formulas: sigma
+// from ranges (d2 of 5) and from moving ranges (1.128), Cp and Cpk by
+// side, the normal shares, and the product total weighted by the counts.
+// The last 2 of 12 values count in the mean only; a re-analysed value
+// counts nowhere; the limits are those of the last value's date.
+TEST_F(RHabilidForm, CpsPerMachineAndTheProductTotalFromTheFormulas)
+{
+    const std::vector<std::vector<double>> g1 = {{25.00, 25.02, 24.98, 25.01, 24.99}, {25.03, 24.97, 25.00, 25.02, 24.98}};
+    const std::vector<double> cola = {25.04, 25.06};
+    const std::vector<double> rugos = {0.8, 1.0, 0.7};
+    std::vector<double> diam1;
+    int k = 0;
+    for (const auto& s : g1)
+        for (double x : s) {
+            ++k;
+            valores(hoja, desde + k / 1440.0, x, k <= 3 ? QVariant(rugos[size_t(k - 1)]) : QVariant());
+            diam1.push_back(x);
+        }
+    // re-analysed: left out of DIAM, its RUGOS empty
+    valores(hoja, desde + 0.5 / 1440, 99.0, QVariant(), QStringLiteral("@DIAM <RA>"));
+    for (double x : cola) {
+        valores(hoja, desde + (++k) / 1440.0, x);
+        diam1.push_back(x);
+    }
+    const std::vector<double> diam2 = {25.05, 25.04, 25.06, 25.05, 25.12};
+    for (double x : diam2)
+        valores(hoja2, desde + (++k) / 1440.0, x);
+    // A new specification for TORNO1 from just before its last value.
+    limites("TORNO1", "DIAM", -(k - 6.5) / 1440.0, 24.8, 25.0, 25.2, 24.95, 25.0, 25.05);
+    const test::HtmlLeido h = prepara(&RHabilid::TipoA);
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    // format head, then title table and table for TORNO1, TORNO2, the total
+    ASSERT_EQ(h.tablas.size(), 7);
+    EXPECT_EQ(h.tablas[1].value(0).textos(), (QStringList{QStringLiteral("EJE-100  Eje de 100 mm"), QString(),
+                                                          QStringLiteral("TORNO1  Torno CNC 1")}));
+    EXPECT_EQ(h.tablas[5].value(0).textos().value(2), QStringLiteral("TOTAL  Todas las máquinas"));
+    const QStringList cab = h.tablas[2].value(0).textos();
+    ASSERT_EQ(cab.size(), 15);
+    EXPECT_EQ(cab.value(10), QStringLiteral("CP"));
+    EXPECT_EQ(cab.value(11), QStringLiteral("CPk"));
+
+    const double s1 = SigmaR(g1), m1 = Media(diam1);
+    const double s2 = SigmaR({{25.05, 25.04, 25.06, 25.05, 25.12}}), m2 = Media(diam2);
+    const struct {
+        int tabla;
+        const char* n;
+        double media, sigma, lie, lse;
+    } casos[] = {{2, "12", m1, s1, 24.8, 25.2}, {4, "5", m2, s2, 24.9, 25.1},
+                 {6, "17", (12 * m1 + 5 * m2) / 17, (12 * s1 + 5 * s2) / 17, (12 * 24.8 + 5 * 24.9) / 17,
+                  (12 * 25.2 + 5 * 25.1) / 17}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const QList<test::FilaLeida>& t = h.tablas[c.tabla];
+        const QStringList f = t.value(1).textos();
+        ASSERT_EQ(f.size(), 15);
+        EXPECT_EQ(t.value(1).clase, QStringLiteral("alt"));
+        EXPECT_EQ(f.mid(0, 3), (QStringList{QStringLiteral("DIAM"), QStringLiteral("Diámetro"), QLatin1String(c.n)}));
+        EXPECT_NEAR(Num(f[3]), c.media, 1e-4);
+        EXPECT_EQ(f[4], QStringLiteral("5"));
+        EXPECT_NEAR(Num(f[5]), c.sigma, 1e-4);
+        EXPECT_NEAR(Num(f[6]), 100 * c.sigma / c.media, 0.011);
+        EXPECT_NEAR(Num(f[7]), c.lie, 1e-3);
+        EXPECT_NEAR(Num(f[9]), c.lse, 1e-3);
+        const double cpu = (c.lse - c.media) / c.sigma, cpl = (c.media - c.lie) / c.sigma;
+        EXPECT_NEAR(Num(f[10]), (c.lse - c.lie) / (6 * c.sigma), 0.011);
+        EXPECT_NEAR(Num(f[11]), std::min(cpu, cpl) / 3, 0.006);  // either sign
+        EXPECT_NEAR(Num(f[12]), Fuera(cpl), 0.011);
+        EXPECT_NEAR(Num(f[13]), Fuera(cpu), 0.011);
+        EXPECT_NEAR(Num(f[14]), Fuera(cpl) + Fuera(cpu), 0.011);
+    }
+    // RUGOS on TORNO1, upper side only: moving ranges over 1.128.
+    const QStringList r = h.tablas[2].value(2).textos();
+    EXPECT_EQ(h.tablas[2].value(2).clase, QString());
+    ASSERT_EQ(r.size(), 15);
+    const double sr = (0.2 + 0.3) / 2 / kD2de2, mr = Media(rugos);
+    EXPECT_NEAR(Num(r[5]), sr, 5e-4);  // shown to 3 decimals
+    EXPECT_EQ(r[7], QString());
+    EXPECT_EQ(r[10], QString());
+    EXPECT_NEAR(Num(r[11]), (1.6 - mr) / sr / 3, 0.011);
+    EXPECT_EQ(r[12], QString());
+    EXPECT_NEAR(Num(r[13]), Fuera((1.6 - mr) / sr), 0.011);
+    EXPECT_EQ(r[13], r[14]);
+    // TORNO2 has no RUGOS value: the total has DIAM and TORNO1's RUGOS
+    EXPECT_EQ(h.tablas[6].size(), 3);
+}
+
+// Cumple: the observed shares, the expected one, minimum and maximum, and
+// the summary weighted by N over the rows written with sides B, I or S;
+// a kind with reciprocals leaves the summary's Cpk as it is.
+TEST_F(RHabilidForm, CumpleSharesAndTheWeightedSummary)
+{
+    const std::vector<double> diam = {25.00, 25.06, 24.98, 25.12, 24.99, 25.03, 24.97, 25.00, 25.02, 24.98};
+    int k = 0;
+    for (double x : diam) {
+        ++k;
+        valores(hoja, desde + k / 1440.0, x, k <= 4 ? QVariant(0.5 + 0.5 * k) : QVariant());
+    }
+    Parametros().ParamGrafica.CCpk = QStringLiteral("1/CP");
+    const test::HtmlLeido h = prepara(&RHabilid::TipoB);
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 3);  // one machine with values: no total
+    EXPECT_EQ(h.tablas[2].value(0).textos().size(), 18);
+    EXPECT_EQ(h.tablas[2].value(0).textos().value(17), QStringLiteral("1/CPk"));
+    const QStringList d = h.tablas[2].value(1).textos();
+    ASSERT_EQ(d.size(), 18);
+    // 25.12 out of specification; 25.06 and 25.12 out of control
+    EXPECT_EQ(d.mid(7, 6), (QStringList{QStringLiteral("24.900"), QStringLiteral("25.100"), QStringLiteral("24.9500"),
+                                        QStringLiteral("25.0500"), QStringLiteral("24.970"), QStringLiteral("25.120")}));
+    EXPECT_EQ(d.mid(13, 3), (QStringList{QStringLiteral("80.00"), QStringLiteral("10.00"), QStringLiteral("10.00")}));
+    const double s = SigmaR({{25.00, 25.06, 24.98, 25.12, 24.99}, {25.03, 24.97, 25.00, 25.02, 24.98}});
+    const double m = Media(diam), cpu = (25.1 - m) / s, cpl = (m - 24.9) / s;
+    EXPECT_NEAR(Num(d[16]), 100 - Fuera(cpu) - Fuera(cpl), 0.011);
+    EXPECT_NEAR(Num(d[17]), 3 / std::min(cpu, cpl), 0.006);  // reciprocal
+    // RUGOS: values 1.0, 1.5, 2.0, 2.5 against USL 1.6 and UCL 1.4
+    const QStringList r = h.tablas[2].value(2).textos();
+    ASSERT_EQ(r.size(), 18);
+    EXPECT_EQ(r[7], QString());
+    EXPECT_EQ(r.mid(13, 3), (QStringList{QStringLiteral("25.00"), QStringLiteral("25.00"), QStringLiteral("50.00")}));
+    // the summary: N of all the machine's values, the shares weighted by N
+    const QStringList t = h.tablas[2].value(3).textos();
+    ASSERT_EQ(t.size(), 18);
+    EXPECT_EQ(t[2], QStringLiteral("14"));
+    EXPECT_EQ(t[12], QStringLiteral("Resumen ponderado"));
+    EXPECT_NEAR(Num(t[13]), (80.0 * 10 + 25 * 4) / 14, 0.011);
+    EXPECT_NEAR(Num(t[14]), (10.0 * 10 + 25 * 4) / 14, 0.011);
+    const double sr = (0.5 + 0.5 + 0.5) / 3 / kD2de2, mr = 1.75;
+    const double cpkR = (1.6 - mr) / sr / 3;
+    // weighted Cpk, not inverted
+    EXPECT_NEAR(Num(t[17]), (std::min(cpu, cpl) / 3 * 10 + cpkR * 4) / 14, 0.011);
+}
+
+// Semanal: seven days from the start, whatever the selection's end, which
+// is left 7 days less a second after the start; one row of means, one of
+// sigmas and one of shares per characteristic, only the first "alt"; a
+// day without values shows 0, 0 and 100.00; a re-analysed value counts in
+// no day.
+TEST_F(RHabilidForm, SemanalDayByDayOverTheWeekFromTheStart)
+{
+    const struct {
+        double dias;
+        double x;
+    } filas[] = {{0, 25.00}, {1.5, 25.02}, {1.6, 25.04}, {2, 25.2}, {3, 24.98}, {7, 30}};
+    for (const auto& f : filas)
+        valores(hoja, desde + f.dias, f.x);
+    valores(hoja, desde + 0.1, 40.0, QVariant(), QStringLiteral("@DIAM <RA>"));
+    const test::HtmlLeido h = prepara(&RHabilid::TipoC, QStringLiteral("1"));
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    EXPECT_DOUBLE_EQ(Parametros().ParamGrafica.FechaHasta, desde + 7 - 1.0 / 86400);
+    ASSERT_EQ(h.tablas.size(), 3);
+    const QList<test::FilaLeida>& t = h.tablas[2];
+    // 3 March 2025 is a Monday
+    const QStringList cab = t.value(0).textos();
+    ASSERT_EQ(cab.size(), 17);
+    EXPECT_EQ(cab.mid(2, 7), (QStringList{QStringLiteral("Lunes"), QStringLiteral("Martes"),
+                                          QStringLiteral("Miércoles"), QStringLiteral("Jueves"),
+                                          QStringLiteral("Viernes"), QStringLiteral("Sábado"),
+                                          QStringLiteral("Domingo")}));
+    ASSERT_EQ(t.size(), 5);  // head and DIAM's four rows
+    const QStringList x = t[1].textos(), s = t[2].textos(), p = t[3].textos();
+    EXPECT_EQ(t[1].clase, QStringLiteral("alt"));
+    EXPECT_EQ(t[2].clase, QString());
+    ASSERT_EQ(x.size(), 17);
+    EXPECT_EQ(x.mid(0, 9), (QStringList{QStringLiteral("DIAM"), QStringLiteral("X"), QStringLiteral("25.0000"),
+                                        QStringLiteral("25.0300"), QStringLiteral("25.2000"), QStringLiteral("24.9800"),
+                                        QStringLiteral("0.0000"), QStringLiteral("0.0000"), QStringLiteral("0.0000")}));
+    EXPECT_EQ(x.mid(15, 2), (QStringList{QStringLiteral("5"), QStringLiteral("1")}));  // N and out of specification
+    EXPECT_EQ(s.size(), 9);
+    EXPECT_EQ(s.value(6), QStringLiteral("0.0000"));
+    EXPECT_EQ(p.mid(2, 7), (QStringList{QStringLiteral("100.00"), QStringLiteral("100.00"), QStringLiteral("0.00"),
+                                        QStringLiteral("100.00"), QStringLiteral("100.00"), QStringLiteral("100.00"),
+                                        QStringLiteral("100.00")}));
+    EXPECT_TRUE(t[4].textos().isEmpty());
+}
+
+// Cp's Tabla: one table for the format with its head row only when no
+// machine has values; with values each row is led by product and machine.
+// An unattended window is Cp's with a minimum of 2.
+TEST_F(RHabilidForm, CpsTablaKeepsOneTableForTheFormat)
+{
+    test::HtmlLeido h = prepara(&RHabilid::TipoAT);
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 2);
+    ASSERT_EQ(h.tablas[1].size(), 1);
+    EXPECT_EQ(h.tablas[1][0].textos().size(), 19);
+    EXPECT_EQ(h.tablas[1][0].textos().value(1), QStringLiteral("Producto"));
+    for (int i = 0; i < 5; ++i) {
+        valores(hoja, desde + (i + 1) / 1440.0, 25.0);
+        valores(hoja2, desde + (i + 1) / 1440.0, 25.01);
+    }
+    h = prepara(&RHabilid::TipoAT);
+    ASSERT_TRUE(h.ok);
+    ASSERT_EQ(h.tablas.size(), 2);
+    const QList<test::FilaLeida>& t = h.tablas[1];
+    ASSERT_EQ(t.size(), 4);  // head, TORNO1, TORNO2, the total
+    EXPECT_EQ(t[1].textos().mid(0, 5), (QStringList{QStringLiteral("EJE-100"), QStringLiteral("Eje de 100 mm"),
+                                                    QStringLiteral("TORNO1"), QStringLiteral("Torno CNC 1"),
+                                                    QStringLiteral("DIAM")}));
+    EXPECT_EQ(t[3].textos().mid(2, 2), (QStringList{QStringLiteral("TOTAL"), QStringLiteral("Todas las máquinas")}));
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(t[r].clase, QStringLiteral("alt"));
+
+    RHabilid w;
+    w.Modo = QStringLiteral("AUTO");
+    w.TipoC->setChecked(true);
+    w.Form_Load();
+    EXPECT_TRUE(w.TipoA->isChecked());
+    EXPECT_EQ(w.txtMinimo->text(), QStringLiteral("2"));
+}
