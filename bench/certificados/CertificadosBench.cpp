@@ -12,6 +12,7 @@
 // certificate's row count may be given as the first argument;
 // --benchmark_filter=Par/libro (Par/carta, Par/certificado) runs one.
 
+#include "bench/common/HojaSintetica.h"
 #include "bench/common/Pares.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
@@ -45,40 +46,16 @@ constexpr int kCar = 10;
 qint64 gFilas = 1000000;
 std::vector<double> gRazones;
 
-// A JET sheet in `dir` of `filas` rows (N, FECHA a second apart from
-// 1-1-2025, TURNO, OPERADOR) and kCar characteristics C1.. of plant-like
-// readings, opened by N.
-db::Recordset HojaDeCaracteristicas(const QTemporaryDir& dir, db::Conexion& con, qint64 filas)
+// The benches' synthetic sheet of `filas` rows and kCar characteristics.
+void HojaDeCaracteristicas(bench::HojaSintetica& h, qint64 filas)
 {
-    Globales().TipoBD = tipobd::Jet;
-    const QString ruta = dir.filePath(QStringLiteral("hoja.mdb"));
-    db::Conexion::CreateJetDatabase(ruta);
-    con.Open(ConnStr(ruta));
-    QString cols, sel;
-    for (int c = 1; c <= kCar; ++c) {
-        cols += QStringLiteral(", C%1 DOUBLE").arg(c);
-        sel += QStringLiteral(", 25 + ((x * %1) % 1000) / 10000.0").arg(7 + c);
-    }
-    con.Execute(QStringLiteral("CREATE TABLE Datos (N INTEGER PRIMARY KEY, FECHA TEXT, TURNO INTEGER, OPERADOR TEXT") +
-                cols + u')');
-    const QByteArray llena =
-        (QStringLiteral("WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
-                        "INSERT INTO Datos SELECT x, datetime('2025-01-01', '+' || x || ' seconds'), 1 + x % 3, 'OPER1'")
-             .arg(filas) +
-         sel + QStringLiteral(" FROM s"))
-            .toUtf8();
-    if (sqlite3_exec(con.sqliteHandle(), llena.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        std::abort();
-    return con.OpenRecordset(QStringLiteral("Select * from Datos order by N"), db::CursorType::Static,
-                             db::LockType::ReadOnly);
+    bench::FormaHojaSintetica forma;
+    forma.caracteristicas = kCar;
+    forma.filas = filas;
+    bench::LlenaHojaSintetica(h, forma);
 }
 
-struct Datos {
-    QTemporaryDir dir;
-    db::Conexion con;
-    db::Recordset rs;
-    ArregloCaracteristicas car;
-    HistEspecificacionesT hist;
+struct Datos : bench::HojaSintetica {
     QStringList plantilla;
     CabeceraCertificado cabecera;
 };
@@ -89,22 +66,9 @@ Datos& D()
         auto* x = new Datos;
         // The normal table of the fractions, as the build writes it.
         Globales().RutaConf = QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx/");
-        x->rs = HojaDeCaracteristicas(x->dir, x->con, gFilas);
-        x->car.resize(kCar + 1);
-        x->hist.reset(kCar);
-        for (int c = 1; c <= kCar; ++c) {
-            RegCaracteristica& r = x->car[c];
-            r.ClaveCar = QStringLiteral("C%1").arg(c);
-            r.TipoAnalisis = QStringLiteral("V");
-            r.LadosLimite = QStringLiteral("B");
-            r.AnchoColumna = 9;
-            r.TamSubgrupo = 5;
-            r.FormatoValor = QStringLiteral("###0.000");
-            RegEspecificacion e;
-            e.FechaVigor = vb::DateSerial(2024, 1, 1);
-            e.InfE = 24.9, e.MedE = 25.05, e.SupE = 25.2;
-            x->hist.agrega(c, e);
-        }
+        HojaDeCaracteristicas(*x, gFilas);
+        for (int c = 1; c <= kCar; ++c)
+            x->car[c].AnchoColumna = 9;
         x->plantilla = QStringList{QStringLiteral("1"), QStringLiteral("Cliente"), QStringLiteral("Cliente: &01"),
                                    QStringLiteral("Producto @CP  Usuario @CU")};
         for (int c = 1; c <= kCar; ++c)
@@ -180,11 +144,7 @@ void Par(benchmark::State& state)
 
 constexpr qint64 kFilasLibro = 100000;
 
-struct DatosLibro {
-    QTemporaryDir dir;
-    db::Conexion con;
-    db::Recordset rs;
-    ArregloCaracteristicas car;
+struct DatosLibro : bench::HojaSintetica {
     DatosCertificadoLibro d;
     QString plantilla, salida;
     std::vector<double> valores;   // the VR_ column, for the layer alone
@@ -195,12 +155,7 @@ struct DatosLibro {
 bench::Lados Libro()
 {
     auto x = std::make_shared<DatosLibro>();
-    x->rs = HojaDeCaracteristicas(x->dir, x->con, kFilasLibro);
-    x->car.resize(kCar + 1);
-    for (int c = 1; c <= kCar; ++c) {
-        x->car[c].ClaveCar = QStringLiteral("C%1").arg(c);
-        x->car[c].TipoAnalisis = QStringLiteral("V");
-    }
+    HojaDeCaracteristicas(*x, kFilasLibro);
     DatosCertificadoLibro& d = x->d;
     d.car = &x->car;
     d.num = kCar;
@@ -267,11 +222,7 @@ bench::Lados Libro()
 
 constexpr qint64 kFilasCarta = 1000000;
 
-struct DatosCarta {
-    QTemporaryDir dir;
-    db::Conexion con;
-    ArregloCaracteristicas car;
-    HistEspecificacionesT hist;
+struct DatosCarta : bench::HojaSintetica {
     std::vector<int> elegidas;
 };
 
@@ -284,13 +235,11 @@ db::Recordset FilasCarta(DatosCarta& x)
 bench::Lados Carta()
 {
     auto x = std::make_shared<DatosCarta>();
-    HojaDeCaracteristicas(x->dir, x->con, kFilasCarta).Close();
-    x->car.resize(kCar + 1);
+    HojaDeCaracteristicas(*x, kFilasCarta);
+    // Each pass opens its rows forward only.
+    x->rs.Close();
     x->hist.reset(kCar);
     for (int c = 1; c <= kCar; ++c) {
-        x->car[c].ClaveCar = QStringLiteral("C%1").arg(c);
-        x->car[c].TipoAnalisis = QStringLiteral("V");
-        x->car[c].LadosLimite = QStringLiteral("B");
         x->elegidas.push_back(c);
         // The limits change twice within the rows' dates.
         for (const int dia : {20, 5, -400}) {
