@@ -241,7 +241,7 @@ bench::Lados Carta()
     x->hist.reset(kCar);
     for (int c = 1; c <= kCar; ++c) {
         x->elegidas.push_back(c);
-        // The limits change twice within the rows' dates.
+        // Three history rows; the limits change once within the rows' dates.
         for (const int dia : {20, 5, -400}) {
             RegEspecificacion e;
             e.FechaVigor = vb::DateSerial(2025, 1, 1) + dia;
