@@ -149,9 +149,10 @@ bool AbreHojaAmbito(HojaAmbito& h, db::Conexion& con)
     g.TablaAudit = n.audit;
     g.CadenaDatos = h.cadena;
     const QString ruta = g.TipoBD == tipobd::Jet ? h.ruta : g.ServidorBD + u'/' + n.base + u'/' + n.datos;
-    if (!VerifyStructOK(ruta, true, true, ColumnasHojaDe(h.caracteristicas)))
+    con = db::Conexion();
+    if (!VerifyStructOK(ruta, true, true, ColumnasHojaDe(h.caracteristicas), &con))
         return false;
-    if (!OpenDBOK(h.cadena, con, false))
+    if (!con.isOpen() && !OpenDBOK(h.cadena, con, false))
         return false;
     if (TablaExisteSQL(con, h.tabla) == QLatin1String("NO")) {
         con.Close();

@@ -534,7 +534,8 @@ bool HojaEscribible(db::Conexion& con, const QString& tabla, const QVariant& n)
     }
 }
 
-bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QList<ColumnaHoja>& columnas)
+bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QList<ColumnaHoja>& columnas,
+                    db::Conexion* abierta)
 {
     EstadoGlobal& g = Globales();
     const bool jet = g.TipoBD == tipobd::Jet;
@@ -618,6 +619,12 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             grabaLogHook()(NumberText(sobran) + u' ' + LangText(6, 67) + u' ' + lista);
         }
         if (faltan.isEmpty() && cambian.isEmpty() && audit.faltan.isEmpty() && audit.cambian.isEmpty()) {
+            if (abierta && automatico) {
+                // Nothing changed on disk: the reader goes on on this
+                // connection rather than opening the sheet again.
+                *abierta = con;
+                return true;
+            }
             con.Close();
             if (!automatico && jet)
                 RepairHDArchivo(ruta);

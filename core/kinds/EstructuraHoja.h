@@ -29,8 +29,12 @@ const QStringList& ColumnasReservadasHoja();
 // Checks the current sheet (CadenaDatos, TablaDatos, TablaAudit; on JET the
 // file `ruta`) against `columnas`, adding and altering columns in Datos and
 // Audit alike. `preguntar` asks before changing anything; `mostrar` lets
-// some error messages appear. True when the sheet may be used.
-bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QList<ColumnaHoja>& columnas);
+// some error messages appear. True when the sheet may be used. When
+// `abierta` is given and the sheet needed no change, the check's own open
+// connection is handed over there (left closed otherwise), so that a reader
+// opens the sheet once.
+bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QList<ColumnaHoja>& columnas,
+                    db::Conexion* abierta = nullptr);
 
 // Whether the user may write the sheet table `tabla` of `con`: the row of
 // number `n` (every row when `n` is null, a sheet without N) is updated to

@@ -110,6 +110,30 @@ TEST_F(EstructuraHoja, AddsColumnsToDatosAndAuditAndChangesNothingTheSecondTime)
     EXPECT_EQ(QFileInfo(ruta).lastModified(), antes);
 }
 
+TEST_F(EstructuraHoja, HandsItsConnectionOverOnlyWhenNothingChanged)
+{
+    ui::TestUi ui;
+    db::Conexion abierta;
+    // Columns added: the check's connection is not handed over.
+    ASSERT_TRUE(VerifyStructOK(ruta, false, true, cols, &abierta));
+    EXPECT_FALSE(abierta.isOpen());
+    EXPECT_EQ(columna(QStringLiteral("Audit"), QStringLiteral("OBS")).definedSize, 30);
+    filas(3);
+
+    const QDateTime antes = QFileInfo(ruta).lastModified();
+    ASSERT_TRUE(VerifyStructOK(ruta, true, true, cols, &abierta));
+    ASSERT_TRUE(abierta.isOpen());
+    EXPECT_EQ(abierta.path(), ruta);
+    EXPECT_FALSE(abierta.inTransaction());
+    db::Recordset rs = abierta.OpenRecordset(QStringLiteral("Select count(*) from Datos"), db::CursorType::ForwardOnly,
+                                             db::LockType::ReadOnly);
+    EXPECT_EQ(rs.value(0).toInt(), 3);
+    rs.Close();
+    abierta.Close();
+    EXPECT_TRUE(ui.shown().isEmpty());
+    EXPECT_EQ(QFileInfo(ruta).lastModified(), antes);
+}
+
 TEST_F(EstructuraHoja, SheetWithoutTablePassesUnchanged)
 {
     ui::TestUi ui;
