@@ -175,19 +175,31 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
     QVariantList enEsp(16);
     enEsp[3] = ahora;
 
+    // The codes trimmed, and the same in upper case for the lookups, once
+    // for the whole run.
+    QStringList pro, car, proM, carM;
+    for (const QString& p0 : productos) {
+        pro << vb::Trim(p0);
+        proM << vb::UCase(pro.back()) + u'\x1f';
+    }
+    for (const QString& c0 : caracteristicas) {
+        car << vb::Trim(c0);
+        carM << vb::UCase(car.back());
+    }
+
     db::Transaccion t(con);
     for (const QString& m0 : maquinas) {
         const QString m = vb::Trim(m0);
         const QHash<QString, QVariantList> setups = lee(leeCxp, m);
         const QHash<QString, QVariantList> historias = cambiaEsp ? lee(leeEsp, m) : QHash<QString, QVariantList>();
         enCxp[n] = enEsp[0] = m;
-        for (const QString& p0 : productos) {
-            const QString p = vb::Trim(p0);
+        for (qsizetype ip = 0; ip < pro.size(); ++ip) {
+            const QString& p = pro[ip];
             enCxp[n + 1] = enEsp[1] = p;
-            for (const QString& c0 : caracteristicas) {
-                const QString c = vb::Trim(c0);
+            for (qsizetype ic = 0; ic < car.size(); ++ic) {
+                const QString& c = car[ic];
                 enCxp[n + 2] = enEsp[2] = c;
-                const QString llave = clave(p, c);
+                const QString llave = proM[ip] + carM[ic];
                 const auto claves = [&] { return m + QStringLiteral(", ") + p + QStringLiteral(", ") + c; };
                 if (const auto cxp = setups.constFind(llave); cxp != setups.cend()) {
                     ++res.encontradas;
