@@ -11,13 +11,13 @@
 #include "core/selection/SeleccionDatos.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Transaccion.h"
-#include "platform/files/Cp1252.h"
 #include "platform/files/Files.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "platform/xlsx/Workbook.h"
 #include "reports/ReporteHTML.h"
+#include "reports/SalidaTexto.h"
 
 #include <QDir>
 #include <QFile>
@@ -682,66 +682,6 @@ bool PreparaDatosCertificado(const QString& filtro, int colActual)
     return IniDataProcOK(g.CadenaDatos, g.TablaDatos, filtro, s.RsAnalisis, columnas, QStringLiteral("*"), 0, 0);
 }
 
-namespace {
-
-// The certificate is written beside its name as "." + name + ".part" and
-// renamed whole at the end; what a killed run left there goes first.
-class SalidaCertificado {
-public:
-    bool abre(const QString& ruta)
-    {
-        ruta_ = ruta;
-        const QFileInfo fi(ruta);
-        const QDir dir = fi.absoluteDir();
-        for (const QString& r : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden))
-            QFile::remove(dir.filePath(r));
-        f_.setFileName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".part"));
-        return f_.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    void escribe(const QString& linea)
-    {
-        bloque_ += cp1252::encode(linea);
-        bloque_ += "\r\n";
-        if (bloque_.size() > (1 << 16))
-            vacia();
-    }
-    // Puts what was written in place; false when it could not be written.
-    bool cierra()
-    {
-        if (!f_.isOpen())
-            return false;
-        vacia();
-        const bool bien = ok_ && f_.flush();
-        f_.close();
-        if (!bien || std::rename(QFile::encodeName(f_.fileName()).constData(), QFile::encodeName(ruta_).constData()) != 0) {
-            QFile::remove(f_.fileName());
-            return false;
-        }
-        return true;
-    }
-    ~SalidaCertificado()
-    {
-        if (f_.isOpen()) {
-            f_.close();
-            QFile::remove(f_.fileName());
-        }
-    }
-
-private:
-    void vacia()
-    {
-        if (f_.write(bloque_) != bloque_.size())
-            ok_ = false;
-        bloque_.clear();
-    }
-    QString ruta_;
-    QFile f_;
-    QByteArray bloque_;
-    bool ok_ = true;
-};
-
-} // namespace
-
 bool CertiProc(const QString& ventana, const QString& plantilla, const QString& filtro, int colActual,
                const QString& titulo, QString& archivo)
 {
@@ -750,7 +690,7 @@ bool CertiProc(const QString& ventana, const QString& plantilla, const QString& 
     const QString donde = ventana + QStringLiteral("_CertiProc.");
     archivo.clear();
     bool alarma = false;
-    SalidaCertificado salida;
+    SalidaTexto salida;
     QString ruta;
     const auto cierra = [&] {
         if (!ruta.isEmpty() && salida.cierra())

@@ -29,4 +29,13 @@ struct ConsultaHojaT {
 ConsultaHojaT ConsultaHojaAmbito(const ArregloCaracteristicas& caracteristicas, const QString& tabla, double desde,
                                  double hasta, const QString& filtro, const QString& tipo);
 
+// Which dates choose a period's rows: the fabrication date FECHA, or the
+// expiry code CADUCI of the customer's sheets, a "yymmdd" text compared as
+// text with both ends written alike.
+enum class BaseFecha { Fabricacion, Caducidad };
+// The same query on the chosen basis; with Caducidad the condition is
+// " where (CADUCI >= ?) and (CADUCI <= ?)", both ends bound as "yymmdd".
+ConsultaHojaT ConsultaHojaAmbito(const ArregloCaracteristicas& caracteristicas, const QString& tabla, double desde,
+                                 double hasta, const QString& filtro, const QString& tipo, BaseFecha base);
+
 } // namespace vt

@@ -116,7 +116,7 @@ QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma
 }
 
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
-                       const ArregloCaracteristicas& caracteristicas, int idioma)
+                       const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria)
 {
     HojaAmbito h;
     h.formato = vb::Trim(formato);
@@ -125,7 +125,7 @@ HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QSt
     h.descMaquina = DescripcionAmbito(QStringLiteral("MAQ"), h.maquina, idioma);
     h.descProducto = DescripcionAmbito(QStringLiteral("PRO"), h.producto, idioma);
     h.caracteristicas = caracteristicas;
-    LeeTablaSpecs(h.caracteristicas, h.hist, h.maquina, h.producto, false);
+    LeeTablaSpecs(h.caracteristicas, h.hist, h.maquina, h.producto, avisaHistoria);
     CargaCaracteristicas(h.caracteristicas, h.hist, h.producto, h.maquina);
     const NombresHoja n = NombresHojaDe(h.formato, h.maquina, h.producto);
     const EstadoGlobal& g = Globales();

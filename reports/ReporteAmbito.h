@@ -71,9 +71,11 @@ QStringList MaquinasDelProducto(const QString& producto, const QStringList& maqu
 QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma);
 
 // The sheet of the format, machine and product: its names, the
-// specification history and each characteristic's set-up.
+// specification history and each characteristic's set-up. With
+// `avisaHistoria` the characteristics without history are named in a
+// timed box.
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
-                       const ArregloCaracteristicas& caracteristicas, int idioma);
+                       const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria = false);
 
 // The format's head table of a report: its key and description, and the
 // filter on a line of its own when there is one.

@@ -5,6 +5,7 @@
 #include "platform/files/Cp1252.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
+#include "tools/mksample/SamplePlant.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,35 +18,11 @@ using namespace vt;
 
 namespace {
 
-QString Dma(const QDate& d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 // The customer's calendar from week 1 of 2015 (Saturday 27/12/2014) to
 // week 2 of 2017: a week is its Friday's year's, counted from the week
 // holding 1 January and in the month of that Friday. 2015 has 52 weeks,
 // 2016 has 53 (its last starts on 24/12/2016).
-QStringList Registros()
-{
-    QStringList out;
-    int ano = 2015;
-    int semana = 0;
-    for (QDate s(2014, 12, 27);; s = s.addDays(7)) {
-        const QDate f = s.addDays(6);
-        semana = f.year() == ano ? semana + 1 : 1;
-        ano = f.year();
-        if (ano == 2017 && semana > 2)
-            break;
-        const QDate mes(ano, f.month(), 1);
-        const QDate trimestre(ano, (f.month() - 1) / 3 * 3 + 1, 1);
-        out << QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11")
-                   .arg(ano).arg(f.month()).arg(semana)
-                   .arg(Dma(s), Dma(f), Dma(mes), Dma(mes.addMonths(1).addDays(-1)), Dma(trimestre),
-                        Dma(trimestre.addMonths(3).addDays(-1)), Dma(QDate(ano, 1, 1)), Dma(QDate(ano, 12, 31)));
-    }
-    return out;
-}
+QStringList Registros() { return sample::RolMorvel({2015, 2016, 2017}, 2); }
 
 double Ini(int y, int m, int d)
 {

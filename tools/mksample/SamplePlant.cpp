@@ -64,8 +64,10 @@ struct Limits {
 };
 
 // A CXP row from the new-row values with the characteristic's own set-up.
+// `criticality` 0 keeps the new row's CXPCRITI.
 void setUp(db::Conexion& con, const QString& machine, const QString& product, const QString& characteristic, const Limits& l,
-           const QString& instrument = QString(), const QString& notice = QString())
+           const QString& instrument = QString(), const QString& notice = QString(), int criticality = 0,
+           const QString& formula = QString())
 {
     const double span = l.upper - l.lower;
     Row r{qMakePair(QStringLiteral("CXPMAQUI"), QVariant(machine)), qMakePair(QStringLiteral("CXPPRODU"), QVariant(product)),
@@ -95,6 +97,10 @@ void setUp(db::Conexion& con, const QString& machine, const QString& product, co
             v = l.subgroup;
         else if (c == QLatin1String("CXPCATAL"))
             v = l.list;
+        else if (c == QLatin1String("CXPCRITI") && criticality > 0)
+            v = criticality;
+        else if (c == QLatin1String("CXPFORMU") && !formula.isEmpty())
+            v = formula;
         else if (c == QLatin1String("CXPEQUIP"))
             v = instrument;
         else if (c == QLatin1String("CXPAVI01"))
@@ -129,6 +135,44 @@ void history(db::Conexion& con, const QString& machine, const QString& product, 
             {QStringLiteral("ESPLINEC"), lower - 2 * q},
             {QStringLiteral("ESPLMEEC"), nominal},
             {QStringLiteral("ESPLSUEC"), upper + 2 * q}});
+}
+
+// A machine-product relation with the new-row values, at a map position.
+void relation(db::Conexion& con, const QString& machine, const QString& product, double x)
+{
+    Row r{{"PXMMAQUI", machine}, {"PXMPRODU", product}, {"PXMCOORX", x},
+          {"PXMCOORY", 50.0}, {"PXMDISPO", 0}, {"PXMSUPV1", QStringLiteral("ADMIN")}};
+    r << ValoresNuevoPXM();
+    for (int i = 1; i <= 4; ++i)
+        r << qMakePair(QStringLiteral("PXMREVI") + QString(QChar(u'0' + i)), QVariant(0));
+    insert(con, "PXM", r);
+}
+
+struct Characteristic {
+    const char* key;
+    const char* es;
+    const char* en;
+    const char* unit;
+};
+void characteristics(db::Conexion& con, std::initializer_list<Characteristic> list)
+{
+    for (const Characteristic& c : list)
+        master(con, "CAR", QString::fromLatin1(c.key), QString::fromUtf8(c.es), QString::fromUtf8(c.en),
+               {{"CARUNIDM", QString::fromUtf8(c.unit)}});
+}
+
+struct FormatColumn {
+    const char* format;
+    const char* characteristic;
+    int position, width;
+};
+void formatColumns(db::Conexion& con, std::initializer_list<FormatColumn> list)
+{
+    const QString none;
+    for (const FormatColumn& c : list)
+        insert(con, "CXF", {{"CXFFORMA", QString::fromLatin1(c.format)}, {"CXFCARAC", QString::fromLatin1(c.characteristic)},
+                            {"CXFPOSIC", c.position}, {"CXFANCHO", c.width}, {"CXFUFORM", none}, {"CXFUMAQU", none},
+                            {"CXFUPROD", none}, {"CXFUCARA", none}});
 }
 
 void fill(db::Conexion& con, const QString& storedPassword)
@@ -171,43 +215,22 @@ void fill(db::Conexion& con, const QString& storedPassword)
     for (const auto& p : pxm) {
         x = previous == QLatin1String(p.machine) ? x + 35 : 20;
         previous = QString::fromLatin1(p.machine);
-        Row r{{"PXMMAQUI", QString::fromLatin1(p.machine)}, {"PXMPRODU", QString::fromLatin1(p.product)}, {"PXMCOORX", x},
-              {"PXMCOORY", 50.0}, {"PXMDISPO", 0}, {"PXMSUPV1", QStringLiteral("ADMIN")}};
-        r << ValoresNuevoPXM();
-        for (int i = 1; i <= 4; ++i)
-            r << qMakePair(QStringLiteral("PXMREVI") + QString(QChar(u'0' + i)), QVariant(0));
-        insert(con, "PXM", r);
+        relation(con, QString::fromLatin1(p.machine), QString::fromLatin1(p.product), x);
     }
 
     // Formats and their characteristics.
     master(con, "FRM", "DIMEN", QStringLiteral("Dimensiones"), "Dimensions", {{"FRMTIPO", none}});
     master(con, "FRM", "INSPEC", QStringLiteral("Inspección visual"), "Visual inspection", {{"FRMTIPO", none}});
-    const struct {
-        const char* key;
-        const char* es;
-        const char* en;
-        const char* unit;
-    } car[] = {{"DIAM", "Diámetro", "Diameter", "mm"},
+    characteristics(con, {{"DIAM", "Diámetro", "Diameter", "mm"},
                {"LONG", "Longitud", "Length", "mm"},
                {"RUGOS", "Rugosidad Ra", "Roughness Ra", "um"},
                {"ACABADO", "Acabado", "Finish", ""},
                {"RAYAS", "Rayas", "Scratches", "pzas"},
                {"GOLPES", "Golpes", "Dents", "pzas"},
                {"COLOR", "Color", "Colour", ""},
-               {"DEFECTO", "Defecto principal", "Main defect", ""}};
-    for (const auto& c : car)
-        master(con, "CAR", QString::fromLatin1(c.key), QString::fromUtf8(c.es), QString::fromUtf8(c.en),
-               {{"CARUNIDM", QString::fromUtf8(c.unit)}});
-    const struct {
-        const char* format;
-        const char* characteristic;
-        int position, width;
-    } cxf[] = {{"DIMEN", "DIAM", 1, 1},   {"DIMEN", "LONG", 2, 1},    {"DIMEN", "RUGOS", 3, 1}, {"DIMEN", "ACABADO", 4, 2},
-               {"INSPEC", "RAYAS", 1, 1}, {"INSPEC", "GOLPES", 2, 1}, {"INSPEC", "COLOR", 3, 2}, {"INSPEC", "DEFECTO", 4, 3}};
-    for (const auto& c : cxf)
-        insert(con, "CXF", {{"CXFFORMA", QString::fromLatin1(c.format)}, {"CXFCARAC", QString::fromLatin1(c.characteristic)},
-                            {"CXFPOSIC", c.position}, {"CXFANCHO", c.width}, {"CXFUFORM", none}, {"CXFUMAQU", none},
-                            {"CXFUPROD", none}, {"CXFUCARA", none}});
+               {"DEFECTO", "Defecto principal", "Main defect", ""}});
+    formatColumns(con, {{"DIMEN", "DIAM", 1, 1},   {"DIMEN", "LONG", 2, 1},    {"DIMEN", "RUGOS", 3, 1}, {"DIMEN", "ACABADO", 4, 2},
+               {"INSPEC", "RAYAS", 1, 1}, {"INSPEC", "GOLPES", 2, 1}, {"INSPEC", "COLOR", 3, 2}, {"INSPEC", "DEFECTO", 4, 3}});
     const struct {
         const char* product;
         const char* format;
@@ -319,6 +342,76 @@ void fill(db::Conexion& con, const QString& storedPassword)
                             {"ExUCoorX", e.x}, {"ExUCoorY", 30.0}, {"ExUDispo", 0}});
 }
 
+
+// The Morvel customer's part of a catalog: the tonnage sheet TONELAJE (one
+// column per bread family, its formula naming the product), two lines
+// making three breads and the quality format CALIDAD with critical
+// variable, count and defect columns, a non-critical one and the lot and
+// expiry codes.
+void fillMorvel(db::Conexion& con)
+{
+    const QString none;
+    const QString any = QStringLiteral("***");
+    master(con, "MAQ", "TONELAJE", QStringLiteral("Tonelaje"), "Tonnage", {{"MAQPRODU", none}, {"MAQFORMA", none}});
+    master(con, "MAQ", "L1", QStringLiteral("Línea 1"), "Line 1", {{"MAQPRODU", none}, {"MAQFORMA", none}});
+    master(con, "MAQ", "L2", QStringLiteral("Línea 2"), "Line 2", {{"MAQPRODU", none}, {"MAQFORMA", none}});
+    master(con, "PRO", "TONELAJE", QStringLiteral("Tonelaje producido"), "Tonnage produced");
+    master(con, "PRO", "PAN-A", QStringLiteral("Pan blanco"), "White bread");
+    master(con, "PRO", "PAN-B", QStringLiteral("Pan integral"), "Wholemeal bread");
+    master(con, "PRO", "PAN-C", QStringLiteral("Pan de centeno"), "Rye bread");
+    for (const auto& [m, p] : {std::pair{"TONELAJE", "TONELAJE"}, {"L1", "PAN-A"}, {"L2", "PAN-A"}, {"L1", "PAN-B"},
+                               {"L2", "PAN-C"}}) {
+        relation(con, QString::fromLatin1(m), QString::fromLatin1(p), 20);
+    }
+    master(con, "FRM", "TONELAJE", QStringLiteral("Tonelaje"), "Tonnage", {{"FRMTIPO", none}});
+    master(con, "FRM", "CALIDAD", QStringLiteral("Calidad Morvel"), "Morvel quality", {{"FRMTIPO", none}});
+    characteristics(con, {{"TFAMA", "Toneladas pan blanco", "White bread tonnes", "t"},
+               {"TFAMB", "Toneladas pan integral", "Wholemeal bread tonnes", "t"},
+               {"PESO", "Peso", "Weight", "g"},
+               {"HUMED", "Humedad", "Moisture", "%"},
+               {"SELLO", "Sellado", "Sealing", ""},
+               {"PIEZAS", "Piezas por bolsa", "Pieces per bag", "pzas"},
+               {"NOTAS", "Temperatura", "Temperature", "C"},
+               {"CODIGO", "Código de lote", "Lot code", ""},
+               {"CADUCI", "Caducidad", "Expiry", ""}});
+    formatColumns(con, {{"TONELAJE", "TFAMA", 1, 1}, {"TONELAJE", "TFAMB", 2, 1}, {"CALIDAD", "PESO", 1, 1},
+               {"CALIDAD", "HUMED", 2, 1},  {"CALIDAD", "SELLO", 3, 2},  {"CALIDAD", "PIEZAS", 4, 1},
+               {"CALIDAD", "NOTAS", 5, 1},  {"CALIDAD", "CODIGO", 6, 2}, {"CALIDAD", "CADUCI", 7, 2}});
+    for (const auto& [p, f] : {std::pair{"TONELAJE", "TONELAJE"}, {"PAN-A", "CALIDAD"}, {"PAN-B", "CALIDAD"},
+                               {"PAN-C", "CALIDAD"}})
+        insert(con, "FXP", {{"FXPPRODU", QString::fromLatin1(p)}, {"FXPFORMA", QString::fromLatin1(f)}});
+
+    // Each tonnage column's formula names the product whose tonnes it holds.
+    const Limits ton{"V", "N", 3, 0, 0, 1000, 1, none};
+    setUp(con, "TONELAJE", "TONELAJE", "TFAMA", ton, none, none, 1, QStringLiteral("PAN-A"));
+    setUp(con, "TONELAJE", "TONELAJE", "TFAMB", ton, none, none, 1, QStringLiteral("=pan-b"));
+    history(con, "TONELAJE", "TONELAJE", "TFAMA", date(2000, 1, 1), 0, 0, 1000);
+    history(con, "TONELAJE", "TONELAJE", "TFAMB", date(2000, 1, 1), 0, 0, 1000);
+    // Specification 95..105 g (control 97.5..102.5), narrowed to 96..104 g
+    // (control 98..102) from 6 January 2016; moisture upper only, 10..14 %
+    // (control 11..13); pieces lower only, 2..8 (control 3.5..6.5).
+    const Limits peso{"V", "B", 1, 95, 100, 105, 1, none};
+    const Limits humedad{"V", "S", 1, 10, 12, 14, 1, none};
+    const Limits sello{"D", "B", 0, 0, 0, 0, 1, none};
+    const Limits piezas{"A", "I", 0, 2, 5, 8, 1, none};
+    const Limits notas{"V", "B", 1, 0, 20, 40, 1, none};
+    const Limits texto{"L", "N", 0, 0, 0, 0, 1, none};
+    for (const char* producto : {"PAN-A", "PAN-B", "PAN-C"}) {
+        const QString p = QString::fromLatin1(producto);
+        const struct {
+            const char* c;
+            const Limits* l;
+            int criticality;
+        } cols[] = {{"PESO", &peso, 3},  {"HUMED", &humedad, 3}, {"SELLO", &sello, 3},  {"PIEZAS", &piezas, 4},
+                    {"NOTAS", &notas, 1}, {"CODIGO", &texto, 1},  {"CADUCI", &texto, 1}};
+        for (const auto& [c, l, criticality] : cols) {
+            setUp(con, any, p, c, *l, none, none, criticality);
+            history(con, any, p, c, date(2000, 1, 1), l->lower, l->nominal, l->upper);
+        }
+        history(con, any, p, "PESO", date(2016, 1, 6), 96, 100, 104);
+    }
+}
+
 } // namespace
 
 QString WriteSamplePlant(const QString& path, const QString& claveInicial)
@@ -341,6 +434,46 @@ QString WriteSamplePlant(const QString& path, const QString& claveInicial)
         QFile::remove(path);
         return path + QStringLiteral(": ") + NumberText(e.number()) + QStringLiteral(".- ") + e.description();
     }
+}
+
+QString AddMorvel(const QString& path)
+{
+    try {
+        db::Conexion con;
+        con.Open(CadenaModelo(path));
+        con.BeginTrans();
+        fillMorvel(con);
+        con.CommitTrans();
+        con.Close();
+        return QString();
+    } catch (const db::DbException& e) {
+        return path + QStringLiteral(": ") + NumberText(e.number()) + QStringLiteral(".- ") + e.description();
+    }
+}
+
+QStringList RolMorvel(const QList<int>& anos, int semanasUltimo)
+{
+    const auto dma = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    QStringList out;
+    for (int i = 0; i < anos.size(); ++i) {
+        const int ano = anos[i];
+        // Week 1 is the week from Saturday that holds 1 January.
+        QDate s(ano, 1, 1);
+        while (s.dayOfWeek() != Qt::Saturday)
+            s = s.addDays(-1);
+        for (int semana = 1;; ++semana, s = s.addDays(7)) {
+            const QDate f = s.addDays(6);
+            if (f.year() != ano || (i == anos.size() - 1 && semanasUltimo > 0 && semana > semanasUltimo))
+                break;
+            const QDate mes(ano, f.month(), 1);
+            const QDate trimestre(ano, (f.month() - 1) / 3 * 3 + 1, 1);
+            out << QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11")
+                       .arg(ano).arg(f.month()).arg(semana)
+                       .arg(dma(s), dma(f), dma(mes), dma(mes.addMonths(1).addDays(-1)), dma(trimestre),
+                            dma(trimestre.addMonths(3).addDays(-1)), dma(QDate(ano, 1, 1)), dma(QDate(ano, 12, 31)));
+        }
+    }
+    return out;
 }
 
 } // namespace vt::sample
