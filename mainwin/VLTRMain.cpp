@@ -44,6 +44,8 @@
 #include "reports/forms/RepoXSR.h"
 #include "reports/forms/REstable.h"
 #include "reports/forms/RHabilid.h"
+#include "reports/forms/RIndices.h"
+#include "reports/forms/RTonelaje.h"
 #include "sheet/HojaDatos.h"
 
 #include <QAction>
@@ -379,6 +381,18 @@ void VLTRMain::CreaMenus()
         RHabilid w(this);
         w.Modo = QStringLiteral("MANUAL");
         w.exec();
+    });
+    // The customer windows read other sheets through the program's records
+    // and connections: the open sheet is opened again after each.
+    connect(items[QStringLiteral("MMorvelR0")], &QAction::triggered, this, [this] {
+        RTonelaje w(this);
+        w.exec();
+        AbrirHojaDatos();
+    });
+    connect(items[QStringLiteral("MMorvelR3")], &QAction::triggered, this, [this] {
+        RIndices w(this);
+        w.exec();
+        AbrirHojaDatos();
     });
     connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
         Mail2XML d(this);

@@ -126,6 +126,14 @@ void VLTRMain::ConectaHoja()
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
     ConectaInstrumentos();
     PerfilCliente = LeePerfilCliente(Globales().RutaConf);
+    // The customer's reports are offered only to the customer's plant.
+    const bool morvel = PerfilCliente.Cliente == ClientePerfil::Morvel;
+    for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5", "MSep3"})
+        if (QAction* a = items.value(QLatin1String(m)))
+            a->setVisible(morvel);
+    for (const char* m : {"MMorvelR0", "MMorvelR3"})
+        if (QAction* a = items.value(QLatin1String(m)))
+            a->setEnabled(morvel);
     for (const char* m : {"MAuditoria", "MFixCar1", "MTempor", "MMapa"})
         if (QAction* a = items.value(QLatin1String(m)))
             a->setCheckable(true);

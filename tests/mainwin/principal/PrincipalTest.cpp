@@ -501,3 +501,28 @@ TEST_F(Principal_, TheGridsSetUpButtonOpensTheColumnsSetUpAndTheSheetAgain)
     EXPECT_EQ(w->Table2->Col(), col);
     EXPECT_EQ(w->cmdConf->text(), QStringLiteral("MP"));
 }
+
+// The customer's entries show only on the customer's installation, with
+// the windows that exist enabled.
+TEST_F(Principal_, TheCustomerEntriesShowOnlyUnderTheMorvelProfile)
+{
+    for (const bool morvel : {false, true}) {
+        SCOPED_TRACE(morvel);
+        if (morvel) {
+            QFile f(dir.filePath(QStringLiteral("OMx/VTPerfil.OMX")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Cliente=Morvel\r\n");
+        }
+        VLTRMain* w = start();
+        ASSERT_NE(w, nullptr);
+        for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5", "MSep3"})
+            EXPECT_EQ(w->items[QLatin1String(m)]->isVisible(), morvel) << m;
+        EXPECT_EQ(w->items[QStringLiteral("MMorvelR0")]->isEnabled(), morvel);
+        EXPECT_EQ(w->items[QStringLiteral("MMorvelR3")]->isEnabled(), morvel);
+        EXPECT_FALSE(w->items[QStringLiteral("MMorvelR1")]->isEnabled());
+        delete cover->principal();
+        delete cover;
+        cover = nullptr;
+        Globales().ConConfig.Close();
+    }
+}

@@ -1,0 +1,205 @@
+#include "reports/forms/MarcoCliente.h"
+
+#include "core/Globales.h"
+#include "core/selection/Periodos.h"
+#include "dialogs/SelForm.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Screen.h"
+#include "platform/vb/Strings.h"
+#include "reports/Calendario.h"
+#include "reports/forms/PiezasReporte.h"
+#include "reports/forms/Preview.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace vt {
+
+namespace {
+
+QPushButton* Boton(const char* nombre, QWidget* padre)
+{
+    auto* b = new QPushButton(padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QRadioButton* Opcion(const char* nombre, const QString& texto, QWidget* padre)
+{
+    auto* o = new QRadioButton(texto, padre);
+    o->setObjectName(QLatin1String(nombre));
+    return o;
+}
+
+} // namespace
+
+MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool ambito, QWidget* parent)
+    : QDialog(parent), caption_(caption)
+{
+    setObjectName(nombre);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* raiz = new QVBoxLayout(this);
+    auto* columnas = new QHBoxLayout;
+    raiz->addLayout(columnas);
+    if (ambito) {
+        Frame3 = new QGroupBox(this);
+        Frame3->setObjectName(QStringLiteral("Frame3"));
+        auto* l = new QVBoxLayout(Frame3);
+        bFormato = Boton("bFormato", Frame3);
+        bMaquina = Boton("bMaquina", Frame3);
+        bProceso = Boton("bProceso", Frame3);
+        for (QPushButton* b : {bFormato, bMaquina, bProceso})
+            l->addWidget(b);
+        l->addStretch();
+        columnas->addWidget(Frame3);
+        connect(bFormato, &QPushButton::clicked, this, &MarcoCliente::bFormato_Click);
+        connect(bMaquina, &QPushButton::clicked, this, &MarcoCliente::bMaquina_Click);
+        connect(bProceso, &QPushButton::clicked, this, &MarcoCliente::bProceso_Click);
+    }
+    opciones_ = new QVBoxLayout;
+    columnas->addLayout(opciones_);
+    auto* derecha = new QVBoxLayout;
+    columnas->addLayout(derecha);
+    Frame2 = new QGroupBox(QStringLiteral("Período"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* periodo = new QGridLayout(Frame2);
+    Label1 = new QLabel(QStringLiteral("Año"), Frame2);
+    txtAno = new QLineEdit(Frame2);
+    txtAno->setObjectName(QStringLiteral("txtAno"));
+    txtAno->setMaxLength(4);
+    Label2 = new QLabel(QStringLiteral("Semana"), Frame2);
+    txtSemana = new QLineEdit(Frame2);
+    txtSemana->setObjectName(QStringLiteral("txtSemana"));
+    txtSemana->setMaxLength(2);
+    periodo->addWidget(Label1, 0, 0);
+    periodo->addWidget(txtAno, 0, 1);
+    periodo->addWidget(Label2, 1, 0);
+    periodo->addWidget(txtSemana, 1, 1);
+    if (ambito) {
+        opFabricacion = Opcion("opFabricacion", QStringLiteral("Fabricación"), Frame2);
+        opCaducidad = Opcion("opCaducidad", QStringLiteral("Caducidad"), Frame2);
+        periodo->addWidget(opFabricacion, 2, 0, 1, 2);
+        periodo->addWidget(opCaducidad, 3, 0, 1, 2);
+    }
+    derecha->addWidget(Frame2);
+    Frame4 = new QGroupBox(this);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    auto* tipo = new QVBoxLayout(Frame4);
+    TipoS = Opcion("TipoS", QStringLiteral("Semanal"), Frame4);
+    TipoM = Opcion("TipoM", QStringLiteral("Mensual"), Frame4);
+    tipo->addWidget(TipoS);
+    tipo->addWidget(TipoM);
+    derecha->addWidget(Frame4);
+    derecha->addStretch();
+    auto* filtro = new QHBoxLayout;
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Filt = new QLineEdit(this);
+    Filt->setObjectName(QStringLiteral("Filt"));
+    Filt->setMaxLength(80);
+    filtro->addWidget(Label5);
+    filtro->addWidget(Filt, 1);
+    raiz->addLayout(filtro);
+    auto* abajo = new QHBoxLayout;
+    Letra = Boton("Letra", this);
+    Preparar = new QPushButton(this);
+    Preparar->setObjectName(QStringLiteral("Preparar"));
+    Preparar->setDefault(true);
+    abajo->addWidget(Letra);
+    abajo->addStretch();
+    abajo->addWidget(Preparar);
+    raiz->addLayout(abajo);
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    raiz->addWidget(Label4);
+    connect(Letra, &QPushButton::clicked, this, &MarcoCliente::Letra_Click);
+    connect(Preparar, &QPushButton::clicked, this, &MarcoCliente::Preparar_Click);
+}
+
+void MarcoCliente::showEvent(QShowEvent* e)
+{
+    if (!cargada_) {
+        cargada_ = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+void MarcoCliente::Form_Load()
+{
+    setWindowTitle(caption_);
+    Label5->setText(LangText(3, 0));
+    Letra->setText(LangText(1, 2));
+    Preparar->setText(LangText(2, 2));
+    Frame4->setTitle(LangText(1, 37));
+    const double hoy = vb::Now();
+    txtAno->setText(vb::CStr(vb::Year(hoy)));
+    txtSemana->setText(vb::CStr(SemanaCliente(hoy)));
+    TipoS->setChecked(true);
+    if (Frame3) {
+        Frame3->setTitle(LangText(7, 26));
+        IniciaSelFormatos(1);
+        IniciaSelMaquinas(1);
+        IniciaSelProductos(1);
+        RotulosAmbito(bFormato, bMaquina, bProceso);
+        opFabricacion->setChecked(true);
+    }
+    Filt->setText(Filtro);
+    CargaLetraReporte(caption_, objectName() + QStringLiteral(". Form_Load."), *this, *Letra);
+}
+
+void MarcoCliente::Alcance(const QString& tipo)
+{
+    EligeAmbito(this, tipo);
+    RotulosAmbito(bFormato, bMaquina, bProceso);
+}
+
+void MarcoCliente::bFormato_Click() { Alcance(QStringLiteral("FORMA")); }
+void MarcoCliente::bMaquina_Click() { Alcance(QStringLiteral("MAQUI")); }
+void MarcoCliente::bProceso_Click() { Alcance(QStringLiteral("PRODU")); }
+
+void MarcoCliente::Letra_Click() { CambiaLetraReporte(caption_, *this, *Letra); }
+
+void MarcoCliente::Preparar_Click()
+{
+    const bool semanal = TipoS->isChecked();
+    const ResultadoRol rol = semanal ? RolSemanas(txtAno->text(), txtSemana->text())
+                                     : RolMeses(txtAno->text(), txtSemana->text());
+    // A period the calendar lacks has been told; a report on the slots of
+    // an earlier run would carry the new title over the old dates.
+    if (!rol.encontrado)
+        return;
+    Filtro = vb::Trim(Filt->text());
+    vb::SetMousePointer(vb::pointer::Hourglass);
+    ContextoCliente c = ContextoClientePrograma(objectName(), caption_, semanal, rol.previo);
+    c.semana = txtSemana->text();
+    c.filtro = Filtro;
+    c.fuente = *this;
+    c.base = opCaducidad && opCaducidad->isChecked() ? BaseFecha::Caducidad : BaseFecha::Fabricacion;
+    c.progreso = [this](const QString& t) {
+        Label4->setText(t);
+        Label4->repaint();
+    };
+    const ResultadoCliente r = Procedimiento(c);
+    vb::SetMousePointer(vb::pointer::Default);
+    if (!r.escrito)
+        return;
+    RutaInforme = r.ruta;
+    const MedidasTexto m = MedidasImpresora(*this, 10, 5);
+    Preview p(this);
+    p.PrevCxH = m.columnas;
+    p.PrevRxH = m.renglones;
+    p.PrevGlp = RutaInforme;
+    p.PrevTit = caption_;
+    p.exec();
+}
+
+} // namespace vt

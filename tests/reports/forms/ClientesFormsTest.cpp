@@ -1,0 +1,135 @@
+#include "common/InstalacionMorvel.h"
+#include "common/Modal.h"
+#include "reports/forms/Preview.h"
+#include "reports/forms/RIndices.h"
+#include "reports/forms/RTonelaje.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace vt;
+
+namespace {
+
+class ClientesForms : public test::InstalacionMorvel {
+protected:
+    // Types the period, clicks Preparar and gives back what the preview
+    // was handed; the preview is closed.
+    struct Vista {
+        bool mostrada = false;
+        QString archivo, titulo;
+        int columnas = 0, renglones = 0;
+    };
+    Vista prepara(MarcoCliente& w, const char* ano, const char* semana)
+    {
+        w.txtAno->setText(QLatin1String(ano));
+        w.txtSemana->setText(QLatin1String(semana));
+        Vista v;
+        test::OnModal([&v](QWidget* m) {
+            auto* p = qobject_cast<Preview*>(m);
+            ASSERT_NE(p, nullptr);
+            v.mostrada = true;
+            v.archivo = p->PrevGlp;
+            v.titulo = p->PrevTit;
+            v.columnas = p->PrevCxH;
+            v.renglones = p->PrevRxH;
+            p->reject();
+        });
+        QTest::mouseClick(w.Preparar, Qt::LeftButton);
+        return v;
+    }
+    static QStringList lineas(const QString& ruta)
+    {
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return cp1252::decode(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+
+    ui::TestUi answers;
+};
+
+} // namespace
+
+// At load: the caption, the year and the customer's week of today (4 March
+// 2025 is in week 10, weeks from Saturday), weekly, fabrication dates and
+// control limits chosen; the pickers put the current key into an empty or
+// single-key selection and keep one of three keys.
+TEST_F(ClientesForms, TheIndicesWindowLoadsThePeriodAndTheScope)
+{
+    EstadoSeleccion& s = Seleccion();
+    s.SelFormatos.asigna({QStringLiteral("DIMEN")});
+    s.SelProductos.asigna({QStringLiteral("PAN-A"), QStringLiteral("PAN-B"), QStringLiteral("PAN-C")});
+    RIndices w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Indices de Cumplimiento"));
+    EXPECT_EQ(w.txtAno->text(), QStringLiteral("2025"));
+    EXPECT_EQ(w.txtSemana->text(), QStringLiteral("10"));
+    EXPECT_TRUE(w.TipoS->isChecked() && w.opFabricacion->isChecked() && w.opLimAmar->isChecked());
+    EXPECT_EQ(w.Frame4->title(), QStringLiteral("Tipo"));
+    EXPECT_EQ(s.SelFormatos.lista(), QStringList{QStringLiteral("CALIDAD")});
+    EXPECT_EQ(s.SelMaquinas.lista(), QStringList{QStringLiteral("L1")});
+    EXPECT_EQ(s.SelProductos.Cuenta, 3);
+    EXPECT_EQ(w.bFormato->text(), LangText(8, 26) + QStringLiteral(" (1)"));
+    EXPECT_EQ(w.bProceso->text(), LangText(10, 26) + QStringLiteral(" (3)"));
+    RTonelaje t;
+    t.show();
+    EXPECT_EQ(t.windowTitle(), QStringLiteral("Reporte de Tonelaje"));
+    EXPECT_EQ(t.Frame3, nullptr);
+    EXPECT_EQ(t.opCaducidad, nullptr);
+}
+
+// Preparar on week 20 of 2016 with the specification limits: the report is
+// written and handed to the preview with the printer's measures and the
+// window's caption; a week the calendar lacks writes nothing and shows no
+// preview.
+TEST_F(ClientesForms, PrepararWritesTheReportAndShowsItInThePreview)
+{
+    calidad(QStringLiteral("L1/PAN-A"), QDateTime(QDate(2016, 5, 9), QTime(10, 0)), QVariant(),
+            {{QStringLiteral("PESO"), 103.0}, {QStringLiteral("HUMED"), 9.0}});
+    tonelaje(QDateTime(QDate(2016, 5, 9), QTime(10, 0)), 10.0, 0.0);
+    RIndices w;
+    w.show();
+    w.opLimRojo->setChecked(true);
+    w.Filt->setText(QStringLiteral("  N > 0 "));
+    const Vista v = prepara(w, "2016", "20");
+    ASSERT_TRUE(v.mostrada);
+    EXPECT_EQ(v.archivo, w.RutaInforme);
+    EXPECT_EQ(v.titulo, QStringLiteral("Indices de Cumplimiento"));
+    EXPECT_EQ(v.columnas, 10);
+    EXPECT_EQ(v.renglones, 6);
+    EXPECT_EQ(w.Filtro, QStringLiteral("N > 0"));
+    EXPECT_TRUE(w.Label4->text().isEmpty());
+    const QStringList l = lineas(v.archivo);
+    ASSERT_GE(l.size(), 24);
+    EXPECT_EQ(l[15], QStringLiteral("N > 0"));
+    // Both values inside the specification (96..104, moisture upper only).
+    EXPECT_EQ(l[23].mid(57, 11), QStringLiteral("     100.00"));
+
+    w.RutaInforme.clear();
+    answers.answer(ui::Answer::Ok);
+    answers.answer(ui::Answer::Ok);
+    w.txtAno->setText(QStringLiteral("2030"));
+    QTest::mouseClick(w.Preparar, Qt::LeftButton);
+    EXPECT_TRUE(w.RutaInforme.isEmpty());
+    EXPECT_EQ(answers.messages().size(), 2);
+}
+
+// The tonnage window's monthly run writes four period columns.
+TEST_F(ClientesForms, TheTonnageWindowRunsMonthly)
+{
+    tonelaje(QDateTime(QDate(2016, 5, 9), QTime(10, 0)), 10.0, 5.5);
+    RTonelaje w;
+    w.show();
+    w.TipoM->setChecked(true);
+    const Vista v = prepara(w, "2016", "20");
+    ASSERT_TRUE(v.mostrada);
+    EXPECT_EQ(v.titulo, QStringLiteral("Reporte de Tonelaje"));
+    const QStringList l = lineas(v.archivo);
+    ASSERT_GE(l.size(), 16);
+    EXPECT_EQ(l[15], QStringLiteral("                                                         Mensual   Mensual-1  Trimestral       Anual"));
+}
