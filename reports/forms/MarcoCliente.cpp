@@ -2,6 +2,7 @@
 
 #include "core/Globales.h"
 #include "core/selection/Periodos.h"
+#include "dialogs/FormSupport.h"
 #include "dialogs/SelForm.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Dates.h"
@@ -46,6 +47,8 @@ MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool a
 {
     setObjectName(nombre);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Wide enough for the caption in the title bar.
+    setMinimumWidth(forms::Px(4800));
     auto* raiz = new QVBoxLayout(this);
     auto* columnas = new QHBoxLayout;
     raiz->addLayout(columnas);

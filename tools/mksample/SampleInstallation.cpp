@@ -282,4 +282,43 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
     return CreaHojasMuestra(app, tutorial);
 }
 
+QString WriteMorvel(const QString& folder)
+{
+    const QString app = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString tutorial = app + QStringLiteral("Tutorial/");
+    QString error = AddMorvel(tutorial + QStringLiteral("Veltrano.MDB"));
+    if (!error.isEmpty())
+        return error;
+    QDir().mkpath(tutorial + QStringLiteral("Morvel"));
+    for (const auto& [ruta, lineas] :
+         {std::pair{tutorial + QStringLiteral("Morvel/ROL.TXT"), RolMorvel({2024, 2025, 2026})},
+          std::pair{app + QStringLiteral("OMx/VTPerfil.OMX"), QStringList{QStringLiteral("Cliente=Morvel")}}})
+        if (!files::writeLines1252(ruta, lineas).ok)
+            return ruta + QStringLiteral(": cannot be written");
+    const auto columna = [](const char* nombre, const char* tipo, double nominal, double desviacion, double inferior,
+                            double superior, const QStringList& valores = {}) {
+        ColumnaMuestra c;
+        c.nombre = QLatin1String(nombre);
+        c.tipo = QLatin1String(tipo);
+        c.ancho = valores.isEmpty() ? 9 : 14;
+        c.nominal = nominal;
+        c.desviacion = desviacion;
+        c.inferior = inferior;
+        c.superior = superior;
+        c.decimales = 1;
+        c.valores = valores;
+        return c;
+    };
+    QList<HojaMuestra> hojas{{QStringLiteral("TONELAJE"), QStringLiteral("TONELAJE"), QStringLiteral("TONELAJE"),
+                              {columna("TFAMA", "V", 12, 3, 0, 1000), columna("TFAMB", "V", 5, 1, 0, 1000)}}};
+    for (const auto& [m, p] : {std::pair{"L1", "PAN-A"}, {"L2", "PAN-A"}, {"L1", "PAN-B"}, {"L2", "PAN-C"}})
+        hojas << HojaMuestra{QStringLiteral("CALIDAD"), QLatin1String(m), QLatin1String(p),
+                             {columna("PESO", "V", 100, 1.8, 95, 105), columna("HUMED", "V", 12, 0.8, 10, 14),
+                              columna("SELLO", "L", 0, 0, 0, 0, {"OK", "OK", "OK", "OK", "R1"}),
+                              columna("PIEZAS", "A", 5, 0, 2, 8), columna("NOTAS", "V", 20, 2, 0, 40),
+                              columna("CODIGO", "L", 0, 0, 0, 0, {"L001", "L002", "L003"}),
+                              columna("CADUCI", "L", 0, 0, 0, 0, {"250120", "250121"})}};
+    return CreaHojasMuestra(app, tutorial, QString(), 300, hojas);
+}
+
 } // namespace vt::sample

@@ -15,6 +15,13 @@ namespace vt::sample {
 QString WriteInstallation(const QString& folder, const QString& shippedOMx, const QString& claveInicial = QString(),
                           QString* claveUsada = nullptr);
 
+// Makes the installation in `folder` (written by WriteInstallation) the
+// Morvel customer's: the customer's catalog (AddMorvel), its calendar
+// Tutorial/Morvel/ROL.TXT of 2024 to 2026, the profile Cliente=Morvel and
+// the customer's sheets with sampled rows from 6 January 2025. Returns the
+// empty text, or what failed.
+QString WriteMorvel(const QString& folder);
+
 // The company lines of the sample plant.
 extern const char* const CompanyName;
 

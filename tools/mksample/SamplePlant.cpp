@@ -344,8 +344,8 @@ void fill(db::Conexion& con, const QString& storedPassword)
 
 
 // The Morvel customer's part of a catalog: the tonnage sheet TONELAJE (one
-// column per bread family, its formula naming the product), two lines
-// making three breads and the quality format CALIDAD with critical
+// column per bread family, its formula naming the product), two lines of
+// the station E2 making three breads and the quality format CALIDAD with critical
 // variable, count and defect columns, a non-critical one and the lot and
 // expiry codes.
 void fillMorvel(db::Conexion& con)
@@ -355,6 +355,9 @@ void fillMorvel(db::Conexion& con)
     master(con, "MAQ", "TONELAJE", QStringLiteral("Tonelaje"), "Tonnage", {{"MAQPRODU", none}, {"MAQFORMA", none}});
     master(con, "MAQ", "L1", QStringLiteral("Línea 1"), "Line 1", {{"MAQPRODU", none}, {"MAQFORMA", none}});
     master(con, "MAQ", "L2", QStringLiteral("Línea 2"), "Line 2", {{"MAQPRODU", none}, {"MAQFORMA", none}});
+    for (const auto& [m, x] : {std::pair{"L1", 20.0}, {"L2", 55.0}})
+        insert(con, "MXE", {{"MXEESTAC", QStringLiteral("E2")}, {"MXEMAQUI", QString::fromLatin1(m)}, {"MXECoorX", x},
+                            {"MXECoorY", 70.0}, {"MxEDispo", 0}});
     master(con, "PRO", "TONELAJE", QStringLiteral("Tonelaje producido"), "Tonnage produced");
     master(con, "PRO", "PAN-A", QStringLiteral("Pan blanco"), "White bread");
     master(con, "PRO", "PAN-B", QStringLiteral("Pan integral"), "Wholemeal bread");

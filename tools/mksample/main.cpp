@@ -1,5 +1,6 @@
-// mksample <folder>: writes a sample installation that the programs start on
-// (VELTRANO_HOME=<folder>). The configuration files come from the build's
+// mksample [--morvel] <folder>: writes a sample installation that the
+// programs start on (VELTRANO_HOME=<folder>); --morvel makes it the Morvel
+// customer's. The configuration files come from the build's
 // OMx folder beside this program's bin folder.
 #include "tools/mksample/SampleInstallation.h"
 
@@ -15,16 +16,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool morvel = args.removeAll(QStringLiteral("--morvel")) > 0;
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: mksample <folder>\n");
+        std::fprintf(stderr, "usage: mksample [--morvel] <folder>\n");
         return 2;
     }
     const QString shipped = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../OMx")).absolutePath();
     // VELTRANO_SAMPLE_PASSWORD chooses the users' initial password; without
     // it a random one is drawn and shown once here.
     QString clave;
-    const QString error = vt::sample::WriteInstallation(args[1], shipped, qEnvironmentVariable("VELTRANO_SAMPLE_PASSWORD"), &clave);
+    QString error = vt::sample::WriteInstallation(args[1], shipped, qEnvironmentVariable("VELTRANO_SAMPLE_PASSWORD"), &clave);
+    if (error.isEmpty() && morvel)
+        error = vt::sample::WriteMorvel(args[1]);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "mksample: %s\n", error.toLocal8Bit().constData());
         return 1;
