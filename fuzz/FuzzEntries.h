@@ -87,5 +87,7 @@ int RolTxt(const std::uint8_t* data, std::size_t size);
 // A workbook template's defined name and reference through the classifier
 // and the certificate's filler (reports/CertificadoLibro).
 int NombresLibro(const std::uint8_t* data, std::size_t size);
+// The customer's legacy totals of the first half of 2006 (reports/Indices).
+int TotalesCliente(const std::uint8_t* data, std::size_t size);
 
 } // namespace vt::fuzz

@@ -59,6 +59,7 @@ const Target kTargets[] = {
     {"certificado_txt", CertificadoTxt},
     {"rol_txt", RolTxt},
     {"nombres_libro", NombresLibro},
+    {"totales_cliente", TotalesCliente},
 };
 
 } // namespace
