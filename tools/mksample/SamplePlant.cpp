@@ -456,7 +456,9 @@ QString AddMorvel(const QString& path)
 
 QStringList RolMorvel(const QList<int>& anos, int semanasUltimo)
 {
-    const auto dma = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    const auto dma = [](const QDate& d) {
+        return d.toString(QStringLiteral("dd/MM/yyyy"));  // Qt form: the calendar's dates, day first in any locale
+    };
     QStringList out;
     for (int i = 0; i < anos.size(); ++i) {
         const int ano = anos[i];
