@@ -178,41 +178,58 @@ bool Indice::Maquina(const FormatoCliente& f, const QString& producto, const QSt
             const int fBitacora = h.Campo(QStringLiteral("Bitacora"));
             const int fCodigo = h.Campo(QStringLiteral("CODIGO"));
             const int fCaduci = h.Campo(QStringLiteral("CADUCI"));
+            // The limits of each column follow the rows' dates, searched
+            // again only when a date leaves the history row in force.
+            std::vector<CursorLimites> limites;
+            for (const ColumnaCritica& col : cols)
+                limites.emplace_back(hist, col.c);
+            const auto texto = [&h](int i) {
+                if (i < 0)
+                    return QString();
+                if (const QString* t = h.rs.text(i))
+                    return *t;
+                return TextoValor(h.rs.value(i));
+            };
             double cuenta = 0;
             for (; !h.rs.Eof(); h.rs.MoveNext()) {
-                const QString nota = fBitacora >= 0 ? TextoValor(h.rs.value(fBitacora)) : QString();
-                if (p == 1 && !nota.isEmpty()) {
-                    const auto campo = [&h](int i) { return i >= 0 ? TextoValor(h.rs.value(i)) : QString(); };
+                const QString nota = texto(fBitacora);
+                if (p == 1 && !nota.isEmpty())
                     bitacora_ << h.hoja.descMaquina + QStringLiteral(" > ") + h.hoja.descProducto
-                                     + QStringLiteral(" > ") + campo(fCodigo) + QStringLiteral(" > ")
-                                     + campo(fCaduci) + QStringLiteral(" > ") + nota;
-                }
-                const QString notaMayus = vb::UCase(nota);
+                                     + QStringLiteral(" > ") + texto(fCodigo) + QStringLiteral(" > ")
+                                     + texto(fCaduci) + QStringLiteral(" > ") + nota;
+                // The router's marks begin with "@".
+                const QString marcas = nota.contains(u'@') ? vb::UCase(nota) : QString();
                 double fecha = 0;
                 if (fFecha >= 0)
                     h.rs.dateSerial(fFecha, &fecha);
-                for (const ColumnaCritica& col : cols) {
+                for (std::size_t k = 0; k < cols.size(); ++k) {
+                    const ColumnaCritica& col = cols[k];
                     double valor = 0;
-                    QString texto;
+                    QString valorTexto;
                     if (!h.rs.number(col.campo, &valor)) {
-                        const QVariant x = h.rs.value(col.campo);
-                        if (x.isNull())
-                            continue;
-                        texto = TextoValor(x);
-                        valor = TextoANumero(texto);
+                        if (const QString* t = h.rs.text(col.campo)) {
+                            valorTexto = *t;
+                        } else {
+                            const QVariant x = h.rs.value(col.campo);
+                            if (x.isNull())
+                                continue;
+                            valorTexto = TextoValor(x);
+                        }
+                        valor = TextoANumero(valorTexto);
                     } else if (col.tipo == u'D') {
-                        texto = TextoValor(valor);
+                        valorTexto = TextoValor(valor);
                     }
-                    if (!notaMayus.isEmpty() && (notaMayus.contains(col.marcaRA) || notaMayus.contains(col.marcaME)))
+                    if (!marcas.isEmpty() && (marcas.contains(col.marcaRA) || marcas.contains(col.marcaME)))
                         continue;
                     double inf = 0, sup = 0;
                     if (col.tipo != u'D') {
-                        inf = c_.especificacion ? LInfEspEnFecha(hist, col.c, fecha) : LInfCtlEnFecha(hist, col.c, fecha);
-                        sup = c_.especificacion ? LSupEspEnFecha(hist, col.c, fecha) : LSupCtlEnFecha(hist, col.c, fecha);
+                        const LimitesVigentes& l = limites[k].en(fecha);
+                        inf = c_.especificacion ? l.lie : l.lic;
+                        sup = c_.especificacion ? l.lse : l.lsc;
                     }
                     t.pruebas[t.i(p, col.c)] += 1;
                     cuenta += 1;
-                    if (Fuera(col, texto, valor, inf, sup, c_.especificacion))
+                    if (Fuera(col, valorTexto, valor, inf, sup, c_.especificacion))
                         t.fuera[t.i(p, col.c)] += 1;
                 }
             }
