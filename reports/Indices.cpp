@@ -215,7 +215,9 @@ bool Indice::Maquina(const FormatoCliente& f, const QString& producto, const QSt
                                 continue;
                             valorTexto = TextoValor(x);
                         }
-                        valor = TextoANumero(valorTexto);
+                        // A defect value is judged by its text alone.
+                        if (col.tipo != u'D')
+                            valor = TextoANumero(valorTexto);
                     } else if (col.tipo == u'D') {
                         valorTexto = TextoValor(valor);
                     }
