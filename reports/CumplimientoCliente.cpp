@@ -1,10 +1,19 @@
 #include "reports/CumplimientoCliente.h"
 
+#include "core/Errores.h"
 #include "core/Globales.h"
+#include "core/Utilidades.h"
+#include "core/selection/EstadoSeleccion.h"
+#include "core/selection/Periodos.h"
+#include "core/selection/SeleccionDatos.h"
 #include "core/kinds/ConexionBD.h"
 #include "core/stats/TablasEstadisticas.h"
 #include "platform/db/Conexion.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Transaccion.h"
+#include "reports/HojaCliente.h"
+#include "reports/ReporteAmbito.h"
+#include "reports/ReporteCliente.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -181,6 +190,168 @@ bool Grabar(const std::vector<FilaMR5>& filas)
     }
     con.Close();
     return true;
+}
+
+namespace {
+
+// The characteristics a sheet reads: in the text, of a ticked level (3 or
+// more is critical: only levels 1 to 3 have a box), of kind V, A or D.
+std::vector<int> Elegidas(const ContextoCumplimiento& c, const ArregloCaracteristicas& car)
+{
+    std::vector<int> out;
+    const QString texto = CamposSeleccion(car, c.columnas);
+    for (int k = 1; k < int(car.size()); ++k) {
+        const QString tipo = vb::UCase(vb::Left(car[k].TipoAnalisis, 1));
+        const int nivel = std::clamp<int>(car[k].Criticidad, 1, 3);
+        if (texto.contains(u'_' + car[k].ClaveCar + u'?') && c.niveles[std::size_t(nivel)]
+            && (tipo == QLatin1String("V") || tipo == QLatin1String("A") || tipo == QLatin1String("D")))
+            out.push_back(k);
+    }
+    return out;
+}
+
+QChar Letra(const QString& s) { return vb::UCase(vb::Left(s, 1)).append(u' ').at(0); }
+
+// The products of the format in the scope, by their description in the
+// report language, then by key.
+QStringList ProductosPorDescripcion(const QString& formato, const QStringList& productos, int idioma)
+{
+    const QString d = QStringLiteral("PRODESC") + vb::CStr(std::clamp(idioma, 1, 7));
+    QStringList out;
+    db::Recordset r;
+    r.Open(QStringLiteral("Select FXPPRODU, ") + d + QStringLiteral(" from FXP left join PRO on FXP.FXPPRODU=PRO.PROCLAVE")
+               + QStringLiteral(" where FXPFORMA = ? order by ") + d + QStringLiteral(", FXPPRODU"),
+           Globales().ConConfig, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {vb::Trim(formato)});
+    for (; !r.Eof(); r.MoveNext()) {
+        const QString k = vb::UCase(vb::Trim(r.value(0).toString()));
+        for (const QString& p : productos)
+            if (vb::UCase(vb::Trim(p)) == k && !out.contains(k))
+                out << k;
+    }
+    r.Close();
+    return out;
+}
+
+// One sheet's runs of every chosen characteristic into `filas`.
+void Hoja(const ContextoCumplimiento& c, const FormatoCliente& f, const QString& producto, const QString& maquina,
+          std::vector<FilaMR5>& filas, int& paso)
+{
+    paso = 40;
+    if (c.progreso)
+        c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(f.clave) + u'\\' + maquina + u'\\' + producto);
+    HojaCliente h(f.clave, maquina, producto, f.caracteristicas, c.idioma, true);
+    const ArregloCaracteristicas& car = h.hoja.caracteristicas;
+    paso = 43;
+    if (h.Abre()) {
+        paso = 44;
+        if (h.Periodo(c.desde, c.hasta, c.base, c.filtro)) {
+            paso = 45;
+            const std::vector<int> elegidas = Elegidas(c, car);
+            std::vector<PasadaCaracteristica> pasadas;
+            std::vector<CursorLimites> limites;
+            std::vector<int> campos;
+            std::vector<QString> marcaRA, marcaME;
+            for (int k : elegidas) {
+                pasadas.emplace_back(Letra(car[k].TipoAnalisis), Letra(car[k].LadosLimite), car[k].TamSubgrupo);
+                limites.emplace_back(h.hoja.hist, k);
+                campos.push_back(h.Campo(car[k].ClaveCar));
+                marcaRA.push_back(u'@' + vb::UCase(vb::Trim(car[k].ClaveCar)) + QStringLiteral(" <RA>"));
+                marcaME.push_back(u'@' + vb::UCase(vb::Trim(car[k].ClaveCar)) + QStringLiteral(" <ME>"));
+            }
+            const int fFecha = h.Campo(QStringLiteral("Fecha")), fBitacora = h.Campo(QStringLiteral("Bitacora"));
+            // Every pass reads the rows in the same order and alone: one
+            // walk over them serves all.
+            for (; !h.rs.Eof(); h.rs.MoveNext()) {
+                const QString nota = fBitacora >= 0 ? TextoValor(h.rs.value(fBitacora)) : QString();
+                const QString marcas = nota.contains(u'@') ? vb::UCase(nota) : QString();
+                double fecha = 0;
+                if (fFecha >= 0)
+                    h.rs.dateSerial(fFecha, &fecha);
+                for (std::size_t i = 0; i < pasadas.size(); ++i) {
+                    if (campos[i] < 0)
+                        continue;
+                    double x = 0;
+                    QString texto;
+                    if (!h.rs.number(campos[i], &x)) {
+                        texto = TextoValor(h.rs.value(campos[i]));
+                        if (texto.isEmpty())
+                            continue;
+                        x = TextoANumero(texto);
+                    } else {
+                        texto = TextoValor(x);
+                    }
+                    if (!marcas.isEmpty() && (marcas.contains(marcaRA[i]) || marcas.contains(marcaME[i])))
+                        continue;
+                    pasadas[i].Valor(x, texto, limites[i].en(fecha));
+                }
+            }
+            h.CierraPeriodo();
+            paso = 46;
+            for (std::size_t i = 0; i < pasadas.size(); ++i) {
+                const RegCaracteristica& r = car[elegidas[i]];
+                TextosFila t;
+                t.formato = vb::Trim(f.clave) + u' ' + f.descripcion;
+                t.maquina = maquina + u' ' + h.hoja.descMaquina;
+                t.proceso = producto + u' ' + h.hoja.descProducto;
+                t.tipo = h.hoja.descProducto;
+                t.caracteristica = vb::Right(QStringLiteral("0") + vb::CStr(int(r.Posicion)), 2) + u' '
+                                   + r.Descripciones[std::size_t(std::clamp(c.idioma, 1, 7))];
+                for (const Corrida& corrida : pasadas[i].Termina())
+                    for (FilaMR5& fila : SacaRenglon(corrida, Letra(r.TipoAnalisis), Letra(r.LadosLimite), t,
+                                                     c.minimo, c.totalPorTipo))
+                        filas.push_back(std::move(fila));
+            }
+        }
+    }
+    paso = 49;
+    if (c.progreso)
+        c.progreso(QString());
+}
+
+} // namespace
+
+ResultadoCumplimiento HabiliProc(const ContextoCumplimiento& c)
+{
+    ResultadoCumplimiento res;
+    try {
+        IniciaSelFormatos(0);
+        IniciaSelMaquinas(0);
+        IniciaSelProductos(0);
+        const EstadoSeleccion& s = Seleccion();
+        for (const QString& clave : s.SelFormatos.lista()) {
+            const FormatoCliente f = LeeFormatoCliente(clave, c.idioma);
+            if (!f.existe)
+                continue;
+            if (!f.tieneColumnas()) {
+                AvisoFormatoSinColumnas(clave);
+                continue;
+            }
+            res.algunFormato = true;
+            int paso = 0;
+            std::vector<FilaMR5> filas;
+            try {
+                const QStringList productos = ProductosPorDescripcion(f.clave, s.SelProductos.lista(), c.idioma);
+                for (const QString& p : productos) {
+                    paso = 20;
+                    for (const QString& m : MaquinasDelProducto(p, s.SelMaquinas.lista()))
+                        Hoja(c, f, p, m, filas, paso);
+                    paso = 50;
+                }
+            } catch (const LayerError& e) {
+                // The rest of the format is given up; what it wrote before stays.
+                ReportError(c.ventana + QStringLiteral(". HabiliProcDeta. Línea ") + vb::CStr(paso), ToErrorInfo(e),
+                            QString(), ui::Icon::Critical);
+            }
+            for (FilaMR5& fila : filas)
+                res.filas.push_back(std::move(fila));
+        }
+        if (!res.algunFormato)
+            AvisoNadaReportado();
+        res.grabado = Grabar(res.filas);
+    } catch (const LayerError& e) {
+        ReportError(c.ventana + QStringLiteral(". HabiliProc."), ToErrorInfo(e), QString(), ui::Icon::Critical);
+    }
+    return res;
 }
 
 } // namespace vt::cumplimiento_cliente

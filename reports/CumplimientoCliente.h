@@ -9,9 +9,12 @@
 
 #include "core/formats/Especificaciones.h"
 #include "core/stats/Estadistica.h"
+#include "reports/ConsultaHojaAmbito.h"
 
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -91,5 +94,35 @@ std::vector<FilaMR5> SacaRenglon(const Corrida& r, QChar tipo, QChar lados, cons
 // Null. Raises the layer's error (nothing changed) when it cannot; false
 // when the work database cannot be opened (OpenDBOK has said why).
 bool Grabar(const std::vector<FilaMR5>& filas);
+
+// One run of the report, taken from its window.
+struct ContextoCumplimiento {
+    QString ventana;                 // for the error boxes ("RCumplen")
+    int idioma = 1;                  // the report language
+    double desde = 0, hasta = 0;     // the period (slot 1)
+    BaseFecha base = BaseFecha::Fabricacion;
+    QString filtro;                  // checked before it reaches a query
+    QString columnas;                // the characteristics text (Colu): "1-3,5", empty all
+    std::array<bool, 4> niveles{false, true, true, true};  // 1 minor, 2 major, 3 critical
+    double minimo = 1;               // MinimoDatos of txtMinimo
+    bool totalPorTipo = true;
+    std::function<void(const QString&)> progreso;
+};
+
+struct ResultadoCumplimiento {
+    bool grabado = false;            // MR5 holds this run's rows
+    bool algunFormato = false;       // a format of the scope had characteristics
+    std::vector<FilaMR5> filas;
+};
+
+// The report procedure (HabiliProc): every format of the scope (an empty
+// selection takes the current key), its products in description order,
+// their machines, each sheet's rows of the period read once for all the
+// chosen characteristics (those of the text whose criticality level is
+// ticked, 3 or more counting as critical, of kinds V, A and D); a value
+// marked "<RA>" or "<ME>" for its column, or an empty cell, counts nowhere.
+// An error in a format shows ". HabiliProcDeta. Línea " and its step, and
+// the next format is read. The rows replace MR5's at the end, whole.
+ResultadoCumplimiento HabiliProc(const ContextoCumplimiento& c);
 
 } // namespace vt::cumplimiento_cliente

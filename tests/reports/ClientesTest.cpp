@@ -1,8 +1,10 @@
 #include "common/InstalacionMorvel.h"
 #include "core/Utilidades.h"
 #include "platform/LayerError.h"
+#include "platform/db/Recordset.h"
 #include "platform/draw/Target.h"
 #include "reports/Calendario.h"
+#include "reports/CumplimientoCliente.h"
 #include "reports/HojaCliente.h"
 #include "reports/Indices.h"
 #include "reports/ReporteCliente.h"
@@ -473,4 +475,57 @@ TEST_F(Clientes, NoCriticalColumnAndFiltersTheSheetsLack)
     ASSERT_GE(l.size(), 23);
     EXPECT_EQ(l.mid(12, 11), Pie({"0", "0", "0", "0", "0"}, {"0", "0", "0", "0", "0"},
                                  {".   ", ".   ", ".   ", ".   ", ".   "}, {"0.00", "0.00", "0.00", "0.00", "0.00"}));
+}
+
+// The capability compliance over an empty scope (the current format,
+// machine and product): the weight's limits change on 6 January 2016, so
+// it gets two rows with the limits of each run; a "<ME>" mark takes one
+// value out; the pieces' criticality 4 counts as critical; the minor
+// temperature is left out with its level; MR5 holds the run's rows.
+TEST_F(Clientes, TheCapabilityComplianceWritesOneRowPerRunOfLimits)
+{
+    const struct {
+        int dia;
+        double peso;
+        const char* nota;
+    } filas[] = {{4, 95.5, ""}, {5, 100, ""}, {7, 103, ""}, {8, 99, "@peso <ME> repetido"}, {9, 101, ""}};
+    for (const auto& f : filas)
+        calidad(QStringLiteral("L1/PAN-A"), En(2016, 1, f.dia), *f.nota ? QVariant(QLatin1String(f.nota)) : QVariant(),
+                v(f.peso, QVariant(), QStringLiteral("OK"), 5.0));
+    cumplimiento_cliente::ContextoCumplimiento c;
+    c.ventana = QStringLiteral("RCumplen");
+    c.desde = vb::ToDate(QDate(2016, 1, 1));
+    c.hasta = vb::ToDate(En(2016, 1, 31, 23, 59, 59));
+    c.niveles = {false, false, true, true};
+    c.totalPorTipo = false;
+    const cumplimiento_cliente::ResultadoCumplimiento r = cumplimiento_cliente::HabiliProc(c);
+    ASSERT_TRUE(r.grabado);
+    ASSERT_EQ(r.filas.size(), 4u);
+    const auto& p1 = r.filas[0];
+    const auto& p2 = r.filas[1];
+    EXPECT_EQ(p1.Formato, QStringLiteral("CALIDAD Calidad Morvel"));
+    EXPECT_EQ(p1.Maquina, QStringLiteral("L1 Línea 1"));
+    EXPECT_EQ(p1.Proceso, QStringLiteral("PAN-A Pan blanco"));
+    EXPECT_EQ(p1.Caracteristica, QStringLiteral("01 Peso"));
+    EXPECT_EQ(p1.Datos, 2);
+    EXPECT_EQ(p1.Media, 97.75);
+    EXPECT_EQ(p1.EspInf, 95);
+    EXPECT_EQ(p1.CtlSup, 102.5);
+    EXPECT_EQ(p1.pDC, 50);
+    EXPECT_EQ(p2.Datos, 2);
+    EXPECT_EQ(p2.Media, 102);
+    EXPECT_EQ(p2.EspSup, 104);
+    EXPECT_EQ(p2.CtlInf, 98);
+    EXPECT_EQ(r.filas[2].Caracteristica, QStringLiteral("03 Sellado"));
+    EXPECT_EQ(r.filas[2].DatosP, 0);
+    EXPECT_EQ(r.filas[3].Caracteristica, QStringLiteral("04 Piezas por bolsa"));
+    EXPECT_EQ(r.filas[3].Datos, 5);
+    EXPECT_EQ(r.filas[3].EspSup, -999.9);
+    db::Conexion w;
+    w.Open(Globales().CadenaTrabajo);
+    db::Recordset rs = w.OpenRecordset(QStringLiteral("Select count(*) from MR5"), db::CursorType::Static,
+                                       db::LockType::ReadOnly);
+    EXPECT_EQ(rs.value(0).toInt(), 4);  // Qt form: test read
+    rs.Close();
+    w.Close();
 }
