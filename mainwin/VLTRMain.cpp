@@ -44,6 +44,7 @@
 #include "reports/forms/RepoXSR.h"
 #include "reports/forms/REstable.h"
 #include "reports/forms/RHabilid.h"
+#include "reports/forms/RCumplen.h"
 #include "reports/forms/RIndices.h"
 #include "reports/forms/RTonelaje.h"
 #include "sheet/HojaDatos.h"
@@ -391,6 +392,11 @@ void VLTRMain::CreaMenus()
     });
     connect(items[QStringLiteral("MMorvelR3")], &QAction::triggered, this, [this] {
         RIndices w(this);
+        w.exec();
+        AbrirHojaDatos();
+    });
+    connect(items[QStringLiteral("MMorvelR5")], &QAction::triggered, this, [this] {
+        RCumplen w(this);
         w.exec();
         AbrirHojaDatos();
     });

@@ -290,8 +290,22 @@ QString WriteMorvel(const QString& folder)
     if (!error.isEmpty())
         return error;
     QDir().mkpath(tutorial + QStringLiteral("Morvel"));
+    // The capability-compliance listing: every column of MR5, the period
+    // through {@PERIODO}.
+    QStringList mr5{QStringLiteral("[TITULOS]"), QStringLiteral("\"MR5\""),
+                    QStringLiteral("\"Habilidad Cumplimiento\t{@PERIODO}\""), QStringLiteral("\"\""),
+                    QStringLiteral("\"\""), QStringLiteral("\"\""), QStringLiteral("[CONSULTA]"),
+                    QStringLiteral("\"MR5\""), QStringLiteral("[COLUMNAS]"), QStringLiteral("\"N\",\"N\",\"N\"")};
+    const QStringList columnas{"Caracteristica", "Formato", "Maquina", "Proceso", "Tipo", "Datos", "DatosP", "Media",
+                               "DesvStd", "EspInf", "EspSup", "CtlInf", "CtlSup", "Minimo", "Maximo", "DC", "pDC",
+                               "DE_DC", "pDE_DC", "FE", "pFE", "Cnf", "CPK", "PPK"};
+    mr5 << QString::number(columnas.size());  // Qt form: a count in the definition file
+    for (const QString& c : columnas)
+        mr5 << QStringLiteral("1,\"") + c + u'"';
+    mr5 << QStringLiteral("[FIN]");
     for (const auto& [ruta, lineas] :
          {std::pair{tutorial + QStringLiteral("Morvel/ROL.TXT"), RolMorvel({2024, 2025, 2026})},
+          std::pair{tutorial + QStringLiteral("Morvel/MR5.RPT"), mr5},
           std::pair{app + QStringLiteral("OMx/VTPerfil.OMX"), QStringList{QStringLiteral("Cliente=Morvel")}}})
         if (!files::writeLines1252(ruta, lineas).ok)
             return ruta + QStringLiteral(": cannot be written");

@@ -17,7 +17,9 @@ QString WriteInstallation(const QString& folder, const QString& shippedOMx, cons
 
 // Makes the installation in `folder` (written by WriteInstallation) the
 // Morvel customer's: the customer's catalog (AddMorvel), its calendar
-// Tutorial/Morvel/ROL.TXT of 2024 to 2026, the profile Cliente=Morvel and
+// Tutorial/Morvel/ROL.TXT of 2024 to 2026, the capability-compliance
+// listing Tutorial/Morvel/MR5.RPT over every column of MR5, the profile
+// Cliente=Morvel and
 // the customer's sheets with sampled rows from 6 January 2025. Returns the
 // empty text, or what failed.
 QString WriteMorvel(const QString& folder);

@@ -519,6 +519,7 @@ TEST_F(Principal_, TheCustomerEntriesShowOnlyUnderTheMorvelProfile)
             EXPECT_EQ(w->items[QLatin1String(m)]->isVisible(), morvel) << m;
         EXPECT_EQ(w->items[QStringLiteral("MMorvelR0")]->isEnabled(), morvel);
         EXPECT_EQ(w->items[QStringLiteral("MMorvelR3")]->isEnabled(), morvel);
+        EXPECT_EQ(w->items[QStringLiteral("MMorvelR5")]->isEnabled(), morvel);
         EXPECT_FALSE(w->items[QStringLiteral("MMorvelR1")]->isEnabled());
         delete cover->principal();
         delete cover;

@@ -1,9 +1,13 @@
 #include "common/InstalacionMorvel.h"
 #include "common/Modal.h"
 #include "reports/forms/Preview.h"
+#include "reports/forms/PreviewCR9.h"
+#include "reports/forms/RCumplen.h"
 #include "reports/forms/RIndices.h"
 #include "reports/forms/RTonelaje.h"
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,4 +136,48 @@ TEST_F(ClientesForms, TheTonnageWindowRunsMonthly)
     const QStringList l = lineas(v.archivo);
     ASSERT_GE(l.size(), 16);
     EXPECT_EQ(l[15], QStringLiteral("                                                         Mensual   Mensual-1  Trimestral       Anual"));
+}
+
+// The capability-compliance window fills MR5 for the period of its pickers
+// and shows the run's rows in the viewer over the customer's listing,
+// sorted by characteristic, with the period text, print and export on.
+TEST_F(ClientesForms, TheCapabilityComplianceWindowShowsTheRunsRowsInTheViewer)
+{
+    escribe(QStringLiteral("Morvel/MR5.RPT"),
+            {"[TITULOS]", "\"MR5\"", "\"Habilidad Cumplimiento\t{@PERIODO}\"", "\"Caracteristica\tDatos\tMedia\"", "\"\"",
+             "\"\"", "[CONSULTA]", "\"MR5\"", "[COLUMNAS]", "\"N\",\"N\",\"N\"", "3", "1,\"Caracteristica\"",
+             "1,\"Datos\"", "1,\"Media\"", "[FIN]"});
+    for (int dia : {4, 5, 7})
+        calidad(QStringLiteral("L1/PAN-A"), QDateTime(QDate(2016, 1, dia), QTime(10, 0)), QVariant(),
+                {{QStringLiteral("PESO"), 100.0 + dia}, {QStringLiteral("PIEZAS"), 5.0}});
+    RCumplen w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), LangText(0, 37) + QStringLiteral(" Cumplimiento"));
+    EXPECT_EQ(w.txtMinimo->text(), QStringLiteral("1"));
+    w.dtpFecI->setDateTime(QDateTime(QDate(2016, 1, 1), QTime(0, 0)));
+    w.dtpFecF->setDateTime(QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59)));
+    w.chkTotalTipo->setChecked(false);
+    QString archivo, periodo, titulo;
+    bool imprime = false;
+    test::OnModal([&](QWidget* m) {
+        auto* v = qobject_cast<PreviewCR9*>(m);
+        ASSERT_NE(v, nullptr);
+        titulo = v->windowTitle();
+        periodo = v->FormulaVal[0];
+        imprime = v->HabilitarPrint && v->HabilitarExport;
+        archivo = v->Archivo();
+        QFile f(archivo);
+        if (f.open(QIODevice::ReadOnly))
+            archivo = QString::fromUtf8(f.readAll());
+        v->reject();
+    });
+    QTest::mouseClick(w.Preparar, Qt::LeftButton);
+    EXPECT_EQ(titulo, w.windowTitle());
+    EXPECT_TRUE(imprime);
+    EXPECT_EQ(periodo, QStringLiteral("\"Desde ") + FecLang(QDateTime(QDate(2016, 1, 1), QTime(0, 0)))
+                           + QStringLiteral(" Hasta ") + FecLang(QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))) + u'"');
+    // Two runs of the weight (its limits change on 6 January), the pieces.
+    EXPECT_EQ(archivo.count(QStringLiteral("01 Peso")), 2);
+    EXPECT_EQ(archivo.count(QStringLiteral("04 Piezas por bolsa")), 1);
+    EXPECT_LT(archivo.indexOf(QStringLiteral("01 Peso")), archivo.indexOf(QStringLiteral("04 Piezas")));
 }
