@@ -292,13 +292,14 @@ QString WriteMorvel(const QString& folder)
     QDir().mkpath(tutorial + QStringLiteral("Morvel"));
     // The capability-compliance listing: every column of MR5, the period
     // through {@PERIODO}.
-    QStringList mr5{QStringLiteral("[TITULOS]"), QStringLiteral("\"MR5\""),
-                    QStringLiteral("\"Habilidad Cumplimiento\t{@PERIODO}\""), QStringLiteral("\"\""),
-                    QStringLiteral("\"\""), QStringLiteral("\"\""), QStringLiteral("[CONSULTA]"),
-                    QStringLiteral("\"MR5\""), QStringLiteral("[COLUMNAS]"), QStringLiteral("\"N\",\"N\",\"N\"")};
     const QStringList columnas{"Caracteristica", "Formato", "Maquina", "Proceso", "Tipo", "Datos", "DatosP", "Media",
                                "DesvStd", "EspInf", "EspSup", "CtlInf", "CtlSup", "Minimo", "Maximo", "DC", "pDC",
                                "DE_DC", "pDE_DC", "FE", "pFE", "Cnf", "CPK", "PPK"};
+    QStringList mr5{QStringLiteral("[TITULOS]"), QStringLiteral("\"MR5\""),
+                    QStringLiteral("\"Habilidad Cumplimiento\t{@PERIODO}\""),
+                    u'"' + columnas.join(u'\t') + u'"', QStringLiteral("\"\""), QStringLiteral("\"\""),
+                    QStringLiteral("[CONSULTA]"), QStringLiteral("\"MR5\""), QStringLiteral("[COLUMNAS]"),
+                    QStringLiteral("\"N\",\"N\",\"N\"")};
     mr5 << QString::number(columnas.size());  // Qt form: a count in the definition file
     for (const QString& c : columnas)
         mr5 << QStringLiteral("1,\"") + c + u'"';
