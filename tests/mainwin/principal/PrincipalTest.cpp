@@ -517,9 +517,8 @@ TEST_F(Principal_, TheCustomerEntriesShowOnlyUnderTheMorvelProfile)
         ASSERT_NE(w, nullptr);
         for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5", "MSep3"})
             EXPECT_EQ(w->items[QLatin1String(m)]->isVisible(), morvel) << m;
-        EXPECT_EQ(w->items[QStringLiteral("MMorvelR0")]->isEnabled(), morvel);
-        EXPECT_EQ(w->items[QStringLiteral("MMorvelR3")]->isEnabled(), morvel);
-        EXPECT_EQ(w->items[QStringLiteral("MMorvelR5")]->isEnabled(), morvel);
+        for (const char* m : {"MMorvelR0", "MMorvelR3", "MMorvelR4", "MMorvelR5"})
+            EXPECT_EQ(w->items[QLatin1String(m)]->isEnabled(), morvel) << m;
         EXPECT_FALSE(w->items[QStringLiteral("MMorvelR1")]->isEnabled());
         delete cover->principal();
         delete cover;
