@@ -846,8 +846,11 @@ void ChartWindow::pagaDibujo()
     if (!isVisible() || isMinimized())
         return;
     const int antes = dibujos_;
+    QPointer<ChartWindow> self(this);
     G1_GotFocus();
-    focoPagado_ = dibujos_ != antes;
+    // A window that unloads itself once drawn is gone when its drawing returns.
+    if (self)
+        focoPagado_ = dibujos_ != antes;
 }
 
 void ChartWindow::focoDeG1()

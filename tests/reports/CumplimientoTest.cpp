@@ -246,7 +246,8 @@ TEST_F(Cumplimiento, ASheetWithoutValuesGivesNoRowAndDowntimeThatFillsThePeriodP
     EXPECT_TRUE(juzga(p).isEmpty());
     fila(2, 15, QVariant(), QVariant(), QStringLiteral("TM=30"));
     fila(3, 15, QVariant(), QVariant(), QString());
-    const FilaC* c1 = busca(juzga(p), "C1");
+    const auto filas = juzga(p);
+    const FilaC* c1 = busca(filas, "C1");
     ASSERT_TRUE(c1);
     EXPECT_EQ(c1->nPlan, 0);
 }
