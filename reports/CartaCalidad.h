@@ -2,8 +2,8 @@
 
 // The customer's quality letter: per product and characteristic, over the
 // formats, machines and products of the scope and one period, the count of
-// measurements and of the values judged rejected by the specification or
-// the control limits, as letter keys ("PRODUCT_CODE_M", "PRODUCT_CODE_R");
+// measurements and of the values that fall outside their tolerance or
+// their control limits, as letter keys ("PRODUCT_CODE_M", "PRODUCT_CODE_R");
 // and the letter workbook of the customer folder filled through its
 // defined names (concept values and keys) and saved under a name the user
 // gives, in the "Cartas" folder by default.

@@ -331,8 +331,8 @@ QStringList Pie(std::initializer_list<const char*> pruebas, std::initializer_lis
 
 } // namespace
 
-// Week 20 of 2016 judged by the control limits and by the specification
-// limits, worked by hand from the rows: the <ME> mark takes out one column
+// Week 20 of 2016 judged by the control limits and by the tolerance,
+// worked by hand from the rows: the <ME> mark takes out one column
 // of its row, a D value starting with r or R is out, the upper-only
 // moisture is judged on both sides under control limits, the weight by the
 // limits in force at each row's date; the weighted index by the tonnage
