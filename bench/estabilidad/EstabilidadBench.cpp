@@ -8,13 +8,11 @@
 //
 //   bench_estabilidad [rows]   (default 1000000)
 
-#include "bench/common/HojaBench.h"
-#include "bench/common/InformeMuestra.h"
+#include "bench/common/PlanoInforme.h"
 #include "core/stats/ConstantesCartas.h"
 #include "reports/Estabilidad.h"
 
 #include <QGuiApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -52,30 +50,14 @@ void Historias(int filas)
 
 double PasoInforme()
 {
-    QElapsedTimer t;
-    t.start();
-    const vt::ContextoReporte c = vt::bench::ContextoInforme(QStringLiteral("Estabilidad"));
-    const vt::ResultadoReporte r = vt::StableProc(c, QStringLiteral("2"));
-    if (!r.escrito)
-        std::fprintf(stderr, "the report was not written: %s\n", qPrintable(r.error));
-    return double(t.nsecsElapsed()) / 1e6;
+    return vt::bench::MideInforme(
+        [] { return vt::StableProc(vt::bench::ContextoInforme(QStringLiteral("Estabilidad")), QStringLiteral("2")); });
 }
 
-// The plain program: the rows into arrays, then the two passes per
-// characteristic against one limit row.
-double PasoPlano()
+// The plain program's two passes per characteristic over its arrays,
+// against one limit row.
+double Pasadas(const std::vector<double> (&x)[3])
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = vt::bench::FilasDelDia(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", &db);
-    std::vector<double> x[3];
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int k = 0; k < 3; ++k)
-            if (sqlite3_column_type(st, 3 + k) != SQLITE_NULL)
-                x[k].push_back(sqlite3_column_double(st, 3 + k));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
     const int n = 5;
     const double d2 = vt::Stat_d2f(n), d3 = vt::Stat_dd3(n), d4 = vt::Stat_dd4(n);
     const double lie = 0, lse = 200, lic = 10, lsc = 150;
@@ -112,41 +94,40 @@ double PasoPlano()
         }
         control += fuera;
     }
-    benchmark::DoNotOptimize(control);
-    return double(t.nsecsElapsed()) / 1e6;
+    return control;
+}
+
+// The plain program: the rows into arrays, then the two passes per
+// characteristic against one limit row.
+double PasoPlano()
+{
+    std::vector<double> x[3];
+    const auto fila = [&x](sqlite3_stmt* st) {
+        for (int k = 0; k < 3; ++k)
+            if (sqlite3_column_type(st, 3 + k) != SQLITE_NULL)
+                x[k].push_back(sqlite3_column_double(st, 3 + k));
+    };
+    return vt::bench::MidePlano(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", fila, [&x] { return Pasadas(x); });
 }
 
 void BM_Plano(benchmark::State& state)
 {
     Historias(200);
-    for (auto _ : state) {
-        const double a = PasoInforme();
-        const double b = PasoPlano();
-        gLargo.push_back(a);
-        gPlano.push_back(b);
-        state.SetIterationTime((a + b) / 1000);
-    }
+    vt::bench::AlternaPares(state, PasoInforme, PasoPlano, gLargo, gPlano);
 }
 
 void BM_Historias(benchmark::State& state)
 {
-    for (auto _ : state) {
+    // The histories are rewritten outside the timed runs.
+    const auto largas = [] {
         Historias(200);
-        const double a = PasoInforme();
+        return PasoInforme();
+    };
+    const auto cortas = [] {
         Historias(1);
-        const double b = PasoInforme();
-        gLargo2.push_back(a);
-        gCorto.push_back(b);
-        state.SetIterationTime((a + b) / 1000);
-    }
-}
-
-std::vector<double> Razones(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        r.push_back(a[i] / b[i]);
-    return r;
+        return PasoInforme();
+    };
+    vt::bench::AlternaPares(state, largas, cortas, gLargo2, gCorto);
 }
 
 } // namespace
@@ -154,12 +135,10 @@ std::vector<double> Razones(const std::vector<double>& a, const std::vector<doub
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const qint64 filas = vt::bench::TotalDeArgumentos(argc, argv, 1000000);
     QTemporaryDir dir;
-    if (!vt::bench::PreparaInforme(dir, filas, &gHoja)) {
-        std::fprintf(stderr, "the sample installation could not be made\n");
+    qint64 filas = 0;
+    if (!vt::bench::HojaDeArgumentos(argc, argv, 1000000, dir, &gHoja, &filas))
         return 1;
-    }
     benchmark::RegisterBenchmark("stability report alternated with the plain program", BM_Plano)
         ->UseManualTime()
         ->Iterations(3)
@@ -172,6 +151,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     using vt::bench::MedianaInforme;
+    using vt::bench::Razones;
     std::printf("stability report over %lld rows, 3 characteristics at n = 5: %.0f ms, plain program %.0f ms\n",
                 static_cast<long long>(filas), MedianaInforme(gLargo), MedianaInforme(gPlano));
     std::printf("stability report (histories of 200 rows) vs plain SQLite program: %.2f (target <= 2)\n",

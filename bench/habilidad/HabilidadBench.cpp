@@ -6,17 +6,15 @@
 //
 //   bench_habilidad [rows]   (default 1000000)
 
-#include "bench/common/HojaBench.h"
-#include "bench/common/InformeMuestra.h"
+#include "bench/common/PlanoInforme.h"
 #include "reports/Habilidad.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -27,14 +25,11 @@ std::map<int, std::vector<double>> gInforme, gPlano;
 
 double PasoInforme(vt::rhabilid::Tipo tipo)
 {
-    QElapsedTimer t;
-    t.start();
-    vt::rhabilid::Opciones o;
-    o.tipo = tipo;
-    const vt::ResultadoReporte r = vt::rhabilid::HabiliProc(vt::bench::ContextoInforme(QStringLiteral("Habilidad")), o);
-    if (!r.escrito)
-        std::fprintf(stderr, "the report was not written: %s\n", qPrintable(r.error));
-    return double(t.nsecsElapsed()) / 1e6;
+    return vt::bench::MideInforme([tipo] {
+        vt::rhabilid::Opciones o;
+        o.tipo = tipo;
+        return vt::rhabilid::HabiliProc(vt::bench::ContextoInforme(QStringLiteral("Habilidad")), o);
+    });
 }
 
 // The plain program: per characteristic the count, the sums about the
@@ -42,16 +37,12 @@ double PasoInforme(vt::rhabilid::Tipo tipo)
 // outside one set of limits, in one pass over the rows.
 double PasoPlano()
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = vt::bench::FilasDelDia(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", &db);
     struct Sumas {
         double n = 0, desde = 0, s = 0, s2 = 0, mn = 1e38, mx = -1e38, r = 0, gmn = 1e38, gmx = -1e38, fuera = 0;
         int abiertos = 0;
     };
     std::array<Sumas, 3> a;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    const auto fila = [&a](sqlite3_stmt* st) {
         for (int k = 0; k < 3; ++k) {
             if (sqlite3_column_type(st, 3 + k) == SQLITE_NULL)
                 continue;
@@ -72,26 +63,21 @@ double PasoPlano()
             }
             s.fuera += (x < 24.9) + (x > 25.1);
         }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    double total = 0;
-    for (const Sumas& s : a)
-        total += s.s + s.s2 + s.r + s.fuera + s.mn + s.mx;
-    benchmark::DoNotOptimize(total);
-    return double(t.nsecsElapsed()) / 1e6;
+    };
+    const auto fin = [&a] {
+        double total = 0;
+        for (const Sumas& s : a)
+            total += s.s + s.s2 + s.r + s.fuera + s.mn + s.mx;
+        return total;
+    };
+    return vt::bench::MidePlano(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", fila, fin);
 }
 
 void BM_Tipo(benchmark::State& state)
 {
     const int tipo = int(state.range(0));
-    for (auto _ : state) {
-        const double a = PasoInforme(vt::rhabilid::Tipo(tipo));
-        const double b = PasoPlano();
-        gInforme[tipo].push_back(a);
-        gPlano[tipo].push_back(b);
-        state.SetIterationTime((a + b) / 1000);
-    }
+    vt::bench::AlternaPares(state, [tipo] { return PasoInforme(vt::rhabilid::Tipo(tipo)); }, PasoPlano, gInforme[tipo],
+                            gPlano[tipo]);
 }
 
 } // namespace
@@ -99,12 +85,10 @@ void BM_Tipo(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const qint64 filas = vt::bench::TotalDeArgumentos(argc, argv, 1000000);
     QTemporaryDir dir;
-    if (!vt::bench::PreparaInforme(dir, filas, &gHoja)) {
-        std::fprintf(stderr, "the sample installation could not be made\n");
+    qint64 filas = 0;
+    if (!vt::bench::HojaDeArgumentos(argc, argv, 1000000, dir, &gHoja, &filas))
         return 1;
-    }
     benchmark::RegisterBenchmark("capability report alternated with the plain program", BM_Tipo)
         ->DenseRange(0, 3)
         ->UseManualTime()
@@ -115,12 +99,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const char* const nombres[] = {"Cp's", "Cp's Tabla", "Cumple", "Semanal"};
     for (const auto& [tipo, informe] : gInforme) {
-        std::vector<double> r;
-        for (size_t i = 0; i < informe.size(); ++i)
-            r.push_back(informe[i] / gPlano[tipo][i]);
         std::printf("capability report %s over %lld rows: %.0f ms, plain program %.0f ms, ratio %.2f (target <= 2)\n",
                     nombres[tipo], static_cast<long long>(filas), vt::bench::MedianaInforme(informe),
-                    vt::bench::MedianaInforme(gPlano[tipo]), vt::bench::MedianaInforme(r));
+                    vt::bench::MedianaInforme(gPlano[tipo]),
+                    vt::bench::MedianaInforme(vt::bench::Razones(informe, gPlano[tipo])));
     }
     return 0;
 }
