@@ -99,7 +99,10 @@ EstadisticaEstabilidad CalculaEstabilidad(const std::vector<ValorFechado>& valor
 {
     n = std::max(1, n);
     const qint16 n16 = N16(n);
+    // The sides are read once: their text is trimmed and upper-cased, too
+    // dear for every value of a million.
     const QString l = vb::UCase(vb::Trim(lados));
+    const bool inferior = LadoInferior(l), superior = LadoSuperior(l);
     EstadisticaEstabilidad e;
     double suma = 0, sumaRangos = 0;
     Paso p1;
@@ -134,9 +137,9 @@ EstadisticaEstabilidad CalculaEstabilidad(const std::vector<ValorFechado>& valor
         e.lie = lv.lie;
         e.nom = lv.nom;
         e.lse = lv.lse;
-        if (LadoInferior(l) && e.lie > x)
+        if (inferior && e.lie > x)
             ++e.bajoEsp;
-        if (LadoSuperior(l) && e.lse < x)
+        if (superior && e.lse < x)
             ++e.sobreEsp;
         p2.toma(x);
         if (!p2.cierra(n))

@@ -236,7 +236,7 @@ QList<int> CaracteristicasMedidas(const ContextoReporte& c, const ArregloCaracte
 }
 
 bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
-                   db::Recordset& rs, QList<int>& leidas, db::CursorType cursor)
+                   db::Recordset& rs, QList<int>& leidas, db::CursorType cursor, const QString& reservadas)
 {
     leidas.clear();
     if (!AbreHojaAmbito(h, con))
@@ -247,7 +247,7 @@ bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& el
         if (columnas.contains(vb::UCase(vb::Trim(car[i].ClaveCar))))
             leidas << i;
     ArregloCaracteristicas consulta = car;
-    consulta[0].ColumnasSelect = ColumnasReservadas;
+    consulta[0].ColumnasSelect = reservadas;
     for (int i : leidas)
         consulta[0].ColumnasSelect += u',' + ColumnaSQL(car[i].ClaveCar);
     const ConsultaHojaT q = ConsultaHojaAmbito(consulta, h.tabla, c.desde, c.hasta, c.filtro, Globales().TipoBD);
@@ -282,21 +282,22 @@ bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
     db::Conexion con;
     db::Recordset rs;
     valores.clear();
-    // One pass forward: the rows need not be held all at once.
+    // One pass forward: the rows need not be held all at once. Of the
+    // reserved columns only the date and the log are read: every other
+    // cell would still be fetched and converted for each of a million rows.
     if (!AbreFilasHoja(c, h, CaracteristicasMedidas(c, h.caracteristicas), con, rs, leidas,
-                       db::CursorType::ForwardOnly))
+                       db::CursorType::ForwardOnly, QStringLiteral("Fecha,Bitacora")))
         return false;
     const ArregloCaracteristicas& car = h.caracteristicas;
-    // The reserved columns come first: N, Fecha, Turno, Operador, Bitacora, Flags.
-    constexpr int kPrimera = 6;
+    constexpr int kPrimera = 2;
     valores.resize(size_t(leidas.size()));
     QList<QString> nombres;
     for (int i : leidas)
         nombres << vb::Trim(car[i].ClaveCar);
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
-        rs.dateSerial(1, &fecha);
-        const QString* texto = rs.text(4);
+        rs.dateSerial(0, &fecha);
+        const QString* texto = rs.text(1);
         for (qsizetype k = 0; k < leidas.size(); ++k) {
             const int campo = int(kPrimera + k);
             double x = 0;

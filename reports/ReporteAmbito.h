@@ -118,9 +118,11 @@ QStringList ColumnasDeTabla(db::Conexion& con, const QString& tabla);
 // sheet's table holds, whose indices `leidas` gets in that order (one the
 // sheet lacks is passed over). False, all closed, when the sheet is passed
 // over or has no row in the period. A refused filter throws. A report
-// that reads the rows once, forward, passes a forward-only `cursor`.
+// that reads the rows once, forward, passes a forward-only `cursor`; one
+// that needs fewer of the reserved columns names them in `reservadas`.
 bool AbreFilasHoja(const ContextoReporte& c, HojaAmbito& h, const QList<int>& elegidas, db::Conexion& con,
-                   db::Recordset& rs, QList<int>& leidas, db::CursorType cursor = db::CursorType::Static);
+                   db::Recordset& rs, QList<int>& leidas, db::CursorType cursor = db::CursorType::Static,
+                   const QString& reservadas = ColumnasReservadas);
 
 // The program's sheet names (BaseHoja, CadenaDatos, TablaDatos, TablaLog,
 // TablaAudit) as they were when it was made, given back when it goes: a
