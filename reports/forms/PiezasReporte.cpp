@@ -14,12 +14,15 @@
 #include "reports/forms/Mail.h"
 
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vt {
 
@@ -33,6 +36,29 @@ void PeriodoInicialReporte()
     pg.FechaHasta = ahora;
 }
 
+QPushButton* CreaBoton(const char* nombre, QWidget* padre)
+{
+    auto* b = new QPushButton(padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QDateTimeEdit* CreaSelectorFecha(const char* nombre, QWidget* padre)
+{
+    auto* d = new QDateTimeEdit(padre);
+    d->setObjectName(QLatin1String(nombre));
+    d->setDisplayFormat(QStringLiteral("d/MM/yyyy H:mm:ss"));
+    return d;
+}
+
+void SelectoresAyer(QDateTimeEdit& desde, QDateTimeEdit& hasta)
+{
+    const double ayer = std::floor(vb::Now()) - 1;
+    desde.setDateTime(vb::FromDate(ayer));
+    hasta.setDateTime(vb::FromDate(ayer + 86399.0 / 86400));
+}
+
 MarcoAmbito CreaMarcoAmbito(QWidget* ventana)
 {
     MarcoAmbito m;
@@ -40,9 +66,7 @@ MarcoAmbito CreaMarcoAmbito(QWidget* ventana)
     m.Frame3->setObjectName(QStringLiteral("Frame3"));
     auto* ambito = new QVBoxLayout(m.Frame3);
     for (auto [b, n] : {std::pair{&m.bFormato, "bFormato"}, {&m.bMaquina, "bMaquina"}, {&m.bProceso, "bProceso"}}) {
-        *b = new QPushButton(m.Frame3);
-        (*b)->setObjectName(QLatin1String(n));
-        (*b)->setAutoDefault(false);
+        *b = CreaBoton(n, m.Frame3);
         ambito->addWidget(*b);
     }
     return m;
@@ -51,17 +75,11 @@ MarcoAmbito CreaMarcoAmbito(QWidget* ventana)
 ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePreparar)
 {
     ControlesReporte c;
-    const auto boton = [](const char* n, QWidget* padre) {
-        auto* b = new QPushButton(padre);
-        b->setObjectName(QLatin1String(n));
-        b->setAutoDefault(false);
-        return b;
-    };
     c.raiz = new QVBoxLayout(ventana);
     c.Frame2 = new QGroupBox(ventana);
     c.Frame2->setObjectName(QStringLiteral("Frame2"));
     auto* sel = new QVBoxLayout(c.Frame2);
-    c.bSelDato = boton("bSelDato", c.Frame2);
+    c.bSelDato = CreaBoton("bSelDato", c.Frame2);
     sel->addWidget(c.bSelDato);
     c.izquierda = new QVBoxLayout;
     c.izquierda->addWidget(c.Frame2);
@@ -80,7 +98,7 @@ ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePre
     columnas->addWidget(c.Frame1);
     c.raiz->addLayout(columnas);
     auto* abajo = new QHBoxLayout;
-    c.Letra = boton("Letra", ventana);
+    c.Letra = CreaBoton("Letra", ventana);
     c.chkEMail = new QCheckBox(QStringLiteral("E-mail"), ventana);
     c.chkEMail->setObjectName(QStringLiteral("chkEMail"));
     c.preparar = new QPushButton(ventana);

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QDateTimeEdit;
 class QDialog;
 class QGroupBox;
 class QListWidget;
@@ -42,6 +43,15 @@ struct ControlesReporte {
     QVBoxLayout* opciones;     // where a report puts its frames, below Frame2
 };
 ControlesReporte CreaControlesReporte(QDialog* ventana, const QString& nombrePreparar);
+
+// A push button that Enter leaves alone: the window's default button
+// takes it.
+QPushButton* CreaBoton(const char* nombre, QWidget* padre);
+
+// A period picker of the customer windows, shown as "d/MM/yyyy H:mm:ss".
+QDateTimeEdit* CreaSelectorFecha(const char* nombre, QWidget* padre);
+// The pickers on yesterday, from 00:00:00 to 23:59:59.
+void SelectoresAyer(QDateTimeEdit& desde, QDateTimeEdit& hasta);
 
 // Frame3 with the three scope buttons bFormato, bMaquina and bProceso, one
 // under the other.

@@ -32,26 +32,6 @@
 
 namespace vt {
 
-namespace {
-
-QPushButton* Boton(const char* nombre, QWidget* padre)
-{
-    auto* b = new QPushButton(padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QDateTimeEdit* Selector(const char* nombre, QWidget* padre)
-{
-    auto* d = new QDateTimeEdit(padre);
-    d->setObjectName(QLatin1String(nombre));
-    d->setDisplayFormat(QStringLiteral("d/MM/yyyy H:mm:ss"));
-    return d;
-}
-
-} // namespace
-
 RCumplen::RCumplen(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RCumplen"));
@@ -61,13 +41,12 @@ RCumplen::RCumplen(QWidget* parent) : QDialog(parent)
     raiz->addLayout(columnas);
     auto* izquierda = new QVBoxLayout;
     columnas->addLayout(izquierda);
-    Frame3 = new QGroupBox(this);
-    auto* ambito = new QVBoxLayout(Frame3);
-    BFormato = Boton("BFormato", Frame3);
-    bMaquina = Boton("bMaquina", Frame3);
-    bProceso = Boton("bProceso", Frame3);
-    for (QPushButton* b : {BFormato, bMaquina, bProceso})
-        ambito->addWidget(b);
+    const MarcoAmbito ambito = CreaMarcoAmbito(this);
+    Frame3 = ambito.Frame3;
+    BFormato = ambito.bFormato;
+    BFormato->setObjectName(QStringLiteral("BFormato"));
+    bMaquina = ambito.bMaquina;
+    bProceso = ambito.bProceso;
     izquierda->addWidget(Frame3);
     Frame5 = new QGroupBox(this);
     auto* niveles = new QVBoxLayout(Frame5);
@@ -84,8 +63,8 @@ RCumplen::RCumplen(QWidget* parent) : QDialog(parent)
     auto* periodo = new QGridLayout(Frame2);
     Label1 = new QLabel(Frame2);
     Label2 = new QLabel(Frame2);
-    dtpFecI = Selector("dtpFecI", Frame2);
-    dtpFecF = Selector("dtpFecF", Frame2);
+    dtpFecI = CreaSelectorFecha("dtpFecI", Frame2);
+    dtpFecF = CreaSelectorFecha("dtpFecF", Frame2);
     opFabricacion = new QRadioButton(QStringLiteral("Fabricación"), Frame2);
     opCaducidad = new QRadioButton(QStringLiteral("Caducidad"), Frame2);
     periodo->addWidget(Label1, 0, 0);
@@ -159,7 +138,7 @@ void RCumplen::Alcance(const QString& tipo)
 
 void RCumplen::Form_Load()
 {
-    setWindowTitle(LangText(0, 37) + QStringLiteral(" Cumplimiento"));
+    setWindowTitle(LangText(19, 37) + QStringLiteral(" Cumplimiento"));
     Frame1->setTitle(LangText(7, 0));
     Frame2->setTitle(LangText(6, 0));
     Label1->setText(LangText(7, 36));
@@ -183,9 +162,7 @@ void RCumplen::Form_Load()
     IniciaSelProductos(1);
     RotulosAmbito(BFormato, bMaquina, bProceso);
     LlenaIdiomas(lstIdioma, Parametros().ParamGrafica.NIdi);
-    const double ayer = std::floor(vb::Now()) - 1;
-    dtpFecI->setDateTime(vb::FromDate(ayer));
-    dtpFecF->setDateTime(vb::FromDate(ayer + 86399.0 / 86400));
+    SelectoresAyer(*dtpFecI, *dtpFecF);
     Filt->setText(vb::Trim(Filtro));
     Colu->setText(vb::Trim(Parametros().ParamGrafica.ColumnasSel));
 }

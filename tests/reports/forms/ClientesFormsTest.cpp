@@ -152,7 +152,7 @@ TEST_F(ClientesForms, TheCapabilityComplianceWindowShowsTheRunsRowsInTheViewer)
                 {{QStringLiteral("PESO"), 100.0 + dia}, {QStringLiteral("PIEZAS"), 5.0}});
     RCumplen w;
     w.show();
-    EXPECT_EQ(w.windowTitle(), LangText(0, 37) + QStringLiteral(" Cumplimiento"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Habilidad Cumplimiento"));
     EXPECT_EQ(w.txtMinimo->text(), QStringLiteral("1"));
     w.dtpFecI->setDateTime(QDateTime(QDate(2016, 1, 1), QTime(0, 0)));
     w.dtpFecF->setDateTime(QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59)));
