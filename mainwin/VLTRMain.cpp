@@ -46,6 +46,8 @@
 #include "reports/forms/RHabilid.h"
 #include "reports/forms/RCumplen.h"
 #include "reports/forms/RIndices.h"
+#include "reports/Tarimas.h"
+#include "reports/forms/RTarimas.h"
 #include "reports/forms/RTonelaje.h"
 #include "sheet/HojaDatos.h"
 
@@ -390,6 +392,13 @@ void VLTRMain::CreaMenus()
         w.exec();
         AbrirHojaDatos();
     });
+    for (const auto& [item, orden] : {std::pair{"MMorvelR1", kOrdenSSCC}, {"MMorvelR2", kOrdenMaquina}})
+        connect(items[QLatin1String(item)], &QAction::triggered, this, [this, orden = orden] {
+            RTarimas w(this);
+            w.Ordenado = orden;
+            w.exec();
+            AbrirHojaDatos();
+        });
     connect(items[QStringLiteral("MMorvelR3")], &QAction::triggered, this, [this] {
         RIndices w(this);
         w.exec();

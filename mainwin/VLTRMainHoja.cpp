@@ -131,7 +131,7 @@ void VLTRMain::ConectaHoja()
     for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5", "MSep3"})
         if (QAction* a = items.value(QLatin1String(m)))
             a->setVisible(morvel);
-    for (const char* m : {"MMorvelR0", "MMorvelR3", "MMorvelR4", "MMorvelR5"})
+    for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5"})
         if (QAction* a = items.value(QLatin1String(m)))
             a->setEnabled(morvel);
     for (const char* m : {"MAuditoria", "MFixCar1", "MTempor", "MMapa"})

@@ -1,6 +1,7 @@
 #include "reports/forms/MarcoCliente.h"
 
 #include "core/Globales.h"
+#include "core/config/ParamGrafica.h"
 #include "core/selection/Periodos.h"
 #include "dialogs/FormSupport.h"
 #include "dialogs/SelForm.h"
@@ -12,6 +13,7 @@
 #include "reports/forms/PiezasReporte.h"
 #include "reports/forms/Preview.h"
 
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,14 +27,6 @@ namespace vt {
 
 namespace {
 
-QPushButton* Boton(const char* nombre, QWidget* padre)
-{
-    auto* b = new QPushButton(padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QRadioButton* Opcion(const char* nombre, const QString& texto, QWidget* padre)
 {
     auto* o = new QRadioButton(texto, padre);
@@ -42,7 +36,8 @@ QRadioButton* Opcion(const char* nombre, const QString& texto, QWidget* padre)
 
 } // namespace
 
-MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool ambito, QWidget* parent)
+MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool ambito, PeriodoCliente modo,
+                           QWidget* parent)
     : QDialog(parent), caption_(caption)
 {
     setObjectName(nombre);
@@ -53,15 +48,12 @@ MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool a
     auto* columnas = new QHBoxLayout;
     raiz->addLayout(columnas);
     if (ambito) {
-        Frame3 = new QGroupBox(this);
-        Frame3->setObjectName(QStringLiteral("Frame3"));
-        auto* l = new QVBoxLayout(Frame3);
-        bFormato = Boton("bFormato", Frame3);
-        bMaquina = Boton("bMaquina", Frame3);
-        bProceso = Boton("bProceso", Frame3);
-        for (QPushButton* b : {bFormato, bMaquina, bProceso})
-            l->addWidget(b);
-        l->addStretch();
+        const MarcoAmbito m = CreaMarcoAmbito(this);
+        Frame3 = m.Frame3;
+        bFormato = m.bFormato;
+        bMaquina = m.bMaquina;
+        bProceso = m.bProceso;
+        static_cast<QVBoxLayout*>(Frame3->layout())->addStretch();
         columnas->addWidget(Frame3);
         connect(bFormato, &QPushButton::clicked, this, &MarcoCliente::bFormato_Click);
         connect(bMaquina, &QPushButton::clicked, this, &MarcoCliente::bMaquina_Click);
@@ -74,18 +66,28 @@ MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool a
     Frame2 = new QGroupBox(QStringLiteral("Período"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     auto* periodo = new QGridLayout(Frame2);
-    Label1 = new QLabel(QStringLiteral("Año"), Frame2);
-    txtAno = new QLineEdit(Frame2);
-    txtAno->setObjectName(QStringLiteral("txtAno"));
-    txtAno->setMaxLength(4);
-    Label2 = new QLabel(QStringLiteral("Semana"), Frame2);
-    txtSemana = new QLineEdit(Frame2);
-    txtSemana->setObjectName(QStringLiteral("txtSemana"));
-    txtSemana->setMaxLength(2);
+    Label1 = new QLabel(Frame2);
+    Label2 = new QLabel(Frame2);
     periodo->addWidget(Label1, 0, 0);
-    periodo->addWidget(txtAno, 0, 1);
     periodo->addWidget(Label2, 1, 0);
-    periodo->addWidget(txtSemana, 1, 1);
+    const bool calendario = modo == PeriodoCliente::Calendario;
+    if (calendario) {
+        Label1->setText(QStringLiteral("Año"));
+        Label2->setText(QStringLiteral("Semana"));
+        txtAno = new QLineEdit(Frame2);
+        txtAno->setObjectName(QStringLiteral("txtAno"));
+        txtAno->setMaxLength(4);
+        txtSemana = new QLineEdit(Frame2);
+        txtSemana->setObjectName(QStringLiteral("txtSemana"));
+        txtSemana->setMaxLength(2);
+        periodo->addWidget(txtAno, 0, 1);
+        periodo->addWidget(txtSemana, 1, 1);
+    } else {
+        dtpFecI = CreaSelectorFecha("dtpFecI", Frame2);
+        dtpFecF = CreaSelectorFecha("dtpFecF", Frame2);
+        periodo->addWidget(dtpFecI, 0, 1);
+        periodo->addWidget(dtpFecF, 1, 1);
+    }
     if (ambito) {
         opFabricacion = Opcion("opFabricacion", QStringLiteral("Fabricación"), Frame2);
         opCaducidad = Opcion("opCaducidad", QStringLiteral("Caducidad"), Frame2);
@@ -93,26 +95,28 @@ MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool a
         periodo->addWidget(opCaducidad, 3, 0, 1, 2);
     }
     derecha->addWidget(Frame2);
-    Frame4 = new QGroupBox(this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    auto* tipo = new QVBoxLayout(Frame4);
-    TipoS = Opcion("TipoS", QStringLiteral("Semanal"), Frame4);
-    TipoM = Opcion("TipoM", QStringLiteral("Mensual"), Frame4);
-    tipo->addWidget(TipoS);
-    tipo->addWidget(TipoM);
-    derecha->addWidget(Frame4);
+    if (calendario) {
+        Frame4 = new QGroupBox(this);
+        Frame4->setObjectName(QStringLiteral("Frame4"));
+        auto* tipo = new QVBoxLayout(Frame4);
+        TipoS = Opcion("TipoS", QStringLiteral("Semanal"), Frame4);
+        TipoM = Opcion("TipoM", QStringLiteral("Mensual"), Frame4);
+        tipo->addWidget(TipoS);
+        tipo->addWidget(TipoM);
+        derecha->addWidget(Frame4);
+    }
     derecha->addStretch();
-    auto* filtro = new QHBoxLayout;
+    textos_ = new QGridLayout;
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Filt = new QLineEdit(this);
     Filt->setObjectName(QStringLiteral("Filt"));
     Filt->setMaxLength(80);
-    filtro->addWidget(Label5);
-    filtro->addWidget(Filt, 1);
-    raiz->addLayout(filtro);
+    textos_->addWidget(Label5, 0, 0);
+    textos_->addWidget(Filt, 0, 1);
+    raiz->addLayout(textos_);
     auto* abajo = new QHBoxLayout;
-    Letra = Boton("Letra", this);
+    Letra = CreaBoton("Letra", this);
     Preparar = new QPushButton(this);
     Preparar->setObjectName(QStringLiteral("Preparar"));
     Preparar->setDefault(true);
@@ -142,11 +146,18 @@ void MarcoCliente::Form_Load()
     Label5->setText(LangText(3, 0));
     Letra->setText(LangText(1, 2));
     Preparar->setText(LangText(2, 2));
-    Frame4->setTitle(LangText(1, 37));
-    const double hoy = vb::Now();
-    txtAno->setText(vb::CStr(vb::Year(hoy)));
-    txtSemana->setText(vb::CStr(SemanaCliente(hoy)));
-    TipoS->setChecked(true);
+    if (Frame4) {
+        Frame4->setTitle(LangText(1, 37));
+        const double hoy = vb::Now();
+        txtAno->setText(vb::CStr(vb::Year(hoy)));
+        txtSemana->setText(vb::CStr(SemanaCliente(hoy)));
+        TipoS->setChecked(true);
+    } else {
+        Frame2->setTitle(LangText(6, 0));
+        Label1->setText(LangText(7, 36));
+        Label2->setText(LangText(8, 36));
+        SelectoresAyer(*dtpFecI, *dtpFecF);
+    }
     if (Frame3) {
         Frame3->setTitle(LangText(7, 26));
         IniciaSelFormatos(1);
@@ -173,17 +184,26 @@ void MarcoCliente::Letra_Click() { CambiaLetraReporte(caption_, *this, *Letra); 
 
 void MarcoCliente::Preparar_Click()
 {
-    const bool semanal = TipoS->isChecked();
-    const ResultadoRol rol = semanal ? RolSemanas(txtAno->text(), txtSemana->text())
-                                     : RolMeses(txtAno->text(), txtSemana->text());
-    // A period the calendar lacks has been told; a report on the slots of
-    // an earlier run would carry the new title over the old dates.
-    if (!rol.encontrado)
-        return;
+    bool semanal = true, previo = true;
+    if (Frame4) {
+        semanal = TipoS->isChecked();
+        const ResultadoRol rol = semanal ? RolSemanas(txtAno->text(), txtSemana->text())
+                                         : RolMeses(txtAno->text(), txtSemana->text());
+        // A period the calendar lacks has been told; a report on the slots
+        // of an earlier run would carry the new title over the old dates.
+        if (!rol.encontrado)
+            return;
+        previo = rol.previo;
+    } else {
+        ParamGraficaT& pg = Parametros().ParamGrafica;
+        pg.FechaDesde = vb::ToDate(dtpFecI->dateTime());
+        pg.FechaHasta = vb::ToDate(dtpFecF->dateTime());
+    }
     Filtro = vb::Trim(Filt->text());
     vb::SetMousePointer(vb::pointer::Hourglass);
-    ContextoCliente c = ContextoClientePrograma(objectName(), caption_, semanal, rol.previo);
-    c.semana = txtSemana->text();
+    ContextoCliente c = ContextoClientePrograma(objectName(), caption_, semanal, previo);
+    if (txtSemana)
+        c.semana = txtSemana->text();
     c.filtro = Filtro;
     c.fuente = *this;
     c.base = opCaducidad && opCaducidad->isChecked() ? BaseFecha::Caducidad : BaseFecha::Fabricacion;
@@ -196,7 +216,7 @@ void MarcoCliente::Preparar_Click()
     if (!r.escrito)
         return;
     RutaInforme = r.ruta;
-    const MedidasTexto m = MedidasImpresora(*this, 10, 5);
+    const MedidasTexto m = MedidasImpresora(*this, pasoColumnas_, 5);
     Preview p(this);
     p.PrevCxH = m.columnas;
     p.PrevRxH = m.renglones;

@@ -1,11 +1,13 @@
 #pragma once
 
-// The frame of the customer's calendar reports (tonnage, compliance
-// indices): the period as a year and a week, weekly or monthly, the
-// window's filter, the report font and the Preparar button, which looks the
-// period up in the customer's calendar, writes the report and shows it in
-// the preview. A window with a scope has the format, machine and process
-// pickers and the date basis (fabrication date or expiry code).
+// The frame of the customer's text reports: the period as a year and a
+// week, weekly or monthly (the calendar windows: tonnage, compliance
+// indices), or between two date pickers (the pallet listing); the window's
+// filter, the report font and the Preparar button, which takes the period
+// (from the customer's calendar, or the pickers into the first period
+// slot), writes the report and shows it in the preview. A window with a
+// scope has the format, machine and process pickers and the date basis
+// (fabrication date or expiry code).
 
 #include "reports/FuenteReporte.h"
 #include "reports/ReporteCliente.h"
@@ -13,6 +15,8 @@
 #include <QDialog>
 #include <QString>
 
+class QDateTimeEdit;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +25,9 @@ class QRadioButton;
 class QVBoxLayout;
 
 namespace vt {
+
+// How a customer window takes its period.
+enum class PeriodoCliente { Calendario, Selectores };
 
 class MarcoCliente : public QDialog, public FuenteReporte {
     Q_OBJECT
@@ -34,14 +41,16 @@ public:
     QPushButton* bProceso = nullptr;
     QGroupBox* Frame2;
     QLabel* Label1;
-    QLineEdit* txtAno;
     QLabel* Label2;
-    QLineEdit* txtSemana;
+    QLineEdit* txtAno = nullptr;             // the calendar windows'
+    QLineEdit* txtSemana = nullptr;
+    QDateTimeEdit* dtpFecI = nullptr;        // the picker windows'
+    QDateTimeEdit* dtpFecF = nullptr;
     QRadioButton* opFabricacion = nullptr;   // the date basis; null without one
     QRadioButton* opCaducidad = nullptr;
-    QGroupBox* Frame4;
-    QRadioButton* TipoS;
-    QRadioButton* TipoM;
+    QGroupBox* Frame4 = nullptr;             // weekly or monthly: the calendar windows'
+    QRadioButton* TipoS = nullptr;
+    QRadioButton* TipoM = nullptr;
     QLabel* Label5;
     QLineEdit* Filt;
     QPushButton* Letra;
@@ -56,12 +65,17 @@ public:
     void Preparar_Click();
 
 protected:
-    MarcoCliente(const QString& nombre, const QString& caption, bool ambito, QWidget* parent);
+    MarcoCliente(const QString& nombre, const QString& caption, bool ambito, PeriodoCliente periodo,
+                 QWidget* parent);
 
     // The report procedure of the window for the run's context.
     virtual ResultadoCliente Procedimiento(ContextoCliente& c) = 0;
     // Where a window puts its own option frames.
     QVBoxLayout* opciones_;
+    // The filter's row (0) and the rows a window adds below it.
+    QGridLayout* textos_;
+    // The printer measure's step of characters per line.
+    qint16 pasoColumnas_ = 10;
 
     void showEvent(QShowEvent* e) override;
 

@@ -7,7 +7,8 @@
 namespace vt {
 
 RIndices::RIndices(QWidget* parent)
-    : MarcoCliente(QStringLiteral("RIndices"), QStringLiteral("Indices de Cumplimiento"), true, parent)
+    : MarcoCliente(QStringLiteral("RIndices"), QStringLiteral("Indices de Cumplimiento"), true,
+                   PeriodoCliente::Calendario, parent)
 {
     Frame6 = new QGroupBox(QStringLiteral("Límites"), this);
     Frame6->setObjectName(QStringLiteral("Frame6"));

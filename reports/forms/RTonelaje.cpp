@@ -5,7 +5,8 @@
 namespace vt {
 
 RTonelaje::RTonelaje(QWidget* parent)
-    : MarcoCliente(QStringLiteral("RTonelaje"), QStringLiteral("Reporte de Tonelaje"), false, parent)
+    : MarcoCliente(QStringLiteral("RTonelaje"), QStringLiteral("Reporte de Tonelaje"), false,
+                   PeriodoCliente::Calendario, parent)
 {
 }
 

@@ -25,6 +25,25 @@
 
 namespace vt::test {
 
+inline QDateTime En(int y, int m, int d, int h = 10, int n = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, n, s));
+}
+
+// The lines of a customer text report, each checked to end in CR LF.
+inline QStringList LeeReporte(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    EXPECT_TRUE(b.endsWith("\r\n"));
+    EXPECT_EQ(b.count("\r\n"), b.count('\n'));
+    QStringList l = cp1252::decode(b).split(QStringLiteral("\r\n"));
+    l.removeLast();
+    return l;
+}
+
 class InstalacionMorvel : public InstalacionMuestra {
 protected:
     void SetUp() override

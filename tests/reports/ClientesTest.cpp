@@ -16,24 +16,8 @@ using namespace vt;
 
 namespace {
 
-QDateTime En(int y, int m, int d, int h = 10, int n = 0, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, n, s));
-}
-
-QStringList LeeReporte(const QString& ruta)
-{
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    // Every line ends in CR LF.
-    EXPECT_TRUE(b.endsWith("\r\n"));
-    EXPECT_EQ(b.count("\r\n"), b.count('\n'));
-    QStringList l = cp1252::decode(b).split(QStringLiteral("\r\n"));
-    l.removeLast();
-    return l;
-}
+using test::En;
+using test::LeeReporte;
 
 // Cells of a period table: each text right-aligned in `ancho`.
 QString Celdas(int ancho, std::initializer_list<const char*> textos)

@@ -14,8 +14,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
+#include "reports/forms/RTarimas.h"
 #include "tools/mksample/SampleInstallation.h"
 
+#include "common/Modal.h"
 #include "common/RespondeContra.h"
 #include "common/TestSupport.h"
 
@@ -502,8 +504,8 @@ TEST_F(Principal_, TheGridsSetUpButtonOpensTheColumnsSetUpAndTheSheetAgain)
     EXPECT_EQ(w->cmdConf->text(), QStringLiteral("MP"));
 }
 
-// The customer's entries show only on the customer's installation, with
-// the windows that exist enabled.
+// The customer's entries show and are enabled only on the customer's
+// installation.
 TEST_F(Principal_, TheCustomerEntriesShowOnlyUnderTheMorvelProfile)
 {
     for (const bool morvel : {false, true}) {
@@ -517,9 +519,21 @@ TEST_F(Principal_, TheCustomerEntriesShowOnlyUnderTheMorvelProfile)
         ASSERT_NE(w, nullptr);
         for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5", "MSep3"})
             EXPECT_EQ(w->items[QLatin1String(m)]->isVisible(), morvel) << m;
-        for (const char* m : {"MMorvelR0", "MMorvelR3", "MMorvelR4", "MMorvelR5"})
+        for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5"})
             EXPECT_EQ(w->items[QLatin1String(m)]->isEnabled(), morvel) << m;
-        EXPECT_FALSE(w->items[QStringLiteral("MMorvelR1")]->isEnabled());
+        // The two pallet entries open the listing in their order.
+        for (const auto& [m, orden] : {std::pair{"MMorvelR1", "SSCC"}, {"MMorvelR2", "MAQUINA"}}) {
+            if (!morvel)
+                break;
+            QString visto;
+            test::OnModal([&visto](QWidget* d) {
+                if (auto* t = qobject_cast<RTarimas*>(d))
+                    visto = t->Ordenado;
+                d->close();
+            });
+            w->items[QLatin1String(m)]->trigger();
+            EXPECT_EQ(visto, QLatin1String(orden)) << m;
+        }
         delete cover->principal();
         delete cover;
         cover = nullptr;

@@ -4,6 +4,7 @@
 #include "reports/forms/PreviewCR9.h"
 #include "reports/forms/RCumplen.h"
 #include "reports/forms/RIndices.h"
+#include "reports/forms/RTarimas.h"
 #include "reports/forms/RTonelaje.h"
 
 #include <QCheckBox>
@@ -32,6 +33,10 @@ protected:
     {
         w.txtAno->setText(QLatin1String(ano));
         w.txtSemana->setText(QLatin1String(semana));
+        return prepara(w);
+    }
+    Vista prepara(MarcoCliente& w)
+    {
         Vista v;
         test::OnModal([&v](QWidget* m) {
             auto* p = qobject_cast<Preview*>(m);
@@ -180,4 +185,45 @@ TEST_F(ClientesForms, TheCapabilityComplianceWindowShowsTheRunsRowsInTheViewer)
     EXPECT_EQ(archivo.count(QStringLiteral("01 Peso")), 2);
     EXPECT_EQ(archivo.count(QStringLiteral("04 Piezas por bolsa")), 1);
     EXPECT_LT(archivo.indexOf(QStringLiteral("01 Peso")), archivo.indexOf(QStringLiteral("04 Piezas")));
+}
+
+// The pallet window: the pickers on yesterday, the default positions, the
+// scope; Preparar stores the pickers and the positions in the selection,
+// lists by the order the caller chose and hands the listing to the preview
+// with the printer measured by steps of 9.
+TEST_F(ClientesForms, ThePalletWindowListsThePickersPeriodInThePreview)
+{
+    calidad(QStringLiteral("L1/PAN-A"), QDateTime(QDate(2016, 5, 9), QTime(10, 0)), QVariant(),
+            {{QStringLiteral("PESO"), 101.0}, {QStringLiteral("SELLO"), QStringLiteral("ok")}});
+    RTarimas w;
+    w.Ordenado = QStringLiteral("MAQUINA");
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Disposición de Tarimas"));
+    EXPECT_EQ(w.Frame4, nullptr);
+    EXPECT_EQ(w.txtAno, nullptr);
+    EXPECT_EQ(w.Colu->text(), QStringLiteral("1-3,23"));
+    const double ayer = std::floor(vb::Now()) - 1;
+    EXPECT_EQ(w.dtpFecI->dateTime(), vb::FromDate(ayer));
+    EXPECT_EQ(w.dtpFecF->dateTime(), vb::FromDate(ayer + vb::TimeSerial(23, 59, 59)));
+    EXPECT_TRUE(w.opFabricacion->isChecked());
+    EXPECT_EQ(w.Label1->text(), LangText(7, 36));
+    EXPECT_EQ(w.bFormato->text(), LangText(8, 26) + QStringLiteral(" (1)"));
+    w.dtpFecI->setDateTime(QDateTime(QDate(2016, 5, 1), QTime(0, 0)));
+    w.dtpFecF->setDateTime(QDateTime(QDate(2016, 5, 31), QTime(23, 59, 59)));
+    w.Colu->setText(QStringLiteral(" 3,1 "));
+    const Vista v = prepara(w);
+    ASSERT_TRUE(v.mostrada);
+    EXPECT_EQ(v.archivo, w.RutaInforme);
+    EXPECT_EQ(v.titulo, QStringLiteral("Disposición de Tarimas"));
+    EXPECT_EQ(v.columnas, 9);
+    EXPECT_EQ(v.renglones, 6);
+    const ParamGraficaT& pg = Parametros().ParamGrafica;
+    EXPECT_EQ(pg.FechaDesde, vb::ToDate(QDateTime(QDate(2016, 5, 1), QTime(0, 0))));
+    EXPECT_EQ(pg.ColumnasSel, QStringLiteral("3,1"));
+    EXPECT_TRUE(v.archivo.contains(QStringLiteral("/_Reports/DisposicióndeTarimas/DisposicióndeTarimas_")));
+    const QStringList l = lineas(v.archivo);
+    EXPECT_TRUE(l.contains(QStringLiteral("Ordenadas por MAQUINA")));
+    EXPECT_TRUE(l.contains(QStringLiteral("1 Registros")));
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(),
+                            [](const QString& x) { return x.startsWith(QStringLiteral("L1       101            ok")); }));
 }
