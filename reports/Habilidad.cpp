@@ -74,6 +74,8 @@ Calculo Calcula(const std::vector<ValorFechado>& valores, const RegCaracteristic
     CursorLimites limites(hist, indice);
     LimitesVigentes lim;
     double oos = 0, ooc = 0;
+    // The sides are read once: the pass runs over every value.
+    const bool inferior = LadoInferior(l), superior = LadoSuperior(l);
     for (const ValorFechado& v : valores) {
         int d = 0;
         if (semanal && (d = DiaSemanal(v.fecha, desde)) == 0)
@@ -85,7 +87,7 @@ Calculo Calcula(const std::vector<ValorFechado>& valores, const RegCaracteristic
         // Each value is judged by the limits of its own date; the row shows
         // those of the last one.
         lim = limites.en(v.fecha);
-        if ((LadoInferior(l) && x < lim.lie) || (LadoSuperior(l) && x > lim.lse)) {
+        if ((inferior && x < lim.lie) || (superior && x > lim.lse)) {
             ++oos;
             ++oosDia[size_t(d)];
         }
