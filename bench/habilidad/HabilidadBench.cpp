@@ -1,6 +1,6 @@
-// The capability report over a sheet of 1,000,000 rows with 3 measured
-// characteristics (the sample sheet's numeric columns), in each of its four
-// kinds, against a plain C++ program that reads the same rows through the
+// The capability report over a sheet of 1,000,000 rows with 4 measured
+// characteristics (the sample sheet's three numeric columns and a fourth
+// added to its format), in each of its four kinds, against a plain C++ program that reads the same rows through the
 // SQLite C API and accumulates the same sums in one pass. Each pair is
 // timed alternately and the median of the pairs printed per kind.
 //
@@ -9,6 +9,7 @@
 #include "bench/common/PlanoInforme.h"
 #include "reports/Habilidad.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,24 @@ namespace {
 
 QString gHoja;
 std::map<int, std::vector<double>> gInforme, gPlano;
+constexpr int kCaracteristicas = 4;
+
+// The sample format's fourth column holds list texts: a numeric one,
+// RAYAS, joins the format in subgroups of 5 with both limits, its column
+// added to the sheet and filled.
+void CuartaCaracteristica()
+{
+    vt::db::Conexion& con = vt::Globales().ConConfig;
+    con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC, CXFANCHO) VALUES ('DIMEN', 'RAYAS', 5, 1)"));
+    con.Execute(QStringLiteral("UPDATE CXP SET CXPANALI='V', CXPLIMIT='B', CXPTSUBG=5 "
+                               "WHERE CXPPRODU='EJE-100' AND CXPCARAC='RAYAS'"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(gHoja).constData(), &db);
+    vt::bench::SqlInforme(db, "ALTER TABLE Datos ADD COLUMN RAYAS DOUBLE");
+    vt::bench::SqlInforme(db, "ALTER TABLE Audit ADD COLUMN RAYAS DOUBLE");
+    vt::bench::SqlInforme(db, "UPDATE Datos SET RAYAS = 1 + 0.25 * (N % 7)");
+    sqlite3_close(db);
+}
 
 double PasoInforme(vt::rhabilid::Tipo tipo)
 {
@@ -41,9 +60,9 @@ double PasoPlano()
         double n = 0, desde = 0, s = 0, s2 = 0, mn = 1e38, mx = -1e38, r = 0, gmn = 1e38, gmx = -1e38, fuera = 0;
         int abiertos = 0;
     };
-    std::array<Sumas, 3> a;
+    std::array<Sumas, kCaracteristicas> a;
     const auto fila = [&a](sqlite3_stmt* st) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kCaracteristicas; ++k) {
             if (sqlite3_column_type(st, 3 + k) == SQLITE_NULL)
                 continue;
             const double x = sqlite3_column_double(st, 3 + k);
@@ -70,7 +89,7 @@ double PasoPlano()
             total += s.s + s.s2 + s.r + s.fuera + s.mn + s.mx;
         return total;
     };
-    return vt::bench::MidePlano(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", fila, fin);
+    return vt::bench::MidePlano(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS, RAYAS", fila, fin);
 }
 
 void BM_Tipo(benchmark::State& state)
@@ -89,6 +108,7 @@ int main(int argc, char** argv)
     qint64 filas = 0;
     if (!vt::bench::HojaDeArgumentos(argc, argv, 1000000, dir, &gHoja, &filas))
         return 1;
+    CuartaCaracteristica();
     benchmark::RegisterBenchmark("capability report alternated with the plain program", BM_Tipo)
         ->DenseRange(0, 3)
         ->UseManualTime()
