@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <vector>
+
 namespace vt {
 
 namespace {
@@ -22,19 +24,90 @@ QString L1(const char* s) { return QLatin1String(s); }
 constexpr const char* kLimitesEsp[12] = {"ESPLINFE", "ESPLMEDE", "ESPLSUPE", "ESPLINEB", "ESPLMEEB", "ESPLSUEB",
                                          "ESPLINEC", "ESPLMEEC", "ESPLSUEC", "ESPLINFN", "ESPLMEDN", "ESPLSUPN"};
 
+// A row's limits in the history's column order (box k, 1 to 9, stands for
+// the k-th), each converted once when the row is read; none for Null.
+using Limites = std::array<std::optional<double>, 12>;
+
 // A stored limit: the value of a Double column.
 double Limite(const QVariant& v)
 {
     return v.toDouble(); // Qt form: a Double column's value, no text is read
 }
 
+// Field `i` of the recordset's row as a limit: read in place where the
+// cell holds a number.
+std::optional<double> LeeLimite(const db::Recordset& rs, int i)
+{
+    double d;
+    if (rs.number(i, &d))
+        return d;
+    const QVariant v = rs.value(i);
+    if (v.isNull())
+        return std::nullopt;
+    return Limite(v);
+}
+
+// A machine's set-up or newest history row of one chosen product and
+// characteristic, as the run reads it.
+struct FilaLeida {
+    bool hay = false;
+    QVariant fecha; // the history row's date (its key)
+    Limites v;
+};
+
+// The chosen codes, trimmed, and the place of each among the distinct ones
+// as the catalog compares codes (without case, trailing blanks ignored).
+class Elegidos {
+public:
+    explicit Elegidos(const QStringList& lista)
+    {
+        for (const QString& c0 : lista) {
+            codigos << vb::Trim(c0);
+            const QString k = vb::UCase(codigos.back());
+            auto it = porClave_.constFind(k);
+            if (it == porClave_.cend())
+                it = porClave_.insert(k, int(porClave_.size()));
+            lugares.push_back(*it);
+        }
+    }
+    int distintos() const { return int(porClave_.size()); }
+    // The place of a code as a row holds it, -1 when it was not chosen;
+    // the same text read again costs one lookup.
+    int lugar(const QString& leido)
+    {
+        auto it = leidos_.constFind(leido);
+        if (it == leidos_.cend())
+            it = leidos_.insert(leido, porClave_.value(vb::UCase(vb::Trim(leido)), -1));
+        return *it;
+    }
+
+    QStringList codigos;
+    std::vector<int> lugares; // of each code of the list
+private:
+    QHash<QString, int> porClave_;
+    QHash<QString, int> leidos_;
+};
+
+// A code field of the recordset's row, read in place when it holds a text.
+int LugarDe(Elegidos& e, const db::Recordset& rs, int i)
+{
+    if (const QString* t = rs.text(i))
+        return e.lugar(*t);
+    return e.lugar(rs.value(i).toString());
+}
+
+QString Claves(const QString& m, const QString& p, const QString& c)
+{
+    return m + QStringLiteral(", ") + p + QStringLiteral(", ") + c;
+}
+
 // Whether the three values of a set (lower, nominal, upper; an empty one
 // left out) stand in order.
-bool EnOrden(const std::array<QVariant, 3>& v)
+bool EnOrden(const std::array<std::optional<double>, 3>& v)
 {
-    for (int i = 0; i < 3; ++i)
-        for (int j = i + 1; j < 3; ++j)
-            if (!v[size_t(i)].isNull() && !v[size_t(j)].isNull() && Limite(v[size_t(i)]) > Limite(v[size_t(j)]))
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = i + 1; j < 3; ++j)
+            if (v[i] && v[j] && *v[i] > *v[j])
                 return false;
     return true;
 }
@@ -48,22 +121,23 @@ QString CajaDelJuego(const PedidoModiCxP& pedido, int juego)
     return QString();
 }
 
-// A set asked for that would lose its order once `valor` (the row's value
-// of a box's column) takes the boxes asked: the refusal's text, or empty.
-QString RevisaOrden(const PedidoModiCxP& pedido, const std::array<double, NumCamposModiCxP>& numeros,
-                    const std::function<QVariant(int)>& valor, const std::function<QString()>& claves)
+// A set asked for that would lose its order once the row's limits `fila`
+// take the boxes asked: the refusal's text, naming the row by `claves`, or
+// empty.
+QString RevisaOrden(const PedidoModiCxP& pedido, const std::array<double, NumCamposModiCxP>& numeros, const Limites& fila,
+                    const QString& m, const QString& p, const QString& c)
 {
     for (int juego = 0; juego < 3; ++juego) {
         const QString caja = CajaDelJuego(pedido, juego);
         if (caja.isEmpty())
             continue;
-        std::array<QVariant, 3> v;
+        std::array<std::optional<double>, 3> v;
         for (int i = 0; i < 3; ++i) {
             const int k = 1 + 3 * juego + i;
-            v[size_t(i)] = pedido[size_t(k)] ? QVariant(numeros[size_t(k)]) : valor(k);
+            v[size_t(i)] = pedido[size_t(k)] ? std::optional<double>(numeros[size_t(k)]) : fila[size_t(k - 1)];
         }
         if (!EnOrden(v))
-            return LangText(151, 44) + u' ' + caja + QStringLiteral(" (") + claves() + u')';
+            return LangText(151, 44) + u' ' + caja + QStringLiteral(" (") + Claves(m, p, c) + u')';
     }
     return QString();
 }
@@ -98,6 +172,7 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
     std::array<double, NumCamposModiCxP> numeros{};
     bool cambiaCxp = false;
     bool cambiaEsp = false;
+    std::array<bool, 3> juegos{}; // the sets a box changes
     for (int k = 0; k < NumCamposModiCxP; ++k) {
         if (!pedido[size_t(k)])
             continue;
@@ -108,143 +183,144 @@ ResultadoModiCxP ModiCxPProc(db::Conexion& con, const QStringList& maquinas, con
         }
         numeros[size_t(k)] = *n;
         cambiaCxp = true;
-        cambiaEsp = cambiaEsp || *campos[size_t(k)].esp;
-    }
-    QStringList limitesCxp, asignaCxp;
-    QVariantList valoresCxp;
-    for (int k = 0; k < NumCamposModiCxP; ++k) {
         if (k > 0)
-            limitesCxp << L1(campos[size_t(k)].cxp);
-        if (pedido[size_t(k)]) {
-            asignaCxp << L1(campos[size_t(k)].cxp) + QStringLiteral("=?");
-            valoresCxp << numeros[size_t(k)];
-        }
+            cambiaEsp = juegos[size_t(k - 1) / 3] = true;
     }
-    QStringList limitesEsp;
-    for (const char* c : kLimitesEsp)
+    // A set-up's limits are read only for the sets a box changes, whose
+    // order is checked; boxes k of those sets, at their place in `Limites`.
+    QString leeCxp = QStringLiteral("Select CXPPRODU,CXPCARAC");
+    std::vector<int> lugaresCxp;
+    for (int k = 1; k < NumCamposModiCxP; ++k)
+        if (juegos[size_t(k - 1) / 3]) {
+            leeCxp += u',' + L1(campos[size_t(k)].cxp);
+            lugaresCxp.push_back(k - 1);
+        }
+    leeCxp += QStringLiteral(" from CXP where CXPMAQUI=?");
+    // A machine's newest history rows are read at once, each product and
+    // characteristic then found among them. The date is part of the
+    // history's key: the largest of each product and characteristic names
+    // its newest row. A new row takes all twelve limits.
+    QStringList limitesEsp, limitesE, asignaEsp;
+    std::vector<int> lugaresEsp;
+    for (const char* c : kLimitesEsp) {
+        lugaresEsp.push_back(int(lugaresEsp.size()));
         limitesEsp << L1(c);
-    // A machine's set-ups and newest history rows are read at once, each
-    // product and characteristic then found among them. The date is part of
-    // the history's key: the largest of each product and characteristic
-    // names its newest row.
-    const QString leeCxp = QStringLiteral("Select CXPPRODU,CXPCARAC,") + limitesCxp.join(u',')
-        + QStringLiteral(" from CXP where CXPMAQUI=?");
-    QStringList limitesE;
-    for (const QString& c : limitesEsp)
-        limitesE << QStringLiteral("e.") + c;
+        limitesE << QStringLiteral("e.") + L1(c);
+        asignaEsp << L1(c) + QStringLiteral("=?");
+    }
     const QString leeEsp = QStringLiteral("Select e.ESPPRODU,e.ESPCARAC,e.ESPFECHA,") + limitesE.join(u',')
         + QStringLiteral(" from ESP e inner join (Select ESPPRODU as P, ESPCARAC as C, Max(ESPFECHA) as F from ESP "
                          "where ESPMAQUI=? group by ESPPRODU, ESPCARAC) n on e.ESPPRODU=n.P and e.ESPCARAC=n.C and "
                          "e.ESPFECHA=n.F where e.ESPMAQUI=?");
+    QStringList asignaCxp;
+    std::vector<QVariant> enCxp;
+    for (int k = 0; k < NumCamposModiCxP; ++k)
+        if (pedido[size_t(k)]) {
+            asignaCxp << L1(campos[size_t(k)].cxp) + QStringLiteral("=?");
+            enCxp.emplace_back(numeros[size_t(k)]);
+        }
     const QString grabaCxp = QStringLiteral("UPDATE CXP SET ") + asignaCxp.join(u',')
         + QStringLiteral(" where CXPMAQUI=? and CXPPRODU=? and CXPCARAC=?");
     const QString nuevaEsp = QStringLiteral("INSERT INTO ESP (ESPMAQUI,ESPPRODU,ESPCARAC,ESPFECHA,") + limitesEsp.join(u',')
         + QStringLiteral(") VALUES (") + QStringList(16, QStringLiteral("?")).join(u',') + u')';
-    QStringList asignaEsp;
-    for (const QString& c : limitesEsp)
-        asignaEsp << c + QStringLiteral("=?");
     const QString cambiaFilaEsp = QStringLiteral("UPDATE ESP SET ") + asignaEsp.join(u',')
         + QStringLiteral(" where ESPMAQUI=? and ESPPRODU=? and ESPCARAC=? and ESPFECHA=?");
-    // The rows of a machine: the values after product and characteristic,
-    // by the two codes as the catalog compares them.
-    const auto clave = [](const QString& p, const QString& c) { return vb::UCase(p) + u'\x1f' + vb::UCase(c); };
-    const auto lee = [&con, &clave](const QString& sql, const QString& m) {
-        QHash<QString, QVariantList> filas;
-        db::Recordset rs = con.OpenRecordset(sql, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
-                                             sql.count(u'?') == 2 ? QVariantList{m, m} : QVariantList{m});
+
+    Elegidos pro(productos), car(caracteristicas);
+    const size_t nc = size_t(car.distintos());
+    const size_t celdas = size_t(pro.distintos()) * nc;
+    // The rows of a machine at the place of their product and
+    // characteristic among the chosen ones; rows of other codes are passed.
+    const auto lee = [&](const QString& sql, const QVariantList& claves, bool conFecha, const std::vector<int>& lugares,
+                         std::vector<FilaLeida>& filas) {
+        filas.assign(celdas, FilaLeida());
+        db::Recordset rs = con.OpenRecordset(sql, db::CursorType::ForwardOnly, db::LockType::ReadOnly, claves);
+        const int primero = conFecha ? 3 : 2;
         for (; !rs.Eof(); rs.MoveNext()) {
-            const QString k = clave(vb::Trim(rs.value(0).toString()), vb::Trim(rs.value(1).toString()));
-            QVariantList v;
-            for (int i = 2; i < rs.FieldCount(); ++i)
-                v << rs.value(i);
-            filas.insert(k, v);
+            const int ip = LugarDe(pro, rs, 0), ic = LugarDe(car, rs, 1);
+            if (ip < 0 || ic < 0)
+                continue;
+            FilaLeida& f = filas[size_t(ip) * nc + size_t(ic)];
+            f.hay = true;
+            if (conFecha)
+                f.fecha = rs.value(2);
+            for (size_t i = 0; i < lugares.size(); ++i)
+                f.v[size_t(lugares[i])] = LeeLimite(rs, primero + int(i));
         }
-        return filas;
     };
 
     // The two writes are plain SQL that every engine takes as it stands:
     // given to the engine as they are, each is prepared once for the run
-    // instead of once a row.
+    // instead of once a row, and binds its values where they lie, filled in
+    // place for each row.
     db::Backend* motor = con.backend();
-    const auto escribe = [motor](const QString& sql, const QVariantList& v) { motor->executeNative(sql, v); };
-
-    // The values bound to the two writes, filled in place for each row.
-    QVariantList enCxp = valoresCxp;
-    const qsizetype n = enCxp.size();
-    enCxp << QVariant() << QVariant() << QVariant();
-    QVariantList enEsp(16);
+    const size_t n = enCxp.size();
+    enCxp.resize(n + 3);
+    std::vector<QVariant> enEsp(16);
     enEsp[3] = ahora;
+    const auto refs = [](const std::vector<QVariant>& v) {
+        std::vector<const QVariant*> r;
+        for (const QVariant& x : v)
+            r.push_back(&x);
+        return r;
+    };
+    const std::vector<const QVariant*> refsCxp = refs(enCxp), refsEsp = refs(enEsp);
 
-    // The codes trimmed, and the same in upper case for the lookups, once
-    // for the whole run.
-    QStringList pro, car, proM, carM;
-    for (const QString& p0 : productos) {
-        pro << vb::Trim(p0);
-        proM << vb::UCase(pro.back()) + u'\x1f';
-    }
-    for (const QString& c0 : caracteristicas) {
-        car << vb::Trim(c0);
-        carM << vb::UCase(car.back());
-    }
-
+    std::vector<FilaLeida> setups, historias;
     db::Transaccion t(con);
     for (const QString& m0 : maquinas) {
         const QString m = vb::Trim(m0);
-        const QHash<QString, QVariantList> setups = lee(leeCxp, m);
-        const QHash<QString, QVariantList> historias = cambiaEsp ? lee(leeEsp, m) : QHash<QString, QVariantList>();
+        lee(leeCxp, {m}, false, lugaresCxp, setups);
+        if (cambiaEsp)
+            lee(leeEsp, {m, m}, true, lugaresEsp, historias);
         enCxp[n] = enEsp[0] = m;
-        for (qsizetype ip = 0; ip < pro.size(); ++ip) {
-            const QString& p = pro[ip];
+        for (qsizetype ip = 0; ip < pro.codigos.size(); ++ip) {
+            const QString& p = pro.codigos[ip];
             enCxp[n + 1] = enEsp[1] = p;
-            for (qsizetype ic = 0; ic < car.size(); ++ic) {
-                const QString& c = car[ic];
+            const size_t fila = size_t(pro.lugares[size_t(ip)]) * nc;
+            for (qsizetype ic = 0; ic < car.codigos.size(); ++ic) {
+                const QString& c = car.codigos[ic];
                 enCxp[n + 2] = enEsp[2] = c;
-                const QString llave = proM[ip] + carM[ic];
-                const auto claves = [&] { return m + QStringLiteral(", ") + p + QStringLiteral(", ") + c; };
-                if (const auto cxp = setups.constFind(llave); cxp != setups.cend()) {
+                const size_t celda = fila + size_t(car.lugares[size_t(ic)]);
+                if (const FilaLeida& cxp = setups[celda]; cxp.hay) {
                     ++res.encontradas;
                     if (avance)
-                        avance(QStringLiteral("CXP ") + vb::CStr(res.encontradas) + u'\n' + claves());
+                        avance(QStringLiteral("CXP ") + vb::CStr(res.encontradas) + u'\n' + Claves(m, p, c));
                     if (cambiaCxp) {
-                        res.rechazo = RevisaOrden(pedido, numeros, [&](int j) { return cxp->value(j - 1); }, claves);
+                        res.rechazo = RevisaOrden(pedido, numeros, cxp.v, m, p, c);
                         if (!res.rechazo.isEmpty())
                             return res;
-                        escribe(grabaCxp, enCxp);
+                        motor->executeNativeRefs(grabaCxp, refsCxp);
                     }
                 }
-                const auto esp = historias.constFind(llave);
-                if (esp == historias.cend())
+                if (!cambiaEsp || !historias[celda].hay)
                     continue;
-                const QVariant fecha = esp->value(0);
+                const FilaLeida& esp = historias[celda];
                 if (avance)
-                    avance(QStringLiteral("ESP ") + vb::CStr(res.encontradas) + u'\n' + claves() + QStringLiteral(", ")
-                           + vb::GeneralDate(vb::ToDate(fecha.toDateTime())));
-                std::array<QVariant, 12> limites;
+                    avance(QStringLiteral("ESP ") + vb::CStr(res.encontradas) + u'\n' + Claves(m, p, c)
+                           + QStringLiteral(", ") + vb::GeneralDate(vb::ToDate(esp.fecha.toDateTime())));
+                Limites limites = esp.v;
                 bool cambia = false;
-                for (int i = 0; i < 12; ++i)
-                    limites[size_t(i)] = esp->value(i + 1);
-                // Boxes 1 to 9 stand for the first nine history columns.
-                for (int j = 1; j < NumCamposModiCxP; ++j) {
-                    QVariant& l = limites[size_t(j - 1)];
-                    if (!pedido[size_t(j)])
+                for (int k = 1; k < NumCamposModiCxP; ++k) {
+                    std::optional<double>& l = limites[size_t(k - 1)];
+                    if (!pedido[size_t(k)])
                         continue;
-                    cambia = cambia || l.isNull() || Limite(l) != numeros[size_t(j)];
-                    l = numeros[size_t(j)];
+                    cambia = cambia || !l || *l != numeros[size_t(k)];
+                    l = numeros[size_t(k)];
                 }
                 if (!cambia)
                     continue;
-                res.rechazo = RevisaOrden(pedido, numeros, [&](int j) { return esp->value(j); }, claves);
+                res.rechazo = RevisaOrden(pedido, numeros, esp.v, m, p, c);
                 if (!res.rechazo.isEmpty())
                     return res;
+                for (size_t i = 0; i < limites.size(); ++i)
+                    enEsp[4 + i] = limites[i] ? QVariant(*limites[i]) : QVariant();
                 // A row of this very moment is the run's own (a second run
                 // within the same second): it takes the change itself.
-                if (fecha.toDateTime() >= ahora) {
-                    con.Execute(cambiaFilaEsp, QVariantList(limites.begin(), limites.end()) + QVariantList{m, p, c, fecha});
-                } else {
-                    for (int i = 0; i < 12; ++i)
-                        enEsp[4 + i] = limites[size_t(i)];
-                    escribe(nuevaEsp, enEsp);
-                }
+                if (esp.fecha.toDateTime() >= ahora)
+                    con.Execute(cambiaFilaEsp, QVariantList(enEsp.begin() + 4, enEsp.end()) + QVariantList{m, p, c, esp.fecha});
+                else
+                    motor->executeNativeRefs(nuevaEsp, refsEsp);
             }
         }
     }
