@@ -62,6 +62,21 @@ double Segundos(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Pair `i`'s ratio layer / bare, the bare side first in every other pair so
+// that a loaded machine slows both alike.
+double Razon(int i, const std::function<void()>& capa, const std::function<void()>& desnudo)
+{
+    double a, b;
+    if (i % 2) {
+        b = Segundos(desnudo);
+        a = Segundos(capa);
+    } else {
+        a = Segundos(capa);
+        b = Segundos(desnudo);
+    }
+    return a / b;
+}
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -217,15 +232,7 @@ void MideRelaciones(const QString& carpeta)
                 con.Execute(s.sql, s.valores);
         };
         const auto desnudo = [&] { CopiaBare(bare, "T2"); };
-        double a, b;
-        if (i % 2) {
-            b = Segundos(desnudo);
-            a = Segundos(capa);
-        } else {
-            a = Segundos(capa);
-            b = Segundos(desnudo);
-        }
-        copia.push_back(a / b);
+        copia.push_back(Razon(i, capa, desnudo));
     }
     QuitaCopia(bare);
 
@@ -245,15 +252,7 @@ void MideRelaciones(const QString& carpeta)
             const double valor = 2 + hechas;
             ModificaBare(bare, valor, desde.addSecs(++hechas));
         };
-        double a, b;
-        if (i % 2) {
-            b = Segundos(desnudo);
-            a = Segundos(capa);
-        } else {
-            a = Segundos(capa);
-            b = Segundos(desnudo);
-        }
-        cambio.push_back(a / b);
+        cambio.push_back(Razon(i, capa, desnudo));
     }
     sqlite3_close(bare);
     con.Close();
