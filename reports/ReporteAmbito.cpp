@@ -152,7 +152,11 @@ bool AbreHojaAmbito(HojaAmbito& h, db::Conexion& con)
     con = db::Conexion();
     if (!VerifyStructOK(ruta, true, true, ColumnasHojaDe(h.caracteristicas), &con))
         return false;
-    if (!con.isOpen() && !OpenDBOK(h.cadena, con, false))
+    // A connection the check handed over stands on a sheet whose Datos it
+    // found a table.
+    if (con.isOpen())
+        return true;
+    if (!OpenDBOK(h.cadena, con, false))
         return false;
     if (TablaExisteSQL(con, h.tabla) == QLatin1String("NO")) {
         con.Close();

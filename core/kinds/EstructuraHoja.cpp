@@ -558,9 +558,13 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             con.Close();
             return true;
         }
+        // Asked before the write probe below, so that both names come from
+        // one listing of the sheet's tables.
+        const bool hayAudit = TablaExisteSQL(con, tablaAudit) == QLatin1String("YESTABLE");
         {
+            // One row read and let go: whether the sheet has rows, and one N.
             db::Recordset rs = con.OpenRecordset(QStringLiteral("Select top 1 * from ") + tablaDatos,
-                                                 db::CursorType::Dynamic, db::LockType::Optimistic);
+                                                 db::CursorType::ForwardOnly, db::LockType::ReadOnly);
             const bool hayFila = !rs.Eof();
             const QVariant n = hayFila && tieneCampo(rs, QStringLiteral("N")) ? rs.value(QStringLiteral("N")) : QVariant();
             rs.Close();
@@ -598,7 +602,6 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
         const Analisis datos = analiza(car, columnas);
         // Audit holds copies of Datos rows: a column it lacks or holds in
         // another type would fail the next copy, so it is mended alike.
-        const bool hayAudit = TablaExisteSQL(con, tablaAudit) == QLatin1String("YESTABLE");
         Analisis audit = hayAudit ? analiza(cat.Columns(TablaSQLReverse(tablaAudit)).mid(6), columnas) : Analisis();
         const QString hoja = jet ? ruta : MaskPasswords(cadena);
         audit.cambian.removeIf([&](const ColumnaHoja* c) {

@@ -106,6 +106,23 @@ sqlite3* openSqliteFile(const QString& path, bool create)
     return db;
 }
 
+// The catalog's answers and the state of the file they were read in: the
+// columns depend on the schemas alone, the table list also on the meta
+// table's rows (which of them are unions).
+struct SqliteBackend::CatalogMemo {
+    int mainSchema = -1, tempSchema = -1;
+    qint64 data = -1, changes = -1;
+    bool haveTables = false;
+    QList<CatalogTable> tables;
+    QHash<QString, QList<CatalogColumn>> columns;
+    sqlite3_stmt* stamp[3] = {};
+    ~CatalogMemo()
+    {
+        for (sqlite3_stmt* st : stamp)
+            sqlite3_finalize(st);
+    }
+};
+
 SqliteBackend::SqliteBackend(const QString& path, const QString& password, bool create) : path_(path)
 {
     db_ = openSqliteFile(path, create);
@@ -133,6 +150,7 @@ SqliteBackend::~SqliteBackend()
         sqlite3_finalize(st);
     for (sqlite3_stmt* st : groupStmts_)
         sqlite3_finalize(st);
+    catalog_.reset();
     if (db_) {
         jet::closing(db_);
         if (!sqlite3_get_autocommit(db_))
@@ -1100,37 +1118,119 @@ void SqliteBackend::endGroup(bool ok)
 
 namespace {
 
-// The rows of a query on the catalog, as lists of values.
-std::vector<std::vector<QVariant>> rowsOf(SqliteBackend* b, const QString& sql, const QVariantList& params)
+// The rows of a query on the catalog, as lists of values, read straight
+// from the statement: a catalog query needs neither field descriptions nor
+// a store.
+} // namespace
+
+std::vector<std::vector<QVariant>> SqliteBackend::catalogRows(const QString& sql, const QVariantList& params)
 {
-    RowStore s;
-    b->queryNative(sql, params, &s);
-    std::vector<std::vector<QVariant>> out(s.rowCount());
-    for (std::size_t r = 0; r < s.rowCount(); ++r)
-        for (const ColumnData& c : s.columns)
-            out[r].push_back(c.get(r));
+    CountStatement();
+    sqlite3_stmt* st = cached(sql);
+    const ResetOnExit reset{st};
+    bind(db_, st, params);
+    const int n = sqlite3_column_count(st);
+    std::vector<std::vector<QVariant>> out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<QVariant>& row = out.emplace_back();
+        row.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL: row.emplace_back(); break;
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(st, i);
+                row.emplace_back(v >= INT32_MIN && v <= INT32_MAX ? QVariant(int(v)) : QVariant(qlonglong(v)));
+                break;
+            }
+            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, i)); break;
+            case SQLITE_TEXT: row.emplace_back(columnText(sqlite3_column_text(st, i))); break;
+            default:
+                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fail(db_, rc);
     return out;
 }
 
+namespace {
+
 bool hasMeta(SqliteBackend* b)
 {
-    return !rowsOf(b, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = '__jet_meta'"), {}).empty();
+    return !b->catalogRows(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = '__jet_meta'"), {}).empty();
 }
 
 } // namespace
 
+// Empties what the memo holds that the file's present state no longer
+// bears out; false when nothing may be kept now. Inside a transaction
+// nothing is: a change of the schema rolled back would give its version
+// number to the next change.
+bool SqliteBackend::catalogStamp(CatalogMemo* m)
+{
+    const auto forget = [m](bool tablesOnly) {
+        m->haveTables = false;
+        m->tables.clear();
+        if (!tablesOnly)
+            m->columns.clear();
+    };
+    if (!sqlite3_get_autocommit(db_)) {
+        forget(false);
+        m->mainSchema = -1;
+        return false;
+    }
+    static const char* const kStamp[3] = {"PRAGMA main.schema_version", "PRAGMA temp.schema_version",
+                                          "PRAGMA main.data_version"};
+    qint64 v[3];
+    const OwnStatements own; // the layer's own pragmas
+    for (int i = 0; i < 3; ++i) {
+        if (!m->stamp[i] && sqlite3_prepare_v3(db_, kStamp[i], -1, SQLITE_PREPARE_PERSISTENT, &m->stamp[i], nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m->stamp[i]);
+            m->stamp[i] = nullptr;
+            forget(false);
+            m->mainSchema = -1;
+            return false;
+        }
+        const bool ok = sqlite3_step(m->stamp[i]) == SQLITE_ROW;
+        v[i] = ok ? sqlite3_column_int64(m->stamp[i], 0) : -1;
+        sqlite3_reset(m->stamp[i]);
+        if (!ok) {
+            forget(false);
+            m->mainSchema = -1;
+            return false;
+        }
+    }
+    const qint64 changes = sqlite3_total_changes64(db_);
+    if (v[0] != m->mainSchema || v[1] != m->tempSchema)
+        forget(false);
+    else if (v[2] != m->data || changes != m->changes)
+        forget(true);
+    m->mainSchema = int(v[0]);
+    m->tempSchema = int(v[1]);
+    m->data = v[2];
+    m->changes = changes;
+    return true;
+}
+
 QList<CatalogTable> SqliteBackend::catalogTables()
 {
+    if (!catalog_)
+        catalog_ = std::make_unique<CatalogMemo>();
+    const bool keep = catalogStamp(catalog_.get());
+    if (keep && catalog_->haveTables)
+        return catalog_->tables;
     QList<CatalogTable> out;
     QStringList unions;
     if (hasMeta(this))
-        for (const auto& r : rowsOf(this, QStringLiteral("SELECT name FROM main.__jet_meta WHERE kind = 'union'"), {}))
+        for (const auto& r : catalogRows(QStringLiteral("SELECT name FROM main.__jet_meta WHERE kind = 'union'"), {}))
             unions << r[0].toString();
     for (const char* schema : {"main", "temp"}) {
         const QString sql = QStringLiteral("SELECT name, type FROM %1.sqlite_master WHERE type IN ('table', 'view') "
                                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> '__jet_meta' ORDER BY name")
                                 .arg(QLatin1String(schema));
-        for (const auto& r : rowsOf(this, sql, {})) {
+        for (const auto& r : catalogRows(sql, {})) {
             const QString name = r[0].toString();
             const bool view = r[1].toString() == QLatin1String("view") || unions.contains(name, Qt::CaseInsensitive);
             bool dup = false;
@@ -1140,14 +1240,26 @@ QList<CatalogTable> SqliteBackend::catalogTables()
                 out.append({name, view ? QStringLiteral("VIEW") : QStringLiteral("TABLE")});
         }
     }
+    if (keep) {
+        catalog_->tables = out;
+        catalog_->haveTables = true;
+    }
     return out;
 }
 
 QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)
 {
+    if (!catalog_)
+        catalog_ = std::make_unique<CatalogMemo>();
+    const bool keep = catalogStamp(catalog_.get());
+    if (keep) {
+        const auto it = catalog_->columns.constFind(table);
+        if (it != catalog_->columns.constEnd())
+            return *it;
+    }
     QList<CatalogColumn> out;
     for (const char* schema : {"main", "temp"}) {
-        const auto rows = rowsOf(this,
+        const auto rows = catalogRows(
                                  QStringLiteral("SELECT name, type, \"notnull\", pk, dflt_value FROM %1.pragma_table_info(?)")
                                      .arg(QLatin1String(schema)),
                                  {table});
@@ -1176,6 +1288,8 @@ QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)
         if (!out.isEmpty())
             break;
     }
+    if (keep)
+        catalog_->columns.insert(table, out);
     return out;
 }
 
@@ -1186,13 +1300,13 @@ QList<CatalogIndex> SqliteBackend::catalogIndexes(const QString& table)
     auto jetName = [&](const QString& internal) {
         if (!meta)
             return internal;
-        const auto r = rowsOf(this, QStringLiteral("SELECT value FROM main.__jet_meta WHERE kind = 'index' AND name = ?"),
+        const auto r = catalogRows(QStringLiteral("SELECT value FROM main.__jet_meta WHERE kind = 'index' AND name = ?"),
                               {internal});
         return r.empty() ? internal : r[0][0].toString();
     };
     QString pkName = QStringLiteral("PrimaryKey");
     if (meta) {
-        const auto r = rowsOf(this,
+        const auto r = catalogRows(
                               QStringLiteral("SELECT name FROM main.__jet_meta WHERE kind = 'constraint' AND value = ? "
                                              "COLLATE NOCASE ORDER BY name"),
                               {table});
@@ -1200,14 +1314,14 @@ QList<CatalogIndex> SqliteBackend::catalogIndexes(const QString& table)
             pkName = r[0][0].toString();
     }
     bool pkListed = false;
-    for (const auto& r : rowsOf(this, QStringLiteral("SELECT name, \"unique\", origin FROM main.pragma_index_list(?)"), {table})) {
+    for (const auto& r : catalogRows(QStringLiteral("SELECT name, \"unique\", origin FROM main.pragma_index_list(?)"), {table})) {
         CatalogIndex ix;
         const QString internal = r[0].toString();
         ix.unique = r[1].toInt() != 0;
         ix.primaryKey = r[2].toString() == QLatin1String("pk");
         ix.name = ix.primaryKey ? pkName : jetName(internal);
         pkListed = pkListed || ix.primaryKey;
-        for (const auto& c : rowsOf(this, QStringLiteral("SELECT name, \"desc\" FROM main.pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"),
+        for (const auto& c : catalogRows(QStringLiteral("SELECT name, \"desc\" FROM main.pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"),
                                     {internal})) {
             ix.columns << c[0].toString();
             ix.descending << (c[1].toInt() != 0);

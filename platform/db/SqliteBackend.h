@@ -68,6 +68,9 @@ public:
     QList<CatalogColumn> catalogColumns(const QString& table) override;
     QList<CatalogIndex> catalogIndexes(const QString& table) override;
     QString sqlName(const QString& name) const override;
+    // The rows of one of the layer's queries on the catalog, each value as
+    // the engine keeps it.
+    std::vector<std::vector<QVariant>> catalogRows(const QString& sql, const QVariantList& params);
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
@@ -100,6 +103,11 @@ private:
     // Passes whose statement is still open.
     std::vector<SqliteStream*> streams_;
     void endStreams();
+    // The catalog as last read: a structure check asks for the same tables
+    // and columns several times over one open.
+    struct CatalogMemo;
+    std::unique_ptr<CatalogMemo> catalog_;
+    bool catalogStamp(CatalogMemo* m);
 };
 
 // Opens a SQLite connection the way the layer keeps every file: WAL journal,

@@ -88,3 +88,40 @@ TEST(Catalogo, DescribesAndChangesTablesIndexesAndViews)
         EXPECT_EQ(e.number(), err::NoSuchTable);
     }
 }
+
+// The catalog is asked many times over one open (a structure check, then
+// the reader): every answer reflects the file as it is at that moment,
+// whoever changed it and whether the change was kept or rolled back.
+TEST(Catalogo, EachAnswerShowsTheFileAsItIsNow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("F1.mdb"));
+    Conexion::CreateJetDatabase(path);
+    Conexion a, b;
+    a.Open(vt::dbtest::jetConnectionString(path));
+    b.Open(vt::dbtest::jetConnectionString(path));
+    a.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER, X DOUBLE)"));
+    Catalogo cat(a);
+    ASSERT_EQ(cat.Columns(QStringLiteral("Datos")).size(), 2);
+    ASSERT_EQ(cat.Tables().size(), 1);
+
+    b.Execute(QStringLiteral("ALTER TABLE Datos ADD COLUMN Y TEXT(10)"));
+    b.Execute(QStringLiteral("CREATE TABLE Audit (N LONG)"));
+    EXPECT_EQ(cat.Columns(QStringLiteral("Datos")).size(), 3) << "another connection's new column";
+    EXPECT_EQ(cat.TableType(QStringLiteral("Audit")), QStringLiteral("TABLE")) << "another connection's new table";
+
+    a.BeginTrans();
+    a.Execute(QStringLiteral("CREATE TABLE Log (N LONG)"));
+    EXPECT_EQ(cat.TableType(QStringLiteral("Log")), QStringLiteral("TABLE"));
+    a.RollbackTrans();
+    // The next change takes the version number the rolled back one had.
+    a.Execute(QStringLiteral("CREATE TABLE Otra (N LONG)"));
+    EXPECT_EQ(cat.TableType(QStringLiteral("Otra")), QStringLiteral("TABLE"));
+    EXPECT_EQ(cat.TableType(QStringLiteral("Log")), QString()) << "a table rolled back";
+
+    a.Execute(QStringLiteral("DROP TABLE Audit"));
+    EXPECT_EQ(cat.TableType(QStringLiteral("Audit")), QString());
+    b.Execute(QStringLiteral("ALTER TABLE Datos ADD COLUMN Z DOUBLE"));
+    EXPECT_EQ(cat.Columns(QStringLiteral("datos")).size(), 4);
+    EXPECT_EQ(cat.Columns(QStringLiteral("Datos")).size(), 4);
+}
