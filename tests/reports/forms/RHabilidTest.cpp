@@ -60,6 +60,19 @@ protected:
                                  "VALUES (?, 1, 'OPER1', ?, 0, ?, ?, 'BR')"),
                   {vb::FromDate(fecha), nota, diam, rugos});
     }
+    // A row of TORNO1 with LONG and RUGOS only.
+    void longitud(double fecha, const QVariant& lon, const QVariant& rugos = QVariant())
+    {
+        hoja.Execute(QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Flags, LONG, RUGOS, ACABADO) "
+                                    "VALUES (?, 1, 'OPER1', 0, ?, ?, 'BR')"),
+                     {vb::FromDate(fecha), lon, rugos});
+    }
+    static void lados(const char* car, const char* l)
+    {
+        Globales().ConConfig.Execute(
+            QStringLiteral("UPDATE CXP SET CXPLIMIT=? WHERE CXPPRODU='EJE-100' AND CXPCARAC=?"),
+            {QString::fromLatin1(l), QString::fromLatin1(car)});
+    }
     test::HtmlLeido prepara(QRadioButton* RHabilid::*tipo, const QString& minimo = QStringLiteral("2"))
     {
         RHabilid w;
@@ -327,4 +340,170 @@ TEST_F(RHabilidForm, CpsTablaKeepsOneTableForTheFormat)
     w.Form_Load();
     EXPECT_TRUE(w.TipoA->isChecked());
     EXPECT_EQ(w.txtMinimo->text(), QStringLiteral("2"));
+}
+
+// Limit sides "N" write the common cells and one empty cell in Cp's and
+// Cumple, and one empty cell for the week's shares in Semanal; sides "I"
+// give the lower side's cells only. The Cumple summary leaves "N" out.
+TEST_F(RHabilidForm, LimitSidesNoneAndLowerOnlyInEachKind)
+{
+    lados("LONG", "I");
+    lados("RUGOS", "N");
+    const std::vector<double> lon = {100.0, 100.1, 99.9, 100.2, 99.8};
+    const std::vector<double> rugos = {0.8, 1.0, 0.7};
+    for (size_t i = 0; i < lon.size(); ++i)
+        longitud(desde + double(i + 1) / 1440, lon[i], i < rugos.size() ? QVariant(rugos[i]) : QVariant());
+    const double s = SigmaR({lon}), m = Media(lon), cpl = (m - 99.5) / s;
+    const QStringList comunes = {QStringLiteral("RUGOS"), QStringLiteral("Rugosidad Ra"), QStringLiteral("3"),
+                                 QStringLiteral("0.833"), QStringLiteral("1")};
+
+    test::HtmlLeido h = prepara(&RHabilid::TipoA);
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 3);
+    QStringList l = h.tablas[2].value(1).textos(), r = h.tablas[2].value(2).textos();
+    ASSERT_EQ(l.size(), 15);
+    EXPECT_EQ(l[0], QStringLiteral("LONG"));
+    EXPECT_EQ(l.mid(7, 4), (QStringList{QStringLiteral("99.50"), QStringLiteral("100.00"), QString(), QString()}));
+    EXPECT_NEAR(Num(l[11]), cpl / 3, 0.006);
+    EXPECT_NEAR(Num(l[12]), Fuera(cpl), 0.011);
+    EXPECT_EQ(l[13], QString());
+    EXPECT_EQ(l[14], l[12]);
+    ASSERT_EQ(r.size(), 8);
+    EXPECT_EQ(r.mid(0, 5), comunes);
+    EXPECT_EQ(r[7], QString());
+
+    h = prepara(&RHabilid::TipoB);
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 3);
+    l = h.tablas[2].value(1).textos(), r = h.tablas[2].value(2).textos();
+    ASSERT_EQ(l.size(), 18);
+    EXPECT_EQ(l.mid(7, 6), (QStringList{QStringLiteral("99.50"), QString(), QStringLiteral("99.800"),
+                                        QStringLiteral("100.200"), QStringLiteral("99.80"), QStringLiteral("100.20")}));
+    EXPECT_NEAR(Num(l[16]), 100 - Fuera(cpl), 0.011);
+    EXPECT_NEAR(Num(l[17]), cpl / 3, 0.006);
+    ASSERT_EQ(r.size(), 8);
+    EXPECT_EQ(r.mid(0, 5), comunes);
+    EXPECT_EQ(r[7], QString());
+    // the summary counts every value but weighs LONG's row alone
+    const QStringList t = h.tablas[2].value(3).textos();
+    ASSERT_EQ(t.size(), 18);
+    EXPECT_EQ(t[2], QStringLiteral("8"));
+    EXPECT_EQ(t[16], l[16]);
+    EXPECT_EQ(t[17], l[17]);
+
+    h = prepara(&RHabilid::TipoC);
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 3);
+    const QList<test::FilaLeida>& c = h.tablas[2];
+    ASSERT_EQ(c.size(), 9);  // head, then four rows each
+    EXPECT_EQ(c[1].textos().size(), 17);
+    r = c[5].textos();
+    ASSERT_EQ(r.size(), 16);
+    EXPECT_EQ(r[0], QStringLiteral("RUGOS"));
+    EXPECT_EQ(r.mid(13, 3), (QStringList{QString(), QStringLiteral("3"), QStringLiteral("0")}));
+}
+
+// With no chosen characteristic measured, or no row in the period, the
+// report holds the format's head alone, and Cp's Tabla its table's head
+// row.
+TEST_F(RHabilidForm, NothingInScopeLeavesTheFormatHeadOnly)
+{
+    const struct {
+        const char* seleccion;   // the selection's characteristics text
+        double dia;              // of the rows, from the start
+    } casos[] = {{"4", 0.5}, {"", -0.5}, {"", 8}};  // ACABADO alone is a list
+    const struct {
+        QRadioButton* RHabilid::*tipo;
+        int tablas;
+    } tipos[] = {{&RHabilid::TipoA, 1}, {&RHabilid::TipoAT, 2}, {&RHabilid::TipoB, 1}, {&RHabilid::TipoC, 1}};
+    for (const auto& c : casos) {
+        hoja.Execute(QStringLiteral("DELETE FROM Datos"));
+        for (int i = 0; i < 5; ++i)
+            valores(hoja, desde + c.dia + i / 1440.0, 25.0, 1.0);
+        Parametros().ParamGrafica.ColumnasSel = QString::fromLatin1(c.seleccion);
+        for (const auto& t : tipos) {
+            Parametros().ParamGrafica.FechaHasta = hasta;
+            SCOPED_TRACE(testing::Message() << c.seleccion << " " << c.dia << " " << t.tablas);
+            const test::HtmlLeido h = prepara(t.tipo);
+            ASSERT_TRUE(h.ok) << h.error.toStdString();
+            ASSERT_EQ(h.tablas.size(), t.tablas);
+            EXPECT_EQ(h.tablas[0].value(0).textos(), QStringList{QStringLiteral("DIMEN Dimensiones")});
+            if (t.tablas == 2) {
+                ASSERT_EQ(h.tablas[1].size(), 1);
+                EXPECT_EQ(h.tablas[1][0].textos().size(), 19);
+            }
+        }
+    }
+}
+
+// The capability kind chooses the sigma and titles the index columns:
+// "PP" the overall s with n - 1, also for values near 1,000,000 with a
+// spread of 0.01; "CPM" the within sigma about the nominal, equal to
+// "CP"'s when the mean is on it.
+TEST_F(RHabilidForm, TheCapabilityKindChoosesTheSigmaAndTheTitles)
+{
+    const auto s1 = [](const std::vector<double>& x) {
+        const double m = Media(x);
+        double q = 0;
+        for (double v : x)
+            q += (v - m) * (v - m);
+        return std::sqrt(q / double(x.size() - 1));
+    };
+    const std::vector<double> lejos = {1000000.00, 1000000.01, 1000000.02, 1000000.00, 1000000.01};
+    const std::vector<double> fuera = {25.03, 25.05, 25.01, 25.04, 25.02, 25.06, 25.00, 25.03, 25.05, 25.01};
+    const std::vector<double> centro = {25.00, 25.02, 24.98, 25.01, 24.99, 25.01, 24.99, 25.03, 24.97, 25.00};
+    const auto grupos = [](const std::vector<double>& x) {
+        return std::vector<std::vector<double>>{{x.begin(), x.begin() + 5}, {x.begin() + 5, x.end()}};
+    };
+    const struct {
+        const char* tipo;
+        std::vector<double> x;
+        double sigma;
+    } casos[] = {{"PP", lejos, s1(lejos)},
+                 {"PP", centro, s1(centro)},
+                 {"CPM", fuera, std::hypot(SigmaR(grupos(fuera)), Media(fuera) - 25.0)},
+                 {"CPM", centro, SigmaR(grupos(centro))},
+                 {"CP", centro, SigmaR(grupos(centro))}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.tipo << " " << c.x[0]);
+        hoja.Execute(QStringLiteral("DELETE FROM Datos"));
+        for (size_t i = 0; i < c.x.size(); ++i)
+            valores(hoja, desde + double(i + 1) / 1440, c.x[i]);
+        Parametros().ParamGrafica.CCpk = QString::fromLatin1(c.tipo);
+        const test::HtmlLeido h = prepara(&RHabilid::TipoA);
+        ASSERT_TRUE(h.ok) << h.error.toStdString();
+        ASSERT_EQ(h.tablas.size(), 3);
+        const QStringList cab = h.tablas[2].value(0).textos(), f = h.tablas[2].value(1).textos();
+        EXPECT_EQ(cab.mid(10, 2), (QStringList{QString::fromLatin1(c.tipo), QString::fromLatin1(c.tipo) + u'k'}));
+        ASSERT_EQ(f.size(), 15);
+        EXPECT_NEAR(Num(f[5]), c.sigma, 6e-5);
+        EXPECT_NEAR(Num(f[10]), 0.2 / (6 * c.sigma), 0.006 * std::max(1.0, 0.2 / (6 * c.sigma)));
+    }
+}
+
+// A minimum of 0, or a text with no leading number, gives every chosen
+// characteristic its row, with a count of 0 where it has no value; one
+// single value has a sigma of 0. ACABADO, a list, never has a row.
+TEST_F(RHabilidForm, AMinimumOfNoneGivesEveryMeasuredCharacteristicItsRow)
+{
+    for (int i = 1; i <= 3; ++i)
+        valores(hoja, desde + i / 1440.0, 25.0 + 0.01 * i, i == 1 ? QVariant(0.9) : QVariant());
+    for (const char* minimo : {"0", "sin"}) {
+        SCOPED_TRACE(minimo);
+        const test::HtmlLeido h = prepara(&RHabilid::TipoA, QString::fromLatin1(minimo));
+        ASSERT_TRUE(h.ok) << h.error.toStdString();
+        ASSERT_EQ(h.tablas.size(), 3);
+        const QList<test::FilaLeida>& t = h.tablas[2];
+        ASSERT_EQ(t.size(), 4);
+        const struct {
+            const char* car;
+            const char* n;
+        } filas[] = {{"DIAM", "3"}, {"LONG", "0"}, {"RUGOS", "1"}};
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(t[r + 1].textos().value(0), QLatin1String(filas[r].car));
+            EXPECT_EQ(t[r + 1].textos().value(2), QLatin1String(filas[r].n));
+        }
+        EXPECT_EQ(t[2].textos().value(5), QStringLiteral("0.000"));
+        EXPECT_EQ(t[3].textos().value(5), QStringLiteral("0.000"));
+    }
 }
