@@ -507,3 +507,55 @@ TEST_F(RHabilidForm, AMinimumOfNoneGivesEveryMeasuredCharacteristicItsRow)
         EXPECT_EQ(t[3].textos().value(5), QStringLiteral("0.000"));
     }
 }
+
+// One format with an empty characteristics text reports its "V" and "A"
+// characteristics, never a list ("L") nor a defect ("D"); over several
+// formats only those of the ticked criticality levels, which the head
+// names.
+TEST_F(RHabilidForm, TheFormatsChooseTheCharacteristicsReported)
+{
+    db::Conexion inspeccion;
+    inspeccion.Open(CadenaModelo(Carpeta() + QStringLiteral("Tutorial/INSPEC/TORNO1/EJE-100.mdb")));
+    inspeccion.Execute(QStringLiteral("DELETE FROM Datos WHERE Fecha >= ?"), {vb::FromDate(desde - 1)});
+    for (int i = 1; i <= 3; ++i) {
+        inspeccion.Execute(QStringLiteral("INSERT INTO Datos (Fecha, Turno, Operador, Flags, RAYAS, GOLPES, COLOR, "
+                                          "DEFECTO) VALUES (?, 1, 'OPER1', 0, ?, ?, 'OK', 'RAY')"),
+                           {vb::FromDate(desde + i / 1440.0), i, 2 * i});
+        valores(hoja, desde + i / 1440.0, 25.0 + 0.01 * i, 0.8);
+    }
+    inspeccion.Close();
+    const struct {
+        const char* car;
+        int nivel;
+    } criticos[] = {{"DIAM", 3}, {"LONG", 3}, {"RUGOS", 1}, {"RAYAS", 1}, {"GOLPES", 3}};
+    for (const auto& c : criticos)
+        Globales().ConConfig.Execute(
+            QStringLiteral("UPDATE CXP SET CXPCRITI=? WHERE CXPPRODU='EJE-100' AND CXPCARAC=?"),
+            {c.nivel, QString::fromLatin1(c.car)});
+    const auto columnas = [](const QList<test::FilaLeida>& t) {
+        QStringList l;
+        for (qsizetype r = 1; r < t.size(); ++r)
+            l << t[r].textos().value(0);
+        return l;
+    };
+
+    // A window opens on the current format when one alone is chosen.
+    Globales().FormatoActual = QStringLiteral("INSPEC");
+    test::HtmlLeido h = prepara(&RHabilid::TipoA, QStringLiteral("1"));
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 3);
+    EXPECT_EQ(columnas(h.tablas[2]), (QStringList{QStringLiteral("RAYAS"), QStringLiteral("GOLPES")}));
+
+    Seleccion().SelFormatos.asigna({QStringLiteral("DIMEN"), QStringLiteral("INSPEC")});
+    Seleccion().NivelesCriticos = {0, 0, 0, 1};
+    h = prepara(&RHabilid::TipoA, QStringLiteral("1"));
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 6);  // each format's head, title table and table
+    EXPECT_EQ(h.tablas[0].value(0).textos().value(0).left(5), QStringLiteral("DIMEN"));
+    EXPECT_EQ(columnas(h.tablas[2]), QStringList{QStringLiteral("DIAM")});
+    EXPECT_EQ(columnas(h.tablas[5]), QStringList{QStringLiteral("GOLPES")});
+    const QString critica = Globales().TablaIdioma.text(1, 46, 44), mayor = Globales().TablaIdioma.text(1, 47, 44);
+    EXPECT_TRUE(std::any_of(h.bloques.begin(), h.bloques.end(), [&](const test::BloqueLeido& b) {
+        return b.texto.endsWith(u' ' + critica) && !b.texto.contains(mayor);
+    }));
+}
