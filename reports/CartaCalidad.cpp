@@ -116,25 +116,6 @@ void CuentaHojaCarta(db::Recordset& rs, const ArregloCaracteristicas& car, const
     }
 }
 
-namespace {
-
-// The rows of one sheet over the period on the chosen date basis, the
-// filter checked and bound.
-ConsultaHojaT ConsultaCarta(const HojaAmbito& h, const OpcionesCarta& o)
-{
-    ConsultaHojaT q = ConsultaHojaAmbito(h.caracteristicas, h.tabla, o.desde, o.hasta, o.filtro, Globales().TipoBD);
-    if (!q.ok() || !o.caducidad)
-        return q;
-    // The expiry code is a "yymmdd" text: both ends are written alike and
-    // compared as texts.
-    q.sql.replace(QStringLiteral("(Fecha >= ?) and (Fecha <= ?)"), QStringLiteral("(CADUCI >= ?) and (CADUCI <= ?)"));
-    q.params[0] = vb::FormatDate(o.desde, QStringLiteral("yymmdd"));
-    q.params[1] = vb::FormatDate(o.hasta, QStringLiteral("yymmdd"));
-    return q;
-}
-
-} // namespace
-
 void HabiliProcDeta(const QString& ventana, const QString& formato, const OpcionesCarta& o, ClavesCartaT& claves)
 {
     EstadoGlobal& g = Globales();
@@ -163,7 +144,9 @@ void HabiliProcDeta(const QString& ventana, const QString& formato, const Opcion
                 db::Conexion con;
                 if (!AbreHojaAmbito(h, con))
                     continue;
-                const ConsultaHojaT q = ConsultaCarta(h, o);
+                const ConsultaHojaT q =
+                    ConsultaHojaAmbito(h.caracteristicas, h.tabla, o.desde, o.hasta, o.filtro, g.TipoBD,
+                                       o.caducidad ? BaseFecha::Caducidad : BaseFecha::Fabricacion);
                 if (!q.ok())
                     throw LayerError(vb::err::InvalidCall, QStringLiteral("Veltrano"), q.error);
                 db::Recordset rs = con.OpenRecordset(q.sql, db::CursorType::ForwardOnly, db::LockType::ReadOnly, q.params);
