@@ -22,8 +22,12 @@ namespace vt::cumplimiento {
 
 namespace {
 
-constexpr int kBitacora = 4;     // N, FECHA, TURNO, OPERADOR, BITACORA, FLAGS
-constexpr int kReservadas = 6;
+// Of the reserved columns only the date and the log are read: the other
+// cells would be fetched and converted for every row of every sheet.
+const QString kReservadasLeidas = QStringLiteral("Fecha,Bitacora");
+constexpr int kFecha = 0;
+constexpr int kBitacora = 1;
+constexpr int kReservadas = 2;
 // The mark of a downtime in a log book, followed by its hours.
 const QString kMarca = QStringLiteral("TM=");
 
@@ -90,7 +94,7 @@ void HojaCumplimiento(const PeticionCumplimiento& p, HojaAmbito& h, db::Conexion
     db::Recordset rs;
     QList<int> leidas;
     if (!AbreFilasHoja(c, h, CaracteristicasContadas(h.caracteristicas, p.niveles), con, rs, leidas,
-                       db::CursorType::ForwardOnly))
+                       db::CursorType::ForwardOnly, kReservadasLeidas))
         return;
     const QList<CuentaCaracteristica> cuentas = CuentaHoja(rs, h.caracteristicas, h.hist, leidas);
     rs.Close();
@@ -164,7 +168,7 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
     QString bitacora;
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
-        rs.dateSerial(1, &fecha);
+        rs.dateSerial(kFecha, &fecha);
         const QString* b = rs.text(kBitacora);
         bitacora = b ? *b : TextoDeBitacora(rs.value(kBitacora));
         for (qsizetype k = 0; k < lista.size(); ++k) {

@@ -67,9 +67,8 @@ struct CuentaCaracteristica {
     double ultimaFecha = 0;   // the date of its last value
 };
 
-// Reads the rows of a sheet's selection (N, FECHA, TURNO, OPERADOR,
-// BITACORA, FLAGS, then the characteristics `lista`, in that order) to the
-// end. A value its row marks as a re-analysis counts nowhere.
+// Reads the rows of a sheet's selection (FECHA, BITACORA, then the
+// characteristics `lista`, in that order) to the end. A value its row marks as a re-analysis counts nowhere.
 QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteristicas& car,
                                        const HistEspecificacionesT& hist, const QList<int>& lista);
 

@@ -16,7 +16,10 @@ namespace vt {
 
 namespace {
 
-constexpr int kReservadas = 6;  // N, Fecha, Turno, Operador, Bitacora, Flags
+// Of the reserved columns only the date is read: the other cells would be
+// fetched and converted for every row of every sheet.
+const QString kReservadasLeidas = QStringLiteral("Fecha");
+constexpr int kReservadas = 1;
 const QString kTabla = QStringLiteral("<table border=1 cellspacing=1 cellpadding=5>");
 
 QString Texto(const ContextoReporte& c, int item) { return Globales().TablaIdioma.text(std::clamp(c.idioma, 1, 7), item, 38); }
@@ -68,7 +71,8 @@ void CuentaHoja(const ContextoReporte& c, HojaAmbito& h, int p, ConteoDefectos& 
     db::Conexion con;
     db::Recordset rs;
     QList<int> l;
-    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l, db::CursorType::ForwardOnly))
+    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l, db::CursorType::ForwardOnly,
+                       kReservadasLeidas))
         return;
     const ArregloCaracteristicas& car = h.caracteristicas;
     if (!rs.Eof())
@@ -170,7 +174,7 @@ void CuentaDefectos(db::Recordset& rs, const ArregloCaracteristicas& car, const 
         juicios.emplace_back(car[ch], hist, ch);
     for (; !rs.Eof(); rs.MoveNext()) {
         double fecha = 0;
-        rs.dateSerial(1, &fecha);
+        rs.dateSerial(0, &fecha);
         bool defectuoso = false;
         for (qsizetype k = 0; k < lista.size(); ++k) {
             const int ch = lista[k];

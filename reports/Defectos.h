@@ -61,9 +61,8 @@ struct ConteoDefectos {
     int Maquina(const QString& clave);
 };
 
-// Counts the rows of one sheet's selection (N, FECHA, TURNO, OPERADOR,
-// BITACORA, FLAGS and the characteristics `lista`, in that order) for
-// product `p` and machine place `m`.
+// Counts the rows of one sheet's selection (FECHA and the characteristics
+// `lista`, in that order) for product `p` and machine place `m`.
 void CuentaDefectos(db::Recordset& rs, const ArregloCaracteristicas& car, const HistEspecificacionesT& hist,
                     const QList<int>& lista, int p, int m, ConteoDefectos& conteo);
 

@@ -83,7 +83,7 @@ protected:
     QList<FilaC> juzga(const PeticionCumplimiento& p)
     {
         db::Recordset rs = con.OpenRecordset(
-            QStringLiteral("Select N, FECHA, TURNO, OPERADOR, BITACORA, FLAGS, C1, C2, C3, C4, C5 from Datos order by FECHA, N"),
+            QStringLiteral("Select FECHA, BITACORA, C1, C2, C3, C4, C5 from Datos order by FECHA, N"),
             db::CursorType::Static, db::LockType::ReadOnly);
         const QList<int> lista{1, 2, 3, 4, 5};
         const QList<CuentaCaracteristica> cuentas = CuentaHoja(rs, h.caracteristicas, h.hist, lista);
