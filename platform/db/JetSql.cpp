@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -131,6 +132,10 @@ struct StatementCache {
     QHash<QString, std::shared_ptr<CachedStatement>> byText;
     int cookie = -1;
     sqlite3_stmt* cookieStmt = nullptr;
+    // What the connection's translations depend on (see schemaKey); made
+    // again whenever the statements are dropped.
+    bool keyRead = false;
+    QByteArray schemaKey;
 };
 
 constexpr int kCachedStatements = 128;
@@ -145,6 +150,8 @@ QHash<sqlite3*, StatementCache>& statementCaches()
 
 void dropStatements(StatementCache& c)
 {
+    c.keyRead = false;
+    c.schemaKey.clear();
     for (const auto& e : std::as_const(c.byText)) {
         if (e->busy)
             e->dropped = true;
@@ -190,6 +197,27 @@ StatementCache* currentCache(sqlite3* db)
         c.cookie = now;
     }
     return &c;
+}
+
+// The queries' translations shared by every connection on a file of one
+// schema: a report opens hundreds of sheets made from one model and runs
+// the same text on each. Keyed by the schema (schemaKey) and the JET text.
+struct SharedPlan {
+    QByteArray sql;
+    QStringList types;
+};
+
+constexpr int kSharedPlans = 256;
+
+QHash<QByteArray, SharedPlan>& sharedPlans()
+{
+    static auto* plans = new QHash<QByteArray, SharedPlan>;
+    return *plans;
+}
+
+QByteArray sharedKey(const QByteArray& schemaKey, const QString& jetSql)
+{
+    return schemaKey + jetSql.toUtf8();
 }
 
 } // namespace
@@ -586,6 +614,57 @@ DbError runCached(sqlite3* db, const std::shared_ptr<CachedStatement>& c, const 
     return {};
 }
 
+// What a translation reads of the connection: the SQL of every object of
+// main and temp, digested. Empty (nothing shared) while other files are
+// attached or views are kept with types of their own, which the schema
+// does not tell.
+const QByteArray& schemaKey(sqlite3* db, StatementCache& c)
+{
+    if (c.keyRead)
+        return c.schemaKey;
+    c.keyRead = true;
+    c.schemaKey.clear();
+    const auto views = keptViewTypes().constFind(db);
+    if (attachedCount(db) > 0 || (views != keptViewTypes().constEnd() && !views->isEmpty()))
+        return c.schemaKey;
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const char* sql : {"SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY rowid",
+                            "SELECT type, name, tbl_name, sql FROM temp.sqlite_master ORDER BY rowid"}) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return c.schemaKey;
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int i = 0; i < 4; ++i) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                const int n = sqlite3_column_bytes(st, i);
+                h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+                h.addData(QByteArrayView(t ? t : "", n));
+            }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return c.schemaKey;
+        h.addData("|");
+    }
+    c.schemaKey = h.result();
+    return c.schemaKey;
+}
+
+// Keeps the statement `s`, prepared from `sqlite`, by its JET text.
+std::shared_ptr<CachedStatement> keepStatement(StatementCache* cache, const QString& jetSql, sqlite3_stmt* s,
+                                               QStringList types)
+{
+    if (cache->byText.size() >= kCachedStatements)
+        dropStatements(*cache);
+    auto entry = std::make_shared<CachedStatement>();
+    entry->stmt = s;
+    entry->types = std::move(types);
+    cache->byText.insert(jetSql, entry);
+    return entry;
+}
+
 DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList& params,
                          std::unique_ptr<Statement>* out)
 {
@@ -594,6 +673,19 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
         const auto it = cache->byText.constFind(jetSql);
         if (it != cache->byText.constEnd() && !(*it)->busy)
             return runCached(db, *it, params, out);
+        // Translated already on another file of this schema.
+        if (it == cache->byText.constEnd()) {
+            const QByteArray& key = schemaKey(db, *cache);
+            const auto shared = key.isEmpty() ? sharedPlans().constEnd() : sharedPlans().constFind(sharedKey(key, jetSql));
+            if (shared != sharedPlans().constEnd()) {
+                sqlite3_stmt* s = nullptr;
+                if (sqlite3_prepare_v3(db, shared->sql.constData(), int(shared->sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                                       nullptr)
+                    == SQLITE_OK)
+                    return runCached(db, keepStatement(cache, jetSql, s, shared->types), params, out);
+                sqlite3_finalize(s);
+            }
+        }
     }
     auto st = std::make_unique<JetStatement>(db);
     const QString sql = stripEnd(jetSql);
@@ -631,13 +723,15 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
             sqlite3_finalize(s);
             return e;
         }
-        if (cache->byText.size() >= kCachedStatements)
-            dropStatements(*cache);
-        auto entry = std::make_shared<CachedStatement>();
-        entry->stmt = s;
-        entry->types = QStringList(plan.columnTypes.begin(), plan.columnTypes.end());
-        cache->byText.insert(jetSql, entry);
-        return runCached(db, entry, params, out);
+        const QStringList types(plan.columnTypes.begin(), plan.columnTypes.end());
+        // Only a query is shared: it reads, and its text alone decides it.
+        const QByteArray& key = schemaKey(db, *cache);
+        if (!key.isEmpty() && sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0) {
+            if (sharedPlans().size() >= kSharedPlans)
+                sharedPlans().clear();
+            sharedPlans().insert(sharedKey(key, jetSql), SharedPlan{u, types});
+        }
+        return runCached(db, keepStatement(cache, jetSql, s, types), params, out);
     }
     const bool several = plan.steps.size() > 1;
     if (several)

@@ -164,3 +164,45 @@ TEST(StatementCacheDeathTest, AConnectionClosedAtExitEndsCleanly)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Sheets made from one model run the same texts: a query translated on one
+// file serves the others of its schema, and a file whose columns differ,
+// or another text, gets a translation of its own.
+TEST(StatementCache, AQueryTranslatedOnOneFileServesOnlyFilesOfItsSchema)
+{
+    QTemporaryDir dir;
+    const auto open = [&](const char* name, const char* tipo, const QString& valor) {
+        const QString path = dir.filePath(QLatin1String(name));
+        vt::db::Conexion::CreateJetDatabase(path);
+        vt::db::Conexion c;
+        c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';');
+        c.Execute(QStringLiteral("CREATE TABLE T (X %1)").arg(QLatin1String(tipo)));
+        c.Execute(QStringLiteral("INSERT INTO T VALUES (") + valor + u')');
+        return c;
+    };
+    const auto count = [](vt::db::Conexion& c, const QString& dia) {
+        return c.OpenRecordset(QStringLiteral("SELECT Count(*) FROM T WHERE X = '") + dia + QStringLiteral("'"))
+            .value(0)
+            .toInt();
+    };
+    const QString dia = QStringLiteral("2024-01-02");
+    struct Caso {
+        const char* file;
+        const char* type;
+        QString stored;
+        QString asked;
+        int rows;
+    };
+    // The text column holds the day as written: compared as a date it
+    // would read "2024-01-02 00:00:00" and miss it.
+    const Caso casos[] = {
+        {"A.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), dia, 1},
+        {"B.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), dia, 1},
+        {"C.mdb", "TEXT(20)", QStringLiteral("'2024-01-02'"), dia, 1},
+        {"D.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), QStringLiteral("2024-01-03"), 0},
+    };
+    for (const Caso& k : casos) {
+        vt::db::Conexion c = open(k.file, k.type, k.stored);
+        EXPECT_EQ(count(c, k.asked), k.rows) << k.file;
+    }
+}
