@@ -1,6 +1,14 @@
 #include "HojaMuestra.h"
+#include "common/TestSupport.h"
+#include "core/kinds/ConexionBD.h"
+#include "reports/Estabilidad.h"
 #include "reports/forms/REstable.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -119,4 +127,70 @@ TEST_F(REstableForm, AMachineWithValuesOnlyInColumnsNotChosenGetsNoTable)
     const test::HtmlLeido h = prepara(QStringLiteral("0"));
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(h.tablas.size(), 1);  // the format's head table alone
+}
+
+// Of a scope of two machines and two products only the sheet with rows in
+// the period gets tables: TORNO2's sheet of EJE-100 is gone, TORNO1's of
+// EJE-150 has rows only before the period.
+TEST_F(REstableForm, AMachineWithoutItsSheetOrWithoutRowsInThePeriodGetsNoTable)
+{
+    Seleccion().SelMaquinas.asigna({QStringLiteral("TORNO1"), QStringLiteral("TORNO2")});
+    Seleccion().SelProductos.asigna({QStringLiteral("EJE-100"), QStringLiteral("EJE-150")});
+    ASSERT_TRUE(QFile::remove(Carpeta() + QStringLiteral("Tutorial/DIMEN/TORNO2/EJE-100.mdb")));
+    for (int i = 0; i < 5; ++i)
+        valores(desde + (i + 1) / 1440.0, 25.0, 100.0, QVariant());
+    const test::HtmlLeido h = prepara(QStringLiteral("2"));
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    ASSERT_EQ(h.tablas.size(), 3);
+    EXPECT_EQ(h.tablas[1].value(0).textos(), (QStringList{QStringLiteral("EJE-100  Eje de 100 mm"), QString(),
+                                                          QStringLiteral("TORNO1  Torno CNC 1")}));
+}
+
+// The report killed at any moment of a run, over and over: every file in
+// the report's folder is a whole report, and nothing else is left there.
+TEST_F(REstableForm, AReportKilledAtAnyMomentLeavesOnlyWholeReports)
+{
+    for (int i = 0; i < 300; ++i)
+        valores(desde + (i + 1) / 2880.0, 25.0 + 0.002 * (i % 7), 100.0 + 0.01 * (i % 5), 0.8 + 0.01 * (i % 11));
+    Seleccion().SelFormatos.asigna({QStringLiteral("DIMEN")});
+    Seleccion().SelMaquinas.asigna({QStringLiteral("TORNO1")});
+    Seleccion().SelProductos.asigna({QStringLiteral("EJE-100")});
+    const QString titulo = QStringLiteral("Reporte de Estabilidad");
+    const ContextoReporte c = ContextoPrograma(QStringLiteral("REstable"), titulo, titulo, QString(), FuenteReporte());
+    const ResultadoReporte referencia = StableProc(c, QStringLiteral("2"));
+    ASSERT_TRUE(referencia.escrito);
+    const auto celdas = [](const QString& ruta) {
+        QList<QList<QStringList>> t;
+        for (const QList<test::FilaLeida>& tabla : test::LeeHtml(ruta).tablas) {
+            QList<QStringList> filas;
+            for (const test::FilaLeida& f : tabla)
+                filas << f.textos();
+            t << filas;
+        }
+        return t;
+    };
+    const QList<QList<QStringList>> esperadas = celdas(referencia.ruta);
+    ASSERT_EQ(esperadas.size(), 3);
+    const QDir carpeta = QFileInfo(referencia.ruta).absoluteDir();
+    // The child opens its own connections: none crosses the fork.
+    EstadoGlobal& g = Globales();
+    g.ConConfig.Close();
+    hoja.Close();
+    QRandomGenerator azar(70);
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+        test::RunKilledAfter(
+            [&] {
+                if (!OpenDBOK(g.CadenaConfig, g.ConConfig, true))
+                    return;
+                for (;;)
+                    StableProc(c, QStringLiteral("2"));
+            },
+            5000 + qint64(azar.bounded(300000)));
+        for (const QString& f : carpeta.entryList(QDir::Files | QDir::Hidden)) {
+            SCOPED_TRACE(f.toStdString());
+            EXPECT_TRUE(f.startsWith(QStringLiteral("ReportedeEstabilidad_")) && f.endsWith(QStringLiteral(".htm")));
+            EXPECT_EQ(celdas(carpeta.filePath(f)), esperadas);
+        }
+    }
+    ASSERT_TRUE(OpenDBOK(g.CadenaConfig, g.ConConfig, true));
 }
