@@ -559,3 +559,24 @@ TEST_F(RHabilidForm, TheFormatsChooseTheCharacteristicsReported)
         return b.texto.endsWith(u' ' + critica) && !b.texto.contains(mayor);
     }));
 }
+
+// A value whose row's log marks it re-analysed counts in no kind.
+TEST_F(RHabilidForm, AReanalysedValueCountsInNoKind)
+{
+    for (int i = 1; i <= 5; ++i)
+        valores(hoja, desde + i / 1440.0, 25.0 + 0.01 * i);
+    valores(hoja, desde + 6 / 1440.0, 99.0, QVariant(), QStringLiteral("Repetida @DIAM <RA>"));
+    const struct {
+        QRadioButton* RHabilid::*tipo;
+        int tabla, celdaN, celdaMedia;
+    } tipos[] = {{&RHabilid::TipoA, 2, 2, 3}, {&RHabilid::TipoAT, 1, 6, 7}, {&RHabilid::TipoB, 2, 2, 3},
+                 {&RHabilid::TipoC, 2, 15, 9}};
+    for (const auto& t : tipos) {
+        SCOPED_TRACE(t.celdaN);
+        const test::HtmlLeido h = prepara(t.tipo);
+        ASSERT_TRUE(h.ok) << h.error.toStdString();
+        const QStringList f = h.tablas.value(t.tabla).value(1).textos();
+        EXPECT_EQ(f.value(t.celdaN), QStringLiteral("5"));
+        EXPECT_EQ(f.value(t.celdaMedia), QStringLiteral("25.0300"));
+    }
+}
