@@ -10,6 +10,7 @@
 #include "reports/ReporteAmbito.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,23 @@ inline bool HojaDeArgumentos(int& argc, char**& argv, qint64 porDefecto, const Q
         return true;
     std::fprintf(stderr, "the sample installation could not be made\n");
     return false;
+}
+
+// The sample format's fourth column holds list texts: a numeric one,
+// RAYAS, joins the format in subgroups of 5 with both limits, its column
+// added to the sheet `hoja` and filled.
+inline void CuartaCaracteristica(const QString& hoja)
+{
+    db::Conexion& con = Globales().ConConfig;
+    con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC, CXFANCHO) VALUES ('DIMEN', 'RAYAS', 5, 1)"));
+    con.Execute(QStringLiteral("UPDATE CXP SET CXPANALI='V', CXPLIMIT='B', CXPTSUBG=5 "
+                               "WHERE CXPPRODU='EJE-100' AND CXPCARAC='RAYAS'"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(hoja).constData(), &db);
+    SqlInforme(db, "ALTER TABLE Datos ADD COLUMN RAYAS DOUBLE");
+    SqlInforme(db, "ALTER TABLE Audit ADD COLUMN RAYAS DOUBLE");
+    SqlInforme(db, "UPDATE Datos SET RAYAS = 1 + 0.25 * (N % 7)");
+    sqlite3_close(db);
 }
 
 // Milliseconds of one run of `informe` (giving its ResultadoReporte); a

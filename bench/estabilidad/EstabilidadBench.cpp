@@ -1,5 +1,6 @@
-// The stability report over a sheet of 1,000,000 rows with 3
-// characteristics in subgroups of 5 (the sample sheet's numeric columns):
+// The stability report over a sheet of 1,000,000 rows with 4
+// characteristics in subgroups of 5 (the sample sheet's three numeric
+// columns and a fourth added to its format):
 //  - with histories of 200 rows each, against a plain C++ program that
 //    reads the same rows through the SQLite C API into arrays and runs the
 //    two passes over them against one limit row;
@@ -25,8 +26,9 @@ namespace {
 
 QString gHoja;
 std::vector<double> gLargo, gPlano, gLargo2, gCorto;
-// The sample sheet's numeric columns; its fourth, ACABADO, holds list texts.
-const char* const kCaracteristicas[] = {"DIAM", "LONG", "RUGOS"};
+// The sample sheet's numeric columns and the one added to it.
+const char* const kCaracteristicas[] = {"DIAM", "LONG", "RUGOS", "RAYAS"};
+constexpr int kCuantas = 4;
 
 // The numeric characteristics of DIMEN in subgroups of 5 with both limits, and a
 // history of `filas` rows for TORNO1 and EJE-100 from the day before the
@@ -36,7 +38,7 @@ void Historias(int filas)
 {
     vt::db::Conexion& con = vt::Globales().ConConfig;
     con.Execute(QStringLiteral("UPDATE CXP SET CXPTSUBG=5, CXPANALI='V', CXPLIMIT='B', CXPETAPA='C' "
-                               "WHERE CXPPRODU='EJE-100' AND CXPCARAC IN ('DIAM','LONG','RUGOS')"));
+                               "WHERE CXPPRODU='EJE-100' AND CXPCARAC IN ('DIAM','LONG','RUGOS','RAYAS')"));
     con.Execute(QStringLiteral("DELETE FROM ESP WHERE ESPPRODU='EJE-100'"));
     for (const char* c : kCaracteristicas) {
         for (int i = 0; i < filas; ++i) {
@@ -56,7 +58,7 @@ double PasoInforme()
 
 // The plain program's two passes per characteristic over its arrays,
 // against one limit row.
-double Pasadas(const std::vector<double> (&x)[3])
+double Pasadas(const std::vector<double> (&x)[kCuantas])
 {
     const int n = 5;
     const double d2 = vt::Stat_d2f(n), d3 = vt::Stat_dd3(n), d4 = vt::Stat_dd4(n);
@@ -101,13 +103,13 @@ double Pasadas(const std::vector<double> (&x)[3])
 // characteristic against one limit row.
 double PasoPlano()
 {
-    std::vector<double> x[3];
+    std::vector<double> x[kCuantas];
     const auto fila = [&x](sqlite3_stmt* st) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < kCuantas; ++k)
             if (sqlite3_column_type(st, 3 + k) != SQLITE_NULL)
                 x[k].push_back(sqlite3_column_double(st, 3 + k));
     };
-    return vt::bench::MidePlano(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS", fila, [&x] { return Pasadas(x); });
+    return vt::bench::MidePlano(gHoja, "N, Fecha, Bitacora, DIAM, LONG, RUGOS, RAYAS", fila, [&x] { return Pasadas(x); });
 }
 
 void BM_Plano(benchmark::State& state)
@@ -139,6 +141,7 @@ int main(int argc, char** argv)
     qint64 filas = 0;
     if (!vt::bench::HojaDeArgumentos(argc, argv, 1000000, dir, &gHoja, &filas))
         return 1;
+    vt::bench::CuartaCaracteristica(gHoja);
     benchmark::RegisterBenchmark("stability report alternated with the plain program", BM_Plano)
         ->UseManualTime()
         ->Iterations(3)
@@ -152,7 +155,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     using vt::bench::MedianaInforme;
     using vt::bench::Razones;
-    std::printf("stability report over %lld rows, 3 characteristics at n = 5: %.0f ms, plain program %.0f ms\n",
+    std::printf("stability report over %lld rows, 4 characteristics at n = 5: %.0f ms, plain program %.0f ms\n",
                 static_cast<long long>(filas), MedianaInforme(gLargo), MedianaInforme(gPlano));
     std::printf("stability report (histories of 200 rows) vs plain SQLite program: %.2f (target <= 2)\n",
                 MedianaInforme(Razones(gLargo, gPlano)));

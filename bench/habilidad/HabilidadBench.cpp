@@ -9,7 +9,6 @@
 #include "bench/common/PlanoInforme.h"
 #include "reports/Habilidad.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -24,23 +23,6 @@ namespace {
 QString gHoja;
 std::map<int, std::vector<double>> gInforme, gPlano;
 constexpr int kCaracteristicas = 4;
-
-// The sample format's fourth column holds list texts: a numeric one,
-// RAYAS, joins the format in subgroups of 5 with both limits, its column
-// added to the sheet and filled.
-void CuartaCaracteristica()
-{
-    vt::db::Conexion& con = vt::Globales().ConConfig;
-    con.Execute(QStringLiteral("INSERT INTO CXF (CXFFORMA, CXFCARAC, CXFPOSIC, CXFANCHO) VALUES ('DIMEN', 'RAYAS', 5, 1)"));
-    con.Execute(QStringLiteral("UPDATE CXP SET CXPANALI='V', CXPLIMIT='B', CXPTSUBG=5 "
-                               "WHERE CXPPRODU='EJE-100' AND CXPCARAC='RAYAS'"));
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(gHoja).constData(), &db);
-    vt::bench::SqlInforme(db, "ALTER TABLE Datos ADD COLUMN RAYAS DOUBLE");
-    vt::bench::SqlInforme(db, "ALTER TABLE Audit ADD COLUMN RAYAS DOUBLE");
-    vt::bench::SqlInforme(db, "UPDATE Datos SET RAYAS = 1 + 0.25 * (N % 7)");
-    sqlite3_close(db);
-}
 
 double PasoInforme(vt::rhabilid::Tipo tipo)
 {
@@ -108,7 +90,7 @@ int main(int argc, char** argv)
     qint64 filas = 0;
     if (!vt::bench::HojaDeArgumentos(argc, argv, 1000000, dir, &gHoja, &filas))
         return 1;
-    CuartaCaracteristica();
+    vt::bench::CuartaCaracteristica(gHoja);
     benchmark::RegisterBenchmark("capability report alternated with the plain program", BM_Tipo)
         ->DenseRange(0, 3)
         ->UseManualTime()
