@@ -273,6 +273,22 @@ QString formatStoredDate(const QDateTime& dt)
 
 namespace {
 
+// The seconds of a date and time read from a text; false for one the
+// calendar does not have.
+bool civilOfParts(int y, int mo, int d, int h, int mi, int s, qint64* out)
+{
+    // The calendar has no year 0 (the year before 1 is 1 BC).
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
+    static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > mdays[mo - 1])
+        return false;
+    if (mo == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
+        return false;
+    *out = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
+    return true;
+}
+
 // One reader over UTF-16 and over ASCII bytes, so that a loaded column's
 // date need not become a QString first.
 template <typename C>
@@ -320,16 +336,7 @@ bool parseDateChars(const C* t, qsizetype n, qint64* out)
     }
     while (i < n && t[i] == u' ')
         ++i;
-    // The calendar has no year 0 (the year before 1 is 1 BC).
-    if (i != n || y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
-        return false;
-    static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d > mdays[mo - 1])
-        return false;
-    if (mo == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
-        return false;
-    *out = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
-    return true;
+    return i == n && civilOfParts(y, mo, d, h, mi, s, out);
 }
 
 } // namespace
@@ -341,6 +348,25 @@ bool parseStoredDate(QStringView t, qint64* out)
 
 bool parseStoredDateAscii(const char* text, qsizetype bytes, qint64* out)
 {
+    // The form the layer stores, "yyyy-mm-dd hh:nn:ss", read at once: a
+    // report reads one per row of every sheet.
+    if (bytes == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':') {
+        int v[6];
+        static constexpr int at[6] = {0, 5, 8, 11, 14, 17};
+        bool digits = true;
+        for (int k = 0; k < 6; ++k) {
+            const int w = k == 0 ? 4 : 2;
+            int x = 0;
+            for (int j = at[k]; j < at[k] + w; ++j) {
+                const unsigned d = unsigned(text[j]) - unsigned('0');
+                digits = digits && d <= 9;
+                x = x * 10 + int(d);
+            }
+            v[k] = x;
+        }
+        if (digits)
+            return civilOfParts(v[0], v[1], v[2], v[3], v[4], v[5], out);
+    }
     for (qsizetype i = 0; i < bytes; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80)
             return parseStoredDate(QString::fromUtf8(text, bytes), out);

@@ -89,6 +89,7 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     QStringList types;
+    std::shared_ptr<Described> described;
     bool busy = false;
     bool dropped = false;
 };
@@ -111,6 +112,7 @@ public:
     sqlite3_stmt* stmt() const override { return stmt_; }
     qint64 rowsAffected() const override { return rows_; }
     QStringList columnTypes() const override { return types_; }
+    Described* described() const override { return cached_ ? cached_->described.get() : nullptr; }
 
     Session session;
     QStringList types_;
@@ -205,6 +207,7 @@ StatementCache* currentCache(sqlite3* db)
 struct SharedPlan {
     QByteArray sql;
     QStringList types;
+    std::shared_ptr<Described> described;
 };
 
 constexpr int kSharedPlans = 256;
@@ -654,13 +657,14 @@ const QByteArray& schemaKey(sqlite3* db, StatementCache& c)
 
 // Keeps the statement `s`, prepared from `sqlite`, by its JET text.
 std::shared_ptr<CachedStatement> keepStatement(StatementCache* cache, const QString& jetSql, sqlite3_stmt* s,
-                                               QStringList types)
+                                               QStringList types, std::shared_ptr<Described> described)
 {
     if (cache->byText.size() >= kCachedStatements)
         dropStatements(*cache);
     auto entry = std::make_shared<CachedStatement>();
     entry->stmt = s;
     entry->types = std::move(types);
+    entry->described = std::move(described);
     cache->byText.insert(jetSql, entry);
     return entry;
 }
@@ -682,7 +686,7 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
                 if (sqlite3_prepare_v3(db, shared->sql.constData(), int(shared->sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
                                        nullptr)
                     == SQLITE_OK)
-                    return runCached(db, keepStatement(cache, jetSql, s, shared->types), params, out);
+                    return runCached(db, keepStatement(cache, jetSql, s, shared->types, shared->described), params, out);
                 sqlite3_finalize(s);
             }
         }
@@ -724,14 +728,15 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
             return e;
         }
         const QStringList types(plan.columnTypes.begin(), plan.columnTypes.end());
+        auto described = std::make_shared<Described>();
         // Only a query is shared: it reads, and its text alone decides it.
         const QByteArray& key = schemaKey(db, *cache);
         if (!key.isEmpty() && sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0) {
             if (sharedPlans().size() >= kSharedPlans)
                 sharedPlans().clear();
-            sharedPlans().insert(sharedKey(key, jetSql), SharedPlan{u, types});
+            sharedPlans().insert(sharedKey(key, jetSql), SharedPlan{u, types, described});
         }
-        return runCached(db, keepStatement(cache, jetSql, s, types), params, out);
+        return runCached(db, keepStatement(cache, jetSql, s, types, std::move(described)), params, out);
     }
     const bool several = plan.steps.size() > 1;
     if (several)

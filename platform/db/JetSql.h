@@ -5,6 +5,7 @@
 // JET, statements over other files, and the DDL that SQLite lacks.
 
 #include "platform/db/DbError.h"
+#include "platform/db/RowStore.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,14 @@ namespace vt::db::jet {
 // are switched off: they would compare the bytes of a key, not JETTEXT.
 void installFunctions(sqlite3* db);
 
+// The fields of a kept statement's rows, and which of them take their
+// type from the values read.
+struct Described {
+    bool ready = false;
+    std::vector<FieldInfo> fields;
+    std::vector<bool> infer;
+};
+
 // One JET statement made ready on a SQLite connection. A command has already
 // run when prepare() returns; a query holds its prepared statement with the
 // parameters bound, and the files it names stay attached until this object is
@@ -47,6 +56,10 @@ public:
     // column, a union's columns by its first select); an empty entry, or
     // none, leaves the type to the values.
     virtual QStringList columnTypes() const { return {}; }
+    // Where the reader keeps what it learnt of the columns, while the
+    // statement is kept (null when it is not): a kept statement on the
+    // same schema describes its columns alike every time it runs.
+    virtual Described* described() const { return nullptr; }
 };
 
 // Translates and prepares (or, for a command, runs) one JET statement with

@@ -280,8 +280,13 @@ namespace {
 
 // Sets the fields of the statement's result in `out`; gives, per column,
 // whether its type is to be taken from its values.
-std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes)
+std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes,
+                           jet::Described* memo = nullptr)
 {
+    if (memo && memo->ready) {
+        out->setFields(memo->fields);
+        return memo->infer;
+    }
     const int n = sqlite3_column_count(st);
     std::vector<FieldInfo> fields(static_cast<std::size_t>(n));
     std::vector<bool> infer(static_cast<std::size_t>(n), false);
@@ -340,6 +345,11 @@ std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const Q
             && f.name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0)
             f.name = QString::fromUtf8(table) + u'.' + f.name;
     }
+    if (memo) {
+        memo->fields = fields;
+        memo->infer = infer;
+        memo->ready = true;
+    }
     out->setFields(std::move(fields));
     return infer;
 }
@@ -379,9 +389,10 @@ void inferTypes(RowStore* out, const std::vector<bool>& infer)
 
 } // namespace
 
-void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes)
+void SqliteBackend::load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes,
+                         jet::Described* described)
 {
-    const std::vector<bool> infer = describe(db, st, out, jetTypes);
+    const std::vector<bool> infer = describe(db, st, out, jetTypes, described);
     const int n = sqlite3_column_count(st);
     std::size_t rows = 0;
     int rc;
@@ -469,7 +480,7 @@ std::unique_ptr<RowStream> SqliteBackend::queryChunked(const QString& sql, const
         out->finishLoad(0);
         return nullptr;
     }
-    const std::vector<bool> infer = describe(db_, st->stmt(), out.get(), st->columnTypes());
+    const std::vector<bool> infer = describe(db_, st->stmt(), out.get(), st->columnTypes(), st->described());
     const int rc = sqlite3_step(st->stmt());
     if (rc == SQLITE_DONE) {
         out->finishLoad(0);
@@ -569,7 +580,7 @@ void SqliteBackend::query(const QString& sql, const QVariantList& params, RowSto
         out->finishLoad(0);
         return;
     }
-    load(db_, st->stmt(), out, st->columnTypes());
+    load(db_, st->stmt(), out, st->columnTypes(), st->described());
 }
 
 sqlite3_stmt* SqliteBackend::cached(const QString& sql)
@@ -802,7 +813,7 @@ qint64 SqliteBackend::updateColumnInPass(const QString& table, const QString& ke
             raise(e);
         if (!st->stmt())
             return -1;
-        const std::vector<bool> infer = describe(db_, st->stmt(), row.get(), st->columnTypes());
+        const std::vector<bool> infer = describe(db_, st->stmt(), row.get(), st->columnTypes(), st->described());
         while (sqlite3_step(st->stmt()) == SQLITE_ROW) {
         }
         if (std::find(infer.begin(), infer.end(), true) != infer.end())

@@ -9,6 +9,9 @@ struct sqlite3_stmt;
 
 namespace vt::db {
 
+namespace jet {
+struct Described;
+}
 class SqliteStream;
 
 // The JET kind: a SQLite file, the system's SQL going through the JET
@@ -77,8 +80,10 @@ public:
 
     // Reads every row of a prepared statement into `out`, with the field
     // descriptions taken from the statement and the tables it reads.
-    // `jetTypes`: the translator's types of the columns SQLite declares none for.
-    static void load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes = {});
+    // `jetTypes`: the translator's types of the columns SQLite declares none
+    // for; `described`: a kept statement's fields, read once.
+    static void load(sqlite3* db, sqlite3_stmt* st, RowStore* out, const QStringList& jetTypes = {},
+                     jet::Described* described = nullptr);
     static void bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params);
     static void bind(sqlite3* db, sqlite3_stmt* st, const std::vector<const QVariant*>& params);
 

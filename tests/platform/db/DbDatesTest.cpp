@@ -68,7 +68,11 @@ TEST_F(ZonaHorario, EveryMinuteOfTheChangeDaysReadsAsTheLocalClock)
 TEST(FechasGuardadas, TheEnginesBytesReadAsTheirText)
 {
     for (const char* t : {"2025-01-03 12:00:00", "2025/01/03", "2025-01-03T12:00", " 2025-01-03 12:00:00.250 ", "2025-02-29",
-                          "0000-01-01", "2025-01-03 24:00:00", "fecha", "", "2025-01-03 12:00:00\xc2\xa0"}) {
+                          "0000-01-01", "2025-01-03 24:00:00", "fecha", "", "2025-01-03 12:00:00\xc2\xa0",
+                          // the stored form, read at once: every field's bounds still hold
+                          "2024-02-29 23:59:59", "2025-02-29 10:00:00", "2025-13-03 12:00:00", "2025-04-31 12:00:00",
+                          "2025-01-03 12:60:00", "2025-01-03 12:00:60", "2025-01-03 1a:00:00", "0000-01-01 00:00:00",
+                          "2025-01-03T12:00:00", "2025/01/03 12:00:00", "-025-01-03 12:00:00"}) {
         qint64 a = -1, b = -1;
         const bool okA = vt::db::parseStoredDateAscii(t, qsizetype(std::strlen(t)), &a);
         const bool okB = vt::db::parseStoredDate(QString::fromUtf8(t), &b);

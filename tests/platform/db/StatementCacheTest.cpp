@@ -165,9 +165,9 @@ TEST(StatementCacheDeathTest, AConnectionClosedAtExitEndsCleanly)
         ::testing::ExitedWithCode(0), "");
 }
 
-// Sheets made from one model run the same texts: a query translated on one
-// file serves the others of its schema, and a file whose columns differ,
-// or another text, gets a translation of its own.
+// Sheets made from one model run the same texts: a query translated (and
+// its fields described) on one file serves the others of its schema, and a
+// file whose columns differ, or another text, gets its own.
 TEST(StatementCache, AQueryTranslatedOnOneFileServesOnlyFilesOfItsSchema)
 {
     QTemporaryDir dir;
@@ -188,21 +188,26 @@ TEST(StatementCache, AQueryTranslatedOnOneFileServesOnlyFilesOfItsSchema)
     const QString dia = QStringLiteral("2024-01-02");
     struct Caso {
         const char* file;
-        const char* type;
+        const char* declared;
         QString stored;
         QString asked;
         int rows;
+        int field;
     };
     // The text column holds the day as written: compared as a date it
     // would read "2024-01-02 00:00:00" and miss it.
     const Caso casos[] = {
-        {"A.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), dia, 1},
-        {"B.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), dia, 1},
-        {"C.mdb", "TEXT(20)", QStringLiteral("'2024-01-02'"), dia, 1},
-        {"D.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), QStringLiteral("2024-01-03"), 0},
+        {"A.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), dia, 1, vt::db::adtype::Date},
+        {"B.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), dia, 1, vt::db::adtype::Date},
+        {"C.mdb", "TEXT(20)", QStringLiteral("'2024-01-02'"), dia, 1, vt::db::adtype::VarWChar},
+        {"D.mdb", "DATETIME", QStringLiteral("#2024-01-02#"), QStringLiteral("2024-01-03"), 0, vt::db::adtype::Date},
     };
     for (const Caso& k : casos) {
-        vt::db::Conexion c = open(k.file, k.type, k.stored);
+        vt::db::Conexion c = open(k.file, k.declared, k.stored);
         EXPECT_EQ(count(c, k.asked), k.rows) << k.file;
+        vt::db::Recordset rs = c.OpenRecordset(QStringLiteral("SELECT X FROM T"));
+        EXPECT_EQ(rs.field(0).Type(), k.field) << k.file;
+        EXPECT_EQ(rs.value(0).typeId(), k.field == vt::db::adtype::Date ? QMetaType::QDateTime : QMetaType::QString)
+            << k.file;
     }
 }
