@@ -3,15 +3,21 @@
 #include "core/kinds/ConexionBD.h"
 #include "reports/Estabilidad.h"
 #include "reports/forms/REstable.h"
+#include "reports/forms/RHabilid.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
 #include <QRandomGenerator>
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 using namespace vt;
 
@@ -193,4 +199,32 @@ TEST_F(REstableForm, AReportKilledAtAnyMomentLeavesOnlyWholeReports)
         }
     }
     ASSERT_TRUE(OpenDBOK(g.CadenaConfig, g.ConConfig, true));
+}
+
+// The two report windows of a fixed size stand on white, their controls
+// in bold Tahoma 8.25 down to the buttons inside the frames, without
+// minimise or maximise buttons.
+TEST_F(REstableForm, TheStabilityAndCapabilityWindowsAreWhiteWithBoldTahoma)
+{
+    const std::pair<const char*, std::function<std::unique_ptr<MarcoReporte>()>> ventanas[] = {
+        {"REstable", [] { return std::make_unique<REstable>(); }},
+        {"RHabilid", [] { return std::make_unique<RHabilid>(); }}};
+    for (const auto& [nombre, crea] : ventanas) {
+        SCOPED_TRACE(nombre);
+        const std::unique_ptr<MarcoReporte> w = crea();
+        w->show();
+        QCoreApplication::processEvents();
+        const QImage img = w->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        for (const QPoint p : {QPoint(2, 2), QPoint(img.width() - 3, img.height() - 3), QPoint(2, img.height() / 2)})
+            EXPECT_EQ(img.pixelColor(p), QColor(Qt::white)) << p.x() << ',' << p.y();
+        for (const QWidget* c : {static_cast<QWidget*>(w->bFormato), static_cast<QWidget*>(w->Frame2),
+                                 static_cast<QWidget*>(w->bPreparar)}) {
+            SCOPED_TRACE(c->objectName().toStdString());
+            EXPECT_TRUE(c->font().bold());
+            EXPECT_EQ(c->font().family(), QStringLiteral("Tahoma"));
+            EXPECT_DOUBLE_EQ(c->font().pointSizeF(), 8.25);
+        }
+        EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    }
 }
