@@ -9,6 +9,25 @@
 
 namespace vt {
 
+grid::TDBGrid* RejillaCatalogo(QWidget* ventana, const QString& nombre, bool editable)
+{
+    auto* g = new grid::TDBGrid(ventana);
+    g->setObjectName(nombre);
+    g->setAllowAddNew(editable);
+    g->setAllowUpdate(editable);
+    g->setAllowDelete(editable);
+    return g;
+}
+
+int CampoRejilla(const grid::TDBGrid* grid, const QString& nombre)
+{
+    const db::Recordset& rs = grid->model()->recordset();
+    for (int i = 0; rs.isOpen() && i < rs.FieldCount(); ++i)
+        if (rs.field(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 bool AbreDatosGrid(grid::DataControl& data, grid::TDBGrid* grid, const QString& sql, const QVariantList& params,
                    const QString& donde)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the catalog windows' grids share: opening a grid's data control
-// with one more try after a failure, and the filter bar's filter.
+// What the catalog windows' grids share: making one, finding a field's
+// column, opening a grid's data control with one more try after a
+// failure, and the filter bar's filter.
 
 #include "catalogs/NivelesVTC.h"
 #include "platform/grid/DataControl.h"
@@ -10,7 +11,17 @@
 #include <QString>
 #include <QVariantList>
 
+class QWidget;
+
 namespace vt {
+
+// A grid of `ventana` named `nombre`; an editable one lets its rows be
+// added, changed and deleted, the others only show them.
+grid::TDBGrid* RejillaCatalogo(QWidget* ventana, const QString& nombre, bool editable);
+
+// The column of the grid's rows holding field `nombre` (in any case); -1
+// where the rows have no such field or the grid no rows.
+int CampoRejilla(const grid::TDBGrid* grid, const QString& nombre);
 
 // Gives `data` the catalog's connection and `sql` with its bound values,
 // re-queries it and binds `grid`. A failure shows the box headed `donde`

@@ -47,16 +47,8 @@ VTCCat::VTCCat(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCCat"));
     setModal(true);
-    DBGrid1 = new grid::TDBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAllowAddNew(false);
-    DBGrid1->setAllowUpdate(false);
-    DBGrid1->setAllowDelete(false);
-    DBGrid2 = new grid::TDBGrid(this);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setAllowAddNew(true);
-    DBGrid2->setAllowUpdate(true);
-    DBGrid2->setAllowDelete(true);
+    DBGrid1 = RejillaCatalogo(this, QStringLiteral("DBGrid1"), false);
+    DBGrid2 = RejillaCatalogo(this, QStringLiteral("DBGrid2"), true);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     cmdRepo = new QPushButton(this);

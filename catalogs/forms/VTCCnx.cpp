@@ -24,11 +24,7 @@ VTCCnx::VTCCnx(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCCnx"));
     setModal(true);
-    DBGrid1 = new grid::TDBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAllowAddNew(true);
-    DBGrid1->setAllowUpdate(true);
-    DBGrid1->setAllowDelete(true);
+    DBGrid1 = RejillaCatalogo(this, QStringLiteral("DBGrid1"), true);
     // The captions are longer than their narrow columns: they wrap.
     DBGrid1->setHeadingLines(3);
     cmdRepo = new QPushButton(this);
@@ -56,15 +52,6 @@ void VTCCnx::Form_Load()
 void VTCCnx::Form_Activate()
 {
     FormatoGrid(0);
-}
-
-int VTCCnx::Campo(const QString& nombre) const
-{
-    const db::Recordset& rs = DBGrid1->model()->recordset();
-    for (int i = 0; rs.isOpen() && i < rs.FieldCount(); ++i)
-        if (rs.field(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 void VTCCnx::FormatoGrid(int col)
@@ -105,7 +92,7 @@ void VTCCnx::ColumnasGrid()
     QStringList campos;
     for (int i = 0; i < rs.FieldCount(); ++i)
         campos << rs.field(i).Name();
-    const int cinic = Campo(QStringLiteral("INSCINIC"));
+    const int cinic = CampoRejilla(DBGrid1, QStringLiteral("INSCINIC"));
     const QList<ColumnaIns> cols = ColumnasIns(campos, cinic >= 0 ? int(rs.field(cinic).DefinedSize()) : 50);
     QList<ColumnaVTC> columnas;
     for (const ColumnaIns& c : cols)
@@ -145,7 +132,7 @@ void VTCCnx::DBGrid1_OnAddNew()
     // its first cell.
     QList<QPair<int, QVariant>> valores;
     for (const auto& [campo, valor] : ValoresNuevaIns())
-        if (const int c = Campo(campo); c >= 0)
+        if (const int c = CampoRejilla(DBGrid1, campo); c >= 0)
             valores << qMakePair(c, valor);
     DBGrid1->SetNewRowValues(valores);
 }
@@ -174,7 +161,7 @@ void VTCCnx::DBGrid1_BeforeUpdate(bool& cancel)
             otras << qMakePair(c, QVariant(v));
     };
     pon(0, *clave);
-    const int desc = Campo(QStringLiteral("INSDESCR"));
+    const int desc = CampoRejilla(DBGrid1, QStringLiteral("INSDESCR"));
     if (desc >= 0 && vb::Trim(celda(desc)).isEmpty())
         pon(desc, tecleada);
     if (!otras.isEmpty())
@@ -200,7 +187,7 @@ void VTCCnx::DBGrid1_Error(qint64 dataError, int& response)
 void VTCCnx::DBGrid1_DblClick()
 {
     const int fila = DBGrid1->Row();
-    const int clave = Campo(QStringLiteral("INSCLAVE"));
+    const int clave = CampoRejilla(DBGrid1, QStringLiteral("INSCLAVE"));
     if (fila < 0 || fila >= DBGrid1->model()->dataRows() || clave < 0)
         return;
     if (Destino.txtConex)

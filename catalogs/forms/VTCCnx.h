@@ -48,7 +48,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    int Campo(const QString& nombre) const;
     // The columns laid out over the rows read.
     void ColumnasGrid();
     bool filtrando_ = false;

@@ -2,6 +2,7 @@
 
 #include "catalogs/ConfiguracionCxP.h"
 #include "catalogs/PasosCatalogo.h"
+#include "catalogs/forms/GridCatalogo.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "platform/LayerError.h"
@@ -27,11 +28,7 @@ VTCESP::VTCESP(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCESP"));
     setModal(true);
-    DBGrid1 = new grid::TDBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAllowAddNew(true);
-    DBGrid1->setAllowUpdate(true);
-    DBGrid1->setAllowDelete(true);
+    DBGrid1 = RejillaCatalogo(this, QStringLiteral("DBGrid1"), true);
     DBGrid1->setHeadingLines(2);
     DBGrid1->HeadClick = [this](int col) { FormatoGrid(col); };
     DBGrid1->BeforeColUpdate = [this](int col, const QVariant&, bool& cancel) { AntesDeEscribir(col, cancel); };
@@ -56,15 +53,6 @@ void VTCESP::Form_Load()
 {
     setWindowTitle(LangText(0, 75));
     Orden = QStringLiteral("ESPMAQUI, ESPPRODU, ESPCARAC, ESPFECHA ASC");
-}
-
-int VTCESP::Campo(const QString& nombre) const
-{
-    const db::Recordset& rs = DBGrid1->model()->recordset();
-    for (int i = 0; rs.isOpen() && i < rs.FieldCount(); ++i)
-        if (rs.field(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 void VTCESP::FormatoGrid(int col)
@@ -133,7 +121,7 @@ void VTCESP::ColumnasGrid()
         {"ESPLSUPN", 1200, LangText(7, 75), 9},
     };
     for (const Col& c : cols) {
-        const int i = Campo(QLatin1String(c.campo));
+        const int i = CampoRejilla(DBGrid1, QLatin1String(c.campo));
         if (i < 0 || i >= DBGrid1->columnCount())
             continue;
         grid::GridColumn& k = DBGrid1->column(i);
@@ -153,7 +141,7 @@ void VTCESP::FilaNueva()
     // date is the user's.
     QList<QPair<int, QVariant>> celdas;
     for (const auto& [campo, valor] : FilaNuevaESP(Maquina, Proceso, Caracteristica)) {
-        const int i = Campo(campo);
+        const int i = CampoRejilla(DBGrid1, campo);
         if (i >= 0)
             celdas << qMakePair(i, valor);
     }
@@ -179,7 +167,7 @@ void VTCESP::AntesDeEscribir(int col, bool& cancel)
     }
     const int fila = DBGrid1->PendingRow();
     const std::optional<QString> motivo = RevisaFilaESP([&](const QString& nombre) -> QVariant {
-        const int i = Campo(nombre);
+        const int i = CampoRejilla(DBGrid1, nombre);
         if (i == col)
             return DBGrid1->PendingValue();
         return i < 0 ? QVariant() : DBGrid1->model()->value(fila, i);

@@ -46,7 +46,6 @@ private:
     void AntesDeEscribir(int col, bool& cancel);
     void FilaNueva();
     void Borra();
-    int Campo(const QString& nombre) const;
     // The columns' widths, captions and lengths by their fields.
     void ColumnasGrid();
 };

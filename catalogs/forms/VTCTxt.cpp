@@ -2,6 +2,7 @@
 
 #include "catalogs/BloquesTexto.h"
 #include "catalogs/PasosCatalogo.h"
+#include "catalogs/forms/GridCatalogo.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/kinds/ConexionBD.h"
@@ -42,11 +43,7 @@ VTCTxt::VTCTxt(QWidget* parent) : VentanaCatalogo(parent)
 {
     setObjectName(QStringLiteral("VTCTxt"));
     setModal(true);
-    DBGrid1 = new grid::TDBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAllowAddNew(true);
-    DBGrid1->setAllowUpdate(true);
-    DBGrid1->setAllowDelete(true);
+    DBGrid1 = RejillaCatalogo(this, QStringLiteral("DBGrid1"), true);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     txtLinea = new QPlainTextEdit(this);
