@@ -53,10 +53,8 @@ void ArcoIris::ArcoIrisProc(bool leer)
         if (!CargaCaracteristica(leer))
             return;
         const QString columna = CaracGrafica.ClaveCar;
-        if (vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) != QLatin1String("V")) {
-            AvisoCaracteristica(24, 12);
+        if (!ClaseAdmitida({QStringLiteral("V")}, 24))
             return;
-        }
         if (vb::UCase(vb::Trim(CaracGrafica.LadosLimite)) != QLatin1String("B")) {
             AvisoCaracteristica(1, 52);
             return;

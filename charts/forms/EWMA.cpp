@@ -57,13 +57,11 @@ void EWMA::GVarProc(bool leer)
         if (!CargaCaracteristica(leer))
             return;
         const QString columna = CaracGrafica.ClaveCar;
-        if (vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis)) != QLatin1String("V")) {
-            AvisoCaracteristica(24, 12);
+        if (!ClaseAdmitida({QStringLiteral("V")}, 24))
             return;
-        }
         CursorEspera cursor;
         const int n = std::max<int>(1, CaracGrafica.TamSubgrupo);
-        const bool nominal = vb::UCase(vb::Trim(CaracGrafica.Etapa)) == QLatin1String("C");
+        const bool nominal = EsNominal(CaracGrafica);
         SufijoTitulo = Texto(pg.NIdi, 0, 57) + QStringLiteral(" (") + vb::CStr(1 - pg.Lambda) + QStringLiteral(").")
                        + (n == 1 ? QStringLiteral(" I-Rm.") : QStringLiteral(" X-R."));
         if (leer || !hayFilas_) {

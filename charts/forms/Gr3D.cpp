@@ -54,7 +54,7 @@ void Gr3D::SacaAlarma(int punto, bool clic)
 void Gr3D::AbreAlarmaUltimoPunto(int punto)
 {
     MensajeSobreFilas([this] { return leeFilas(true); }, [this, punto] { SacaAlarma(punto); },
-                      [this] { cierraFilas(); });
+                      [this] { CierraRsVentana(); });
 }
 
 void Gr3D::FijaLimites()
@@ -82,13 +82,6 @@ bool Gr3D::leeFilas(bool abiertas)
     return hayFilas_;
 }
 
-void Gr3D::cierraFilas()
-{
-    if (Contexto.RsVentana.isOpen())
-        Contexto.RsVentana.Close();
-    Contexto.ConVentana.Close();
-}
-
 ChartWindow::PuntosEnEtapas Gr3D::puntosEnEtapas()
 {
     PuntosEnEtapas e;
@@ -98,7 +91,7 @@ ChartWindow::PuntosEnEtapas Gr3D::puntosEnEtapas()
     e.n = std::max<int>(1, CaracGrafica.TamSubgrupo);
     e.columna = CaracGrafica.ClaveCar;
     e.abre = [this] { return leeFilas(true); };
-    e.cierra = [this] { cierraFilas(); };
+    e.cierra = [this] { CierraRsVentana(); };
     return e;
 }
 

@@ -46,7 +46,6 @@ protected:
 
 private:
     bool leeFilas(bool abiertas);
-    void cierraFilas();
     // What the point tools need of the last drawing.
     PuntosEnEtapas puntosEnEtapas();
     FilasCarta filas_;

@@ -83,11 +83,8 @@ void Group::GroupProc(bool leer)
         if (!CargaCaracteristica(leer))
             return;
         const QString columna = CaracGrafica.ClaveCar;
-        const QString tipo = vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis));
-        if (tipo != QLatin1String("V") && tipo != QLatin1String("A")) {
-            AvisoCaracteristica(24, 12);
+        if (!ClaseAdmitida({QStringLiteral("V"), QStringLiteral("A")}, 24))
             return;
-        }
         const int n = CaracGrafica.TamSubgrupo;
         if (n <= 1) {
             AvisoCaracteristica(1, 60);

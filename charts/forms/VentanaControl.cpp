@@ -15,20 +15,7 @@
 
 namespace vt {
 
-VentanaControl::VentanaControl(const QString& nombre, QWidget* parent) : ChartWindow(nombre, parent) {}
-
-QString VentanaControl::ModoEtapa() const
-{
-    const ArregloCaracteristicas& c = Contexto.CaracVentana;
-    if (ColAbs < 1 || ColAbs >= c.size())
-        return QString();
-    return vb::UCase(vb::Trim(c[ColAbs].Etapa)) == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("H");
-}
-
-bool VentanaControl::CargaCaracteristica(bool leer)
-{
-    return CaracteristicaDeContexto(leer || !hayFilas_, CaracGrafica);
-}
+VentanaControl::VentanaControl(const QString& nombre, QWidget* parent) : VentanaCaracteristica(nombre, parent) {}
 
 EntradaAlarma VentanaControl::EntradaMensaje(VentanaAlarma ventana, int punto) const
 {
@@ -46,11 +33,6 @@ bool VentanaControl::LeeFilas(bool abiertas)
     hayFilas_ = LeeFilasCarta(Contexto, Filtro, &Estrato, CaracGrafica.ClaveCar, ColumnaEscalaDe(Contexto.CaracVentana),
                               !abiertas, filas_);
     return hayFilas_;
-}
-
-void VentanaControl::CierraFilas()
-{
-    CierraRsVentana();
 }
 
 void VentanaControl::PideAlarma(qint32 punto)
@@ -72,16 +54,6 @@ void VentanaControl::PideAlarma(qint32 punto)
         if (self)
             self->CierraFilas();
     });
-}
-
-QString VentanaControl::Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-void VentanaControl::AvisoCaracteristica(int item, int seccion) const
-{
-    Destino().Print(CaracGrafica.ClaveCar + QStringLiteral(": ") + Texto(Globales().IdiomaActual, item, seccion));
 }
 
 void VentanaControl::TituloMonitor(int seccion)

@@ -4,7 +4,7 @@
 #include "charts/CartaVariables.h"
 #include "charts/HerramientasPunto.h"
 #include "charts/Series.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/VentanaCaracteristica.h"
 #include "charts/forms/CursorEspera.h"
 #include "core/config/ParamGrafica.h"
 
@@ -22,12 +22,10 @@
 // and the alarm message of a point, opened once a drawing is on screen.
 namespace vt {
 
-class VentanaControl : public ChartWindow {
+class VentanaControl : public VentanaCaracteristica {
     Q_OBJECT
 public:
-    RegCaracteristica CaracGrafica;
     qint32 PxGrLocal = 0;  // ParamGrafica.PxGr after the drawing's AjustaPxGr
-    QString SufijoTitulo;  // the chart's name in the heading
     // The last-point alarm messages the drawings asked for (their points).
     QList<qint32> alarmasPedidas;
 
@@ -39,29 +37,20 @@ public:
     virtual RanurasGrafica Ranuras() const = 0;
 
     const FilasCarta& Filas() const { return filas_; }
-    QString ModoEtapa() const override;
 
 protected:
     VentanaControl(const QString& nombre, QWidget* parent);
     // The composition's common input for point `punto`: rows, the
     // characteristic, its limits at the selection's end, the rules, texts.
     EntradaAlarma EntradaMensaje(VentanaAlarma ventana, int punto) const;
-    // The main window's context read again when `leer` (or nothing read
-    // yet), and CaracGrafica set; false without a characteristic at ColAbs.
-    bool CargaCaracteristica(bool leer);
     // Reads the chart's rows (the x labels of the last rows go with them);
     // `abiertas` keeps the recordset open for the log window.
     virtual bool LeeFilas(bool abiertas);
-    void CierraFilas();
     // Asks for the message of `punto` once the drawing is on screen; a
     // burst of drawings opens it once, for the last one asked.
     void PideAlarma(qint32 punto);
     void ClicPunto(Qt::MouseButton boton, double x, double y) override;
 
-    // A text of the language table.
-    static QString Texto(int idioma, int item, int seccion);
-    // "column: text" in place of a chart the characteristic cannot have.
-    void AvisoCaracteristica(int item, int seccion) const;
     // The monitor layout's caption: the chart's name (item 0 of its
     // section) and the column.
     void TituloMonitor(int seccion);
@@ -95,7 +84,6 @@ protected:
     }
 
     FilasCarta filas_;
-    bool hayFilas_ = false;
     QHash<qint32, QString> etiquetas_;  // x labels by point, built as drawn
 
 private:

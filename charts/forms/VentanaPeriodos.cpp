@@ -13,47 +13,11 @@
 
 namespace vt {
 
-VentanaPeriodos::VentanaPeriodos(const QString& nombre, QWidget* parent) : ChartWindow(nombre, parent) {}
-
-QString VentanaPeriodos::Texto(int idioma, int item, int seccion)
-{
-    return Globales().TablaIdioma.text(idioma, item, seccion);
-}
-
-bool VentanaPeriodos::EsNominal(const RegCaracteristica& c)
-{
-    return vb::UCase(vb::Trim(c.Etapa)) == QLatin1String("C");
-}
-
-QString VentanaPeriodos::ModoEtapa() const
-{
-    const ArregloCaracteristicas& c = Globales().Caracteristicas;
-    if (ColAbs < 1 || ColAbs >= c.size())
-        return QString();
-    return EsNominal(c[ColAbs]) ? QStringLiteral("C") : QStringLiteral("H");
-}
-
-bool VentanaPeriodos::CargaCaracteristica(bool leer)
-{
-    return CaracteristicaDeContexto(leer || !hayFilas_, CaracGrafica);
-}
-
-bool VentanaPeriodos::ClaseAdmitida(const QStringList& clases, int item) const
-{
-    if (clases.contains(vb::UCase(vb::Trim(CaracGrafica.TipoAnalisis))))
-        return true;
-    Destino().Print(CaracGrafica.ClaveCar + QStringLiteral(": ") + Texto(Globales().IdiomaActual, item, 12));
-    return false;
-}
+VentanaPeriodos::VentanaPeriodos(const QString& nombre, QWidget* parent) : VentanaCaracteristica(nombre, parent) {}
 
 QString VentanaPeriodos::ColumnaEscala() const
 {
     return ColumnaEscalaDe(Contexto.CaracVentana);
-}
-
-void VentanaPeriodos::CierraFilas()
-{
-    CierraRsVentana();
 }
 
 bool VentanaPeriodos::LeeYCalcula(bool leer, bool& nueva)

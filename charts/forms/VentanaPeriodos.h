@@ -3,7 +3,7 @@
 #include "charts/AlarmaGrafica.h"
 #include "charts/AtributosDibujo.h"
 #include "charts/GruposPeriodo.h"
-#include "charts/forms/ChartWindow.h"
+#include "charts/forms/VentanaCaracteristica.h"
 #include "charts/forms/MensajeAlarma.h"
 
 #include <QString>
@@ -14,33 +14,21 @@
 // common part of a point's message.
 namespace vt {
 
-class VentanaPeriodos : public ChartWindow {
+class VentanaPeriodos : public VentanaCaracteristica {
     Q_OBJECT
 public:
-    RegCaracteristica CaracGrafica;
     GeometriaPeriodos Geometria;   // where the last drawing put it
-    QString SufijoTitulo;
 
-    QString ModoEtapa() const override;
     // Opens point `punto`'s message; `clic`: asked by a click, not by the drawing.
     virtual void SacaAlarma(int punto, bool clic = false) = 0;
 
 protected:
     VentanaPeriodos(const QString& nombre, QWidget* parent);
 
-    static QString Texto(int idioma, int item, int seccion);
-    static bool EsNominal(const RegCaracteristica& c);
-    // The main window's context read again when `leer` (or nothing read
-    // yet), and CaracGrafica set; false without a characteristic at ColAbs.
-    bool CargaCaracteristica(bool leer);
-    // Whether the characteristic's analysis kind is one of `clases`; if
-    // not, "column: text" (item `item` of section 12) in place of the chart.
-    bool ClaseAdmitida(const QStringList& clases, int item) const;
     // The column whose values label the x axis (scale "C"); empty otherwise.
     QString ColumnaEscala() const;
     // Reads the chart's rows; `abiertas` keeps the recordset open for the log window.
     virtual bool LeeFilas(bool abiertas) = 0;
-    void CierraFilas();
     // The chart from the rows read.
     virtual void Calcula() = 0;
     // The rows read again when `leer` (or none yet) and the chart computed
@@ -59,7 +47,6 @@ protected:
     // What opens message `m` of window `ventana` in the log window.
     PeticionMensaje Peticion(const QString& ventana, const MensajeAlarma& m) const;
 
-    bool hayFilas_ = false;
     bool calculada_ = false;
 };
 
