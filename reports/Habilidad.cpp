@@ -62,48 +62,62 @@ Fila FilaDe(const AcumuladorCapacidad& acc, const QString& lados, const LimitesV
     return f;
 }
 
-Calculo Calcula(const std::vector<ValorFechado>& valores, const RegCaracteristica& car, const HistEspecificacionesT& hist,
-                int indice, const Opciones& o, double desde)
-{
-    const int n = TamanoSubgrupo(car);
-    const QString l = LadosDe(car);
-    const bool semanal = o.tipo == Tipo::Semanal;
-    AcumuladorCapacidad semana(n);
-    std::vector<AcumuladorCapacidad> dias(semanal ? 8 : 0, AcumuladorCapacidad(n));
-    std::array<double, 8> oosDia{};
-    CursorLimites limites(hist, indice);
-    LimitesVigentes lim;
-    double oos = 0, ooc = 0;
-    // The sides are read once: the pass runs over every value.
-    const bool inferior = LadoInferior(l), superior = LadoSuperior(l);
-    for (const ValorFechado& v : valores) {
+// One characteristic's pass on one machine, taking the values as the rows
+// are read.
+class Pasada {
+public:
+    Pasada(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice, const Opciones& o,
+           double desde)
+        : l_(LadosDe(car)), semanal_(o.tipo == Tipo::Semanal), desde_(desde), o_(o),
+          semana_(TamanoSubgrupo(car)), dias_(semanal_ ? 8 : 0, AcumuladorCapacidad(TamanoSubgrupo(car))),
+          limites_(hist, indice), inferior_(LadoInferior(l_)), superior_(LadoSuperior(l_))
+    {
+    }
+    void toma(double x, double fecha)
+    {
         int d = 0;
-        if (semanal && (d = DiaSemanal(v.fecha, desde)) == 0)
-            continue;
-        const double x = v.x;
-        semana.add(x);
+        if (semanal_ && (d = DiaSemanal(fecha, desde_)) == 0)
+            return;
+        semana_.add(x);
         if (d)
-            dias[size_t(d)].add(x);
+            dias_[size_t(d)].add(x);
         // Each value is judged by the limits of its own date; the row shows
         // those of the last one.
-        lim = limites.en(v.fecha);
-        if ((inferior && x < lim.lie) || (superior && x > lim.lse)) {
-            ++oos;
-            ++oosDia[size_t(d)];
+        lim_ = limites_.en(fecha);
+        if ((inferior_ && x < lim_.lie) || (superior_ && x > lim_.lse)) {
+            ++oos_;
+            ++oosDia_[size_t(d)];
         }
-        if (!semanal && (x < lim.lic || x > lim.lsc))
-            ++ooc;
+        if (!semanal_ && (x < lim_.lic || x > lim_.lsc))
+            ++ooc_;
     }
-    Calculo r;
-    r.fila = FilaDe(semana, l, lim, o);
-    r.fila.oos = oos;
-    r.fila.ooc = ooc;
-    for (size_t d = 1; semanal && d <= 7; ++d) {
-        r.dias[d] = FilaDe(dias[d], l, lim, o);
-        r.dias[d].oos = oosDia[d];
+    Calculo fin() const
+    {
+        Calculo r;
+        r.fila = FilaDe(semana_, l_, lim_, o_);
+        r.fila.oos = oos_;
+        r.fila.ooc = ooc_;
+        for (size_t d = 1; semanal_ && d <= 7; ++d) {
+            r.dias[d] = FilaDe(dias_[d], l_, lim_, o_);
+            r.dias[d].oos = oosDia_[d];
+        }
+        return r;
     }
-    return r;
-}
+
+private:
+    QString l_;
+    bool semanal_;
+    double desde_;
+    const Opciones& o_;
+    AcumuladorCapacidad semana_;
+    std::vector<AcumuladorCapacidad> dias_;
+    std::array<double, 8> oosDia_{};
+    CursorLimites limites_;
+    LimitesVigentes lim_;
+    double oos_ = 0, ooc_ = 0;
+    // The sides are read once: the pass runs over every value.
+    bool inferior_, superior_;
+};
 
 // Cells 1 to 7 of a row: column name, description, N, mean, n, sigma, CV.
 QString Comunes(const ContextoReporte& c, const RegCaracteristica& car, const Fila& f, const Derivados& d)
@@ -404,14 +418,22 @@ void HabiliProcDeta(const ContextoReporte& c, const Opciones& o, const QString& 
         const auto hoja = [&](HojaAmbito& h) {
             p.descripcion = h.descProducto;
             QList<int> l;
-            std::vector<std::vector<ValorFechado>> valores;
-            if (!ValoresMedidos(c, h, l, valores))
-                return;
             const ArregloCaracteristicas& car = h.caracteristicas;
+            std::vector<Pasada> pasadas;
+            // Each value goes to its characteristic's pass as it is read:
+            // the values of a million rows are never held.
+            const auto valor = [&](qsizetype k, double x, double fecha) {
+                if (pasadas.empty())
+                    for (int i : l)
+                        pasadas.emplace_back(car[i], h.hist, i, o, c.desde);
+                pasadas[size_t(k)].toma(x, fecha);
+            };
+            if (!RecorreValoresMedidos(c, h, l, valor) || pasadas.empty())
+                return;
             std::vector<Calculo> calculos;
             double total = 0;
-            for (qsizetype k = 0; k < l.size(); ++k) {
-                calculos.push_back(Calcula(valores[size_t(k)], car[l[k]], h.hist, l[k], o, c.desde));
+            for (const Pasada& x : pasadas) {
+                calculos.push_back(x.fin());
                 total += calculos.back().fila.n;
             }
             if (total <= 0)

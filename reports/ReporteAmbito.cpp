@@ -280,12 +280,11 @@ GuardaNombresHoja::~GuardaNombresHoja()
     g.BaseHoja = base_, g.CadenaDatos = cadena_, g.TablaDatos = datos_, g.TablaLog = log_, g.TablaAudit = audit_;
 }
 
-bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
-                    std::vector<std::vector<ValorFechado>>& valores)
+bool RecorreValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
+                           const std::function<void(qsizetype k, double x, double fecha)>& valor)
 {
     db::Conexion con;
     db::Recordset rs;
-    valores.clear();
     // One pass forward: the rows need not be held all at once. Of the
     // reserved columns only the date and the log are read: every other
     // cell would still be fetched and converted for each of a million rows.
@@ -294,7 +293,6 @@ bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
         return false;
     const ArregloCaracteristicas& car = h.caracteristicas;
     constexpr int kPrimera = 2;
-    valores.resize(size_t(leidas.size()));
     QList<QString> nombres;
     for (int i : leidas)
         nombres << vb::Trim(car[i].ClaveCar);
@@ -313,12 +311,27 @@ bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
             }
             if (texto && !texto->isEmpty() && ValorReanalizado(*texto, nombres[k]))
                 continue;
-            valores[size_t(k)].push_back({x, fecha});
+            valor(k, x, fecha);
         }
     }
     rs.Close();
     con.Close();
     return true;
+}
+
+bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
+                    std::vector<std::vector<ValorFechado>>& valores)
+{
+    valores.clear();
+    const bool leidos = RecorreValoresMedidos(c, h, leidas, [&](qsizetype k, double x, double fecha) {
+        // `leidas` is known once the sheet is open, before the first value.
+        if (valores.empty())
+            valores.resize(size_t(leidas.size()));
+        valores[size_t(k)].push_back({x, fecha});
+    });
+    if (leidos)
+        valores.resize(size_t(leidas.size()));
+    return leidos;
 }
 
 ResultadoReporte EscribeReporteAmbito(const ContextoReporte& c, const QString& procedimiento, bool parrafoVacio,

@@ -154,6 +154,11 @@ struct ValorFechado {
 // over or has no row in the period (AbreFilasHoja).
 bool ValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
                     std::vector<std::vector<ValorFechado>>& valores);
+// The same values handed to `valor` one by one as the rows are read, `k`
+// the characteristic's place in `leidas`: for a report that needs each
+// value once.
+bool RecorreValoresMedidos(const ContextoReporte& c, HojaAmbito& h, QList<int>& leidas,
+                           const std::function<void(qsizetype k, double x, double fecha)>& valor);
 
 // One format's part of a report, run for each format with characteristics.
 using DetalleReporte = std::function<void(const ContextoReporte& c, const QString& formato, const QString& descripcion,
