@@ -38,14 +38,13 @@ inline void SqlInforme(sqlite3* db, const char* sql)
     sqlite3_free(err);
 }
 
-// The installation in `dir` with the sheet's rows replaced by `filas` rows
-// of the day, values around each characteristic's nominal; every 50th row
-// has a note and every 97th a diameter out of specification. False when
-// the installation could not be made.
-inline bool PreparaInforme(const QTemporaryDir& dir, qint64 filas, QString* hoja)
+// The program state a report of the installation in `dir` reads: its
+// folders, language and settings, the work database, the JET catalog of
+// its Tutorial folder open with the catalog's key widths, boxes never
+// waited for. False when
+// any of them fails.
+inline bool EstadoInforme(const QTemporaryDir& dir)
 {
-    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty())
-        return false;
     qputenv("VELTRANO_HOME", dir.path().toUtf8());
     InitProgramFolders();
     if (!InitIdioma().ok() || !GPConfLee())
@@ -53,12 +52,26 @@ inline bool PreparaInforme(const QTemporaryDir& dir, qint64 filas, QString* hoja
     EstadoGlobal& g = Globales();
     g.TipoBD = tipobd::Jet;
     g.CadenaConfig = ConnStr(g.RutaApp + QStringLiteral("Tutorial/Veltrano.MDB"));
+    g.CadenaTrabajo = ConnStr(g.RutaApp + QStringLiteral("VLTRWORK.MDB"));
     g.CarpetaJet = g.CarpetaHojas = g.RutaApp + QStringLiteral("Tutorial/");
     g.IdiomaActual = 1;
     g.MensaBox = [](const QString&, ui::Icon, double) {};
     if (!OpenDBOK(g.CadenaConfig, g.ConConfig, true))
         return false;
     AnchosCampos();
+    return true;
+}
+
+// The installation in `dir` with the sheet's rows replaced by `filas` rows
+// of the day, values around each characteristic's nominal; every 50th row
+// has a note and every 97th a diameter out of specification. False when
+// the installation could not be made.
+inline bool PreparaInforme(const QTemporaryDir& dir, qint64 filas, QString* hoja)
+{
+    if (!sample::WriteInstallation(dir.path(), QStringLiteral(VT_BINARY_DIR "/OMx"), QStringLiteral("~~")).isEmpty()
+        || !EstadoInforme(dir))
+        return false;
+    const EstadoGlobal& g = Globales();
     *hoja = g.CarpetaHojas + QStringLiteral("DIMEN/TORNO1/EJE-100.mdb");
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(*hoja).constData(), &db) != SQLITE_OK)
