@@ -251,18 +251,22 @@ void Hoja(const ContextoCumplimiento& c, const FormatoCliente& f, const QString&
             std::vector<CursorLimites> limites;
             std::vector<int> campos;
             std::vector<QString> marcaRA, marcaME;
+            std::vector<char> porTexto;   // kind D judges the cell's text
             for (int k : elegidas) {
                 pasadas.emplace_back(Letra(car[k].TipoAnalisis), Letra(car[k].LadosLimite), car[k].TamSubgrupo);
                 limites.emplace_back(h.hoja.hist, k);
                 campos.push_back(h.Campo(car[k].ClaveCar));
                 marcaRA.push_back(u'@' + vb::UCase(vb::Trim(car[k].ClaveCar)) + QStringLiteral(" <RA>"));
                 marcaME.push_back(u'@' + vb::UCase(vb::Trim(car[k].ClaveCar)) + QStringLiteral(" <ME>"));
+                porTexto.push_back(Letra(car[k].TipoAnalisis) == u'D');
             }
             const int fFecha = h.Campo(QStringLiteral("Fecha")), fBitacora = h.Campo(QStringLiteral("Bitacora"));
             // Every pass reads the rows in the same order and alone: one
             // walk over them serves all.
             for (; !h.rs.Eof(); h.rs.MoveNext()) {
-                const QString nota = fBitacora >= 0 ? TextoValor(h.rs.value(fBitacora)) : QString();
+                // Most rows have no note: the text is read where it is kept.
+                const QString* t = fBitacora >= 0 ? h.rs.text(fBitacora) : nullptr;
+                const QString nota = t ? *t : fBitacora >= 0 ? TextoValor(h.rs.value(fBitacora)) : QString();
                 const QString marcas = nota.contains(u'@') ? vb::UCase(nota) : QString();
                 double fecha = 0;
                 if (fFecha >= 0)
@@ -277,7 +281,7 @@ void Hoja(const ContextoCumplimiento& c, const FormatoCliente& f, const QString&
                         if (texto.isEmpty())
                             continue;
                         x = TextoANumero(texto);
-                    } else {
+                    } else if (porTexto[i]) {
                         texto = TextoValor(x);
                     }
                     if (!marcas.isEmpty() && (marcas.contains(marcaRA[i]) || marcas.contains(marcaME[i])))
