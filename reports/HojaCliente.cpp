@@ -28,12 +28,19 @@ bool HojaCliente::Abre()
 
 bool HojaCliente::Periodo(double desde, double hasta, BaseFecha base, const QString& filtro, bool todas)
 {
+    return Periodo(desde, hasta, base, filtro,
+                   todas || hoja.caracteristicas.isEmpty() ? QStringLiteral("*")
+                                                           : hoja.caracteristicas[0].ColumnasSelect);
+}
+
+bool HojaCliente::Periodo(double desde, double hasta, BaseFecha base, const QString& filtro, const QString& columnas)
+{
     CierraPeriodo();
     if (!abierta_)
         return false;
     ArregloCaracteristicas consulta = hoja.caracteristicas;
-    if (todas && !consulta.isEmpty())
-        consulta[0].ColumnasSelect = QStringLiteral("*");
+    if (!consulta.isEmpty())
+        consulta[0].ColumnasSelect = columnas;
     const ConsultaHojaT q = ConsultaHojaAmbito(consulta, hoja.tabla, desde, hasta, filtro, Globales().TipoBD, base);
     if (!q.ok())
         throw LayerError(vb::err::InvalidCall, QStringLiteral("Filtro"), q.error);

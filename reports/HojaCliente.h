@@ -37,6 +37,9 @@ public:
     // the period has no row. Raises the layer's error for a refused filter
     // or a failing query.
     bool Periodo(double desde, double hasta, BaseFecha base, const QString& filtro, bool todas = false);
+    // The same rows with the fields of `columnas` alone (a select list), for
+    // a report that reads few of the format's columns.
+    bool Periodo(double desde, double hasta, BaseFecha base, const QString& filtro, const QString& columnas);
     // Closes the period's rows; the connection stays for the next period.
     void CierraPeriodo();
     // The position of a column among the period's fields (case ignored),

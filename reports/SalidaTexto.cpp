@@ -24,7 +24,21 @@ bool SalidaTexto::abre(const QString& ruta)
 
 void SalidaTexto::escribe(const QString& linea)
 {
-    bloque_ += cp1252::encode(linea);
+    // Plain ASCII, the most of a report, goes in byte by byte; a line beyond
+    // it is encoded whole.
+    const qsizetype base = bloque_.size();
+    bloque_.resize(base + linea.size());
+    char* o = bloque_.data() + base;
+    const QChar* t = linea.constData();
+    for (qsizetype i = 0; i < linea.size(); ++i) {
+        const char16_t u = t[i].unicode();
+        if (u >= 0x80) {
+            bloque_.truncate(base);
+            bloque_ += cp1252::encode(linea);
+            break;
+        }
+        o[i] = char(u);
+    }
     bloque_ += "\r\n";
     if (bloque_.size() > (1 << 16))
         vacia();

@@ -9,6 +9,7 @@
 
 #include "reports/ReporteCliente.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -33,11 +34,26 @@ struct FilaTarima {
     const QString* bitacora = nullptr;
 };
 
+// FECHA as "dd/mm/yyyy hh:nn:ss" (the locale's separators), as
+// vb::FormatDate writes it, kept by day and by second of the day: a
+// listing writes one for every row.
+class FechaTarima {
+public:
+    const QString& texto(double fecha);
+
+private:
+    QDate dia_;
+    QString textoDia_;
+    qsizetype largoDia_ = 0;
+    std::vector<QString> horas_;
+};
+
 // The line of a row for `ordenado`: each value in 14 characters and a
 // blank, the machine code in the machine-key width and a blank (first for
 // "MAQUINA"), the product code in the product-key width and four blanks,
 // FECHA as "dd/mm/yyyy hh:nn:ss" and a blank, and the first 50 characters
 // of the log made one line, trimmed and spread so that no word crosses 50.
+QString LineaTarima(const QString& ordenado, const FilaTarima& f, FechaTarima& fechas);
 QString LineaTarima(const QString& ordenado, const FilaTarima& f);
 
 // The listing's lines, kept in the JET text order (case ignored, as the

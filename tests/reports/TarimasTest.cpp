@@ -233,3 +233,32 @@ TEST_F(Tarimas, FortyThousandLinesAreListedAndCounted)
     for (int i = 23; i < 22 + 40000; ++i)
         ASSERT_LE(db::compareJetText(l[i - 1], l[i]), 0) << i;
 }
+
+// The listing's order is compareJetText's over lines of every kind: case
+// ignored, trailing blanks ignored, punctuation before digits before
+// letters, a start before its longer text, lines beyond ASCII among the
+// others; lines it holds equal keep the order they were read in.
+TEST(ListaTarimas, PutsTheLinesInTheJetTextOrderKeepingTiesInReadingOrder)
+{
+    const QStringList lineas{QStringLiteral("abc"),    QStringLiteral("ABC  "),  QStringLiteral("ab"),
+                             QStringLiteral("ab-"),    QStringLiteral("ab0"),    QStringLiteral("abz"),
+                             QStringLiteral("Ábc"),    QStringLiteral("a c"),    QStringLiteral("a_c"),
+                             QStringLiteral(""),       QStringLiteral("   "),    QStringLiteral("abc"),
+                             QStringLiteral("ab:"),    QStringLiteral("aBc d"),  QStringLiteral("abc\t"),
+                             QStringLiteral("ñandú"),  QStringLiteral("nandu"),  QStringLiteral("Z9"),
+                             QStringLiteral("z10"),    QStringLiteral("0012 x"), QStringLiteral("0012"),
+                             QStringLiteral("~"),      QStringLiteral("{"),      QStringLiteral("abd")};
+    ListaTarimas l;
+    // Read in a scrambled order, each line marked with its reading position.
+    QStringList leidas;
+    for (int i = 0; i < 3 * int(lineas.size()); ++i)
+        leidas << lineas[(i * 7) % lineas.size()];
+    for (const QString& x : leidas)
+        l.agrega(x);
+    l.ordena();
+    ASSERT_EQ(l.cuenta(), std::size_t(leidas.size()));
+    QStringList esperadas = leidas;
+    std::stable_sort(esperadas.begin(), esperadas.end(),
+                     [](const QString& a, const QString& b) { return db::compareJetText(a, b) < 0; });
+    EXPECT_EQ(QStringList(l.lineas().begin(), l.lineas().end()), esperadas);
+}
