@@ -26,6 +26,7 @@
 #include "core/kinds/ModelosMDB.h"
 #include "core/kinds/NuevosCampos.h"
 #include "core/selection/EstadoSeleccion.h"
+#include "core/selection/SeleccionDatos.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
 #include "platform/files/Files.h"
@@ -459,22 +460,17 @@ void Tarimas()
     gListado = r.ruta;
 }
 
-// The listing's lines as the last run wrote them, and the copy std::sort
-// puts in order.
+// The listing's lines in the order the sheets give them, and the copy
+// std::sort puts in order.
 std::vector<QString> gLineas, gOrdenadas;
 
 void LineasDelListado()
 {
-    QFile f(gListado);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "the pallet listing cannot be read\n");
-        std::exit(1);
-    }
-    const QStringList l = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-    // The lines stand between the heading's nine lines and the three
-    // closing ones.
-    for (qsizetype i = 22; i + 4 < l.size(); ++i)
-        gLineas.push_back(l[i]);
+    const vt::FormatoCliente f = vt::LeeFormatoCliente(QStringLiteral("CALIDAD"), 1);
+    vt::ListaTarimas lista;
+    vt::BitacoProcDeta(ContextoTarimas(), vt::kOrdenSSCC, f,
+                       vt::CamposSeleccion(f.caracteristicas, QStringLiteral("1-3,23")), lista);
+    gLineas = lista.lineas();
 }
 
 void OrdenaLineas()
