@@ -108,8 +108,9 @@ void AcumuladorHoja::Agrega(double x)
     min = std::min(min, x);
     submax = std::max(submax, x);
     submin = std::min(submin, x);
-    if (std::fmod(n, size) != 0)
+    if (++enSubgrupo < size)
         return;
+    enSubgrupo = 0;
     ++k;
     if (size == 1) {
         if (k > 1)

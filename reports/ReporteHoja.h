@@ -45,9 +45,15 @@ struct AcumuladorHoja {
     double sR = 0;             // sum of the subgroups' ranges; of moving ranges for size 1
     double submax = -1e38, submin = 1e38;
     double prev = 0;
+    int enSubgrupo = 0;        // n modulo size, kept as it goes: a remainder per value costs
 
     // A value that is not Null of a characteristic of another kind.
-    void Cuenta() { ++n; }
+    void Cuenta()
+    {
+        ++n;
+        if (++enSubgrupo == size)
+            enSubgrupo = 0;
+    }
     // A value of kind V or A.
     void Agrega(double x);
 

@@ -1233,23 +1233,31 @@ QList<CatalogTable> SqliteBackend::catalogTables()
     if (keep && catalog_->haveTables)
         return catalog_->tables;
     QList<CatalogTable> out;
+    // Both schemas in one listing, main's first; the meta table's own row
+    // says whether it may name unions.
+    const auto rows = catalogRows(
+        QStringLiteral("SELECT name, type, 0 AS s FROM main.sqlite_master WHERE type IN ('table', 'view') "
+                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                       "UNION ALL SELECT name, type, 1 FROM temp.sqlite_master WHERE type IN ('table', 'view') "
+                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> '__jet_meta' ORDER BY s, name"),
+        {});
+    bool meta = false;
+    for (const auto& r : rows)
+        meta = meta || (r[2].toInt() == 0 && r[0].toString() == QLatin1String("__jet_meta"));
     QStringList unions;
-    if (hasMeta(this))
+    if (meta)
         for (const auto& r : catalogRows(QStringLiteral("SELECT name FROM main.__jet_meta WHERE kind = 'union'"), {}))
             unions << r[0].toString();
-    for (const char* schema : {"main", "temp"}) {
-        const QString sql = QStringLiteral("SELECT name, type FROM %1.sqlite_master WHERE type IN ('table', 'view') "
-                                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> '__jet_meta' ORDER BY name")
-                                .arg(QLatin1String(schema));
-        for (const auto& r : catalogRows(sql, {})) {
-            const QString name = r[0].toString();
-            const bool view = r[1].toString() == QLatin1String("view") || unions.contains(name, Qt::CaseInsensitive);
-            bool dup = false;
-            for (const CatalogTable& t : out)
-                dup = dup || t.name.compare(name, Qt::CaseInsensitive) == 0;
-            if (!dup)
-                out.append({name, view ? QStringLiteral("VIEW") : QStringLiteral("TABLE")});
-        }
+    for (const auto& r : rows) {
+        const QString name = r[0].toString();
+        if (r[2].toInt() == 0 && name == QLatin1String("__jet_meta"))
+            continue;
+        const bool view = r[1].toString() == QLatin1String("view") || unions.contains(name, Qt::CaseInsensitive);
+        bool dup = false;
+        for (const CatalogTable& t : out)
+            dup = dup || t.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!dup)
+            out.append({name, view ? QStringLiteral("VIEW") : QStringLiteral("TABLE")});
     }
     if (keep) {
         catalog_->tables = out;
