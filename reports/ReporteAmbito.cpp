@@ -108,7 +108,8 @@ QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma
 {
     const QString campo = tabla + QStringLiteral("DESC") + vb::CStr(std::clamp(idioma, 1, 7));
     db::Recordset r;
-    r.Open(QStringLiteral("Select * from ") + tabla + QStringLiteral(" where ") + tabla + QStringLiteral("CLAVE = ?"),
+    r.Open(QStringLiteral("Select ") + campo + QStringLiteral(" from ") + tabla + QStringLiteral(" where ") + tabla
+               + QStringLiteral("CLAVE = ?"),
            Globales().ConConfig, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {vb::Trim(clave)});
     const QString d = r.Eof() ? campo + u'?' : r.value(campo).toString();
     r.Close();

@@ -201,7 +201,7 @@ StatementCache* currentCache(sqlite3* db)
     return &c;
 }
 
-// The queries' translations shared by every connection on a file of one
+// The translations shared by every connection on a file of one
 // schema: a report opens hundreds of sheets made from one model and runs
 // the same text on each. Keyed by the schema (schemaKey) and the JET text.
 struct SharedPlan {
@@ -276,15 +276,10 @@ Session::~Session()
 
 int attachedCount(sqlite3* db)
 {
-    sqlite3_stmt* st = nullptr;
+    // The engine numbers its schemas: main, temp, then the attached files.
     int n = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString name = text(st, 1);
-            if (name != QLatin1String("main") && name != QLatin1String("temp"))
-                ++n;
-        }
-    sqlite3_finalize(st);
+    while (sqlite3_db_name(db, n + 2))
+        ++n;
     return n;
 }
 
@@ -631,26 +626,28 @@ const QByteArray& schemaKey(sqlite3* db, StatementCache& c)
     if (attachedCount(db) > 0 || (views != keptViewTypes().constEnd() && !views->isEmpty()))
         return c.schemaKey;
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const char* sql : {"SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY rowid",
-                            "SELECT type, name, tbl_name, sql FROM temp.sqlite_master ORDER BY rowid"}) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return c.schemaKey;
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int i = 0; i < 4; ++i) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                const int n = sqlite3_column_bytes(st, i);
-                h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
-                h.addData(QByteArrayView(t ? t : "", n));
-            }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 0 AS s, rowid AS r, type, name, tbl_name, sql FROM main.sqlite_master UNION ALL "
+                           "SELECT 1, rowid, type, name, tbl_name, sql FROM temp.sqlite_master ORDER BY s, r",
+                           -1, &st, nullptr)
+        != SQLITE_OK) {
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            return c.schemaKey;
-        h.addData("|");
+        return c.schemaKey;
     }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int i = 0; i < 6; ++i) {
+            if (i == 1)
+                continue; // the order only
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            const int n = sqlite3_column_bytes(st, i);
+            h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+            h.addData(QByteArrayView(t ? t : "", n));
+        }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return c.schemaKey;
     c.schemaKey = h.result();
     return c.schemaKey;
 }
@@ -729,9 +726,10 @@ DbError prepareStatement(sqlite3* db, const QString& jetSql, const QVariantList&
         }
         const QStringList types(plan.columnTypes.begin(), plan.columnTypes.end());
         auto described = std::make_shared<Described>();
-        // Only a query is shared: it reads, and its text alone decides it.
+        // Kept here because the text and the schema alone decide it: so it
+        // serves every file of the schema.
         const QByteArray& key = schemaKey(db, *cache);
-        if (!key.isEmpty() && sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0) {
+        if (!key.isEmpty()) {
             if (sharedPlans().size() >= kSharedPlans)
                 sharedPlans().clear();
             sharedPlans().insert(sharedKey(key, jetSql), SharedPlan{u, types, described});

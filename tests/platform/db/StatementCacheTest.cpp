@@ -165,9 +165,9 @@ TEST(StatementCacheDeathTest, AConnectionClosedAtExitEndsCleanly)
         ::testing::ExitedWithCode(0), "");
 }
 
-// Sheets made from one model run the same texts: a query translated (and
-// its fields described) on one file serves the others of its schema, and a
-// file whose columns differ, or another text, gets its own.
+// Sheets made from one model run the same texts: a statement translated
+// (and a query's fields described) on one file serves the others of its
+// schema, and a file whose columns differ, or another text, gets its own.
 TEST(StatementCache, AQueryTranslatedOnOneFileServesOnlyFilesOfItsSchema)
 {
     QTemporaryDir dir;
@@ -209,5 +209,9 @@ TEST(StatementCache, AQueryTranslatedOnOneFileServesOnlyFilesOfItsSchema)
         EXPECT_EQ(rs.field(0).Type(), k.field) << k.file;
         EXPECT_EQ(rs.value(0).typeId(), k.field == vt::db::adtype::Date ? QMetaType::QDateTime : QMetaType::QString)
             << k.file;
+        rs.Close();
+        // A write follows its own file's column as well.
+        c.Execute(QStringLiteral("UPDATE T SET X = '2024-01-05'"));
+        EXPECT_EQ(count(c, QStringLiteral("2024-01-05")), 1) << k.file;
     }
 }
