@@ -168,6 +168,37 @@ protected:
         g.CadenaDatos = ConnStr(hoja);
         g.TablaDatos = QStringLiteral("Datos");
     }
+    // A new sheet "Datos" of the test directory as the main window's data:
+    // the reserved columns (shift, operator and log book as texts) and one
+    // column `columna` of SQL type `tipo` holding `valores` in row order,
+    // every row at 1-1-2026 08:00. Characteristic 1 is `columna`, its
+    // record blank but for its code and index.
+    RegCaracteristica& hojaUnaColumna(const QString& columna, const QString& tipo, const QVariantList& valores)
+    {
+        EstadoGlobal& g = Globales();
+        const QString path = dir.filePath(QStringLiteral("hoja%1.mdb").arg(++hojas_)); // Qt form: a test file name
+        db::Conexion::CreateJetDatabase(path);
+        db::Conexion con;
+        con.Open(ConnStr(path));
+        con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO TEXT(10), "
+                                   "OPERADOR TEXT(20), BITACORA TEXT(50), ")
+                    + columna + u' ' + tipo + u')');
+        con.Execute(QStringLiteral("BEGIN"));
+        for (const QVariant& v : valores)
+            con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, ") + columna + QStringLiteral(") VALUES (?, ?)"),
+                        {QDateTime(QDate(2026, 1, 1), QTime(8, 0)), v});
+        con.Execute(QStringLiteral("COMMIT"));
+        con.Close();
+        g.CadenaDatos = ConnStr(path);
+        g.TablaDatos = QStringLiteral("Datos");
+        g.Caracteristicas.resize(2);
+        g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,") + columna;
+        RegCaracteristica& r = g.Caracteristicas[1];
+        r = RegCaracteristica();
+        r.ClaveCar = columna;
+        r.Indice = 1;
+        return r;
+    }
     // `cuantas` characteristics C1, C2, ... of kind V with two decimals,
     // both limits, subgroups of `tamSG`, historical stages and minimum Cp
     // `cpMinimo`, described "Carac c", tolerance limits c + 5, c + 10 and
@@ -359,6 +390,7 @@ protected:
     }
     ui::ScriptedUi answers;
     QString hoja;
+    int hojas_ = 0;
 };
 
 } // namespace vt::test

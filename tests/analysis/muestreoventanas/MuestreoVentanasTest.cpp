@@ -85,33 +85,13 @@ protected:
     // characteristic of kind `tipo`.
     RegCaracteristica& hoja(const QVariantList& valores, const QString& tipo, bool textos = false)
     {
-        EstadoGlobal& g = Globales();
-        const QString path = dir.filePath(QStringLiteral("hoja%1.mdb").arg(++hojas_)); // Qt form: a test file name
-        db::Conexion::CreateJetDatabase(path);
-        db::Conexion con;
-        con.Open(ConnStr(path));
-        con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO TEXT(10), "
-                                   "OPERADOR TEXT(20), BITACORA TEXT(50), INSP ")
-                    + (textos ? QStringLiteral("TEXT(20))") : QStringLiteral("DOUBLE)")));
-        con.Execute(QStringLiteral("BEGIN"));
-        for (const QVariant& v : valores)
-            con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, INSP) VALUES (?, ?)"),
-                        {QDateTime(QDate(2026, 1, 1), QTime(8, 0)), v});
-        con.Execute(QStringLiteral("COMMIT"));
-        con.Close();
-        g.CadenaDatos = ConnStr(path);
-        g.TablaDatos = QStringLiteral("Datos");
-        g.Caracteristicas.resize(2);
-        g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,INSP");
-        RegCaracteristica& r = g.Caracteristicas[1];
-        r = RegCaracteristica();
-        r.ClaveCar = QStringLiteral("INSP");
-        r.Indice = 1;
+        RegCaracteristica& r = hojaUnaColumna(QStringLiteral("INSP"),
+                                              textos ? QStringLiteral("TEXT(20)") : QStringLiteral("DOUBLE"), valores);
         r.TipoAnalisis = tipo;
         r.FormatoValor = QStringLiteral("0.00");
         for (auto& d : r.Descripciones)
             d = QStringLiteral("Inspection");
-        g.HistEspecificaciones.reset(1);
+        Globales().HistEspecificaciones.reset(1);
         return r;
     }
     template <class W>
@@ -131,7 +111,6 @@ protected:
                 out << p;
         return out;
     }
-    int hojas_ = 0;
 };
 
 QVariantList Cuentas(int n, int defectos)

@@ -38,34 +38,17 @@ protected:
     // The sheet with `values` in DIAM (row order) and the record of DIAM.
     RegCaracteristica& hoja(const std::vector<double>& values, int n = 1, const QString& kind = QStringLiteral("V"))
     {
-        EstadoGlobal& g = Globales();
-        const QString path = dir.filePath(QStringLiteral("hoja%1.mdb").arg(++hojas_));
-        db::Conexion::CreateJetDatabase(path);
-        db::Conexion con;
-        con.Open(ConnStr(path));
-        con.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER PRIMARY KEY, FECHA DATETIME, TURNO TEXT(10), "
-                                   "OPERADOR TEXT(20), BITACORA TEXT(50), DIAM DOUBLE)"));
-        con.Execute(QStringLiteral("BEGIN"));
+        QVariantList valores;
         for (double v : values)
-            con.Execute(QStringLiteral("INSERT INTO Datos (FECHA, DIAM) VALUES (?, ?)"),
-                        {QDateTime(QDate(2026, 1, 1), QTime(8, 0)), v});
-        con.Execute(QStringLiteral("COMMIT"));
-        con.Close();
-        g.CadenaDatos = ConnStr(path);
-        g.TablaDatos = QStringLiteral("Datos");
-        g.Caracteristicas.resize(2);
-        g.Caracteristicas[0].ColumnasSelect = QStringLiteral("N,FECHA,TURNO,OPERADOR,BITACORA,DIAM");
-        RegCaracteristica& r = g.Caracteristicas[1];
-        r = RegCaracteristica();
-        r.ClaveCar = QStringLiteral("DIAM");
-        r.Indice = 1;
+            valores << v;
+        RegCaracteristica& r = hojaUnaColumna(QStringLiteral("DIAM"), QStringLiteral("DOUBLE"), valores);
         r.TipoAnalisis = kind;
         r.TamSubgrupo = qint16(n);
         r.Decimales = 2;
         r.FormatoValor = QStringLiteral("0.00");
         r.FormatoMedia = QStringLiteral("0.000");
         for (auto& d : r.Descripciones) d = QStringLiteral("Diameter");
-        g.HistEspecificaciones.reset(1);
+        Globales().HistEspecificaciones.reset(1);
         return r;
     }
     // The limits' history row of DIAM in force from `desde` on, with
@@ -76,7 +59,6 @@ protected:
         e.FechaVigor = desde, e.InfE = r.EspInf, e.MedE = r.EspNom, e.SupE = r.EspSup;
         Globales().HistEspecificaciones.agrega(r.Indice, e);
     }
-    int hojas_ = 0;
 };
 
 } // namespace vt::test

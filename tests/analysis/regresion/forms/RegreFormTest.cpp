@@ -545,9 +545,6 @@ protected:
         RegistraRegre();
         RegistraRegreCol();
     }
-
-private:
-    int hojas_ = 0;
 };
 
 TEST_F(RegreColMuchas, TheGridTakesEveryColumnAndDrawsUpToTheLayoutsLimit)
