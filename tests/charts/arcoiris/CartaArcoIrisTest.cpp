@@ -1,25 +1,16 @@
 #include "charts/CartaArcoIris.h"
+#include "charts/FilasDiarias.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace vt;
+using vt::test::FilasDiarias;
 
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-
-FilasCarta Filas(const std::vector<std::optional<double>>& v, const std::map<int, QString>& bitacora = {})
-{
-    FilasCarta f;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const int n = int(i) + 1;
-        auto it = bitacora.find(n);
-        f.agrega(n, 46023 + double(i), v[i], it == bitacora.end() ? QString() : it->second);
-    }
-    return f;
-}
 
 } // namespace
 
@@ -65,7 +56,7 @@ TEST(CartaArcoIris, ParesDeLecturasConsecutivasNoNulas)
 {
     // L 0, U 8. Pairs: (5, 3) Ok; (9, 5) red Stop; (1, 7) yellow both sides
     // Stop 4; (7, 7) Check 2; the odd last 4 leaves an empty cell.
-    const FilasCarta f = Filas({5, std::nullopt, 3, 9, 5, 1, 7, 7, 7, 4}, {{10, QStringLiteral("@DIAM (x)")}});
+    const FilasCarta f = FilasDiarias({5, std::nullopt, 3, 9, 5, 1, 7, 7, 7, 4}, {{10, QStringLiteral("@DIAM (x)")}});
     const CartaArcoIris c = CalculaArcoIris(f, 0, 8, kCol, true);
     EXPECT_EQ(c.paresIniciados, 5);
     ASSERT_EQ(c.pares, 4);
@@ -87,13 +78,13 @@ TEST(CartaArcoIris, ParesDeLecturasConsecutivasNoNulas)
 
 TEST(CartaArcoIris, SinParesNadaQueDibujar)
 {
-    EXPECT_EQ(CalculaArcoIris(Filas({}), 0, 8, kCol, true).pares, 0);
-    const CartaArcoIris uno = CalculaArcoIris(Filas({4}), 0, 8, kCol, true);
+    EXPECT_EQ(CalculaArcoIris(FilasDiarias({}), 0, 8, kCol, true).pares, 0);
+    const CartaArcoIris uno = CalculaArcoIris(FilasDiarias({4}), 0, 8, kCol, true);
     EXPECT_EQ(uno.paresIniciados, 1);
     EXPECT_EQ(uno.pares, 0);
     EXPECT_TRUE(uno.incompleto);
     // A tolerance wholly below 0 still reaches up to 0.
-    const CartaArcoIris bajo = CalculaArcoIris(Filas({-5, -6}), -8, -2, kCol, true);
+    const CartaArcoIris bajo = CalculaArcoIris(FilasDiarias({-5, -6}), -8, -2, kCol, true);
     EXPECT_GT(bajo.maximo, 0);
     EXPECT_DOUBLE_EQ(bajo.minimo, -8);
 }
@@ -101,9 +92,9 @@ TEST(CartaArcoIris, SinParesNadaQueDibujar)
 TEST(CartaArcoIris, CalculoSobreElResultadoAnteriorNoArrastraNada)
 {
     CartaArcoIris c;
-    CalculaArcoIris(Filas({5, 3, 9, 5, 1, 7, 7, 7, 4, 4, 5, 5}), 0, 8, kCol, true, c);
+    CalculaArcoIris(FilasDiarias({5, 3, 9, 5, 1, 7, 7, 7, 4, 4, 5, 5}), 0, 8, kCol, true, c);
     ASSERT_EQ(c.pares, 6);
-    const FilasCarta corto = Filas({9, 1, 5});
+    const FilasCarta corto = FilasDiarias({9, 1, 5});
     CalculaArcoIris(corto, 0, 8, kCol, true, c);
     const CartaArcoIris nuevo = CalculaArcoIris(corto, 0, 8, kCol, true);
     ASSERT_EQ(c.pares, 1);

@@ -3,6 +3,7 @@
 // worked by hand, counts, and what the drawing puts on the page.
 
 #include "charts/CartaTresVias.h"
+#include "charts/FilasDiarias.h"
 #include "charts/Dibujo.h"
 #include "charts/Reglas.h"
 #include "core/config/Colores.h"
@@ -22,21 +23,11 @@
 #include <tuple>
 
 using namespace vt;
+using vt::test::FilasDiarias;
 
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-
-FilasCarta Filas(const std::vector<double>& v, const std::map<int, QString>& bitacora = {})
-{
-    FilasCarta f;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const int n = int(i) + 1;
-        const auto it = bitacora.find(n);
-        f.agrega(n, 46023 + double(i), v[i], it == bitacora.end() ? QString() : it->second);
-    }
-    return f;
-}
 
 ParametrosTresVias Ajustes(const FilasCarta& f, int n = 5)
 {
@@ -70,7 +61,7 @@ std::vector<double> Valores(int cuantos, int n = 5)
 
 TEST(CartaTresVias, AnIncompleteLastSubgroupKeepsItsSlotWithoutAlarms)
 {
-    const FilasCarta f = Filas(Valores(23));
+    const FilasCarta f = FilasDiarias(Valores(23));
     ResultadoTresVias r = CalculaTresVias(f, Ajustes(f));
     EXPECT_EQ(r.J, 5);
     EXPECT_EQ(r.AlarmasGrafica.puntos(), 5);
@@ -90,7 +81,7 @@ TEST(CartaTresVias, AnIncompleteLastSubgroupKeepsItsSlotWithoutAlarms)
     std::vector<double> v = Valores(23);
     v[2] = -5;
     v[21] = 30;
-    const ResultadoTresVias e = CalculaTresVias(Filas(v), Ajustes(f));
+    const ResultadoTresVias e = CalculaTresVias(FilasDiarias(v), Ajustes(f));
     EXPECT_EQ(e.etapa[1].valorMin, -5);
     EXPECT_EQ(e.etapa[1].valorMax, 30);
     EXPECT_LE(e.XMin, -5);
@@ -105,7 +96,7 @@ TEST(CartaTresVias, AStageOfOneSubgroupIsSkippedAndLaterAlarmsStayOnTheirPoints)
     std::vector<double> v = Valores(40);
     for (int i = 35; i < 40; ++i)
         v[size_t(i)] = 30;
-    const FilasCarta f = Filas(v, {{11, "*DIAM"}, {16, "*DIAM"}, {26, "*DIAMETRO"}});
+    const FilasCarta f = FilasDiarias(v, {{11, "*DIAM"}, {16, "*DIAM"}, {26, "*DIAMETRO"}});
     ResultadoTresVias r = CalculaTresVias(f, Ajustes(f));
     ASSERT_EQ(r.etapas.NumEtapas, 3);
     EXPECT_EQ(r.etapas.PuntoIniEtapa[2], 3);
@@ -123,7 +114,7 @@ TEST(CartaTresVias, AStageOfOneSubgroupIsSkippedAndLaterAlarmsStayOnTheirPoints)
 
 TEST(CartaTresVias, ASkippedLastStageComputesNoCapability)
 {
-    const FilasCarta f = Filas(Valores(30), {{26, "*DIAM"}});
+    const FilasCarta f = FilasDiarias(Valores(30), {{26, "*DIAM"}});
     ResultadoTresVias r = CalculaTresVias(f, Ajustes(f));
     ASSERT_EQ(r.etapas.NumEtapas, 2);
     EXPECT_TRUE(r.etapa[2].zro);
@@ -135,7 +126,7 @@ TEST(CartaTresVias, ASkippedLastStageComputesNoCapability)
 TEST(CartaTresVias, HistoricalLimitsByHand)
 {
     // Subgroups of 2: means 10, 12, 11, 13; ranges 2, 2, 4, 2.
-    const FilasCarta f = Filas({9, 11, 11, 13, 9, 13, 12, 14});
+    const FilasCarta f = FilasDiarias({9, 11, 11, 13, 9, 13, 12, 14});
     const ResultadoTresVias r = CalculaTresVias(f, Ajustes(f, 2));
     const EtapaTresVias& e = r.etapa[1];
     ASSERT_EQ(e.np, 4);
@@ -173,7 +164,7 @@ TEST(CartaTresVias, TheCapabilityOfSingleValuesByHand)
     // variance (14 + 4) / 1.128^2, sigma sqrt 18 / 1.128 = 3.7612. Mean 12,
     // limits 0 and 20: Cp = 20 / (6 x 3.7612) = 0.8862, Cpk = (20 - 12) /
     // (3 x 3.7612) = 0.7090 (by the means' sigma they were 0.94 and 0.75).
-    const FilasCarta f = Filas({9, 11, 13, 15, 9, 11, 13, 15});
+    const FilasCarta f = FilasDiarias({9, 11, 13, 15, 9, 11, 13, 15});
     const ResultadoTresVias r = CalculaTresVias(f, Ajustes(f, 2));
     const EtapaTresVias& e = r.etapa[1];
     ASSERT_EQ(e.np, 4);
@@ -185,7 +176,7 @@ TEST(CartaTresVias, TheCapabilityOfSingleValuesByHand)
 
 TEST(CartaTresVias, NominalLimitsAsStored)
 {
-    const FilasCarta f = Filas(Valores(25));
+    const FilasCarta f = FilasDiarias(Valores(25));
     ParametrosTresVias pt = Ajustes(f);
     pt.etapas.modo = QStringLiteral("C");
     pt.etapas.limites = [](double) { return LimitesControl{7, 10, 13}; };
@@ -212,8 +203,8 @@ TEST(CartaTresVias, AValueNotedCapIsJudgedButNotCounted)
     std::vector<double> v = Valores(40);
     for (int i = 20; i < 25; ++i)
         v[size_t(i)] = 30;
-    const FilasCarta sin = Filas(v);
-    const FilasCarta con = Filas(v, {{25, "@DIAM (CAP)"}});
+    const FilasCarta sin = FilasDiarias(v);
+    const FilasCarta con = FilasDiarias(v, {{25, "@DIAM (CAP)"}});
     const ResultadoTresVias a = CalculaTresVias(sin, Ajustes(sin));
     const ResultadoTresVias b = CalculaTresVias(con, Ajustes(con));
     EXPECT_EQ(a.etapa[1].FueraSupX, 1);
@@ -232,7 +223,7 @@ TEST(CartaTresVias, DrawsARisingBandAndLeavesTheFirstMovingRangeOut)
     std::vector<double> v;
     for (int i = 0; i < 50; ++i)
         v.push_back(10 + 0.05 * i + ((i * 7) % 5 - 2) * 0.1);
-    const FilasCarta f = Filas(v);
+    const FilasCarta f = FilasDiarias(v);
     ParametrosTresVias pt = Ajustes(f);
     pt.param.AjuL = true;
     ResultadoTresVias r = CalculaTresVias(f, pt);
@@ -278,7 +269,7 @@ TEST(CartaTresVias, ARepaintOfALongChartDrawsTheSamePixelsFromItsKeptLines)
     std::vector<double> v;
     for (int i = 0; i < 100000; ++i)
         v.push_back(10 + std::sin(i * 0.001) + ((i * 7919) % 101 - 50) * 0.004);
-    const FilasCarta f = Filas(v, {{50001, QStringLiteral("*DIAM")}});
+    const FilasCarta f = FilasDiarias(v, {{50001, QStringLiteral("*DIAM")}});
     ParametrosTresVias pt = Ajustes(f);
     ResultadoTresVias r = CalculaTresVias(f, pt);
     ASSERT_EQ(r.etapas.NumEtapas, 2);

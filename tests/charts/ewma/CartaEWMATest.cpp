@@ -1,4 +1,5 @@
 #include "charts/CartaEWMA.h"
+#include "charts/FilasDiarias.h"
 #include "charts/Reglas.h"
 #include "core/stats/ConstantesCartas.h"
 
@@ -12,21 +13,11 @@
 #include <random>
 
 using namespace vt;
+using vt::test::FilasDiarias;
 
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-
-FilasCarta Filas(const std::vector<double>& v, const std::map<int, QString>& bitacora = {})
-{
-    FilasCarta f;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const int n = int(i) + 1;
-        auto it = bitacora.find(n);
-        f.agrega(n, 46023 + double(i), v[i], it == bitacora.end() ? QString() : it->second);
-    }
-    return f;
-}
 
 OpcionesEWMA Opciones(int n, double lambda, const QString& modo = QStringLiteral("H"))
 {
@@ -72,7 +63,7 @@ TEST(CartaEWMA, IndividuosStartAtTheCentreLineWithExactLimits)
 {
     // mean 10.6, moving ranges sum 20 over 9: MR-bar 2.2222, sigma MR-bar / 1.128.
     const std::vector<double> x = {10, 12, 9, 11, 13, 8, 10, 11, 12, 10};
-    const CartaEWMA c = CalculaEWMA(Filas(x), Opciones(1, 0.2));
+    const CartaEWMA c = CalculaEWMA(FilasDiarias(x), Opciones(1, 0.2));
     ASSERT_EQ(c.tipo, TipoCarta::IRm);
     ASSERT_EQ(c.np, 10);
     EXPECT_EQ(c.N, 10);
@@ -117,7 +108,7 @@ TEST(CartaEWMA, SubgruposDeCuatroConLambdaUnDecimo)
 {
     // Means 10, 11, 9 and ranges 2, 2, 3: x-double-bar 10, R-bar 7/3.
     const std::vector<double> x = {10, 11, 9, 10, 12, 10, 11, 11, 9, 11, 8, 8};
-    const CartaEWMA c = CalculaEWMA(Filas(x), Opciones(4, 0.1));
+    const CartaEWMA c = CalculaEWMA(FilasDiarias(x), Opciones(4, 0.1));
     ASSERT_EQ(c.tipo, TipoCarta::XR);
     ASSERT_EQ(c.np, 3);
     EXPECT_EQ(c.N, 3);
@@ -141,7 +132,7 @@ TEST(CartaEWMA, SubgruposDeCuatroConLambdaUnDecimo)
 TEST(CartaEWMA, LambdaUnoEsLaCartaDeLosValores)
 {
     const std::vector<double> x = {10, 12, 9, 11, 13, 8};
-    const CartaEWMA c = CalculaEWMA(Filas(x), Opciones(1, 1.0));
+    const CartaEWMA c = CalculaEWMA(FilasDiarias(x), Opciones(1, 1.0));
     ASSERT_EQ(c.np, 6);
     for (int t = 1; t <= 6; ++t) {
         EXPECT_NEAR(c.p.ValoresPunto(t, 1), x[size_t(t - 1)], 1e-12);
@@ -157,7 +148,7 @@ TEST(CartaEWMA, ModoControlUsaLosLimitesVigentes)
     const std::vector<double> x = {7, 7, 7, 7, 8, 6, 7, 7};
     OpcionesEWMA o = Opciones(4, 0.2, QStringLiteral("C"));
     o.nominal = {4, 7, 10};
-    const CartaEWMA c = CalculaEWMA(Filas(x), o);
+    const CartaEWMA c = CalculaEWMA(FilasDiarias(x), o);
     ASSERT_EQ(c.np, 2);
     EXPECT_NEAR(c.sigma, 1, 1e-12);
     EXPECT_NEAR(c.ewma[1], 7, 1e-12);
@@ -177,7 +168,7 @@ TEST(CartaEWMA, UnPuntoTempranoFueraDeSuPropioLimite)
     const std::vector<double> x = {10, 7, 7, 7, 7};
     OpcionesEWMA o = Opciones(1, 0.2, QStringLiteral("C"));
     o.nominal = {4, 7, 10};
-    CartaEWMA c = CalculaEWMA(Filas(x), o);
+    CartaEWMA c = CalculaEWMA(FilasDiarias(x), o);
     ASSERT_EQ(c.np, 5);
     EXPECT_NEAR(c.p.ValoresPunto(1, 1), 7.6, 1e-12);
     EXPECT_LT(c.p.ValoresPunto(1, 1), c.ewma[2]);
@@ -198,7 +189,7 @@ TEST(CartaEWMA, CapEsDibujadoYJuzgadoPeroNoContado)
     const std::vector<double> x = {10, 7, 7, 7, 7};
     OpcionesEWMA o = Opciones(1, 0.2, QStringLiteral("C"));
     o.nominal = {4, 7, 10};
-    CartaEWMA c = CalculaEWMA(Filas(x, {{1, QStringLiteral("@DIAM (CAP)")}}), o);
+    CartaEWMA c = CalculaEWMA(FilasDiarias(x, {{1, QStringLiteral("@DIAM (CAP)")}}), o);
     EXPECT_EQ(c.FueraSupX, 0);
     EXPECT_EQ(c.RenglonesNota[1], 1);
     Tabla<qint32> alarmas;
@@ -212,7 +203,7 @@ TEST(CartaEWMA, SubgrupoIncompletoTieneRenglonVacio)
     std::vector<double> x;
     for (int i = 0; i < 12; ++i)
         x.push_back(10 + (i % 3));
-    CartaEWMA c = CalculaEWMA(Filas(x), Opciones(5, 0.2));
+    CartaEWMA c = CalculaEWMA(FilasDiarias(x), Opciones(5, 0.2));
     EXPECT_EQ(c.N, 3);
     EXPECT_EQ(c.np, 2);
     EXPECT_TRUE(c.incompleto);
@@ -233,7 +224,7 @@ TEST(CartaEWMA, PocosPuntosNiCapacidadNiAlarma)
     struct Caso { std::vector<double> x; int n; };
     const Caso casos[] = {{{10}, 1}, {{10, 11, 12}, 4}, {{}, 1}};
     for (const Caso& k : casos) {
-        CartaEWMA c = CalculaEWMA(Filas(k.x), Opciones(k.n, 0.2));
+        CartaEWMA c = CalculaEWMA(FilasDiarias(k.x), Opciones(k.n, 0.2));
         EXPECT_FALSE(c.dibujable()) << k.x.size();
         EXPECT_EQ(c.sigmaCapacidad, 0);
         Tabla<qint32> alarmas;
@@ -248,7 +239,7 @@ TEST(CartaEWMA, PocosPuntosNiCapacidadNiAlarma)
 TEST(CartaEWMA, CapacidadPorTipo)
 {
     const std::vector<double> x = {10, 12, 9, 11, 13, 8, 10, 11, 12, 10};
-    const FilasCarta f = Filas(x);
+    const FilasCarta f = FilasDiarias(x);
     auto sigma = [&](const QString& cc) {
         OpcionesEWMA o = Opciones(1, 0.2);
         o.ccpk = cc;
@@ -286,9 +277,9 @@ TEST(CartaEWMA, CalculoSobreElResultadoAnteriorNoArrastraNada)
     for (int i = 0; i < 40; ++i)
         largo.push_back(10 + (i % 5));
     CartaEWMA c;
-    CalculaEWMA(Filas(largo, {{39, QStringLiteral("@DIAM (x)")}}), Opciones(1, 0.2), c);
+    CalculaEWMA(FilasDiarias(largo, {{39, QStringLiteral("@DIAM (x)")}}), Opciones(1, 0.2), c);
     ASSERT_GT(c.Holgura, 0);
-    const FilasCarta corto = Filas({10, 12, 9, 11, 13, 8});
+    const FilasCarta corto = FilasDiarias({10, 12, 9, 11, 13, 8});
     CalculaEWMA(corto, Opciones(1, 0.2), c);
     const CartaEWMA nuevo = CalculaEWMA(corto, Opciones(1, 0.2));
     EXPECT_EQ(c.np, nuevo.np);
@@ -310,7 +301,7 @@ TEST(CartaEWMA, LosLimitesPropiosLleganALaAsintotaYSeQuedan)
     for (int i = 0; i < 400; ++i)
         x.push_back(10 + (i % 7) * 0.5);
     for (double lambda : {0.2, 0.05}) {
-        const CartaEWMA c = CalculaEWMA(Filas(x), Opciones(1, lambda));
+        const CartaEWMA c = CalculaEWMA(FilasDiarias(x), Opciones(1, lambda));
         ASSERT_EQ(c.np, 400);
         const double ancho = c.L * c.sigma;
         for (qint32 t = 1; t <= c.np; ++t) {

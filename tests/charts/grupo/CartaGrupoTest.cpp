@@ -1,4 +1,5 @@
 #include "charts/CartaGrupo.h"
+#include "charts/FilasDiarias.h"
 
 #include "charts/MismosBits.h"
 
@@ -7,18 +8,11 @@
 #include <random>
 
 using namespace vt;
+using vt::test::FilasDiarias;
 
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-
-FilasCarta Filas(const std::vector<std::optional<double>>& v)
-{
-    FilasCarta f;
-    for (size_t i = 0; i < v.size(); ++i)
-        f.agrega(int(i) + 1, 46023 + double(i), v[i]);
-    return f;
-}
 
 OpcionesGrupo Opciones(int n)
 {
@@ -76,7 +70,7 @@ std::vector<LecturaGrupo> Horizontal(const std::vector<std::vector<std::optional
 
 TEST(CartaGrupo, HojaDeCuatroMiembrosVertical)
 {
-    const CartaGrupo c = CalculaGrupoVertical(Filas(kHoja), Opciones(4));
+    const CartaGrupo c = CalculaGrupoVertical(FilasDiarias(kHoja), Opciones(4));
     EXPECT_EQ(c.iniciados, 3);
     EXPECT_FALSE(c.incompleto);
     CompruebaHoja(c);
@@ -87,7 +81,7 @@ TEST(CartaGrupo, HojaDeCuatroMiembrosHorizontal)
     std::vector<std::vector<std::optional<double>>> filas;
     for (size_t i = 0; i < kHoja.size(); i += 4)
         filas.push_back({kHoja[i], kHoja[i + 1], kHoja[i + 2], kHoja[i + 3]});
-    const CartaGrupo c = CalculaGrupoHorizontal(Horizontal(filas), Filas(std::vector<std::optional<double>>(3, 0.0)),
+    const CartaGrupo c = CalculaGrupoHorizontal(Horizontal(filas), FilasDiarias(std::vector<std::optional<double>>(3, 0.0)),
                                                 Opciones(4));
     CompruebaHoja(c);
 }
@@ -97,7 +91,7 @@ TEST(CartaGrupo, UltimoSubgrupoIncompletoEsUnaCeldaVacia)
     std::vector<std::optional<double>> v = kHoja;
     v.push_back(50);
     v.push_back(-50);
-    const CartaGrupo c = CalculaGrupoVertical(Filas(v), Opciones(4));
+    const CartaGrupo c = CalculaGrupoVertical(FilasDiarias(v), Opciones(4));
     EXPECT_EQ(c.iniciados, 4);
     EXPECT_TRUE(c.incompleto);
     CompruebaHoja(c);  // 50 and -50 in no statistic
@@ -105,7 +99,7 @@ TEST(CartaGrupo, UltimoSubgrupoIncompletoEsUnaCeldaVacia)
 
 TEST(CartaGrupo, UnSubgrupoSinCambios)
 {
-    const CartaGrupo c = CalculaGrupoVertical(Filas({10, 12, 9, 11}), Opciones(4));
+    const CartaGrupo c = CalculaGrupoVertical(FilasDiarias({10, 12, 9, 11}), Opciones(4));
     ASSERT_EQ(c.completos, 1);
     EXPECT_EQ(c.frecuente[RolCambioMax].parte, 0);
     EXPECT_EQ(c.frecuente[RolCambioMin].parte, 0);
@@ -117,13 +111,13 @@ TEST(CartaGrupo, UnSubgrupoSinCambios)
 TEST(CartaGrupo, NuloVerticalCorreLosMiembros)
 {
     // The Null takes no place: 10 12 Null 9 11 gives (10, 12) and (9, 11).
-    const CartaGrupo c = CalculaGrupoVertical(Filas({10, 12, std::nullopt, 9, 11}), Opciones(2));
+    const CartaGrupo c = CalculaGrupoVertical(FilasDiarias({10, 12, std::nullopt, 9, 11}), Opciones(2));
     ASSERT_EQ(c.completos, 2);
     EXPECT_EQ(c.iniciados, 2);
     EXPECT_DOUBLE_EQ(c.p.ValoresPunto(2, 2), 11);
     EXPECT_EQ(c.miembro[RolAlto][2], 2);
     // With the Null in the middle of a subgroup the later values shift.
-    const CartaGrupo d = CalculaGrupoVertical(Filas({10, std::nullopt, 12, 9, 11, 13}), Opciones(2));
+    const CartaGrupo d = CalculaGrupoVertical(FilasDiarias({10, std::nullopt, 12, 9, 11, 13}), Opciones(2));
     ASSERT_EQ(d.completos, 2);
     EXPECT_DOUBLE_EQ(d.p.ValoresPunto(1, 3), 10);
     EXPECT_DOUBLE_EQ(d.p.ValoresPunto(2, 2), 11);  // (9, 11): 11 is member 2
@@ -136,7 +130,7 @@ TEST(CartaGrupo, FilaHorizontalSinMiembroSeSalta)
     // so the changes compare row 3 with row 1 member by member.
     const CartaGrupo c = CalculaGrupoHorizontal(
         Horizontal({{10, 12, 9, 11}, {11, 12, std::nullopt, 8}, {11, 12, 12, 8}}),
-        Filas(std::vector<std::optional<double>>(3, 0.0)), Opciones(4));
+        FilasDiarias(std::vector<std::optional<double>>(3, 0.0)), Opciones(4));
     ASSERT_EQ(c.completos, 2);
     EXPECT_DOUBLE_EQ(c.p.ValoresPunto(2, 3), 8);
     EXPECT_EQ(c.miembro[RolBajo][2], 4);
@@ -147,7 +141,7 @@ TEST(CartaGrupo, FilaHorizontalSinMiembroSeSalta)
 
 TEST(CartaGrupo, TamanoUnoNoCalcula)
 {
-    const CartaGrupo c = CalculaGrupoVertical(Filas({1, 2, 3}), Opciones(1));
+    const CartaGrupo c = CalculaGrupoVertical(FilasDiarias({1, 2, 3}), Opciones(1));
     EXPECT_EQ(c.completos, 0);
     EXPECT_EQ(c.iniciados, 0);
 }

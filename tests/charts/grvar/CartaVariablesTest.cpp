@@ -1,4 +1,5 @@
 #include "charts/CartaVariables.h"
+#include "charts/FilasDiarias.h"
 #include "charts/Reglas.h"
 #include "core/formats/Especificaciones.h"
 #include "core/Paralelo.h"
@@ -13,22 +14,11 @@
 #include <random>
 
 using namespace vt;
+using vt::test::FilasDiarias;
 
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-
-// Rows N = 1.. one a day from 1-1-2026 (46023), with optional log books.
-FilasCarta Filas(const std::vector<double>& v, const std::map<int, QString>& bitacora = {})
-{
-    FilasCarta f;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const int n = int(i) + 1;
-        auto it = bitacora.find(n);
-        f.agrega(n, 46023 + double(i), v[i], it == bitacora.end() ? QString() : it->second);
-    }
-    return f;
-}
 
 ModoEtapas Historico()
 {
@@ -111,7 +101,7 @@ TEST(FilasCarta, ARowIsFoundByItsNumberInOrderOrOutOfIt)
 
 TEST(CartaVariables, XRLimitsMatchTheTextbook)
 {
-    const FilasCarta f = Filas(kCinco);
+    const FilasCarta f = FilasDiarias(kCinco);
     const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XR, 4, f));
     ASSERT_EQ(r.etapas.NumEtapas, 1);
     const EtapaCarta& e = r.etapa[1];
@@ -134,7 +124,7 @@ TEST(CartaVariables, XRLimitsMatchTheTextbook)
 
 TEST(CartaVariables, XSLimitsUseC4)
 {
-    const FilasCarta f = Filas(kCinco);
+    const FilasCarta f = FilasDiarias(kCinco);
     const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XS, 4, f));
     const EtapaCarta& e = r.etapa[1];
     const double sbar = (std::sqrt(5.0 / 3) + 3 * std::sqrt(2.0 / 3) + std::sqrt(8.0 / 3)) / 5;  // 1.07470
@@ -158,7 +148,7 @@ TEST(CartaVariables, XSLimitsUseC4)
 TEST(CartaVariables, IndividualsLimits)
 {
     {   // 10, 12, 11: mean 11, moving ranges 2 and 1, Rm-bar 1.5.
-        const FilasCarta f = Filas({10, 12, 11});
+        const FilasCarta f = FilasDiarias({10, 12, 11});
         const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::IRm, 1, f));
         const LimitesEtapa& l = r.etapa[1].lim;
         EXPECT_NEAR(l.LimInf, 7.01, 1e-12);
@@ -169,7 +159,7 @@ TEST(CartaVariables, IndividualsLimits)
         EXPECT_NEAR(l.LimSupR, 4.9005, 1e-12);
     }
     // Ten values: sum 70, mean 7; moving ranges 2,1,2,1,1,3,1,1,0 = 12, Rm-bar 12/9.
-    const FilasCarta f = Filas({5, 7, 6, 8, 7, 6, 9, 8, 7, 7});
+    const FilasCarta f = FilasDiarias({5, 7, 6, 8, 7, 6, 9, 8, 7, 7});
     const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::IRm, 1, f));
     const EtapaCarta& e = r.etapa[1];
     const double rm = 12.0 / 9;
@@ -255,7 +245,7 @@ TEST(CartaVariables, Capability)
     }
 
     // Sigma kinds: CPM on the nominal equals CP; PP the overall s.
-    const FilasCarta f = Filas(kCinco);
+    const FilasCarta f = FilasDiarias(kCinco);
     const TramoEtapa all{0, f.size() - 1};
     const double cp = CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("CP"), 0).SigmaCapacidad;
     EXPECT_DOUBLE_EQ(CalcEstadisticas(f, all, TipoCarta::XR, 4, QStringLiteral("CPM"), 11.3).SigmaCapacidad, cp);
@@ -275,7 +265,7 @@ TEST(CartaVariables, StageMarks)
         int inicio2;
     } casos[] = {{1, 1, 0}, {2, 1, 0}, {3, 2, 3}, {6, 2, 6}};
     for (const Caso& c : casos) {
-        const FilasCarta f = Filas(std::vector<double>(12, 5.0), {{c.punto, QStringLiteral("*DIAM")}});
+        const FilasCarta f = FilasDiarias(std::vector<double>(12, 5.0), {{c.punto, QStringLiteral("*DIAM")}});
         TablaEtapas t;
         const qint32 P = PriPasoIndi(f, kCol, Historico(), 12, t);
         EXPECT_EQ(P, 12);
@@ -290,14 +280,14 @@ TEST(CartaVariables, StageMarks)
     }
     // The mark of another column whose name begins alike does not split.
     {
-        const FilasCarta f = Filas(std::vector<double>(12, 5.0), {{5, QStringLiteral("*DIAMETRO")}});
+        const FilasCarta f = FilasDiarias(std::vector<double>(12, 5.0), {{5, QStringLiteral("*DIAMETRO")}});
         TablaEtapas t;
         PriPasoIndi(f, kCol, Historico(), 12, t);
         EXPECT_EQ(t.NumEtapas, 1);
     }
     // A single point after the last split is given up; its slot stays.
     {
-        const FilasCarta f = Filas(std::vector<double>(6, 5.0), {{6, QStringLiteral("*DIAM")}});
+        const FilasCarta f = FilasDiarias(std::vector<double>(6, 5.0), {{6, QStringLiteral("*DIAM")}});
         TablaEtapas t;
         EXPECT_EQ(PriPasoIndi(f, kCol, Historico(), 6, t), 6);
         EXPECT_EQ(t.NumEtapas, 1);
@@ -305,7 +295,7 @@ TEST(CartaVariables, StageMarks)
     }
     // Null values take no point; the stage still ends at the selection's last row.
     {
-        FilasCarta f = Filas({1, 2, 3});
+        FilasCarta f = FilasDiarias({1, 2, 3});
         f.agrega(4, 46030, std::nullopt);
         TablaEtapas t;
         EXPECT_EQ(PriPasoIndi(f, kCol, Historico(), 4, t), 3);
@@ -316,14 +306,14 @@ TEST(CartaVariables, StageMarks)
 TEST(CartaVariables, SubgroupStagesAndIncompleteSubgroup)
 {
     // 23 values, n = 5: five slots, the last stage ends at point 4.
-    const FilasCarta f = Filas(std::vector<double>(23, 5.0));
+    const FilasCarta f = FilasDiarias(std::vector<double>(23, 5.0));
     TablaEtapas t;
     EXPECT_EQ(PriPasoAgru(f, 5, kCol, Historico(), 23, t), 5);
     ASSERT_EQ(t.NumEtapas, 1);
     EXPECT_EQ(t.PuntoFinEtapa[1], 4);
     EXPECT_EQ(t.RenFinEtapa[1], 23);
     // The incomplete subgroup counts as begun: a split at subgroup 3 keeps two stages.
-    const FilasCarta fm = Filas(std::vector<double>(23, 5.0), {{11, QStringLiteral("*DIAM")}});
+    const FilasCarta fm = FilasDiarias(std::vector<double>(23, 5.0), {{11, QStringLiteral("*DIAM")}});
     PriPasoAgru(fm, 5, kCol, Historico(), 23, t);
     ASSERT_EQ(t.NumEtapas, 2);
     EXPECT_EQ(t.PuntoFinEtapa[2], 4);
@@ -333,10 +323,10 @@ TEST(CartaVariables, SubgroupStagesAndIncompleteSubgroup)
     EXPECT_EQ(r.AlarmasGrafica.puntos(), 5);
 
     // A mark inside a subgroup (not on its first value) is not read.
-    const FilasCarta g = Filas(std::vector<double>(30, 5.0), {{12, QStringLiteral("*DIAM")}});
+    const FilasCarta g = FilasDiarias(std::vector<double>(30, 5.0), {{12, QStringLiteral("*DIAM")}});
     PriPasoAgru(g, 5, kCol, Historico(), 30, t);
     EXPECT_EQ(t.NumEtapas, 1);
-    const FilasCarta h = Filas(std::vector<double>(30, 5.0), {{11, QStringLiteral("*DIAM")}});
+    const FilasCarta h = FilasDiarias(std::vector<double>(30, 5.0), {{11, QStringLiteral("*DIAM")}});
     PriPasoAgru(h, 5, kCol, Historico(), 30, t);
     ASSERT_EQ(t.NumEtapas, 2);
     EXPECT_EQ(t.PuntoIniEtapa[2], 3);
@@ -376,7 +366,7 @@ TEST(CartaVariables, NominalStages)
 {
     // Limits change at the second point: the stage splits at the third.
     const HistEspecificacionesT h = Historia(46024);
-    const FilasCarta f = Filas(std::vector<double>(8, 5.0));
+    const FilasCarta f = FilasDiarias(std::vector<double>(8, 5.0));
     TablaEtapas t;
     const ModoEtapas nominal{QStringLiteral("C"), false, LimitesDeHistoria(h, 1)};
     PriPasoIndi(f, kCol, nominal, 8, t);
@@ -397,7 +387,7 @@ TEST(CartaVariables, EachNominalStageTakesItsOwnLimits)
     std::vector<double> v(40);
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = 5 + double(i % 4) * 0.1;
-    const FilasCarta f = Filas(v);
+    const FilasCarta f = FilasDiarias(v);
     for (TipoCarta tipo : {TipoCarta::XR, TipoCarta::XS}) {
         ParametrosCarta pc = Parametros(tipo, 4, f);
         pc.etapas = ModoEtapas{QStringLiteral("C"), false, LimitesDeHistoria(h, 1)};
@@ -417,7 +407,7 @@ TEST(CartaVariables, NotesCountsAndRoom)
     // 12 individuals around 10 and two far points: point 6 noted "CAP"
     // is drawn but not counted; point 9 counts.
     std::vector<double> v = {10, 11, 10, 9, 10, 30, 10, 11, 30, 10, 9, 10};
-    FilasCarta f = Filas(v, {{6, QStringLiteral("@DIAM (CAP)")}});
+    FilasCarta f = FilasDiarias(v, {{6, QStringLiteral("@DIAM (CAP)")}});
     ParametrosCarta pc = Parametros(TipoCarta::IRm, 1, f);
     pc.etapas.modo = QStringLiteral("C");
     pc.limitesFijos = {7, 10, 13};
@@ -441,7 +431,7 @@ TEST(CartaVariables, NotesCountsAndRoom)
         {TipoCarta::XR, 3, {{85, QStringLiteral("@DIAM (ajuste)")}, {90, QStringLiteral("@DIAM (x)")}}, 6},
     };
     for (const Caso& c : casos) {
-        const FilasCarta g = Filas(std::vector<double>(size_t(30 * c.n), 5.0), c.notas);
+        const FilasCarta g = FilasDiarias(std::vector<double>(size_t(30 * c.n), 5.0), c.notas);
         const ResultadoCarta rr = CalculaCarta(g, Parametros(c.tipo, c.n, g));
         EXPECT_EQ(rr.etapa[1].puntos.k, 30);
         EXPECT_EQ(rr.etapa[1].puntos.Holgura, c.holgura) << c.n << " " << c.notas.size();
@@ -451,7 +441,7 @@ TEST(CartaVariables, NotesCountsAndRoom)
 
 TEST(CartaVariables, LastPointAlarm)
 {
-    const FilasCarta f = Filas(kCinco);
+    const FilasCarta f = FilasDiarias(kCinco);
     ParametrosCarta pc = Parametros(TipoCarta::XR, 4, f);
     pc.lsl = 10, pc.usl = 12;  // narrow: Cpk well below 1.33
     ResultadoCarta r = CalculaCarta(f, pc);
@@ -473,7 +463,7 @@ TEST(CartaVariables, RunRulesReachTheChartsAlarmWords)
     for (size_t i = 0; i < v.size(); ++i)
         v[i] += (i % 2) ? 0.5 : -0.5;
     v[15] = 40;
-    const FilasCarta f = Filas(v);
+    const FilasCarta f = FilasDiarias(v);
     ParametrosCarta pc = Parametros(TipoCarta::IRm, 1, f);
     pc.param.Alrm = QStringLiteral("S");
     pc.param.ReglasActivas[GrupoReglas::Indice(GrupoReglas::Individuales, 1)] = 1;
@@ -490,7 +480,7 @@ TEST(CartaVariables, RunRulesReachTheChartsAlarmWords)
 
 TEST(CartaVariables, ScalesAndHistogramClasses)
 {
-    const FilasCarta f = Filas(kCinco);
+    const FilasCarta f = FilasDiarias(kCinco);
     const ResultadoCarta r = CalculaCarta(f, Parametros(TipoCarta::XR, 4, f));
     // The upper panel is set by the single values even though means are plotted.
     EXPECT_DOUBLE_EQ(r.escalas.XMin, std::min(9.0, r.etapa[1].lim.LimInf));
@@ -558,7 +548,7 @@ TEST(CartaVariables, TheRulesJudgedWhileThePointsAreBuiltGiveTheWordsOfTheRuleEv
     std::vector<double> v;
     for (int i = 0; i < 400; ++i)
         v.push_back(10 + std::sin(i * 0.37) * 2.5 + (i % 41 == 0 ? 6 : 0) + (i > 250 ? 0.02 * (i - 250) : 0));
-    const FilasCarta f = Filas(v, {{201, QStringLiteral("*DIAM")}, {55, QStringLiteral("@DIAM (CAP)")}});
+    const FilasCarta f = FilasDiarias(v, {{201, QStringLiteral("*DIAM")}, {55, QStringLiteral("@DIAM (CAP)")}});
     struct Caso {
         TipoCarta tipo;
         int n;
