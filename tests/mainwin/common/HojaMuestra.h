@@ -3,7 +3,8 @@
 // The sample plant's installation in a temporary folder and its main window,
 // logged on as OPER1 with a sheet of the chain open when a test asks: the
 // fixture of the tests of the opening and of the windows that work on the
-// open sheet. The timed messages shown are kept in `timed`.
+// open sheet. The timed messages shown are kept in `timed`. Beneath it, the
+// installation alone for the tests that open the program themselves.
 
 #include "core/config/Arranque.h"
 #include "core/selection/EstadoSeleccion.h"
@@ -55,7 +56,10 @@ inline void SqlCrudo(const QString& ruta, const QString& sql)
     sqlite3_close(db);
 }
 
-class HojaMuestra : public ::testing::Test {
+// The sample plant's installation in a temporary folder as the program's
+// home, the timed messages kept in `timed`; the cover and the main window a
+// test opens are closed after it.
+class ArranqueMuestra : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,17 +69,6 @@ protected:
         ASSERT_EQ(sample::WriteInstallation(dir.path(), buildPath(QStringLiteral("OMx")), QStringLiteral("~~")), QString());
         qputenv("VELTRANO_HOME", dir.path().toUtf8());
         Globales().MensaBox = [this](const QString& t, ui::Icon, double) { timed << t; };
-        cover = new Caratula;
-        int estado = -1;
-        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
-        QTest::keyClick(cover, Qt::Key_Space);
-        w = cover->principal();
-        ASSERT_NE(w, nullptr);
-        w->EsperaEntradaUnica = 0.01;
-        w->EsperaTrasTabla = 0;
-        // The sheet and capture tests read what was asked of the ports;
-        // the instrument tests put the real ones back.
-        w->Puertos = std::make_unique<RecordingPorts>();
     }
     void TearDown() override
     {
@@ -88,6 +81,32 @@ protected:
         Globales().reset();
         Seleccion().reset();
         qunsetenv("VELTRANO_HOME");
+    }
+
+    QTemporaryDir dir;
+    ui::TestUi ui;
+    QStringList timed;
+    Caratula* cover = nullptr;
+};
+
+class HojaMuestra : public ArranqueMuestra {
+protected:
+    void SetUp() override
+    {
+        ArranqueMuestra::SetUp();
+        if (HasFatalFailure())
+            return;
+        cover = new Caratula;
+        int estado = -1;
+        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
+        QTest::keyClick(cover, Qt::Key_Space);
+        w = cover->principal();
+        ASSERT_NE(w, nullptr);
+        w->EsperaEntradaUnica = 0.01;
+        w->EsperaTrasTabla = 0;
+        // The sheet and capture tests read what was asked of the ports;
+        // the instrument tests put the real ones back.
+        w->Puertos = std::make_unique<RecordingPorts>();
     }
 
     // Logs on as OPER1 and walks the chain down to TORNO1 and `product`.
@@ -124,10 +143,6 @@ protected:
         return -1;
     }
 
-    QTemporaryDir dir;
-    ui::TestUi ui;
-    QStringList timed;
-    Caratula* cover = nullptr;
     VLTRMain* w = nullptr;
 };
 

@@ -17,6 +17,7 @@
 
 #include "common/RespondeContra.h"
 #include "common/TestSupport.h"
+#include "mainwin/common/HojaMuestra.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,34 +57,12 @@ QStringList claves(const QList<FilaLista>& rows)
     return out;
 }
 
-class MapaVentana : public ::testing::Test {
+class MapaVentana : public test::HojaMuestra {
 protected:
     void SetUp() override
     {
-        Globales().reset();
-        Principal().reset();
-        ASSERT_EQ(sample::WriteInstallation(dir.path(), test::buildPath(QStringLiteral("OMx")), QStringLiteral("~~")), QString());
-        qputenv("VELTRANO_HOME", dir.path().toUtf8());
-        Globales().MensaBox = [](const QString&, ui::Icon, double) {};
-        cover = new Caratula;
-        int estado = -1;
-        ASSERT_TRUE(cover->Form_Load({QStringLiteral("Veltrano")}, &estado));
-        QTest::keyClick(cover, Qt::Key_Space);
-        w = cover->principal();
-        ASSERT_NE(w, nullptr);
-        w->EsperaEntradaUnica = 0.01;
-        w->EsperaTrasTabla = 0;
+        HojaMuestra::SetUp();
         imagenes = dir.path() + QStringLiteral("/Tutorial/Image/");
-    }
-    void TearDown() override
-    {
-        if (cover && cover->principal())
-            delete cover->principal();
-        delete cover;
-        LiberaCopiaActiva();
-        Globales().ConConfig.Close();
-        Globales().reset();
-        qunsetenv("VELTRANO_HOME");
     }
     void entra(const QString& usuario = QStringLiteral("ADMIN"), const QString& contra = QStringLiteral("~~"))
     {
@@ -144,10 +123,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir dir;
-    ui::TestUi ui;
-    Caratula* cover = nullptr;
-    VLTRMain* w = nullptr;
     QString imagenes;
 };
 

@@ -20,6 +20,7 @@
 #include "common/Modal.h"
 #include "common/RespondeContra.h"
 #include "common/TestSupport.h"
+#include "mainwin/common/HojaMuestra.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,27 +51,8 @@ int indexOf(const QList<FilaLista>& rows, const QString& key)
     return -1;
 }
 
-class Principal_ : public ::testing::Test {
+class Principal_ : public test::ArranqueMuestra {
 protected:
-    void SetUp() override
-    {
-        Globales().reset();
-        Principal().reset();
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(sample::WriteInstallation(dir.path(), test::buildPath(QStringLiteral("OMx")), QStringLiteral("~~")), QString());
-        qputenv("VELTRANO_HOME", dir.path().toUtf8());
-        Globales().MensaBox = [this](const QString& t, ui::Icon, double) { timed << t; };
-    }
-    void TearDown() override
-    {
-        if (cover && cover->principal())
-            delete cover->principal();
-        delete cover;
-        LiberaCopiaActiva();
-        Globales().ConConfig.Close();
-        Globales().reset();
-        qunsetenv("VELTRANO_HOME");
-    }
     VLTRMain* start()
     {
         cover = new Caratula;
@@ -98,10 +80,6 @@ protected:
         return v;
     }
 
-    QTemporaryDir dir;
-    ui::TestUi ui;
-    QStringList timed;
-    Caratula* cover = nullptr;
 };
 
 } // namespace
