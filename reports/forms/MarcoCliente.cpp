@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -42,8 +43,6 @@ MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool a
 {
     setObjectName(nombre);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // Wide enough for the caption in the title bar.
-    setMinimumWidth(forms::Px(4800));
     auto* raiz = new QVBoxLayout(this);
     auto* columnas = new QHBoxLayout;
     raiz->addLayout(columnas);
@@ -127,6 +126,10 @@ MarcoCliente::MarcoCliente(const QString& nombre, const QString& caption, bool a
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     raiz->addWidget(Label4);
+    // Wide enough for the caption in the title bar; the layout keeps the
+    // window as wide as its frames need too (an explicit minimum would not
+    // be raised by it).
+    raiz->addItem(new QSpacerItem(forms::Px(4800), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
     connect(Letra, &QPushButton::clicked, this, &MarcoCliente::Letra_Click);
     connect(Preparar, &QPushButton::clicked, this, &MarcoCliente::Preparar_Click);
 }

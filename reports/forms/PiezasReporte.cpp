@@ -10,6 +10,7 @@
 #include "dialogs/SeleDato.h"
 #include "platform/LayerError.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/VbError.h"
 #include "reports/ReporteAmbito.h"
 #include "reports/forms/Mail.h"
 
@@ -49,6 +50,8 @@ QDateTimeEdit* CreaSelectorFecha(const char* nombre, QWidget* padre)
     auto* d = new QDateTimeEdit(padre);
     d->setObjectName(QLatin1String(nombre));
     d->setDisplayFormat(QStringLiteral("d/MM/yyyy H:mm:ss"));
+    // The whole date and time stay in view however narrow the window.
+    d->setMinimumWidth(d->sizeHint().width());
     return d;
 }
 
@@ -122,6 +125,14 @@ void CargaLetraReporte(const QString& caption, const QString& donde, FuenteRepor
 {
     try {
         fuente = LeeFuenteInforme(caption);
+    } catch (const vb::VbError& e) {
+        // The text-report viewer keeps its page settings in a row of the
+        // same title without a font: after a window's first preview every
+        // opening would stop on it. Such a row reads as no font chosen.
+        if (e.number() == vb::err::InvalidUseOfNull)
+            fuente = FuenteReporte();
+        else
+            ReportError(donde, ToErrorInfo(e));
     } catch (const LayerError& e) {
         ReportError(donde, ToErrorInfo(e));
     }

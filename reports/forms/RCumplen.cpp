@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -114,7 +115,9 @@ RCumplen::RCumplen(QWidget* parent) : QDialog(parent)
     abajo->addWidget(Label4, 1);
     abajo->addWidget(Preparar);
     raiz->addLayout(abajo);
-    setMinimumWidth(forms::Px(7000));
+    // Wide enough for the caption; the layout keeps the window as wide as
+    // its frames need too (an explicit minimum would not be raised by it).
+    raiz->addItem(new QSpacerItem(forms::Px(7000), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
     connect(BFormato, &QPushButton::clicked, this, [this] { Alcance(QStringLiteral("FORMA")); });
     connect(bMaquina, &QPushButton::clicked, this, [this] { Alcance(QStringLiteral("MAQUI")); });
     connect(bProceso, &QPushButton::clicked, this, [this] { Alcance(QStringLiteral("PRODU")); });

@@ -227,3 +227,23 @@ TEST_F(ClientesForms, ThePalletWindowListsThePickersPeriodInThePreview)
     EXPECT_TRUE(std::any_of(l.begin(), l.end(),
                             [](const QString& x) { return x.startsWith(QStringLiteral("L1       101            ok")); }));
 }
+
+// The preview keeps its page settings in INFORME under the window's
+// caption without a font; the window opened again reads that row as no
+// font chosen, without a box.
+TEST_F(ClientesForms, AWindowOpensQuietlyOverItsPreviewsPageSettings)
+{
+    db::Conexion con;
+    ASSERT_TRUE(OpenDBOK(Globales().CadenaTrabajo, con, true));
+    const QString titulo = QStringLiteral("Disposición de Tarimas");
+    con.Execute(QStringLiteral("DELETE FROM INFORME WHERE TITULO = ?"), {titulo});
+    con.Execute(QStringLiteral("INSERT INTO INFORME (TITULO, Margen, Rens, Cols) VALUES (?, 3, 60, 170)"), {titulo});
+    {
+        RTarimas w;
+        w.show();
+        EXPECT_TRUE(answers.shown().isEmpty());
+        EXPECT_EQ(w.Letra->text(), QStringLiteral("Arial-8"));
+    }
+    con.Execute(QStringLiteral("DELETE FROM INFORME WHERE TITULO = ?"), {titulo});
+    con.Close();
+}
