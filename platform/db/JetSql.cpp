@@ -463,6 +463,12 @@ QStringList Session::takeAliases()
 bool tableExists(sqlite3* db, const QString& schema, const QString& table)
 {
     const QString s = schema.isEmpty() ? QStringLiteral("main") : schema;
+    // A table the engine knows answers without a statement; a view, or a
+    // name it does not know, is asked of the catalog.
+    if (sqlite3_table_column_metadata(db, s.toUtf8().constData(), table.toUtf8().constData(), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK)
+        return true;
     const QByteArray sql = (QStringLiteral("SELECT 1 FROM ") + quoteName(s)
                             + QStringLiteral(".sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"))
                                .toUtf8();
@@ -651,6 +657,16 @@ const QByteArray& schemaKey(sqlite3* db, StatementCache& c)
     c.schemaKey = h.result();
     return c.schemaKey;
 }
+
+} // namespace
+
+QByteArray schemaKey(sqlite3* db)
+{
+    StatementCache* cache = currentCache(db);
+    return cache ? schemaKey(db, *cache) : QByteArray();
+}
+
+namespace {
 
 // Keeps the statement `s`, prepared from `sqlite`, by its JET text.
 std::shared_ptr<CachedStatement> keepStatement(StatementCache* cache, const QString& jetSql, sqlite3_stmt* s,

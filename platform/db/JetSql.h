@@ -76,6 +76,11 @@ void keepStatements(sqlite3* db);
 // Drops the connection's kept statements, for code that may change the
 // schema behind the layer's back.
 void statementsChanged(sqlite3* db);
+// A digest of everything a translation reads of a connection that keeps
+// its statements (the SQL of main's and temp's objects): connections with
+// the same one describe their tables alike. Empty when it cannot tell
+// (files attached, views kept with types of their own, no kept statements).
+QByteArray schemaKey(sqlite3* db);
 
 // The SQLite text of one JET statement (for tests and diagnostics).
 QString translate(sqlite3* db, const QString& jetSql);

@@ -1276,6 +1276,18 @@ QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)
         if (it != catalog_->columns.constEnd())
             return *it;
     }
+    // Sheets made from one model describe their tables alike: read once
+    // for every file of the schema.
+    static auto* shared = new QHash<QByteArray, QList<CatalogColumn>>;
+    const QByteArray schema = keep ? jet::schemaKey(db_) : QByteArray();
+    const QByteArray key = schema.isEmpty() ? QByteArray() : schema + '\0' + table.toUtf8();
+    if (!key.isEmpty()) {
+        const auto it = shared->constFind(key);
+        if (it != shared->constEnd()) {
+            catalog_->columns.insert(table, *it);
+            return *it;
+        }
+    }
     QList<CatalogColumn> out;
     for (const char* schema : {"main", "temp"}) {
         const auto rows = catalogRows(
@@ -1309,6 +1321,11 @@ QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)
     }
     if (keep)
         catalog_->columns.insert(table, out);
+    if (!key.isEmpty()) {
+        if (shared->size() >= 256)
+            shared->clear();
+        shared->insert(key, out);
+    }
     return out;
 }
 

@@ -124,4 +124,15 @@ TEST(Catalogo, EachAnswerShowsTheFileAsItIsNow)
     b.Execute(QStringLiteral("ALTER TABLE Datos ADD COLUMN Z DOUBLE"));
     EXPECT_EQ(cat.Columns(QStringLiteral("datos")).size(), 4);
     EXPECT_EQ(cat.Columns(QStringLiteral("Datos")).size(), 4);
+
+    // Another file's table of the same name has its own columns.
+    const QString otro = dir.filePath(QStringLiteral("F2.mdb"));
+    Conexion::CreateJetDatabase(otro);
+    Conexion c;
+    c.Open(vt::dbtest::jetConnectionString(otro));
+    c.Execute(QStringLiteral("CREATE TABLE Datos (N COUNTER, X DOUBLE)"));
+    EXPECT_EQ(Catalogo(c).Columns(QStringLiteral("Datos")).size(), 2);
+    c.Execute(QStringLiteral("ALTER TABLE Datos ADD COLUMN W DOUBLE"));
+    EXPECT_EQ(Catalogo(c).Columns(QStringLiteral("Datos")).size(), 3);
+    EXPECT_EQ(cat.Columns(QStringLiteral("Datos")).size(), 4);
 }
