@@ -240,6 +240,7 @@ void Hoja(const ContextoCumplimiento& c, const FormatoCliente& f, const QString&
     if (c.progreso)
         c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(f.clave) + u'\\' + maquina + u'\\' + producto);
     HojaCliente h(f.clave, maquina, producto, f.caracteristicas, c.idioma, true);
+    paso = 41;
     const ArregloCaracteristicas& car = h.hoja.caracteristicas;
     paso = 43;
     if (h.Abre()) {
@@ -305,6 +306,7 @@ void Hoja(const ContextoCumplimiento& c, const FormatoCliente& f, const QString&
                                                      c.minimo, c.totalPorTipo))
                         filas.push_back(std::move(fila));
             }
+            paso = 47;
         }
     }
     paso = 49;
@@ -337,7 +339,9 @@ ResultadoCumplimiento HabiliProc(const ContextoCumplimiento& c)
                 const QStringList productos = ProductosPorDescripcion(f.clave, s.SelProductos.lista(), c.idioma);
                 for (const QString& p : productos) {
                     paso = 20;
-                    for (const QString& m : MaquinasDelProducto(p, s.SelMaquinas.lista()))
+                    const QStringList maquinas = MaquinasDelProducto(p, s.SelMaquinas.lista());
+                    paso = 30;
+                    for (const QString& m : maquinas)
                         Hoja(c, f, p, m, filas, paso);
                     paso = 50;
                 }

@@ -513,3 +513,32 @@ TEST_F(Clientes, TheCapabilityComplianceWritesOneRowPerRunOfLimits)
     rs.Close();
     w.Close();
 }
+
+// A format whose sheet query fails (a filter on a column only the other
+// format has) shows the detail procedure's box with the step it reached;
+// the next format is read and its rows written.
+TEST_F(Clientes, ACapabilityFormatInErrorGivesItsStepAndTheNextFormatIsRead)
+{
+    tonelaje(En(2016, 1, 5), 10.0, 5.0);
+    for (int dia : {4, 5})
+        calidad(QStringLiteral("L1/PAN-A"), En(2016, 1, dia), QVariant(), v(100.0 + dia, QVariant(), QVariant(), 5.0));
+    EstadoSeleccion& s = Seleccion();
+    s.SelFormatos.asigna({QStringLiteral("TONELAJE"), QStringLiteral("CALIDAD")});
+    s.SelMaquinas.asigna({QStringLiteral("TONELAJE"), QStringLiteral("L1")});
+    s.SelProductos.asigna({QStringLiteral("TONELAJE"), QStringLiteral("PAN-A")});
+    answers.answer(ui::Answer::Ok);
+    cumplimiento_cliente::ContextoCumplimiento c;
+    c.ventana = QStringLiteral("RCumplen");
+    c.desde = vb::ToDate(QDate(2016, 1, 1));
+    c.hasta = vb::ToDate(En(2016, 1, 31, 23, 59, 59));
+    c.filtro = QStringLiteral("PESO > 0");
+    c.totalPorTipo = false;
+    const cumplimiento_cliente::ResultadoCumplimiento r = cumplimiento_cliente::HabiliProc(c);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].startsWith(QStringLiteral("RCumplen. HabiliProcDeta. Línea 44")))
+        << answers.messages()[0].toStdString();
+    ASSERT_TRUE(r.grabado);
+    ASSERT_FALSE(r.filas.empty());
+    for (const auto& f : r.filas)
+        EXPECT_TRUE(f.Formato.startsWith(QStringLiteral("CALIDAD"))) << f.Formato.toStdString();
+}
