@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace vt::fuzz {
@@ -150,6 +151,17 @@ int Criteria(const std::uint8_t* data, std::size_t size)
     } catch (const db::DbException&) {
         // As above.
     }
+    return 0;
+}
+
+int FechaGuardada(const std::uint8_t* data, std::size_t size)
+{
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    qint64 a = -1, b = -1;
+    const bool okA = db::parseStoredDateAscii(bytes, qsizetype(size), &a);
+    const bool okB = db::parseStoredDate(QString::fromUtf8(bytes, qsizetype(size)), &b);
+    if (okA != okB || (okA && a != b))
+        std::abort();
     return 0;
 }
 

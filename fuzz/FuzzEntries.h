@@ -35,6 +35,9 @@ int Filtro(const std::uint8_t* data, std::size_t size);
 int Criteria(const std::uint8_t* data, std::size_t size);
 // A query opened on the keyset cursor (split, keys read, rows paged).
 int KeysetSql(const std::uint8_t* data, std::size_t size);
+// A date as a sheet file stores it, read from the engine's bytes and from
+// its text: both readings must agree.
+int FechaGuardada(const std::uint8_t* data, std::size_t size);
 int Formula(const std::uint8_t* data, std::size_t size);
 int Script(const std::uint8_t* data, std::size_t size);
 int VbConvert(const std::uint8_t* data, std::size_t size);

@@ -23,6 +23,7 @@ const Target kTargets[] = {
     {"filtro", Filtro},
     {"criteria", Criteria},
     {"keyset_sql", KeysetSql},
+    {"fecha_guardada", FechaGuardada},
     {"formula", Formula},
     {"script", Script},
     {"vb_convert", VbConvert},
