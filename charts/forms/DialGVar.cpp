@@ -123,6 +123,14 @@ struct Escala {
     }
 };
 
+// The scale frame of dialog `d`, whose controls bear the frame's names.
+template <class Dialogo>
+Escala EscalaDe(Dialogo& d)
+{
+    return Escala{d.Frame4, d.EscF, d.EscR, d.EscA, d.EscC, d.EscFec,
+                  d.EscCol, d.Label4, d.txtPxGr, d.Label5, d.EscMarca, d.EscGri};
+}
+
 // The control chart option dialogs are white forms of one caption and
 // font, named `nombre`.
 void IniciaDialogo(QWidget* w, const QString& nombre)
@@ -243,8 +251,7 @@ DialGVar::DialGVar(QWidget* parent)
     STam = Crea<QLineEdit>(Frame3, 170, 98, 50, 20, QStringLiteral("STam"));
     STam->setMaxLength(3);
     chkSbgHor = Crea<QCheckBox>(Frame3, 10, 126, 230, 20, QStringLiteral("chkSbgHor"));
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .crea(this, 8, 176);
+    EscalaDe(*this).crea(this, 8, 176);
     Frame5 = Crea<QGroupBox>(this, 268, 8, 220, 160, QStringLiteral("Frame5"));
     opcAla = Crea<QCheckBox>(Frame5, 10, 22, 120, 20, QStringLiteral("opcAla"));
     bWeco = Crea<QPushButton>(Frame5, 135, 20, 75, 24, QStringLiteral("bWeco"));
@@ -309,8 +316,7 @@ void DialGVar::Form_Load()
     chkAjuLimit->setText(Texto(9, "Ajustar Límites"));
     Label9->setText(Texto(29, "Tamaño del Subgrupo"));
     chkSbgHor->setText(Texto(39, "Horizontal"));
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .textos(false);
+    EscalaDe(*this).textos(false);
     Frame5->setTitle(Texto(17, "Opciones"));
     opcAla->setText(Texto(18, "Alarmas"));
     opcBit->setText(Texto(19, "Bitácoras"));
@@ -349,8 +355,7 @@ void DialGVar::Form_Load()
         Label9->setEnabled(false);
         chkSbgHor->setVisible(false);
     }
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .carga(p);
+    EscalaDe(*this).carga(p);
     EscGri->setChecked(p.Grid == QLatin1String("S"));
     opcAla->setChecked(p.Alrm == QLatin1String("S"));
     opcBit->setChecked(p.Bita == QLatin1String("S"));
@@ -409,8 +414,7 @@ void DialGVar::Form_Load()
 
 void DialGVar::Esc_Click()
 {
-    EscFec->setEnabled(EscF->isChecked());
-    EscCol->setEnabled(EscC->isChecked());
+    EscalaDe(*this).habilita();
 }
 
 void DialGVar::chkLimE_Click()
@@ -439,8 +443,7 @@ void DialGVar::bAceptar_Click()
     p.Limi = l.Limi;
     Etapa = l.Etapa;
     p.AjuL = chkAjuLimit->isChecked() ? -1 : 0;
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .guarda(p);
+    EscalaDe(*this).guarda(p);
     p.Alrm = SN(opcAla);
     p.Bita = SN(opcBit);
     p.Rang = SN(opcRange);
@@ -470,8 +473,7 @@ DialEWMA::DialEWMA(QWidget* parent)
     cboLambda = Crea<QComboBox>(Frame3, 170, 84, 70, 22, QStringLiteral("cboLambda"));
     cboLambda->setEditable(true);
     cboLambda->addItems({"0.00", "0.30", "0.50", "0.65", "0.80", "0.90", "0.95", "0.98", "0.99"});
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .crea(this, 8, 146);
+    EscalaDe(*this).crea(this, 8, 146);
     Frame5 = Crea<QGroupBox>(this, 268, 8, 180, 80, QStringLiteral("Frame5"));
     OpcAla = Crea<QCheckBox>(Frame5, 10, 22, 160, 20, QStringLiteral("OpcAla"));
     OpcBit = Crea<QCheckBox>(Frame5, 10, 48, 160, 20, QStringLiteral("OpcBit"));
@@ -510,8 +512,7 @@ void DialEWMA::Form_Load()
     LimN->setText(Texto(6, "de Control"));
     Label9->setText(Texto(29, "Tamaño del Subgrupo"));
     Label1->setText(Texto(34, "Ponderación", 57));
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .textos(true);
+    EscalaDe(*this).textos(true);
     Frame5->setTitle(Texto(17, "Opciones"));
     OpcAla->setText(Texto(18, "Alarmas"));
     OpcBit->setText(Texto(19, "Bitácoras"));
@@ -526,8 +527,7 @@ void DialEWMA::Form_Load()
         LimH->setChecked(true);
     }
     cboLambda->setEditText(vb::Format(1 - p.Lambda, QStringLiteral("0.00")));
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .carga(p);
+    EscalaDe(*this).carga(p);
     EscGri->setChecked(p.Grid != QLatin1String("N"));
     OpcAla->setChecked(p.Alrm != QLatin1String("N"));
     OpcBit->setChecked(p.Bita != QLatin1String("N"));
@@ -536,8 +536,7 @@ void DialEWMA::Form_Load()
 
 void DialEWMA::Esc_Click()
 {
-    EscFec->setEnabled(EscF->isChecked());
-    EscCol->setEnabled(EscC->isChecked());
+    EscalaDe(*this).habilita();
 }
 
 void DialEWMA::BGVarConfOk_Click()
@@ -553,8 +552,7 @@ void DialEWMA::BGVarConfOk_Click()
     if (hayColumna)
         cs[ColAbs].Etapa = LimN->isChecked() ? QStringLiteral("C") : QStringLiteral("H");
     p.Lambda = PonderacionEWMA(cboLambda->currentText());
-    Escala{Frame4, EscF, EscR, EscA, EscC, EscFec, EscCol, Label4, txtPxGr, Label5, EscMarca, EscGri}
-        .guarda(p);
+    EscalaDe(*this).guarda(p);
     p.Alrm = SN(OpcAla);
     p.Bita = SN(OpcBit);
     if (Check1->isChecked())
