@@ -12,6 +12,7 @@
 // certificate's row count may be given as the first argument;
 // --benchmark_filter=Par/libro (Par/carta, Par/certificado) runs one.
 
+#include "bench/common/HojaBench.h"
 #include "bench/common/HojaSintetica.h"
 #include "bench/common/Pares.h"
 #include "core/Globales.h"
@@ -44,7 +45,6 @@ using namespace vt;
 
 constexpr int kCar = 10;
 qint64 gFilas = 1000000;
-std::vector<double> gRazones;
 
 // The benches' synthetic sheet of `filas` rows and kCar characteristics.
 void HojaDeCaracteristicas(bench::HojaSintetica& h, qint64 filas)
@@ -120,24 +120,6 @@ void Capacidad()
     }
 }
 
-void Par(benchmark::State& state)
-{
-    D();
-    bool primero = true;
-    for (auto _ : state) {
-        double a = 0, b = 0;
-        if (primero) {
-            a = bench::Mide(Certificado);
-            b = bench::Mide(Capacidad);
-        } else {
-            b = bench::Mide(Capacidad);
-            a = bench::Mide(Certificado);
-        }
-        primero = !primero;
-        state.SetIterationTime(a + b);
-        gRazones.push_back(a / b);
-    }
-}
 
 
 // The workbook certificate ------------------------------------------------
@@ -274,22 +256,14 @@ bench::Lados Carta()
     return l;
 }
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && argv[1][0] != '-') {
-        gFilas = std::atoll(argv[1]);
-        --argc, ++argv;
-    }
-    benchmark::RegisterBenchmark("Par/certificado", Par)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+    gFilas = bench::TotalDeArgumentos(argc, argv, gFilas);
+    // The sheet is made when the pair starts, outside its timed passes.
+    bench::RegistraPar("certificado", [] { D(); return bench::Lados{{}, Certificado, {}, Capacidad}; }, 7, false);
     bench::RegistraPar("libro", Libro, 7, true);
     bench::RegistraPar("carta", Carta, 7, true);
     benchmark::Initialize(&argc, argv);
@@ -298,10 +272,10 @@ int main(int argc, char** argv)
     double carga[3] = {0, 0, 0};
     if (getloadavg(carga, 3) < 1)
         carga[0] = -1;
-    if (!gRazones.empty())
+    if (const double r = bench::MedianaPar("certificado"); r > 0)
         std::printf("\ntext certificate over %lld rows of %d characteristics with one repeated line / "
                     "IndicesCapacidad alone: %.2f (target <= 2) (load average %.1f)\n",
-                    static_cast<long long>(gFilas), kCar, Mediana(gRazones), carga[0]);
+                    static_cast<long long>(gFilas), kCar, r, carga[0]);
     if (const double r = bench::MedianaPar("libro"); r > 0)
         std::printf("\nworkbook certificate of 50 names with a VR_ of %lld rows, filled, protected and saved / "
                     "the workbook layer writing the same cells and saving alone: %.2f (target <= 1.5) "

@@ -40,7 +40,6 @@ using namespace vt;
 constexpr int kCar = 5;
 constexpr int kClaves = 100000;
 qint64 gFilas = 1000000;
-std::vector<double> gHoja, gPareto;
 
 using Datos = bench::HojaSintetica;
 
@@ -127,39 +126,15 @@ void ParetoBase()
     benchmark::DoNotOptimize(v.data());
 }
 
-void Par(benchmark::State& state, void (*a)(), void (*b)(), std::vector<double>* razones)
-{
-    D();
-    bool primero = true;
-    for (auto _ : state) {
-        double ta = 0, tb = 0;
-        if (primero) {
-            ta = bench::Mide(a);
-            tb = bench::Mide(b);
-        } else {
-            tb = bench::Mide(b);
-            ta = bench::Mide(a);
-        }
-        primero = !primero;
-        state.SetIterationTime(ta + tb);
-        razones->push_back(ta / tb);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     gFilas = bench::TotalDeArgumentos(argc, argv, gFilas);
-    benchmark::RegisterBenchmark("Par/hoja", Par, Hoja, HojaBase, &gHoja)
-        ->UseManualTime()
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Par/pareto", Par, Pareto, ParetoBase, &gPareto)
-        ->UseManualTime()
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
+    // The sheet is made when a pair starts, outside its timed passes.
+    bench::RegistraPar("hoja", [] { D(); return bench::Lados{{}, Hoja, {}, HojaBase}; }, 5, false);
+    bench::RegistraPar("pareto", [] { D(); return bench::Lados{{}, Pareto, {}, ParetoBase}; }, 5, false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -168,9 +143,9 @@ int main(int argc, char** argv)
         carga[0] = -1;
     std::printf("\ndata-sheet report over %lld rows of %d characteristics / a bare loop writing the same cells: "
                 "%.2f (target <= 1.5) (load average %.1f)\n",
-                static_cast<long long>(gFilas), kCar, bench::Mediana(gHoja), carga[0]);
+                static_cast<long long>(gFilas), kCar, bench::MedianaPar("hoja"), carga[0]);
     std::printf("free Pareto over %lld rows with %d keys / counting in std::unordered_map and sorting: "
                 "%.2f (target <= 2) (load average %.1f)\n",
-                static_cast<long long>(gFilas), kClaves, bench::Mediana(gPareto), carga[0]);
+                static_cast<long long>(gFilas), kClaves, bench::MedianaPar("pareto"), carga[0]);
     return 0;
 }
