@@ -36,19 +36,10 @@ using namespace vt;
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-std::map<int, FilasCarta> gFilas;
 
 const FilasCarta& Filas(int valores)
 {
-    auto it = gFilas.find(valores);
-    if (it != gFilas.end())
-        return it->second;
-    FilasCarta f;
-    std::mt19937 gen(11);
-    std::normal_distribution<double> normal(10, 1);
-    for (int i = 1; i <= valores; ++i)
-        f.agrega(i, 46023 + i / 1440.0, normal(gen));
-    return gFilas.emplace(valores, std::move(f)).first->second;
+    return bench::FilasNormales(valores, 11);
 }
 
 ParametrosCarta Ajustes(TipoCarta tipo, const FilasCarta& f, bool todas)
@@ -137,6 +128,20 @@ std::string Clave(const char* que, TipoCarta t, int v = 0)
 }
 
 } // namespace
+
+const vt::FilasCarta& vt::bench::FilasNormales(int valores, unsigned semilla)
+{
+    static std::map<std::pair<int, unsigned>, FilasCarta> hechas;
+    auto it = hechas.find({valores, semilla});
+    if (it != hechas.end())
+        return it->second;
+    FilasCarta f;
+    std::mt19937 gen(semilla);
+    std::normal_distribution<double> normal(10, 1);
+    for (int i = 1; i <= valores; ++i)
+        f.agrega(i, 46023 + i / 1440.0, normal(gen));
+    return hechas.emplace(std::pair{valores, semilla}, std::move(f)).first->second;
+}
 
 // The plain pass the computations are compared with.
 vt::bench::Pasada vt::bench::PasadaVariables(int n)

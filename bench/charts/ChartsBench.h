@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace vt {
+struct FilasCarta;
+}
+
 namespace vt::bench {
 
 // Real time per iteration of every run, by the run's name.
@@ -48,6 +52,11 @@ inline void Corre(benchmark::State& state, const Pasada& pasada)
 // and one pass of each runs before the timed ones. The run is named
 // "Par/" + `nombre`.
 void RegistraPar(const std::string& nombre, std::function<std::pair<Pasada, Pasada>()> prepara, int pares = 25);
+
+// `valores` rows of one reading a minute from 1-1-2026, normal around 10
+// with sigma 1 from a generator seeded with `semilla`; made once for each
+// pair and kept for the program's run.
+const FilasCarta& FilasNormales(int valores, unsigned semilla);
 
 // The variables chart's plain single pass over its 1,000,000 values in
 // subgroups of `n` (1: individuals, with the moving range), the side the

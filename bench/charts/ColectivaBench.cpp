@@ -38,28 +38,17 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <random>
 
 using namespace vt;
 
 namespace {
 
 const QString kCol = QStringLiteral("DIAM");
-std::map<int, FilasCarta> gFilas;
 
 const FilasCarta& Filas(int valores)
 {
-    auto it = gFilas.find(valores);
-    if (it != gFilas.end())
-        return it->second;
-    FilasCarta f;
-    std::mt19937 gen(17);
-    std::normal_distribution<double> normal(10, 1);
-    for (int i = 1; i <= valores; ++i)
-        f.agrega(i, 46023 + i / 1440.0, normal(gen));
-    return gFilas.emplace(valores, std::move(f)).first->second;
+    return bench::FilasNormales(valores, 17);
 }
 
 ParamGraficaT Ajustes()

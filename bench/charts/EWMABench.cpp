@@ -26,7 +26,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 using namespace vt;
 
@@ -34,17 +33,10 @@ namespace {
 
 const QString kCol = QStringLiteral("DIAM");
 
+// The variables chart's rows: the EWMA and its plain pass read the same.
 const FilasCarta& Filas()
 {
-    static const FilasCarta f = [] {
-        FilasCarta r;
-        std::mt19937 gen(11);
-        std::normal_distribution<double> normal(10, 1);
-        for (int i = 1; i <= 1000000; ++i)
-            r.agrega(i, 46023 + i / 1440.0, normal(gen));
-        return r;
-    }();
-    return f;
+    return bench::FilasNormales(1000000, 11);
 }
 
 // One EWMA computation with its run rules; as a window does, each reading
