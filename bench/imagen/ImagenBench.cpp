@@ -11,11 +11,11 @@
 #include "core/Globales.h"
 #include "mainwin/ImagenDatos.h"
 #include "platform/db/Conexion.h"
+#include "bench/shared/TablaNormal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,13 +92,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString conf = dir.filePath(QStringLiteral("OMx/"));
-    QDir().mkpath(conf);
-    if (!QFile::copy(QStringLiteral(VT_OMX_DIR "VTacnt.OMX"), conf + QStringLiteral("VTacnt.OMX"))) {
-        std::fprintf(stderr, "the normal table of the build is missing; build the stattables target\n");
+    if (!bench::ConfiguracionConTablaNormal(dir))
         return 1;
-    }
-    Globales().RutaConf = conf;
 
     std::printf("making %d rows of %d characteristics...\n", gRows, kMedidas + kDefectos);
     std::mt19937_64 rng(7);

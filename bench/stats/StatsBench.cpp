@@ -9,10 +9,10 @@
 
 #include "core/stats/Estadistica.h"
 #include "core/Globales.h"
+#include "bench/shared/TablaNormal.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -104,13 +104,8 @@ int main(int argc, char** argv)
         --argc;
     }
     QTemporaryDir dir;
-    const QString conf = dir.filePath(QStringLiteral("OMx/"));
-    QDir().mkpath(conf);
-    if (!QFile::copy(QStringLiteral(VT_OMX_DIR "VTacnt.OMX"), conf + QStringLiteral("VTacnt.OMX"))) {
-        std::fprintf(stderr, "the normal table of the build is missing; build the stattables target\n");
+    if (!bench::ConfiguracionConTablaNormal(dir))
         return 1;
-    }
-    Globales().RutaConf = conf;
 
     std::printf("making %d values...\n", gRows);
     std::mt19937_64 rng(11);
