@@ -3,7 +3,6 @@
 #include "analysis/forms/DialMueA.h"
 #include "analysis/forms/EstudioColumna.h"
 #include "charts/Dibujo.h"
-#include "charts/forms/CursorEspera.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
@@ -14,44 +13,29 @@
 
 namespace vt {
 
-Mues105::Mues105(QWidget* parent) : ChartWindow(QStringLiteral("Mues105"), parent)
+Mues105::Mues105(QWidget* parent)
+    : VentanaMuestreo(QStringLiteral("Mues105"), parent, {QStringLiteral("A"), QStringLiteral("D")}, 25)
 {
 }
 
-void Mues105::MuesProc()
+void Mues105::Juzga(const QString& tipo)
 {
-    draw::Target& t = Destino();
-    Dibujado = false;
-    try {
-        if (!CaracteristicaMuestreo(*this, Carac))
-            return;
-        const QString tipo = TipoDe(Carac);
-        if (tipo != QLatin1String("A") && tipo != QLatin1String("D")) {
-            t.Print(vb::Trim(Carac.ClaveCar) + QStringLiteral(": ") + TextoPrograma(25, 12));
-            return;
-        }
-        CursorEspera espera;
-        PlanAtributos& a = Parametros().ParamGrafica.MueAt;
-        const Tablas105 tablas = LeeTablas105(Globales().RutaConf, a.Etapa);
-        Plan = BuscaPlan105(a, tablas.letras, tablas.etapa);
-        if (Plan.sinPlan) {
-            t.Print(TextoPrograma(40, 30));
-            return;
-        }
-        std::vector<QVariant> valores;
-        if (!ValoresMuestreo(*this, Carac, valores))
-            return;
-        Conteo = ConteoAtributos();
-        for (const QVariant& v : valores)
-            Conteo.agrega(v, tipo == QLatin1String("D"));
-        Resultado = Juzga105(Plan, Conteo);
-        dibuja(UsuarioMonitor() && !Graficas().Imprimiendo);
-        Dibujado = true;
-    } catch (const LayerError& e) {
-        error_.Informa(QStringLiteral("Mues105. MuesProc."), e, MotivoDibujo() == Motivo::Foco);
+    PlanAtributos& a = Parametros().ParamGrafica.MueAt;
+    const Tablas105 tablas = LeeTablas105(Globales().RutaConf, a.Etapa);
+    Plan = BuscaPlan105(a, tablas.letras, tablas.etapa);
+    if (Plan.sinPlan) {
+        Destino().Print(TextoPrograma(40, 30));
         return;
     }
-    error_.Olvida();
+    std::vector<QVariant> valores;
+    if (!ValoresMuestreo(*this, Carac, valores))
+        return;
+    Conteo = ConteoAtributos();
+    for (const QVariant& v : valores)
+        Conteo.agrega(v, tipo == QLatin1String("D"));
+    Resultado = Juzga105(Plan, Conteo);
+    dibuja(UsuarioMonitor() && !Graficas().Imprimiendo);
+    Dibujado = true;
 }
 
 void Mues105::dibuja(bool compacto)

@@ -12,28 +12,21 @@ namespace vt {
 
 constexpr int CodigoMues105 = 23;
 
-class Mues105 : public ChartWindow {
+class Mues105 : public VentanaMuestreo {
     Q_OBJECT
 public:
     explicit Mues105(QWidget* parent = nullptr);
 
     // What the last drawing found.
-    RegCaracteristica Carac;
     Plan105 Plan;
     ConteoAtributos Conteo;
     Juicio Resultado;
-    // The drawing got as far as the plan picture.
-    bool Dibujado = false;
-
-    void MuesProc();
 
 protected:
-    // A plan reads its tables and the sheet at every drawing.
-    void ProcPrincipal(bool) override { MuesProc(); }
+    void Juzga(const QString& tipo) override;
     bool Opciones() override;
 
 private:
-    ErrorMuestreo error_;
     void dibuja(bool compacto);
 };
 

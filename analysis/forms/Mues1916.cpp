@@ -3,7 +3,6 @@
 #include "analysis/forms/DialMue1916.h"
 #include "analysis/forms/EstudioColumna.h"
 #include "charts/Dibujo.h"
-#include "charts/forms/CursorEspera.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
@@ -32,34 +31,19 @@ QString FormatoColumna(const RegCaracteristica& c)
 
 } // namespace
 
-Mues1916::Mues1916(QWidget* parent) : ChartWindow(QStringLiteral("Mues1916"), parent)
+Mues1916::Mues1916(QWidget* parent)
+    : VentanaMuestreo(QStringLiteral("Mues1916"), parent,
+                      {QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("V")}, 2)
 {
 }
 
-void Mues1916::MuesProc()
+void Mues1916::Juzga(const QString& tipo)
 {
-    draw::Target& t = Destino();
-    Dibujado = false;
-    try {
-        if (!CaracteristicaMuestreo(*this, Carac))
-            return;
-        const QString tipo = TipoDe(Carac);
-        const bool atributos = tipo == QLatin1String("A") || tipo == QLatin1String("D");
-        if (!atributos && tipo != QLatin1String("V")) {
-            t.Print(vb::Trim(Carac.ClaveCar) + QStringLiteral(": ") + TextoPrograma(2, 12));
-            return;
-        }
-        CursorEspera espera;
-        const TablaArchivo tabla = TablaArchivo::Lee(Globales().RutaConf, ArchivoTabla1916, LargoRegistro1916);
-        if (atributos)
-            MuesAtributos(tabla);
-        else
-            MuesVariables(tabla);
-    } catch (const LayerError& e) {
-        error_.Informa(QStringLiteral("Mues1916. MuesProc."), e, MotivoDibujo() == Motivo::Foco);
-        return;
-    }
-    error_.Olvida();
+    const TablaArchivo tabla = TablaArchivo::Lee(Globales().RutaConf, ArchivoTabla1916, LargoRegistro1916);
+    if (tipo == QLatin1String("V"))
+        MuesVariables(tabla);
+    else
+        MuesAtributos(tabla);
 }
 
 void Mues1916::MuesAtributos(const TablaArchivo& tabla)

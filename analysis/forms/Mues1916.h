@@ -13,28 +13,23 @@ namespace vt {
 
 constexpr int CodigoMues1916 = 24;
 
-class Mues1916 : public ChartWindow {
+class Mues1916 : public VentanaMuestreo {
     Q_OBJECT
 public:
     explicit Mues1916(QWidget* parent = nullptr);
 
     // What the last drawing found.
-    RegCaracteristica Carac;
     Plan1916 Plan;
     ConteoAtributos Conteo;
     Juicio Resultado;
     JuicioVariables1916 Variables;
     double LSL = 0, USL = 0;
-    bool Dibujado = false;
-
-    void MuesProc();
 
 protected:
-    void ProcPrincipal(bool) override { MuesProc(); }
+    void Juzga(const QString& tipo) override;
     bool Opciones() override;
 
 private:
-    ErrorMuestreo error_;
     void MuesAtributos(const TablaArchivo& tabla);
     void MuesVariables(const TablaArchivo& tabla);
     void curva(const PaginaMuestreo& g, int derecha, int titulo, int izq, int der, int izqC, int derC);

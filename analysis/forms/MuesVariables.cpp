@@ -4,7 +4,6 @@
 #include "analysis/forms/DialMueV.h"
 #include "analysis/forms/EstudioColumna.h"
 #include "charts/Dibujo.h"
-#include "charts/forms/CursorEspera.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
@@ -19,7 +18,9 @@
 namespace vt {
 
 MuesVariables::MuesVariables(Norma norma, QWidget* parent)
-    : ChartWindow(norma == Norma::Z19 ? QStringLiteral("MuesZ19") : QStringLiteral("Mues414"), parent), norma_(norma)
+    : VentanaMuestreo(norma == Norma::Z19 ? QStringLiteral("MuesZ19") : QStringLiteral("Mues414"), parent,
+                      {QStringLiteral("V")}, 24),
+      norma_(norma)
 {
 }
 
@@ -29,51 +30,35 @@ PlanVariables& MuesVariables::ajustes() const
     return norma_ == Norma::Z19 ? p.MueZ1 : p.MueVa;
 }
 
-void MuesVariables::MuesProc()
+void MuesVariables::Juzga(const QString&)
 {
     draw::Target& t = Destino();
-    Dibujado = false;
-    Curva.clear();
-    const QString procedimiento = objectName() + QStringLiteral(". MuesProc.");
-    try {
-        if (!CaracteristicaMuestreo(*this, Carac))
-            return;
-        if (TipoDe(Carac) != QLatin1String("V")) {
-            t.Print(vb::Trim(Carac.ClaveCar) + QStringLiteral(": ") + TextoPrograma(24, 12));
-            return;
-        }
-        CursorEspera espera;
-        const DatosNorma& d = DatosDeNorma(norma_);
-        const QString carpeta = Globales().RutaConf;
-        const TablaArchivo planes = TablaArchivo::Lee(carpeta, d.archivoPlanes, d.largoPlanes);
-        Plan = BuscaPlanVariables(ajustes(), norma_, planes);
-        if (Plan.sinPlan) {
-            t.Print(TextoPrograma(40, 30));
-            return;
-        }
-        const TablaArchivo estimacion = TablaArchivo::Lee(carpeta, d.archivoEstimacion, d.largoEstimacion);
-        const TablaArchivo normal = TablaArchivo::Lee(carpeta, ArchivoVTacnt, LargoVTacnt);
-        const QString lados = vb::UCase(vb::Trim(Carac.LadosLimite));
-        const double desde = Parametros().ParamGrafica.FechaDesde;
-        LSL = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, desde);
-        USL = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, desde);
-        std::vector<QVariant> crudos;
-        if (!ValoresMuestreo(*this, Carac, crudos, std::size_t(std::max(0, Plan.n))))
-            return;
-        std::vector<double> valores;
-        for (const QVariant& v : crudos)
-            if (!v.isNull() && v.isValid())
-                valores.push_back(TextoANumero(v.toString()));
-        Resultado = JuzgaVariables(Plan, valores, lados, LSL, USL, estimacion);
-        const bool compacto = UsuarioMonitor() && !Graficas().Imprimiendo;
-        Curva = CurvaOCVariables(Plan, normal, compacto ? 32 : 106, compacto ? 412 : 413);
-        dibuja(compacto);
-        Dibujado = true;
-    } catch (const LayerError& e) {
-        error_.Informa(procedimiento, e, MotivoDibujo() == Motivo::Foco);
+    const DatosNorma& d = DatosDeNorma(norma_);
+    const QString carpeta = Globales().RutaConf;
+    const TablaArchivo planes = TablaArchivo::Lee(carpeta, d.archivoPlanes, d.largoPlanes);
+    Plan = BuscaPlanVariables(ajustes(), norma_, planes);
+    if (Plan.sinPlan) {
+        t.Print(TextoPrograma(40, 30));
         return;
     }
-    error_.Olvida();
+    const TablaArchivo estimacion = TablaArchivo::Lee(carpeta, d.archivoEstimacion, d.largoEstimacion);
+    const TablaArchivo normal = TablaArchivo::Lee(carpeta, ArchivoVTacnt, LargoVTacnt);
+    const QString lados = vb::UCase(vb::Trim(Carac.LadosLimite));
+    const double desde = Parametros().ParamGrafica.FechaDesde;
+    LSL = LInfEspEnFecha(Contexto.EspecVentana, ColAbs, desde);
+    USL = LSupEspEnFecha(Contexto.EspecVentana, ColAbs, desde);
+    std::vector<QVariant> crudos;
+    if (!ValoresMuestreo(*this, Carac, crudos, std::size_t(std::max(0, Plan.n))))
+        return;
+    std::vector<double> valores;
+    for (const QVariant& v : crudos)
+        if (!v.isNull() && v.isValid())
+            valores.push_back(TextoANumero(v.toString()));
+    Resultado = JuzgaVariables(Plan, valores, lados, LSL, USL, estimacion);
+    const bool compacto = UsuarioMonitor() && !Graficas().Imprimiendo;
+    Curva = CurvaOCVariables(Plan, normal, compacto ? 32 : 106, compacto ? 412 : 413);
+    dibuja(compacto);
+    Dibujado = true;
 }
 
 void MuesVariables::dibuja(bool compacto)

@@ -15,27 +15,23 @@ namespace vt {
 constexpr int CodigoMues414 = 22;
 constexpr int CodigoMuesZ19 = 25;
 
-class MuesVariables : public ChartWindow {
+class MuesVariables : public VentanaMuestreo {
     Q_OBJECT
 public:
     MuesVariables(Norma norma, QWidget* parent);
 
     // What the last drawing found.
-    RegCaracteristica Carac;
     PlanVariable Plan;
     JuicioVariables Resultado;
     double LSL = 0, USL = 0;
     std::vector<PuntoOC> Curva;
-    bool Dibujado = false;
-
-    void MuesProc();
 
 protected:
-    void ProcPrincipal(bool) override { MuesProc(); }
+    void IniciaDibujo() override { Curva.clear(); }
+    void Juzga(const QString& tipo) override;
     bool Opciones() override;
 
 private:
-    ErrorMuestreo error_;
     PlanVariables& ajustes() const;
     void dibuja(bool compacto);
     Norma norma_;

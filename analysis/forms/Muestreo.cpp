@@ -3,6 +3,7 @@
 #include "analysis/forms/EstudioColumna.h"
 #include "charts/Dibujo.h"
 #include "charts/Escalas.h"
+#include "charts/forms/CursorEspera.h"
 #include "core/Errores.h"
 #include "core/Globales.h"
 #include "core/config/ParamGrafica.h"
@@ -145,6 +146,32 @@ void FilaPanel(int y, const QString& etiqueta, const QString& valor)
     Destino().ForeColor = ColorGrafica(10);
     ImprimeIzq(390, y, etiqueta);
     ImprimeDer(628, y, valor);
+}
+
+VentanaMuestreo::VentanaMuestreo(const QString& nombre, QWidget* parent, const QStringList& clases, int aviso)
+    : ChartWindow(nombre, parent), clases_(clases), aviso_(aviso)
+{
+}
+
+void VentanaMuestreo::MuesProc()
+{
+    Dibujado = false;
+    IniciaDibujo();
+    try {
+        if (!CaracteristicaMuestreo(*this, Carac))
+            return;
+        const QString tipo = TipoDe(Carac);
+        if (!clases_.contains(tipo)) {
+            Destino().Print(vb::Trim(Carac.ClaveCar) + QStringLiteral(": ") + TextoPrograma(aviso_, 12));
+            return;
+        }
+        CursorEspera espera;
+        Juzga(tipo);
+    } catch (const LayerError& e) {
+        error_.Informa(objectName() + QStringLiteral(". MuesProc."), e, MotivoDibujo() == Motivo::Foco);
+        return;
+    }
+    error_.Olvida();
 }
 
 } // namespace vt

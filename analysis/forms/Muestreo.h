@@ -80,6 +80,37 @@ private:
     QString ultimo_;
 };
 
+// A sampling window: the column judged and the main procedure's common
+// start. The main window's column ColAbs must be of one of the kinds
+// `clases`, else "column: " and program text `aviso` of section 12 stand
+// in place of the picture; the rest waits under the wait cursor, and an
+// error goes to the box headed "<window>. MuesProc.".
+class VentanaMuestreo : public ChartWindow {
+    Q_OBJECT
+public:
+    // What the last drawing found.
+    RegCaracteristica Carac;
+    // The drawing got as far as the plan picture.
+    bool Dibujado = false;
+
+    void MuesProc();
+
+protected:
+    VentanaMuestreo(const QString& nombre, QWidget* parent, const QStringList& clases, int aviso);
+    // A plan reads its tables and the sheet at every drawing.
+    void ProcPrincipal(bool) override { MuesProc(); }
+    // Forgets what only the last drawing found, before anything is read.
+    virtual void IniciaDibujo() {}
+    // The plan and its picture for Carac, of kind `tipo`; Dibujado set
+    // once the plan picture is drawn.
+    virtual void Juzga(const QString& tipo) = 0;
+
+private:
+    QStringList clases_;
+    int aviso_;
+    ErrorMuestreo error_;
+};
+
 // The window's settings: its dialog `Dialogo`, prepared by `prepara` and
 // shown modally; the dialog stores what it shows, so the window draws again.
 template <class Dialogo>
