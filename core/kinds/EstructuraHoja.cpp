@@ -563,7 +563,14 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
         const bool hayAudit = TablaExisteSQL(con, tablaAudit) == QLatin1String("YESTABLE");
         {
             // One row read and let go: whether the sheet has rows, and one N.
-            db::Recordset rs = con.OpenRecordset(QStringLiteral("Select top 1 * from ") + tablaDatos,
+            // On JET the catalog answers from memory, so the row need not
+            // bring every column when N is there.
+            bool soloN = false;
+            if (jet)
+                for (const db::CatalogColumn& c : db::Catalogo(con).Columns(TablaSQLReverse(tablaDatos)))
+                    soloN = soloN || c.name.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
+            db::Recordset rs = con.OpenRecordset(QStringLiteral("Select top 1 ") + (soloN ? QStringLiteral("N") : QStringLiteral("*"))
+                                                     + QStringLiteral(" from ") + tablaDatos,
                                                  db::CursorType::ForwardOnly, db::LockType::ReadOnly);
             const bool hayFila = !rs.Eof();
             const QVariant n = hayFila && tieneCampo(rs, QStringLiteral("N")) ? rs.value(QStringLiteral("N")) : QVariant();
