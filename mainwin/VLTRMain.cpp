@@ -386,28 +386,31 @@ void VLTRMain::CreaMenus()
         w.exec();
     });
     // The customer windows read other sheets through the program's records
-    // and connections: the open sheet is opened again after each.
-    connect(items[QStringLiteral("MMorvelR0")], &QAction::triggered, this, [this] {
-        RTonelaje w(this);
+    // and connections: the open sheet is opened again after each. Their
+    // filter is kept for the run, as a grid report window's is.
+    const auto cliente = [this](auto& w) {
+        w.Filtro = FiltrosRejilla.value(w.objectName());
         w.exec();
+        FiltrosRejilla.insert(w.objectName(), w.Filtro);
         AbrirHojaDatos();
+    };
+    connect(items[QStringLiteral("MMorvelR0")], &QAction::triggered, this, [this, cliente] {
+        RTonelaje w(this);
+        cliente(w);
     });
     for (const auto& [item, orden] : {std::pair{"MMorvelR1", kOrdenSSCC}, {"MMorvelR2", kOrdenMaquina}})
-        connect(items[QLatin1String(item)], &QAction::triggered, this, [this, orden = orden] {
+        connect(items[QLatin1String(item)], &QAction::triggered, this, [this, cliente, orden = orden] {
             RTarimas w(this);
             w.Ordenado = orden;
-            w.exec();
-            AbrirHojaDatos();
+            cliente(w);
         });
-    connect(items[QStringLiteral("MMorvelR3")], &QAction::triggered, this, [this] {
+    connect(items[QStringLiteral("MMorvelR3")], &QAction::triggered, this, [this, cliente] {
         RIndices w(this);
-        w.exec();
-        AbrirHojaDatos();
+        cliente(w);
     });
-    connect(items[QStringLiteral("MMorvelR5")], &QAction::triggered, this, [this] {
+    connect(items[QStringLiteral("MMorvelR5")], &QAction::triggered, this, [this, cliente] {
         RCumplen w(this);
-        w.exec();
-        AbrirHojaDatos();
+        cliente(w);
     });
     connect(items[QStringLiteral("MMailOut")], &QAction::triggered, this, [this] {
         Mail2XML d(this);

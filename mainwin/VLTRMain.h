@@ -325,7 +325,8 @@ public:
     void AplicaVentanasGraficas();
     // The one shared instance of each window name (kinds that open once).
     QHash<QString, QPointer<QWidget>> InstanciasUnicas;
-    // Each grid report window's data-selection filter, kept for the run.
+    // Each grid report window's data-selection filter and each customer
+    // window's filter, by window name, kept for the run.
     QHash<QString, QString> FiltrosRejilla;
 
     // Timers and the window menu (VLTRMainTimers.cpp).

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace vt;
 
 namespace {
@@ -499,18 +501,23 @@ TEST_F(Principal_, TheCustomerEntriesShowOnlyUnderTheMorvelProfile)
             EXPECT_EQ(w->items[QLatin1String(m)]->isVisible(), morvel) << m;
         for (const char* m : {"MMorvelR0", "MMorvelR1", "MMorvelR2", "MMorvelR3", "MMorvelR4", "MMorvelR5"})
             EXPECT_EQ(w->items[QLatin1String(m)]->isEnabled(), morvel) << m;
-        // The two pallet entries open the listing in their order.
+        // The two pallet entries open the listing in their order; the
+        // filter of one run is shown again at the next opening.
         for (const auto& [m, orden] : {std::pair{"MMorvelR1", "SSCC"}, {"MMorvelR2", "MAQUINA"}}) {
             if (!morvel)
                 break;
-            QString visto;
-            test::OnModal([&visto](QWidget* d) {
-                if (auto* t = qobject_cast<RTarimas*>(d))
+            QString visto, filtro;
+            test::OnModal([&](QWidget* d) {
+                if (auto* t = qobject_cast<RTarimas*>(d)) {
                     visto = t->Ordenado;
+                    filtro = t->Filt->text();
+                    t->Filtro = QStringLiteral("N > 0");
+                }
                 d->close();
             });
             w->items[QLatin1String(m)]->trigger();
             EXPECT_EQ(visto, QLatin1String(orden)) << m;
+            EXPECT_EQ(filtro, orden == std::string_view("SSCC") ? QString() : QStringLiteral("N > 0")) << m;
         }
         delete cover->principal();
         delete cover;
