@@ -4,6 +4,7 @@
 #include "core/security/Login.h"
 #include "core/security/PoliticaSeguridad.h"
 #include "mainwin/Contra.h"
+#include "mainwin/login/CuandoContra.h"
 #include "mainwin/SecurityPanel.h"
 #include "platform/crypto/Bcrypt.h"
 #include "platform/db/Catalogo.h"
@@ -29,21 +30,6 @@ void clickBox(QCheckBox* b)
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(8, b->height() / 2));
 }
 
-// Runs `act` on the password dialog once it is shown modally.
-void onContra(std::function<void(Contra*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class LoginForms : public SeguridadFixture {
@@ -58,7 +44,7 @@ TEST_F(LoginForms, ARightPasswordLogsOn)
 {
     addUser(QStringLiteral("OPER"), crypto::BcryptHash(QStringLiteral("Bueno1"), 4), QStringLiteral("00000100000000"));
     bool seen = false;
-    onContra([&](Contra* d) {
+    test::CuandoContra([&](Contra* d) {
         seen = true;
         EXPECT_EQ(d->txtContra->echoMode(), QLineEdit::Password);
         EXPECT_EQ(d->txtContra->maxLength(), 12);
@@ -79,7 +65,7 @@ TEST_F(LoginForms, AWrongPasswordCountsAndTypingRevealsNothing)
     Globales().PoliticaSeguridad.ACaObCo = 91;
     Globales().ClaveInicial = crypto::BcryptHash(QStringLiteral("~~"), 4);
     addUser(QStringLiteral("OPER"), ContraInicialGuardada(), QStringLiteral("00000000000000"));
-    onContra([&](Contra* d) {
+    test::CuandoContra([&](Contra* d) {
         EXPECT_EQ(d->chkCambiar->text(), QString::fromUtf8("Cambiar contraseña (31/05/2026)"));
         QTest::keyClicks(d->txtContra, QStringLiteral("malo"));
         QTest::mouseClick(d->bAceptar, Qt::LeftButton);
@@ -104,7 +90,7 @@ TEST_F(LoginForms, TheForcedChangeStoresANewHashAndShiftsTheSlots)
     Globales().ClaveInicial = crypto::BcryptHash(QStringLiteral("~~"), 4);
     addUser(QStringLiteral("NUEVO"), ContraInicialGuardada(), QStringLiteral("00000000000000"));
     const QString antes = column(QStringLiteral("NUEVO"), QStringLiteral("USUCONTR")).toString();
-    onContra([&](Contra* d) {
+    test::CuandoContra([&](Contra* d) {
         QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
         QTest::mouseClick(d->bAceptar, Qt::LeftButton);
         ASSERT_TRUE(d->isVisible());

@@ -5,6 +5,7 @@
 #include "core/security/PoliticaSeguridad.h"
 #include "core/security/SeguridadInstalacion.h"
 #include "mainwin/Contra.h"
+#include "mainwin/login/CuandoContra.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TestUi.h"
 #include "platform/vb/Dates.h"
@@ -25,20 +26,6 @@
 using namespace vt;
 
 namespace {
-
-void whenContraShown(std::function<void(Contra*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<Contra*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
 
 class SamplePlantLogin : public ::testing::Test {
 protected:
@@ -79,7 +66,7 @@ protected:
 TEST_F(SamplePlantLogin, TheOperatorChangesTheInitialPasswordThenLogsOnWithHisOwn)
 {
     EXPECT_EQ(Globales().PoliticaSeguridad, PoliticaSeguridadT::Estandar());
-    whenContraShown([](Contra* d) {
+    test::CuandoContra([](Contra* d) {
         QTest::keyClicks(d->txtContra, QStringLiteral("~~"));
         QTest::mouseClick(d->bAceptar, Qt::LeftButton);
         ASSERT_TRUE(d->chkCambiar->isChecked());
@@ -103,7 +90,7 @@ TEST_F(SamplePlantLogin, TheOperatorChangesTheInitialPasswordThenLogsOnWithHisOw
     EXPECT_EQ(ContraMatch(QStringLiteral("~~"), stored, QStringLiteral("ALL")), QStringLiteral("NY"));
 
     // The next log-on takes the new password without a change.
-    whenContraShown([](Contra* d) {
+    test::CuandoContra([](Contra* d) {
         QTest::keyClicks(d->txtContra, QStringLiteral("Turno1ok"));
         QTest::mouseClick(d->bAceptar, Qt::LeftButton);
     });
