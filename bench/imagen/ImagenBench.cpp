@@ -11,7 +11,7 @@
 #include "core/Globales.h"
 #include "mainwin/ImagenDatos.h"
 #include "platform/db/Conexion.h"
-#include "bench/shared/TablaNormal.h"
+#include "bench/common/TablaNormal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 
 #include "core/stats/Estadistica.h"
 #include "core/Globales.h"
-#include "bench/shared/TablaNormal.h"
+#include "bench/common/TablaNormal.h"
 
 #include <benchmark/benchmark.h>
 
