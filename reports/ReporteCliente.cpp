@@ -172,9 +172,14 @@ MedidasTexto MedidasImpresora(const draw::Target& impresora, qint16 paso, qint16
     const double alto = impresora.TextHeight(QStringLiteral("A"));
     if (!(ancho > 0) || !(alto > 0) || paso < 1)
         return m;
+    // The sample is ten characters wide: nine tenths of the characters that
+    // fit a line leave the margin, and every line of the page's height is
+    // used. Measured against the whole sample or a fifteenth of the height,
+    // a Letter page gave 10 characters and 6 lines, so a listing of 159
+    // characters opened cut in the smallest preview page.
     // nearbyint rounds halves to even, as the runtime's CInt does.
-    const double columnas = std::nearbyint(impresora.scaleWidth() / ancho * 9 / 10);
-    const double renglones = std::trunc(impresora.scaleHeight() / alto / 15);
+    const double columnas = std::nearbyint(impresora.scaleWidth() / (ancho / 10) * 9 / 10);
+    const double renglones = std::trunc(impresora.scaleHeight() / alto);
     if (!std::isfinite(columnas) || !std::isfinite(renglones) || columnas > 32767 || renglones > 32767)
         return m;
     m.columnas = qint16(std::max<double>(std::trunc(columnas / paso) * paso, paso));

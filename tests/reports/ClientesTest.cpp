@@ -92,8 +92,8 @@ protected:
 
 // The printer's measures: a width of 7 characters is raised to the step of
 // 10, 5 lines to the minimum plus one; a page of 95 characters and 30 lines
-// keeps 90 and 30. A Letter page in Arial 8 holds about 11 of the measured
-// texts and 85 lines: 10 and 6.
+// keeps 90 and 30. A Letter page in the report font holds well over a
+// hundred characters a line and some eighty lines.
 TEST(MedidasImpresora, RoundsToTheStepAndKeepsTheMinimumOfLines)
 {
     draw::ImageTarget muestra(2000, 2000);
@@ -107,15 +107,18 @@ TEST(MedidasImpresora, RoundsToTheStepAndKeepsTheMinimumOfLines)
     } casos[] = {{7.2, 5.5, 10, 5, 10, 6}, {95.3, 30.5, 10, 5, 90, 30}, {95.3, 30.5, 9, 5, 90, 30},
                  {44.4, 6.5, 9, 5, 36, 6}};
     for (const auto& c : casos) {
-        draw::ImageTarget t(int(ancho * c.caracteres / 0.9), int(alto * 15 * c.lineas));
+        draw::ImageTarget t(int(ancho / 10 * c.caracteres / 0.9), int(alto * c.lineas));
         const MedidasTexto m = MedidasImpresora(t, c.paso, c.minimo);
         EXPECT_EQ(m.columnas, c.columnas) << c.caracteres;
         EXPECT_EQ(m.renglones, c.renglones) << c.lineas;
     }
     FuenteReporte f;
     const MedidasTexto papel = MedidasImpresora(f, 10, 5);
-    EXPECT_EQ(papel.columnas, 10);
-    EXPECT_EQ(papel.renglones, 6);
+    EXPECT_GE(papel.columnas, 100);
+    EXPECT_LE(papel.columnas, 160);
+    EXPECT_EQ(papel.columnas % 10, 0);
+    EXPECT_GE(papel.renglones, 60);
+    EXPECT_LE(papel.renglones, 100);
 }
 
 // A customer sheet over one period: both ends bound and kept, by FECHA or
