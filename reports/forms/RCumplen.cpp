@@ -141,7 +141,7 @@ void RCumplen::Alcance(const QString& tipo)
 
 void RCumplen::Form_Load()
 {
-    setWindowTitle(LangText(19, 37) + QStringLiteral(" Cumplimiento"));
+    setWindowTitle(LangText(0, 37) + QStringLiteral(" Cumplimiento"));
     Frame1->setTitle(LangText(7, 0));
     Frame2->setTitle(LangText(6, 0));
     Label1->setText(LangText(7, 36));
