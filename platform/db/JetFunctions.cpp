@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace vt::db::jet {
 
@@ -593,15 +594,59 @@ void fnFormat(sqlite3_context* c, int argc, sqlite3_value** a)
     resultText(c, s);
 }
 
+// A column's declared type, read as the conversion below needs it: its kind
+// and the size in its parentheses.
+struct Declared {
+    JetType type = JetType::Other;
+    int size = 0;
+    bool sized = false;
+};
+
+Declared readDeclared(const QString& type)
+{
+    Declared d;
+    d.type = jetTypeOf(type);
+    const int open = int(type.indexOf(u'('));
+    if (open >= 0)
+        d.size = type.mid(open + 1, type.indexOf(u')') - open - 1).toInt(&d.sized); // Qt form: a size in a type name
+    return d;
+}
+
+// The type named by `v`. A writer converts every value it writes, each call
+// naming its column's type again, and a connection's tables declare few
+// types: each thread keeps those it has read, by their text.
+Declared declaredOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return readDeclared(argText(v));
+    struct Known {
+        QByteArray name;
+        Declared declared;
+    };
+    thread_local std::vector<Known> known;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int bytes = sqlite3_value_bytes(v);
+    if (!text)
+        return readDeclared(QString());
+    for (const Known& k : known)
+        if (k.name.size() == bytes && std::memcmp(k.name.constData(), text, std::size_t(bytes)) == 0)
+            return k.declared;
+    if (known.size() >= 64)
+        known.clear();
+    const QByteArray name(text, bytes);
+    known.push_back({name, readDeclared(QString::fromUtf8(name))});
+    return known.back().declared;
+}
+
 // A value as the declared type of a column (the table rebuild of ALTER
 // COLUMN); a value that does not convert is an error.
 void fnConvert(sqlite3_context* c, int, sqlite3_value** a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(c);
-    const QString type = argText(a[1]);
+    const Declared type = declaredOf(a[1]);
     const int vt = sqlite3_value_type(a[0]);
-    switch (jetTypeOf(type)) {
+    switch (type.type) {
     case JetType::Double:
     case JetType::Single:
         if (vt == SQLITE_TEXT && argText(a[0]).isEmpty())
@@ -627,9 +672,8 @@ void fnConvert(sqlite3_context* c, int, sqlite3_value** a)
     case JetType::DateTime:
         return resultText(c, storedForm(argDate(a[0])));
     case JetType::Text: {
-        const int open = int(type.indexOf(u'('));
-        bool ok = false;
-        const int size = open < 0 ? 0 : type.mid(open + 1, type.indexOf(u')') - open - 1).toInt(&ok); // Qt form: a size in a type name
+        const bool ok = type.sized;
+        const int size = type.size;
         if (vt == SQLITE_TEXT && (!ok || sqlite3_value_bytes(a[0]) <= size))
             return sqlite3_result_value(c, a[0]); // short enough whatever its letters
         const QString s = argText(a[0]);

@@ -574,9 +574,10 @@ namespace {
 // `bound`-th on; advances `bound`.
 int bindFrom(sqlite3_stmt* s, const QVariantList& params, int* bound)
 {
+    static const QVariant none;
     const int count = sqlite3_bind_parameter_count(s);
     for (int k = 1; k <= count; ++k) {
-        const QVariant v = *bound < params.size() ? params[*bound] : QVariant();
+        const QVariant& v = *bound < params.size() ? params[*bound] : none;
         ++*bound;
         const int rc = bindValue(s, k, v);
         if (rc != SQLITE_OK)

@@ -155,6 +155,40 @@ TEST(JetSql, SelectIntoKeepsTypesAndInsertSelectMatchesByName)
     EXPECT_EQ(d.one("SELECT FECHA FROM Dest WHERE X1 = 4"), "2000-02-01 00:00:00");
 }
 
+TEST(JetSql, EachWriteConvertsToItsOwnColumnsType)
+{
+    // Written in turn, each statement run again: one column's type read
+    // before serves no other column of a look-alike type.
+    JetDb d;
+    d.raw("CREATE TABLE Corta(V TEXT(3)); CREATE TABLE Larga(V TEXT(30)); CREATE TABLE Baja(V text (4));"
+          "CREATE TABLE Num(V DOUBLE); CREATE TABLE Ent(V SMALLINT);");
+    struct Case {
+        const char* table;
+        const char* value;
+        int error;
+        const char* stored;
+    } cases[] = {
+        {"Corta", "abcdefg", err::MultipleStep, "<none>"},
+        {"Larga", "abcdefg", 0, "abcdefg|text"},
+        {"Baja", "abcd", 0, "abcd|text"},
+        {"Baja", "abcde", err::MultipleStep, "<none>"},
+        {"Num", "2.5", 0, "2.5|real"},
+        {"Num", "", 0, "<null>|null"},
+        {"Ent", "2.5", 0, "2|integer"},
+        {"Num", "abc", err::CannotConvert, "<none>"},
+        {"Corta", "abc", 0, "abc|text"},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            const QString table = QString::fromUtf8(c.table);
+            d.raw(("DELETE FROM " + table).toUtf8().constData());
+            EXPECT_EQ(d.run("INSERT INTO " + table + " (V) VALUES (?)", {QString::fromUtf8(c.value)}).number, c.error)
+                << c.table << " " << c.value;
+            EXPECT_EQ(d.one("SELECT V, typeof(V) FROM " + table), QString::fromUtf8(c.stored))
+                << c.table << " " << c.value;
+        }
+}
+
 TEST(JetSql, UnknownFormsReachSqliteUnchanged)
 {
     JetDb d;
