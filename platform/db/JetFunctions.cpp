@@ -81,6 +81,11 @@ bool parseStored(const QString& s, double* serial)
 
 QString storedForm(double serial)
 {
+    // A date lies in the years 100 to 9999; date arithmetic that leaves them
+    // (Now() - 3E+67) overflows as the runtime's does, instead of reaching
+    // a day count no integer holds.
+    if (!(serial >= -657434.0 && serial < 2958466.0))
+        vb::Raise(vb::err::Overflow);
     // Whole seconds, as the runtime keeps them.
     double days = std::floor(serial);
     double secs = std::round((serial - days) * 86400.0);

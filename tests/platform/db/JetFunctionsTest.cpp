@@ -73,6 +73,8 @@ TEST(JetFunctions, ClockAndErrors)
         {"SELECT jetcdate('31/31/2011')", err::CannotConvert},
         {"SELECT 5 \\ 0", 0},
         {"SELECT Sqr(-1)", 0},
+        {"SELECT Now() - 30222222222222222222222222222222222222222222222222222222222222222222", 0},
+        {"SELECT DateValue(#2011-08-09#) + 1E+300", 0},
     };
     for (const Case& c : cases) {
         vt::db::DbError e;
