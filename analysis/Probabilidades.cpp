@@ -1,5 +1,6 @@
 #include "analysis/Probabilidades.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -52,9 +53,16 @@ double PoissonAcum(int n, int c, double p)
             potencia *= m;
             factorial *= d;
         }
-        suma += potencia * e / factorial;
+        // A mean of some hundreds takes m^d or d! past the double range, or
+        // e^-m below it, long before the sum is complete (an infinite term
+        // gave a probability of infinity): such a term is taken in logs.
+        if (std::isfinite(potencia) && std::isfinite(factorial) && e > 0)
+            suma += potencia * e / factorial;
+        else if (m > 0)
+            suma += std::exp(d * std::log(m) - m - std::lgamma(d + 1.0));
     }
-    return suma;
+    // The terms' rounding must not carry a probability out of [0, 1].
+    return std::clamp(suma, 0.0, 1.0);
 }
 
 } // namespace vt

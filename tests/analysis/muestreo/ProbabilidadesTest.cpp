@@ -74,6 +74,18 @@ TEST(Probabilidades, PoissonAcumEsLaDistribucionDePoisson)
             }
     for (int c : {0, 3, 44})
         EXPECT_EQ(PoissonAcum(200, c, 0), 1.0);
+    // Means of hundreds with acceptance numbers around them: m^d, d! or
+    // e^-m leave the double range on the way, the sum may not.
+    const struct {
+        int n, c;
+        double p;
+    } grandes[] = {{2000, 130, 10}, {100000, 480, 0.5}, {100000, 500, 0.5}, {100000, 600, 0.5}, {3150, 800, 25},
+                   {20000, 2000, 10}};
+    for (const auto& g : grandes) {
+        const double pa = PoissonAcum(g.n, g.c, g.p);
+        Cerca(pa, boost::math::cdf(boost::math::poisson(g.n * g.p / 100), g.c), "poisson", g.n, g.c, g.p);
+        EXPECT_LE(pa, 1.0);
+    }
 }
 
 } // namespace
