@@ -71,10 +71,14 @@ void CuentaHoja(const ContextoReporte& c, HojaAmbito& h, int p, ConteoDefectos& 
     db::Conexion con;
     db::Recordset rs;
     QList<int> l;
-    if (!AbreFilasHoja(c, h, CaracteristicasListadas(c, h.caracteristicas), con, rs, l, db::CursorType::ForwardOnly,
-                       kReservadasLeidas))
-        return;
     const ArregloCaracteristicas& car = h.caracteristicas;
+    // What no value can make defective is not read: its cells would be
+    // fetched for every row only to count nothing. The rows are counted
+    // all the same.
+    QList<int> juzgables = CaracteristicasListadas(c, car);
+    juzgables.removeIf([&](int ch) { return !JuicioDefecto::Juzgable(car[ch]); });
+    if (!AbreFilasHoja(c, h, juzgables, con, rs, l, db::CursorType::ForwardOnly, kReservadasLeidas))
+        return;
     if (!rs.Eof())
         CuentaDefectos(rs, car, h.hist, l, p, conteo.Maquina(h.maquina), conteo);
     rs.Close();
@@ -89,21 +93,28 @@ bool ValorDefectuoso(const RegCaracteristica& car, const HistEspecificacionesT& 
     return JuicioDefecto(car, hist, indice)(valor, fecha);
 }
 
-JuicioDefecto::JuicioDefecto(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice)
-    : limites_(hist, indice)
+JuicioDefecto::Regla JuicioDefecto::ReglaDe(const RegCaracteristica& car)
 {
     const QString tipo = vb::UCase(vb::Trim(car.TipoAnalisis));
     const QString lados = vb::UCase(vb::Trim(car.LadosLimite));
     if (tipo == QLatin1String("D"))
-        regla_ = Regla::Rechazo;
-    else if (tipo == QLatin1String("L"))
-        regla_ = Regla::Nunca;
-    else if (lados == QLatin1String("B"))
-        regla_ = Regla::Ambos;
-    else if (lados == QLatin1String("S"))
-        regla_ = Regla::Superior;
-    else if (lados == QLatin1String("I"))
-        regla_ = Regla::Inferior;
+        return Regla::Rechazo;
+    if (tipo == QLatin1String("L"))
+        return Regla::Nunca;
+    if (lados == QLatin1String("B"))
+        return Regla::Ambos;
+    if (lados == QLatin1String("S"))
+        return Regla::Superior;
+    if (lados == QLatin1String("I"))
+        return Regla::Inferior;
+    return Regla::Nunca;
+}
+
+bool JuicioDefecto::Juzgable(const RegCaracteristica& car) { return ReglaDe(car) != Regla::Nunca; }
+
+JuicioDefecto::JuicioDefecto(const RegCaracteristica& car, const HistEspecificacionesT& hist, int indice)
+    : limites_(hist, indice), regla_(ReglaDe(car))
+{
 }
 
 bool JuicioDefecto::Numero(double v, double fecha) const
@@ -246,14 +257,15 @@ void DefectProcDeta(const ContextoReporte& c, const QString& formato, const QStr
         const EstadoGlobal& g = Globales();
         ConteoDefectos conteo;
         conteo.Reinicia(int(caracteristicas.size()) - 1);
+        DescripcionesAmbito descripciones;
         for (const QString& p : ProductosDelFormato(formato, c.productos)) {
             const QString etiqueta =
-                vb::Left(p + u' ' + DescripcionAmbito(QStringLiteral("PRO"), p, c.idioma), g.AnchoClavePro + g.AnchoDescPro + 1);
+                vb::Left(p + u' ' + descripciones(QStringLiteral("PRO"), p, c.idioma), g.AnchoClavePro + g.AnchoDescPro + 1);
             const int lugar = conteo.AgregaProducto(p, etiqueta);
             for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
                 if (c.progreso)
                     c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(formato) + u'\\' + m + u'\\' + p);
-                HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma);
+                HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma, false, &descripciones);
                 CuentaHoja(c, h, lugar, conteo);
             }
             if (c.progreso)

@@ -37,9 +37,13 @@ public:
     bool Numero(double v, double fecha) const;
     // Field `campo` of the current row.
     bool Celda(const db::Recordset& rs, int campo, double fecha) const;
+    // Whether any value of `car` can be a defect: a list, or a number judged
+    // by no side, never is.
+    static bool Juzgable(const RegCaracteristica& car);
 
 private:
     enum class Regla { Nunca, Rechazo, Ambos, Superior, Inferior };
+    static Regla ReglaDe(const RegCaracteristica& car);
     mutable CursorLimites limites_;
     Regla regla_ = Regla::Nunca;
 };

@@ -116,15 +116,28 @@ QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma
     return d;
 }
 
+QString DescripcionesAmbito::operator()(const QString& tabla, const QString& clave, int idioma)
+{
+    const QString k = tabla + u'\x1f' + vb::CStr(idioma) + u'\x1f' + vb::Trim(clave);
+    const auto it = leidas_.constFind(k);
+    if (it != leidas_.constEnd())
+        return *it;
+    return *leidas_.insert(k, DescripcionAmbito(tabla, clave, idioma));
+}
+
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
-                       const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria)
+                       const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria,
+                       DescripcionesAmbito* descripciones)
 {
     HojaAmbito h;
     h.formato = vb::Trim(formato);
     h.maquina = vb::Trim(maquina);
     h.producto = vb::Trim(producto);
-    h.descMaquina = DescripcionAmbito(QStringLiteral("MAQ"), h.maquina, idioma);
-    h.descProducto = DescripcionAmbito(QStringLiteral("PRO"), h.producto, idioma);
+    const auto descripcion = [&](const QString& tabla, const QString& clave) {
+        return descripciones ? (*descripciones)(tabla, clave, idioma) : DescripcionAmbito(tabla, clave, idioma);
+    };
+    h.descMaquina = descripcion(QStringLiteral("MAQ"), h.maquina);
+    h.descProducto = descripcion(QStringLiteral("PRO"), h.producto);
     h.caracteristicas = caracteristicas;
     LeeTablaSpecs(h.caracteristicas, h.hist, h.maquina, h.producto, avisaHistoria);
     CargaCaracteristicas(h.caracteristicas, h.hist, h.producto, h.maquina);
@@ -190,11 +203,12 @@ void RecorreHojas(const ContextoReporte& c, const QString& formato, const Arregl
                   const std::function<void(HojaAmbito&)>& hoja,
                   const std::function<void(const QString& producto)>& finProducto)
 {
+    DescripcionesAmbito descripciones;
     for (const QString& p : ProductosDelFormato(formato, c.productos)) {
         for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
             if (c.progreso)
                 c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(formato) + u'\\' + m + u'\\' + p);
-            HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma);
+            HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma, false, &descripciones);
             hoja(h);
             if (c.progreso)
                 c.progreso(QString());

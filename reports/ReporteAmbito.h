@@ -13,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "reports/FuenteReporte.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -69,13 +70,23 @@ QStringList MaquinasDelProducto(const QString& producto, const QStringList& maqu
 // A catalog description of `tabla` (MAQ, PRO) in language `idioma`, or the
 // column's name followed by "?" when the key has no row. The key is bound.
 QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma);
+// The same, each key read once for one run of a report: a machine's
+// description is asked again for every product it makes.
+class DescripcionesAmbito {
+public:
+    QString operator()(const QString& tabla, const QString& clave, int idioma);
+
+private:
+    QHash<QString, QString> leidas_;
+};
 
 // The sheet of the format, machine and product: its names, the
 // specification history and each characteristic's set-up. With
 // `avisaHistoria` the characteristics without history are named in a
 // timed box.
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
-                       const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria = false);
+                       const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria = false,
+                       DescripcionesAmbito* descripciones = nullptr);
 
 // The format's head table of a report: its key and description, and the
 // filter on a line of its own when there is one.

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace vt {
 
 namespace {
@@ -561,6 +563,8 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
         // Asked before the write probe below, so that both names come from
         // one listing of the sheet's tables.
         const bool hayAudit = TablaExisteSQL(con, tablaAudit) == QLatin1String("YESTABLE");
+        bool hayFila = false;
+        QVariant primeraN;
         {
             // One row read and let go: whether the sheet has rows, and one N.
             // On JET the catalog answers from memory, so the row need not
@@ -572,17 +576,26 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             db::Recordset rs = con.OpenRecordset(QStringLiteral("Select top 1 ") + (soloN ? QStringLiteral("N") : QStringLiteral("*"))
                                                      + QStringLiteral(" from ") + tablaDatos,
                                                  db::CursorType::ForwardOnly, db::LockType::ReadOnly);
-            const bool hayFila = !rs.Eof();
-            const QVariant n = hayFila && tieneCampo(rs, QStringLiteral("N")) ? rs.value(QStringLiteral("N")) : QVariant();
+            hayFila = !rs.Eof();
+            primeraN = hayFila && tieneCampo(rs, QStringLiteral("N")) ? rs.value(QStringLiteral("N")) : QVariant();
             rs.Close();
-            if (hayFila && !HojaEscribible(con, tablaDatos, n)) {
-                con.Close();
-                return true;
-            }
         }
+        // Whether this user may write the sheet is asked only before
+        // something would be written: a sheet that needs nothing is read
+        // alike either way, and the probe is a write transaction.
+        std::optional<bool> escribible;
+        const auto soloLectura = [&] {
+            if (!escribible)
+                escribible = !hayFila || HojaEscribible(con, tablaDatos, primeraN);
+            return !*escribible;
+        };
         db::Catalogo cat(con);
         QList<db::CatalogColumn> cols = cat.Columns(TablaSQLReverse(tablaDatos));
         if (tieneN(cols, &automatico) && !automatico) {
+            if (soloLectura()) {
+                con.Close();
+                return true;
+            }
             if (g.TipoBD == tipobd::Sybase) {
                 con.Close();
                 ui::MsgBox(QStringLiteral("Field N Property ISAUTOINCREMENT = False\n\nCorrija en Sybase Central"),
@@ -617,7 +630,13 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
         const QList<const ColumnaHoja*>& faltan = datos.faltan;
         const QList<const ColumnaHoja*>& cambian = datos.cambian;
         const qsizetype sobran = car.size() + faltan.size() - columnas.size();
-        if (preguntar && sobran > 0 && g.PoliticaSeguridad.RMaBiCa == 1 && grabaLogHook()) {
+        const bool anotaSobran = preguntar && sobran > 0 && g.PoliticaSeguridad.RMaBiCa == 1 && grabaLogHook();
+        const bool cambia = !faltan.isEmpty() || !cambian.isEmpty() || !audit.faltan.isEmpty() || !audit.cambian.isEmpty();
+        if ((anotaSobran || cambia) && soloLectura()) {
+            con.Close();
+            return true;
+        }
+        if (anotaSobran) {
             QString lista;
             for (const db::CatalogColumn& c : car) {
                 bool es = false;
@@ -628,7 +647,7 @@ bool VerifyStructOK(const QString& ruta, bool preguntar, bool mostrar, const QLi
             }
             grabaLogHook()(NumberText(sobran) + u' ' + LangText(6, 67) + u' ' + lista);
         }
-        if (faltan.isEmpty() && cambian.isEmpty() && audit.faltan.isEmpty() && audit.cambian.isEmpty()) {
+        if (!cambia) {
             if (abierta && automatico) {
                 // Nothing changed on disk: the reader goes on on this
                 // connection rather than opening the sheet again.

@@ -46,13 +46,17 @@ bool lockRange(int fd, qint64 start, qint64 len, short type, bool test, bool* he
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Asked of the system once: every open of a file writes it.
 QByteArray entryText()
 {
-    QByteArray machine = QSysInfo::machineHostName().toLatin1().left(31);
-    QByteArray user = QByteArrayLiteral("Admin");
-    machine = machine.leftJustified(31, ' ');
-    user = user.leftJustified(31, ' ');
-    return machine + user;
+    static const QByteArray entry = [] {
+        QByteArray machine = QSysInfo::machineHostName().toLatin1().left(31);
+        QByteArray user = QByteArrayLiteral("Admin");
+        machine = machine.leftJustified(31, ' ');
+        user = user.leftJustified(31, ' ');
+        return machine + user;
+    }();
+    return entry;
 }
 
 [[noreturn]] void inUse(const QString& path)

@@ -38,6 +38,7 @@ struct Described {
     bool ready = false;
     std::vector<FieldInfo> fields;
     std::vector<bool> infer;
+    QHash<QString, int> byName; // as RowStore::setFields makes it of `fields`
 };
 
 // One JET statement made ready on a SQLite connection. A command has already

@@ -373,13 +373,18 @@ void ColumnData::set(std::size_t i, const QVariant& v)
     nulls_[i] = false;
 }
 
-void RowStore::setFields(std::vector<FieldInfo> f)
+void RowStore::setFields(std::vector<FieldInfo> f, const QHash<QString, int>* names)
 {
     fields = std::move(f);
     columns.clear();
-    byName.clear();
+    if (names)
+        byName = *names;
+    else
+        byName.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         columns.emplace_back(fields[i].type);
+        if (names)
+            continue;
         const QString key = fields[i].name.toUpper();
         if (!byName.contains(key))
             byName.insert(key, int(i));

@@ -97,7 +97,9 @@ struct RowStore {
     std::vector<std::uint8_t> sortedState;
 
     std::size_t rowCount() const { return deleted.size(); }
-    void setFields(std::vector<FieldInfo> f);
+    // `names`, when given, is the name index of the same fields, made by
+    // an earlier setFields (byName): a query run again needs no new one.
+    void setFields(std::vector<FieldInfo> f, const QHash<QString, int>* names = nullptr);
     // Appends a row (one value per field); returns its id.
     std::size_t appendRow(const std::vector<QVariant>& values);
     // Appends row `r` of `from` (the same fields), or a row of Nulls when

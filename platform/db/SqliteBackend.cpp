@@ -284,7 +284,7 @@ std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const Q
                            jet::Described* memo = nullptr)
 {
     if (memo && memo->ready) {
-        out->setFields(memo->fields);
+        out->setFields(memo->fields, &memo->byName);
         return memo->infer;
     }
     const int n = sqlite3_column_count(st);
@@ -348,9 +348,12 @@ std::vector<bool> describe(sqlite3* db, sqlite3_stmt* st, RowStore* out, const Q
     if (memo) {
         memo->fields = fields;
         memo->infer = infer;
-        memo->ready = true;
     }
     out->setFields(std::move(fields));
+    if (memo) {
+        memo->byName = out->byName;
+        memo->ready = true;
+    }
     return infer;
 }
 
