@@ -14,10 +14,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 using namespace vt;
 using test::SmtpSink;
@@ -141,7 +144,7 @@ TEST_F(ReporteAuto, TheDaysLogBookIsWrittenMailedAndTheProgramEnds)
     const Corrida c = corre(QStringLiteral("RBITACO,a@x.test,b@x.test,D"));
     EXPECT_EQ(c.estado, 0) << c.err.toStdString();
     EXPECT_LT(c.ms, 10000);
-    ASSERT_TRUE(sink.waitFor(1, 1000));
+    ASSERT_TRUE(sink.waitFor(1));
     const QList<test::ReceivedMail> r = sink.received();
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].rcpt, (QStringList{QStringLiteral("a@x.test"), QStringLiteral("b@x.test")}));
@@ -210,7 +213,7 @@ TEST_F(ReporteAuto, TheDaysDefectsReportIsWrittenAndMailedUnattended)
                   .arg(Fecha(ahora - 1.0 / 1440)));
     const Corrida c = corre(QStringLiteral("RDEFECT,a@x.test,,D"));
     EXPECT_EQ(c.estado, 0) << c.err.toStdString();
-    ASSERT_TRUE(sink.waitFor(1, 1000));
+    ASSERT_TRUE(sink.waitFor(1));
     const QStringList files = reportes();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].contains(QStringLiteral("ReportedeDefectos_"))) << files[0].toStdString();
@@ -244,6 +247,10 @@ TEST_F(ReporteAuto, EachPeriodLetterCoversItsPeriodUpToNowOverEverySheetWithData
     int correos = 0;
     for (const auto& k : casos) {
         SCOPED_TRACE(k.linea);
+        // A period just begun has no room for rows before now: wait a few
+        // seconds into it.
+        while (vb::Now() - TextoAFecha(InicioPeriodo(vb::Now(), QLatin1String(k.letra))) < 5.0 / 86400)
+            QThread::msleep(500);
         const double ahora = vb::Now();
         const double inicio = TextoAFecha(InicioPeriodo(ahora, QLatin1String(k.letra)));
         for (int i = 0; i < hojas.size(); ++i) {
@@ -251,7 +258,11 @@ TEST_F(ReporteAuto, EachPeriodLetterCoversItsPeriodUpToNowOverEverySheetWithData
             const struct {
                 double fecha;
                 const char* nota;
-            } filas[] = {{inicio + 1.0 / 86400, "INICIO"}, {ahora - 1.0 / 1440, "RECIENTE"}, {inicio - 1.0 / 1440, "ANTES"}};
+            } filas[] = {{inicio + 1.0 / 86400, "INICIO"},
+                         // in the first minute of an hour (or day) a minute ago is
+                         // the period before
+                         {std::max(ahora - 1.0 / 1440, inicio + 2.0 / 86400), "RECIENTE"},
+                         {inicio - 1.0 / 1440, "ANTES"}};
             for (const auto& f : filas) {
                 // The sheets of the log book carry a note; DIMEN's rows a
                 // diameter for the stability report.
@@ -267,7 +278,7 @@ TEST_F(ReporteAuto, EachPeriodLetterCoversItsPeriodUpToNowOverEverySheetWithData
             QFile::remove(f);
         const Corrida c = corre(QString::fromLatin1(k.linea));
         EXPECT_EQ(c.estado, 0) << c.err.toStdString();
-        ASSERT_TRUE(sink.waitFor(++correos, 2000));
+        ASSERT_TRUE(sink.waitFor(++correos));
         const test::ParsedMail m = test::ParseMail(sink.received().value(correos - 1).data);
         ASSERT_TRUE(m.ok);
         const QString html = QString::fromUtf8(m.attachment);
