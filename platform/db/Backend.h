@@ -157,6 +157,15 @@ public:
 
     // The catalog as the engine reports it.
     virtual QList<CatalogTable> catalogTables() = 0;
+    // The type catalogTables() gives the table `name` (case ignored), empty
+    // for none.
+    virtual QString catalogTableType(const QString& name)
+    {
+        for (const CatalogTable& t : catalogTables())
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return t.type;
+        return {};
+    }
     virtual QList<CatalogColumn> catalogColumns(const QString& table) = 0;
     virtual QList<CatalogIndex> catalogIndexes(const QString& table) = 0;
     // Identifiers in the system's SQL for this kind ([name] on JET).

@@ -26,10 +26,7 @@ QList<CatalogTable> Catalogo::Tables() const
 
 QString Catalogo::TableType(const QString& name) const
 {
-    for (const CatalogTable& t : backend()->catalogTables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t.type;
-    return {};
+    return backend()->catalogTableType(name);
 }
 
 QList<CatalogColumn> Catalogo::Columns(const QString& table) const

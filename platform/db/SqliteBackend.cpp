@@ -116,10 +116,12 @@ struct SqliteBackend::CatalogMemo {
     QList<CatalogTable> tables;
     QHash<QString, QList<CatalogColumn>> columns;
     sqlite3_stmt* stamp[3] = {};
+    sqlite3_stmt* schemaCheck = nullptr;
     ~CatalogMemo()
     {
         for (sqlite3_stmt* st : stamp)
             sqlite3_finalize(st);
+        sqlite3_finalize(schemaCheck);
     }
 };
 
@@ -1267,6 +1269,45 @@ QList<CatalogTable> SqliteBackend::catalogTables()
         catalog_->haveTables = true;
     }
     return out;
+}
+
+// A plain table of the file is told by the schema the connection holds,
+// without listing every table: a sheet is asked this of Datos and Audit on
+// every open. The schema is first brought up to the file's (a statement
+// checks its version against the file's as it starts), so a table another
+// program made or dropped a moment ago counts. Views, temporary tables and
+// what is not there go by the listing.
+QString SqliteBackend::catalogTableType(const QString& name)
+{
+    const QByteArray n = name.toUtf8();
+    const bool propio = name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                        || name.compare(QLatin1String("__jet_meta"), Qt::CaseInsensitive) == 0;
+    if (!propio && sqlite3_get_autocommit(db_)) {
+        if (!catalog_)
+            catalog_ = std::make_unique<CatalogMemo>();
+        sqlite3_stmt*& al = catalog_->schemaCheck;
+        const OwnStatements own;
+        if (!al && sqlite3_prepare_v3(db_, "SELECT 1 FROM main.sqlite_master LIMIT 0", -1, SQLITE_PREPARE_PERSISTENT, &al,
+                                      nullptr)
+                       != SQLITE_OK) {
+            sqlite3_finalize(al);
+            al = nullptr;
+        }
+        const bool alDia = al && sqlite3_step(al) == SQLITE_DONE;
+        if (al)
+            sqlite3_reset(al);
+        if (alDia && sqlite3_table_column_metadata(db_, "main", n.constData(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+                         == SQLITE_OK) {
+            if (sqlite3_table_column_metadata(db_, "main", "__jet_meta", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return QStringLiteral("TABLE");
+            for (const auto& r : catalogRows(QStringLiteral("SELECT name FROM main.__jet_meta WHERE kind = 'union'"), {}))
+                if (r[0].toString().compare(name, Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("VIEW");
+            return QStringLiteral("TABLE");
+        }
+    }
+    return Backend::catalogTableType(name);
 }
 
 QList<CatalogColumn> SqliteBackend::catalogColumns(const QString& table)

@@ -68,6 +68,7 @@ public:
     void beginGroup() override;
     void endGroup(bool ok) override;
     QList<CatalogTable> catalogTables() override;
+    QString catalogTableType(const QString& name) override;
     QList<CatalogColumn> catalogColumns(const QString& table) override;
     QList<CatalogIndex> catalogIndexes(const QString& table) override;
     QString sqlName(const QString& name) const override;

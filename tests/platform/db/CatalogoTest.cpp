@@ -118,6 +118,9 @@ TEST(Catalogo, EachAnswerShowsTheFileAsItIsNow)
     a.Execute(QStringLiteral("CREATE TABLE Otra (N LONG)"));
     EXPECT_EQ(cat.TableType(QStringLiteral("Otra")), QStringLiteral("TABLE"));
     EXPECT_EQ(cat.TableType(QStringLiteral("Log")), QString()) << "a table rolled back";
+    b.Execute(QStringLiteral("DROP TABLE Otra"));
+    EXPECT_EQ(cat.TableType(QStringLiteral("Otra")), QString()) << "another connection's dropped table";
+    EXPECT_EQ(cat.TableType(QStringLiteral("datos")), QStringLiteral("TABLE"));
 
     a.Execute(QStringLiteral("DROP TABLE Audit"));
     EXPECT_EQ(cat.TableType(QStringLiteral("Audit")), QString());
