@@ -171,6 +171,11 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
         rs.dateSerial(kFecha, &fecha);
         const QString* b = rs.text(kBitacora);
         bitacora = b ? *b : TextoDeBitacora(rs.value(kBitacora));
+        // What each column's search could find, looked for once per row: a
+        // log text mostly holds none of it.
+        const bool reanalisis = !bitacora.isEmpty() && bitacora.contains(QLatin1String("<RA>"), Qt::CaseInsensitive);
+        const bool paro = !bitacora.isEmpty() && bitacora.contains(kMarca, Qt::CaseInsensitive);
+        const bool notas = bitacora.contains(u'@');
         for (qsizetype k = 0; k < lista.size(); ++k) {
             const int campo = int(kReservadas + k);
             // A stored number is read where it stands: a sheet has many.
@@ -183,18 +188,18 @@ QList<CuentaCaracteristica> CuentaHoja(db::Recordset& rs, const ArregloCaracteri
                     continue;
             }
             const QString& col = columnas[k];
-            if (!bitacora.isEmpty() && ValorReanalizado(bitacora, col))
+            if (reanalisis && ValorReanalizado(bitacora, col))
                 continue;
             CuentaCaracteristica& cu = cuentas[k];
             if (!numero)
                 x = TextoANumero(v.toString());
             cu.acc.Agrega(x);
             cu.ultimaFecha = fecha;
-            if (!bitacora.isEmpty())
+            if (paro)
                 cu.paroDias += HorasParo(bitacora, col) / 24;
             if (numero ? juicios[size_t(k)].Numero(x, fecha) : juicios[size_t(k)](v, fecha)) {
                 ++cu.fuera;
-                if (!bitacora.isEmpty() && TieneNotaColumna(bitacora, col))
+                if (notas && TieneNotaColumna(bitacora, col))
                     ++cu.bitacora;
             }
         }
