@@ -190,10 +190,8 @@ bool EscritorHTML::Abre(const QString& ruta)
     Descarta();
     ruta_ = ruta;
     error_.clear();
-    archivo_ = std::make_unique<QSaveFile>(ruta);
-    if (!archivo_->open(QIODevice::WriteOnly)) {
-        error_ = archivo_->errorString();
-        archivo_.reset();
+    if (!archivo_.open(ruta)) {
+        error_ = archivo_.error();
         return false;
     }
     return true;
@@ -201,21 +199,21 @@ bool EscritorHTML::Abre(const QString& ruta)
 
 bool EscritorHTML::abierto() const
 {
-    return archivo_ != nullptr;
+    return archivo_.isOpen();
 }
 
 void EscritorHTML::vacia()
 {
-    if (!archivo_ || pendiente_.isEmpty())
+    if (!archivo_.isOpen() || pendiente_.isEmpty())
         return;
     // A failed write is kept by the file and told at Cierra.
-    archivo_->write(pendiente_.toUtf8());
+    archivo_.write(pendiente_.toUtf8());
     pendiente_.clear();
 }
 
 void EscritorHTML::Marcado(const QString& marcado)
 {
-    if (!archivo_)
+    if (!archivo_.isOpen())
         return;
     // Lines gather as text and go to the file as UTF-8 in chunks.
     pendiente_ += marcado;
@@ -242,23 +240,19 @@ void EscritorHTML::InicioDocumento(const FuenteReporte& fuente)
 
 bool EscritorHTML::Cierra()
 {
-    if (!archivo_)
+    if (!archivo_.isOpen())
         return false;
     vacia();
-    const bool ok = archivo_->commit();
+    const bool ok = archivo_.commit();
     if (!ok)
-        error_ = archivo_->errorString();
-    archivo_.reset();
+        error_ = archivo_.error();
     return ok;
 }
 
 void EscritorHTML::Descarta()
 {
     pendiente_.clear();
-    if (archivo_) {
-        archivo_->cancelWriting();
-        archivo_.reset();
-    }
+    archivo_.discard();
 }
 
 // The heads ----------------------------------------------------------------------

@@ -12,16 +12,14 @@
 // Files are UTF-8 with CR LF line ends and declare their character set as
 // the head's first line, so descriptions in every language survive.
 
+#include "platform/files/WholeFileWriter.h"
 #include "reports/FuenteReporte.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-#include <memory>
 
 namespace vt {
 
@@ -98,7 +96,7 @@ public:
 private:
     void vacia();
 
-    std::unique_ptr<QSaveFile> archivo_;
+    files::WholeFileWriter archivo_;
     QString pendiente_;
     QString ruta_;
     QString error_;

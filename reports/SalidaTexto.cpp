@@ -2,24 +2,15 @@
 
 #include "platform/files/Cp1252.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <cstdio>
-
 namespace vt {
 
 bool SalidaTexto::abre(const QString& ruta)
 {
     descarta();
     ruta_ = ruta;
-    ok_ = true;
-    const QFileInfo fi(ruta);
-    const QDir dir = fi.absoluteDir();
-    for (const QString& r : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(r));
-    f_.setFileName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".part"));
-    return f_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Not synced: a text report can be made again from its sheet, and a
+    // certificate run writes one after another.
+    return f_.open(ruta, false);
 }
 
 void SalidaTexto::escribe(const QString& linea)
@@ -49,31 +40,21 @@ bool SalidaTexto::cierra()
     if (!f_.isOpen())
         return false;
     vacia();
-    const bool bien = ok_ && f_.flush();
-    f_.close();
-    if (!bien
-        || std::rename(QFile::encodeName(f_.fileName()).constData(), QFile::encodeName(ruta_).constData()) != 0) {
-        QFile::remove(f_.fileName());
-        return false;
-    }
-    return true;
+    return f_.commit();
 }
 
 void SalidaTexto::descarta()
 {
     bloque_.clear();
-    if (f_.isOpen()) {
-        f_.close();
-        QFile::remove(f_.fileName());
-    }
+    f_.discard();
 }
 
 SalidaTexto::~SalidaTexto() { descarta(); }
 
 void SalidaTexto::vacia()
 {
-    if (f_.write(bloque_) != bloque_.size())
-        ok_ = false;
+    // A failed write is kept by the file and told at cierra.
+    f_.write(bloque_);
     bloque_.clear();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 // The writer of the text reports (certificates, the customer reports): lines
-// in Windows-1252, each ended by CR LF. The file is written beside its name
-// as "." + name + ".part" and renamed whole when it is closed, so a run that
-// fails or is stopped half way leaves neither a partial report nor a damaged
-// earlier one; what a killed run left there is removed when the next opens.
+// in Windows-1252, each ended by CR LF. The file is written whole beside its
+// name and renamed over it when it is closed (files::WholeFileWriter), so a
+// run that fails or is stopped half way leaves neither a partial report nor
+// a damaged earlier one; what a killed run left there is removed when the
+// next opens in the folder.
+
+#include "platform/files/WholeFileWriter.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 namespace vt {
@@ -32,9 +34,8 @@ public:
 private:
     void vacia();
     QString ruta_;
-    QFile f_;
+    files::WholeFileWriter f_;
     QByteArray bloque_;
-    bool ok_ = true;
 };
 
 } // namespace vt

@@ -1,11 +1,11 @@
 #include "platform/files/Files.h"
 
 #include "platform/files/Cp1252.h"
+#include "platform/files/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -126,9 +126,9 @@ TextResult writeLines1252(const QString& path, const QStringList& lines)
         bytes += cp1252::encode(l);
         bytes += "\r\n";
     }
-    QSaveFile f(resolve(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        r.error = f.fileName() + QStringLiteral(": ") + f.errorString();
+    WholeFileWriter f;
+    if (!f.open(resolve(path)) || !f.write(bytes) || !f.commit()) {
+        r.error = f.error();
         return r;
     }
     r.ok = true;
@@ -149,10 +149,10 @@ TextResult copyFile(const QString& from, const QString& to)
         r.error = src + QStringLiteral(": ") + in.errorString();
         return r;
     }
-    QSaveFile out(dst);
+    WholeFileWriter out;
     const QByteArray bytes = in.readAll();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        r.error = dst + QStringLiteral(": ") + out.errorString();
+    if (!out.open(dst) || !out.write(bytes) || !out.commit()) {
+        r.error = out.error();
         return r;
     }
     r.ok = true;

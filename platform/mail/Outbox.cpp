@@ -1,5 +1,6 @@
 #include "platform/mail/Outbox.h"
 
+#include "platform/files/WholeFileWriter.h"
 #include "platform/mail/Message.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace vt::mail {
@@ -61,13 +61,11 @@ QString Outbox::enqueue(const QString& sender, const QStringList& recipients, co
                      + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')  // Qt form: part of a file name
                      + QStringLiteral("%1").arg(++counter_, 6, 10, QLatin1Char('0')) + kSuffix;
     // Written beside its name and renamed over it once on disk, so that a
-    // mail is either whole in the folder or not there at all.
-    QSaveFile f(folder_ + QLatin1Char('/') + id);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.fileName() + QStringLiteral(": ") + f.errorString());
-    const QByteArray bytes = envelopeFile(sender, recipients, data);
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return fail(f.fileName() + QStringLiteral(": ") + f.errorString());
+    // mail is either whole in the folder or not there at all; the part's
+    // name never ends in the suffix, so no flush takes it for a mail.
+    files::WholeFileWriter f;
+    if (!f.open(folder_ + QLatin1Char('/') + id) || !f.write(envelopeFile(sender, recipients, data)) || !f.commit())
+        return fail(f.error());
     return id;
 }
 

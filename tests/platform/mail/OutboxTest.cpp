@@ -214,9 +214,17 @@ TEST_F(OutboxTest, AWriterKilledAtAnyMomentLeavesEachMailWholeOrAbsent)
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    const QStringList all = QDir(box.folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    ASSERT_FALSE(all.isEmpty());
-    for (const QString& name : all) {
+    // At most the part the last killed writer was filling lies beside the
+    // mails, never taken for one; the next mail queued removes it.
+    const auto all = [&] { return QDir(box.folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList parts = all().filter(QStringLiteral(".part"));
+    EXPECT_LE(parts.size(), 1);
+    EXPECT_EQ(box.pending().size() + parts.size(), all().size());
+    QString error;
+    ASSERT_FALSE(box.enqueue(QStringLiteral("a@x"), {QStringLiteral("b@y")}, message(0) + QByteArray(20000, 'z'), &error).isEmpty())
+        << error.toStdString();
+    ASSERT_FALSE(all().isEmpty());
+    for (const QString& name : all()) {
         ASSERT_TRUE(name.endsWith(".eml")) << "left behind: " << name.toStdString();
         QFile f(box.folder() + QLatin1Char('/') + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -152,8 +152,9 @@ TEST_F(REstableForm, AMachineWithoutItsSheetOrWithoutRowsInThePeriodGetsNoTable)
                                                           QStringLiteral("TORNO1  Torno CNC 1")}));
 }
 
-// The report killed at any moment of a run, over and over: every file in
-// the report's folder is a whole report, and nothing else is left there.
+// The report killed at any moment of a run, over and over: every report in
+// its folder is whole, at most the killed run's part lies beside them, and
+// the next whole run leaves nothing but reports.
 TEST_F(REstableForm, AReportKilledAtAnyMomentLeavesOnlyWholeReports)
 {
     for (int i = 0; i < 300; ++i)
@@ -192,13 +193,24 @@ TEST_F(REstableForm, AReportKilledAtAnyMomentLeavesOnlyWholeReports)
                     StableProc(c, QStringLiteral("2"));
             },
             5000 + qint64(azar.bounded(300000)));
+        int partes = 0;
         for (const QString& f : carpeta.entryList(QDir::Files | QDir::Hidden)) {
             SCOPED_TRACE(f.toStdString());
+            if (f.startsWith(QStringLiteral(".ReportedeEstabilidad_")) && f.endsWith(QStringLiteral(".part"))) {
+                ++partes;
+                continue;
+            }
             EXPECT_TRUE(f.startsWith(QStringLiteral("ReportedeEstabilidad_")) && f.endsWith(QStringLiteral(".htm")));
             EXPECT_EQ(celdas(carpeta.filePath(f)), esperadas);
         }
+        EXPECT_LE(partes, 1);
     }
     ASSERT_TRUE(OpenDBOK(g.CadenaConfig, g.ConConfig, true));
+    ASSERT_TRUE(StableProc(c, QStringLiteral("2")).escrito);
+    for (const QString& f : carpeta.entryList(QDir::Files | QDir::Hidden)) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(f.startsWith(QStringLiteral("ReportedeEstabilidad_")) && f.endsWith(QStringLiteral(".htm")));
+    }
 }
 
 // The two report windows of a fixed size stand on white, their controls
