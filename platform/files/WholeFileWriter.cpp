@@ -180,7 +180,9 @@ bool WholeFileWriter::commit()
 {
     if (fd_ < 0)
         return false;
-    if (!failed_ && sync_ && ::fsync(fd_) != 0)
+    // The data and the size are what the file needs once renamed; its
+    // times may wait.
+    if (!failed_ && sync_ && ::fdatasync(fd_) != 0)
         fail(errno);
     // Renamed while still locked: a clean-up cannot take the part between.
     if (!failed_ && ::rename(part_.constData(), target_.constData()) != 0)
