@@ -257,15 +257,17 @@ void DefectProcDeta(const ContextoReporte& c, const QString& formato, const QStr
         const EstadoGlobal& g = Globales();
         ConteoDefectos conteo;
         conteo.Reinicia(int(caracteristicas.size()) - 1);
-        DescripcionesAmbito descripciones;
+        MemoRecorrido memo;
         for (const QString& p : ProductosDelFormato(formato, c.productos)) {
             const QString etiqueta =
-                vb::Left(p + u' ' + descripciones(QStringLiteral("PRO"), p, c.idioma), g.AnchoClavePro + g.AnchoDescPro + 1);
+                vb::Left(p + u' ' + memo.Descripcion(QStringLiteral("PRO"), p, c.idioma), g.AnchoClavePro + g.AnchoDescPro + 1);
             const int lugar = conteo.AgregaProducto(p, etiqueta);
-            for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
+            const QStringList maquinas = MaquinasDelProducto(p, c.maquinas);
+            memo.Producto(p, maquinas, caracteristicas);
+            for (const QString& m : maquinas) {
                 if (c.progreso)
                     c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(formato) + u'\\' + m + u'\\' + p);
-                HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma, false, &descripciones);
+                HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma, false, &memo);
                 CuentaHoja(c, h, lugar, conteo);
             }
             if (c.progreso)

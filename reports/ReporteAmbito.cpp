@@ -116,31 +116,54 @@ QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma
     return d;
 }
 
-QString DescripcionesAmbito::operator()(const QString& tabla, const QString& clave, int idioma)
+QString MemoRecorrido::Descripcion(const QString& tabla, const QString& clave, int idioma)
 {
     const QString k = tabla + u'\x1f' + vb::CStr(idioma) + u'\x1f' + vb::Trim(clave);
-    const auto it = leidas_.constFind(k);
-    if (it != leidas_.constEnd())
+    const auto it = descripciones_.constFind(k);
+    if (it != descripciones_.constEnd())
         return *it;
-    return *leidas_.insert(k, DescripcionAmbito(tabla, clave, idioma));
+    return *descripciones_.insert(k, DescripcionAmbito(tabla, clave, idioma));
+}
+
+void MemoRecorrido::Producto(const QString& producto, const QStringList& maquinas,
+                             const ArregloCaracteristicas& caracteristicas)
+{
+    producto_ = vb::Trim(producto);
+    historia_.reset();
+    puesta_.reset();
+    // One sheet reads its own rows as well.
+    if (maquinas.size() < 2)
+        return;
+    historia_ = LeeFilasHistoria(caracteristicas, maquinas, producto_);
+    puesta_ = LeeFilasPuesta(caracteristicas, maquinas, producto_);
+}
+
+const FilasHistoria* MemoRecorrido::Historia(const QString& producto) const
+{
+    return historia_ && vb::Trim(producto) == producto_ ? &*historia_ : nullptr;
+}
+
+const FilasPuesta* MemoRecorrido::Puesta(const QString& producto) const
+{
+    return puesta_ && vb::Trim(producto) == producto_ ? &*puesta_ : nullptr;
 }
 
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
                        const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria,
-                       DescripcionesAmbito* descripciones)
+                       MemoRecorrido* memo)
 {
     HojaAmbito h;
     h.formato = vb::Trim(formato);
     h.maquina = vb::Trim(maquina);
     h.producto = vb::Trim(producto);
     const auto descripcion = [&](const QString& tabla, const QString& clave) {
-        return descripciones ? (*descripciones)(tabla, clave, idioma) : DescripcionAmbito(tabla, clave, idioma);
+        return memo ? memo->Descripcion(tabla, clave, idioma) : DescripcionAmbito(tabla, clave, idioma);
     };
     h.descMaquina = descripcion(QStringLiteral("MAQ"), h.maquina);
     h.descProducto = descripcion(QStringLiteral("PRO"), h.producto);
     h.caracteristicas = caracteristicas;
-    LeeTablaSpecs(h.caracteristicas, h.hist, h.maquina, h.producto, avisaHistoria);
-    CargaCaracteristicas(h.caracteristicas, h.hist, h.producto, h.maquina);
+    LeeTablaSpecs(h.caracteristicas, h.hist, h.maquina, h.producto, avisaHistoria, memo ? memo->Historia(h.producto) : nullptr);
+    CargaCaracteristicas(h.caracteristicas, h.hist, h.producto, h.maquina, memo ? memo->Puesta(h.producto) : nullptr);
     const NombresHoja n = NombresHojaDe(h.formato, h.maquina, h.producto);
     const EstadoGlobal& g = Globales();
     h.ruta = g.TipoBD == tipobd::Jet ? files::resolve(files::joinPath(g.CarpetaHojas, n.base)) : n.base;
@@ -203,12 +226,14 @@ void RecorreHojas(const ContextoReporte& c, const QString& formato, const Arregl
                   const std::function<void(HojaAmbito&)>& hoja,
                   const std::function<void(const QString& producto)>& finProducto)
 {
-    DescripcionesAmbito descripciones;
+    MemoRecorrido memo;
     for (const QString& p : ProductosDelFormato(formato, c.productos)) {
-        for (const QString& m : MaquinasDelProducto(p, c.maquinas)) {
+        const QStringList maquinas = MaquinasDelProducto(p, c.maquinas);
+        memo.Producto(p, maquinas, caracteristicas);
+        for (const QString& m : maquinas) {
             if (c.progreso)
                 c.progreso(LangText(23, 0) + QStringLiteral(".. ") + vb::Trim(formato) + u'\\' + m + u'\\' + p);
-            HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma, false, &descripciones);
+            HojaAmbito h = PreparaHoja(formato, m, p, caracteristicas, c.idioma, false, &memo);
             hoja(h);
             if (c.progreso)
                 c.progreso(QString());

@@ -70,14 +70,25 @@ QStringList MaquinasDelProducto(const QString& producto, const QStringList& maqu
 // A catalog description of `tabla` (MAQ, PRO) in language `idioma`, or the
 // column's name followed by "?" when the key has no row. The key is bound.
 QString DescripcionAmbito(const QString& tabla, const QString& clave, int idioma);
-// The same, each key read once for one run of a report: a machine's
-// description is asked again for every product it makes.
-class DescripcionesAmbito {
+// What one run of a report over many sheets reads once instead of once
+// per sheet: each description (a machine's is asked again for every
+// product it makes), and the current product's set-up and history rows for
+// all its machines at once.
+class MemoRecorrido {
 public:
-    QString operator()(const QString& tabla, const QString& clave, int idioma);
+    QString Descripcion(const QString& tabla, const QString& clave, int idioma);
+    // The product whose sheets on `maquinas` come next.
+    void Producto(const QString& producto, const QStringList& maquinas, const ArregloCaracteristicas& caracteristicas);
+    // The rows read ahead for `producto`, if it is the current one and they
+    // could be read.
+    const FilasHistoria* Historia(const QString& producto) const;
+    const FilasPuesta* Puesta(const QString& producto) const;
 
 private:
-    QHash<QString, QString> leidas_;
+    QHash<QString, QString> descripciones_;
+    QString producto_;
+    std::optional<FilasHistoria> historia_;
+    std::optional<FilasPuesta> puesta_;
 };
 
 // The sheet of the format, machine and product: its names, the
@@ -86,7 +97,7 @@ private:
 // timed box.
 HojaAmbito PreparaHoja(const QString& formato, const QString& maquina, const QString& producto,
                        const ArregloCaracteristicas& caracteristicas, int idioma, bool avisaHistoria = false,
-                       DescripcionesAmbito* descripciones = nullptr);
+                       MemoRecorrido* memo = nullptr);
 
 // The format's head table of a report: its key and description, and the
 // filter on a line of its own when there is one.

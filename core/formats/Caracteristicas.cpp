@@ -422,42 +422,72 @@ void CargaCaracteristica(RegCaracteristica& reg, const HistEspecificacionesT& hi
     CaracteristicaPorDefecto(reg);
 }
 
+namespace {
+
+// Every set-up row of the characteristics for `pro` and "***" on each
+// machine of `maquinas` (which holds "***" too). Raises what the query
+// raises.
+FilasPuesta filasPuesta(const ArregloCaracteristicas& caracteristicas, const QStringList& maquinas, const QString& pro)
+{
+    QStringList claves;
+    for (qsizetype i = 1; i < caracteristicas.size(); ++i)
+        claves.append(caracteristicas[i].ClaveCar);
+    claves.removeDuplicates();
+    QVariantList fijos{pro, kGenerico};
+    for (const QString& m : maquinas)
+        fijos.append(m);
+    FilasPuesta out; // characteristic, product, machine
+    for (const QStringList& parte : KeyBatches(claves)) {
+        db::Recordset rs = Globales().ConConfig.OpenRecordset(
+            QStringLiteral("Select * from CXP where CXPPRODU in (?,?) and CXPMAQUI in (") + Marcadores(maquinas.size())
+                + QStringLiteral(") and CXPCARAC in (") + Marcadores(parte.size()) + QLatin1Char(')'),
+            db::CursorType::Static, db::LockType::Optimistic, ParamsWithKeys(fijos, parte));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            out.filas.try_emplace({rs.value(QStringLiteral("CXPCARAC")).toString(),
+                                   rs.value(QStringLiteral("CXPPRODU")).toString(),
+                                   rs.value(QStringLiteral("CXPMAQUI")).toString()},
+                                  FilasPuesta::Fila{rs, rs.AbsolutePosition()});
+        }
+        out.lotes.append(rs);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<FilasPuesta> LeeFilasPuesta(const ArregloCaracteristicas& caracteristicas, const QStringList& maquinas,
+                                          const QString& producto)
+{
+    QStringList todas;
+    for (const QString& m : maquinas)
+        todas.append(vb::Trim(m));
+    todas.append(kGenerico);
+    todas.removeDuplicates();
+    if (todas.size() > kKeysPerQuery)
+        return std::nullopt;
+    try {
+        return filasPuesta(caracteristicas, todas, vb::Trim(producto));
+    } catch (const db::DbException&) {
+        return std::nullopt;
+    }
+}
+
 QStringList CargaCaracteristicas(ArregloCaracteristicas& caracteristicas, const HistEspecificacionesT& hist,
-                                 const QString& producto, const QString& maquina)
+                                 const QString& producto, const QString& maquina, const FilasPuesta* leidas)
 {
     const QString pro = vb::Trim(producto);
     const QString maq = vb::Trim(maquina);
     QStringList sinCxp;
     db::Conexion& con = Globales().ConConfig;
     try {
-        QStringList claves;
-        for (qsizetype i = 1; i < caracteristicas.size(); ++i)
-            claves.append(caracteristicas[i].ClaveCar);
-        claves.removeDuplicates();
-
         // Every set-up row of the format's characteristics for the product
         // and machine and their generic forms, in a few queries; each
         // characteristic then takes the first scope that has a row.
-        struct Fila {
-            db::Recordset rs;
-            qint64 pos = 0;
-        };
-        MapaClavesBD<Fila> filas; // characteristic, product, machine
-        QList<db::Recordset> lotes;
-        for (const QStringList& parte : KeyBatches(claves)) {
-            const QVariantList params = ParamsWithKeys({pro, kGenerico, maq, kGenerico}, parte);
-            db::Recordset rs = con.OpenRecordset(
-                QStringLiteral("Select * from CXP where CXPPRODU in (?,?) and CXPMAQUI in (?,?) and CXPCARAC in (")
-                    + Marcadores(parte.size()) + QLatin1Char(')'),
-                db::CursorType::Static, db::LockType::Optimistic, params);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                filas.try_emplace({rs.value(QStringLiteral("CXPCARAC")).toString(),
-                                   rs.value(QStringLiteral("CXPPRODU")).toString(),
-                                   rs.value(QStringLiteral("CXPMAQUI")).toString()},
-                                  Fila{rs, rs.AbsolutePosition()});
-            }
-            lotes.append(rs);
-        }
+        FilasPuesta propias;
+        if (!leidas)
+            propias = filasPuesta(caracteristicas, {maq, kGenerico}, pro);
+        const MapaClavesBD<FilasPuesta::Fila>& filas = (leidas ? *leidas : propias).filas;
+        using Fila = FilasPuesta::Fila;
         QList<const Fila*> elegida(caracteristicas.size(), nullptr);
         QStringList equipos;
         for (qsizetype i = 1; i < caracteristicas.size(); ++i) {

@@ -104,11 +104,32 @@ void CargaCaracteristica(RegCaracteristica& reg, const HistEspecificacionesT& hi
 // Fills the record from the current row of an open CXP recordset.
 void FormatoInicializa(RegCaracteristica& reg, const HistEspecificacionesT& hist, const db::Recordset& rs);
 
+// Set-up rows by characteristic, product and machine: each the row of a
+// read recordset (the recordsets are kept with them).
+struct FilasPuesta {
+    struct Fila {
+        db::Recordset rs;
+        qint64 pos = 0;
+    };
+    MapaClavesBD<Fila> filas;
+    QList<db::Recordset> lotes;
+};
+
 // The same for elements 1 to the end of the array with a few queries in
 // all (the set-up rows and instruments of every column at once). Returns
 // the keys of the characteristics without a set-up row.
+// `leidas`, when given, holds the set-up rows read ahead for the product
+// and machine (LeeFilasPuesta): they are not queried then.
 QStringList CargaCaracteristicas(ArregloCaracteristicas& caracteristicas, const HistEspecificacionesT& hist,
-                                 const QString& producto, const QString& maquina);
+                                 const QString& producto, const QString& maquina,
+                                 const FilasPuesta* leidas = nullptr);
+
+// The set-up rows CargaCaracteristicas reads for `producto` on each of
+// `maquinas` at once (with their "***" forms), for a run over the
+// product's sheets; none when they could not be read (each sheet then
+// reads its own and says why).
+std::optional<FilasPuesta> LeeFilasPuesta(const ArregloCaracteristicas& caracteristicas, const QStringList& maquinas,
+                                          const QString& producto);
 
 // The fields of a characteristic without a set-up row.
 void CaracteristicaPorDefecto(RegCaracteristica& reg);

@@ -381,8 +381,60 @@ RegEspecificacion FilaPorDefecto()
     return r;
 }
 
+namespace {
+
+// The rows of every characteristic of `caracteristicas` for `pro` and "***"
+// on each machine of `maquinas` (which holds "***" too), newest first, by
+// characteristic, machine and product. Raises what the query raises.
+MapaClavesBD<QList<RegEspecificacion>> filasHistoria(const QList<RegCaracteristica>& caracteristicas,
+                                                     const QStringList& maquinas, const QString& pro)
+{
+    MapaClavesBD<QList<RegEspecificacion>> filas;
+    QStringList claves;
+    for (qsizetype i = 1; i < caracteristicas.size(); ++i)
+        claves.append(caracteristicas[i].ClaveCar);
+    claves.removeDuplicates();
+    QVariantList fijos;
+    for (const QString& m : maquinas)
+        fijos.append(m);
+    fijos << pro << kGenerico;
+    for (const QStringList& parte : KeyBatches(claves)) {
+        db::Recordset rs = Globales().ConConfig.OpenRecordset(
+            QStringLiteral("Select * from ESP Where ESPMAQUI in (") + Marcadores(maquinas.size())
+                + QStringLiteral(") And ESPPRODU in (?,?) And ESPCARAC in (") + Marcadores(parte.size())
+                + QStringLiteral(") Order by ESPCARAC, ESPFECHA Desc"),
+            db::CursorType::Static, db::LockType::ReadOnly, ParamsWithKeys(fijos, parte));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString c = rs.value(QStringLiteral("ESPCARAC")).toString();
+            const QString m = rs.value(QStringLiteral("ESPMAQUI")).toString();
+            const QString p = rs.value(QStringLiteral("ESPPRODU")).toString();
+            filas[{c, m, p}].append(filaDe(rs));
+        }
+    }
+    return filas;
+}
+
+} // namespace
+
+std::optional<FilasHistoria> LeeFilasHistoria(const QList<RegCaracteristica>& caracteristicas,
+                                               const QStringList& maquinas, const QString& producto)
+{
+    QStringList todas;
+    for (const QString& m : maquinas)
+        todas.append(vb::Trim(m));
+    todas.append(kGenerico);
+    todas.removeDuplicates();
+    if (todas.size() > kKeysPerQuery)
+        return std::nullopt;
+    try {
+        return FilasHistoria{filasHistoria(caracteristicas, todas, vb::Trim(producto))};
+    } catch (const LayerError&) {
+        return std::nullopt;
+    }
+}
+
 QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistEspecificacionesT& hist,
-                          const QString& maquina, const QString& producto, bool mostrar)
+                          const QString& maquina, const QString& producto, bool mostrar, const FilasHistoria* leidas)
 {
     const QString maq = vb::Trim(maquina);
     const QString pro = vb::Trim(producto);
@@ -393,24 +445,10 @@ QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistE
         // The rows of every characteristic and every scope at once, newest
         // first; the scope is chosen per characteristic afterwards in the
         // order of the set-up rows.
-        MapaClavesBD<QList<RegEspecificacion>> filas; // characteristic, machine, product
-        QStringList claves;
-        for (int i = 1; i <= ultimo; ++i)
-            claves.append(caracteristicas[i].ClaveCar);
-        claves.removeDuplicates();
-        for (const QStringList& parte : KeyBatches(claves)) {
-            const QVariantList params = ParamsWithKeys({maq, kGenerico, pro, kGenerico}, parte);
-            db::Recordset rs = Globales().ConConfig.OpenRecordset(
-                QStringLiteral("Select * from ESP Where ESPMAQUI in (?,?) And ESPPRODU in (?,?) And ESPCARAC in (")
-                    + Marcadores(parte.size()) + QStringLiteral(") Order by ESPCARAC, ESPFECHA Desc"),
-                db::CursorType::Static, db::LockType::ReadOnly, params);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const QString c = rs.value(QStringLiteral("ESPCARAC")).toString();
-                const QString m = rs.value(QStringLiteral("ESPMAQUI")).toString();
-                const QString p = rs.value(QStringLiteral("ESPPRODU")).toString();
-                filas[{c, m, p}].append(filaDe(rs));
-            }
-        }
+        MapaClavesBD<QList<RegEspecificacion>> propias; // characteristic, machine, product
+        if (!leidas)
+            propias = filasHistoria(caracteristicas, {maq, kGenerico}, pro);
+        const MapaClavesBD<QList<RegEspecificacion>>& filas = leidas ? leidas->filas : propias;
         const RegEspecificacion porDefecto = FilaPorDefecto();
         for (int i = 1; i <= ultimo; ++i) {
             const QString& c = caracteristicas[i].ClaveCar;

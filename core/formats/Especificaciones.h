@@ -5,9 +5,13 @@
 // date, the widest limits over a period, and the recording of new control
 // limits.
 
+#include "core/selection/LecturaFilas.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace vt {
 
@@ -67,6 +71,11 @@ private:
 // date: 1-1-1900 with the default limits of each set.
 RegEspecificacion FilaPorDefecto();
 
+// History rows by characteristic, machine and product, newest first.
+struct FilasHistoria {
+    MapaClavesBD<QList<RegEspecificacion>> filas;
+};
+
 // Loads the history of elements 1 to the end of `caracteristicas` from the
 // configuration connection for the machine and product, falling back to
 // "***" as the set-up rows do. Characteristics without any history are
@@ -74,8 +83,18 @@ RegEspecificacion FilaPorDefecto();
 // since 1-1-1900 with the limits of its set-up row (CXP), so that every
 // lookup judges it by the limits its record carries. Errors show "Module1.
 // LeeTablaSpecs." and keep what was loaded.
+// `leidas`, when given, holds the rows read ahead for this product and
+// machine (LeeFilasHistoria): nothing is queried then.
 QStringList LeeTablaSpecs(const QList<RegCaracteristica>& caracteristicas, HistEspecificacionesT& hist,
-                          const QString& maquina, const QString& producto, bool mostrar);
+                          const QString& maquina, const QString& producto, bool mostrar,
+                          const FilasHistoria* leidas = nullptr);
+
+// The history rows LeeTablaSpecs reads for `producto` on each of `maquinas`
+// at once (with their "***" forms), for a run over the product's sheets;
+// none when they could not be read (each sheet then reads its own and says
+// why).
+std::optional<FilasHistoria> LeeFilasHistoria(const QList<RegCaracteristica>& caracteristicas,
+                                               const QStringList& maquinas, const QString& producto);
 
 // The limit in force at `fecha` (date and time): the first row, newest
 // first, whose FechaVigor <= fecha. A characteristic without a row in force

@@ -84,5 +84,67 @@ TEST(CaracteristicasMuestra, FormatOfTheSamplePlantGivesWhatItsRowsSay)
     g.reset();
 }
 
+// A run over a product's sheets reads its set-up and history rows for all
+// its machines at once: each machine's records and histories are those it
+// reads alone, the lathe with a diameter set-up and history of its own,
+// the others with the rows of every machine, and a machine without a row
+// of any kind with the defaults.
+TEST(CaracteristicasMuestra, RowsReadAheadForSeveralMachinesGiveEachWhatItReadsAlone)
+{
+    const QString mksample = QStringLiteral(VT_BINARY_DIR "/bin/mksample");
+    if (!QFileInfo::exists(mksample))
+        GTEST_SKIP() << "mksample is not built";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRANO_SAMPLE_PASSWORD"), QStringLiteral("Muestra-2024"));
+    p.setProcessEnvironment(env);
+    p.start(mksample, {dir.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EstadoGlobal& g = Globales();
+    g.reset();
+    g.ConConfig.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.path()
+                     + QStringLiteral("/Tutorial/Veltrano.MDB;"));
+    ui::TestUi ui;
+    const QString pro = QStringLiteral("EJE-100");
+    const QStringList maquinas{QStringLiteral("TORNO1"), QStringLiteral("torno2 "), QStringLiteral("SIN-FILAS")};
+    ArregloCaracteristicas formato;
+    LeeColumnasFormato(QStringLiteral("DIMEN"), formato);
+    const std::optional<FilasHistoria> historia = LeeFilasHistoria(formato, maquinas, pro);
+    const std::optional<FilasPuesta> puesta = LeeFilasPuesta(formato, maquinas, pro);
+    ASSERT_TRUE(historia && puesta);
+    const double fechas[] = {vb::DateSerial(1901, 1, 1), vb::DateSerial(2024, 6, 1), vb::DateSerial(2030, 1, 1)};
+    for (const QString& m : maquinas) {
+        SCOPED_TRACE(m.toStdString());
+        ArregloCaracteristicas solo = formato, juntos = formato;
+        HistEspecificacionesT hSolo, hJuntos;
+        EXPECT_EQ(LeeTablaSpecs(solo, hSolo, m, pro, false), LeeTablaSpecs(juntos, hJuntos, m, pro, false, &*historia));
+        EXPECT_EQ(CargaCaracteristicas(solo, hSolo, pro, m), CargaCaracteristicas(juntos, hJuntos, pro, m, &*puesta));
+        for (int i = 1; i < int(formato.size()); ++i) {
+            SCOPED_TRACE(formato[i].ClaveCar.toStdString());
+            EXPECT_EQ(juntos[i].Alcance, solo[i].Alcance);
+            EXPECT_EQ(juntos[i].TipoAnalisis, solo[i].TipoAnalisis);
+            EXPECT_EQ(juntos[i].LadosLimite, solo[i].LadosLimite);
+            EXPECT_EQ(juntos[i].TamSubgrupo, solo[i].TamSubgrupo);
+            EXPECT_EQ(juntos[i].Decimales, solo[i].Decimales);
+            EXPECT_EQ(juntos[i].EspInf, solo[i].EspInf);
+            EXPECT_EQ(juntos[i].EspSup, solo[i].EspSup);
+            EXPECT_EQ(hJuntos.usadas(i), hSolo.usadas(i));
+            for (double f : fechas) {
+                EXPECT_EQ(LInfEspEnFecha(hJuntos, i, f), LInfEspEnFecha(hSolo, i, f));
+                EXPECT_EQ(LSupEspEnFecha(hJuntos, i, f), LSupEspEnFecha(hSolo, i, f));
+            }
+        }
+        if (m == QLatin1String("TORNO1"))
+            EXPECT_EQ(juntos[1].Alcance, QStringLiteral("MP"));
+        else
+            EXPECT_EQ(juntos[1].Alcance.left(1), QStringLiteral("*"));
+    }
+    g.ConConfig.Close();
+    g.reset();
+}
+
 } // namespace
 } // namespace vt
