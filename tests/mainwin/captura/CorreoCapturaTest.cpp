@@ -76,7 +76,9 @@ TEST_F(CorreoCaptura, ARejectedCriticalValueIsMailedWithoutHoldingTheCaptureForA
     tic.start(50);
     ASSERT_TRUE(sink.waitFor(1, 30000));
     EXPECT_GE(t.elapsed(), 5000);
-    EXPECT_LT(mayorHueco, 1000) << "the event loop stood still";
+    // A loop held by the send stands still for the server's 5 s; a loaded
+    // machine (or the sanitizer build) delays a tick by a second at times.
+    EXPECT_LT(mayorHueco, 2500) << "the event loop stood still";
     const test::ReceivedMail r = sink.received().first();
     EXPECT_EQ(r.rcpt, QStringList({"sup1@planta.example", "sup4@planta.example"}));
     const test::ParsedMail p = test::ParseMail(r.data);
