@@ -9,7 +9,6 @@
 #include "platform/vb/Strings.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace vt {
 
@@ -321,10 +320,8 @@ qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion
 
 void EscritorExportacion::escribe()
 {
-    if (ok_ && f_.write(buffer_) != buffer_.size()) {
-        ok_ = false;
-        causa_ = errno;
-    }
+    // The writer keeps its first failure and refuses what follows it.
+    f_.write(buffer_);
     buffer_.clear();
 }
 
@@ -339,7 +336,7 @@ void EscritorExportacion::linea(const QString& l)
 bool EscritorExportacion::termina()
 {
     escribe();
-    return ok_;
+    return f_.commit();
 }
 
 } // namespace vt

@@ -8,9 +8,9 @@
 #include "core/formats/Caracteristicas.h"
 #include "core/selection/SeleccionDatos.h"
 #include "platform/db/Recordset.h"
+#include "platform/files/WholeFileWriter.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -70,19 +70,19 @@ qint64 ArchivoExportacion(const OpcionesExportacion& op, const TextosExportacion
 // LF line ends, in blocks so that a million rows never sit in memory.
 class EscritorExportacion {
 public:
-    explicit EscritorExportacion(QIODevice& f) : f_(f) {}
+    explicit EscritorExportacion(files::WholeFileWriter& f) : f_(f) {}
     void linea(const QString& l);
-    // Writes what is left; false when any write failed.
+    // Writes what is left and puts the file in place; false when a write or
+    // the commit failed, and the file it was to replace then stays.
     bool termina();
-    // The errno of the first failed write (0 when none failed).
-    int causa() const { return causa_; }
+    // The errno of the first failed write or of the failed commit (0 when
+    // none failed).
+    int causa() const { return f_.errorNumber(); }
 
 private:
     void escribe();
-    QIODevice& f_;
+    files::WholeFileWriter& f_;
     QByteArray buffer_;
-    bool ok_ = true;
-    int causa_ = 0;
 };
 
 } // namespace vt

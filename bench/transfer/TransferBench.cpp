@@ -1,8 +1,9 @@
 // Export, CSV import and backup of a data sheet of 1,000,000 rows with ten
 // characteristics, each against a bare SQLite loop doing the same work
 // without the system's layers:
-// - the file export (selection opened, lines built, Windows-1252 written)
-//   against a loop that reads the same columns and writes them as text;
+// - the file export (selection opened, lines built, Windows-1252 written
+//   to a part that is synced and renamed into place) against a loop that
+//   reads the same columns and writes them as text;
 // - the CSV import into new rows (CSV read into the import text, the text
 //   read, cells checked, flags, a savepoint a batch of lines in one
 //   transaction, the log line) against a prepared INSERT loop in one
@@ -16,6 +17,7 @@
 #include "core/Paralelo.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/Recordset.h"
+#include "platform/files/WholeFileWriter.h"
 #include "platform/vb/Vb.h"
 #include "sheet/Exportacion.h"
 #include "sheet/HojaDatos.h"
@@ -145,8 +147,11 @@ void ExportaSistema(benchmark::State& state)
         vt::db::Conexion con;
         con.Open(jet(gHoja));
         vt::db::Recordset rs = con.OpenRecordset(consulta(), vt::db::CursorType::Keyset, vt::db::LockType::Optimistic);
-        QFile f(ruta("export.csv"));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // As the export window writes it: a part beside the file, synced
+        // and renamed over the older export.
+        vt::files::WholeFileWriter f;
+        if (!f.open(ruta("export.csv")))
+            falla("export file refused");
         vt::EscritorExportacion w(f);
         const qint64 n = vt::ArchivoExportacion(op, tx, rs, car, sel, [&](const QString& l) { w.linea(l); });
         if (!w.termina() || n != gFilas)

@@ -94,8 +94,10 @@ WholeFileWriter::~WholeFileWriter()
 
 bool WholeFileWriter::fail(int err)
 {
-    if (!failed_)
+    if (!failed_) {
         error_ = path_ + QStringLiteral(": ") + qt_error_string(err);
+        errno_ = err;
+    }
     failed_ = true;
     return false;
 }
@@ -106,6 +108,7 @@ bool WholeFileWriter::open(const QString& path, bool sync)
     path_ = path;
     sync_ = sync;
     failed_ = false;
+    errno_ = 0;
     error_.clear();
     // Through a link to the file it names, so that the link stays a link.
     QFileInfo fi(path);
@@ -114,6 +117,9 @@ bool WholeFileWriter::open(const QString& path, bool sync)
     target_ = QFile::encodeName(fi.isSymLink() ? path : fi.filePath());
     struct stat st {};
     const bool exists = ::stat(target_.constData(), &st) == 0;
+    // Found now rather than by the rename at commit, after all the writing.
+    if (exists && S_ISDIR(st.st_mode))
+        return fail(EISDIR);
     // A file made read-only is not replaced behind its owner's back.
     if (exists && ::access(target_.constData(), W_OK) != 0)
         return fail(errno);

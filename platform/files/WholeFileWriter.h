@@ -30,7 +30,8 @@ public:
     // replaced and the link stays). `sync` makes commit wait until the
     // bytes are on the disk. The new file takes the mode of the file it
     // replaces, or 0666 less the umask. False, with error(), when the
-    // folder is missing or not writable or the existing file is read-only.
+    // folder is missing or not writable, the existing file is read-only or
+    // the name is a folder's.
     bool open(const QString& path, bool sync = true);
     bool isOpen() const { return fd_ >= 0; }
     // The target, as open was given it.
@@ -49,6 +50,9 @@ public:
 
     // The target's path, ": " and what the system said.
     const QString& error() const { return error_; }
+    // The errno of the first failure (0 while none): callers that tell a
+    // full disk from other failures read it.
+    int errorNumber() const { return errno_; }
 
 private:
     bool fail(int err);
@@ -57,6 +61,7 @@ private:
     int fd_ = -1;
     bool sync_ = true;
     bool failed_ = false;
+    int errno_ = 0;
     QString path_;
     QString error_;
     QByteArray target_;

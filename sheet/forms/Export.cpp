@@ -8,6 +8,7 @@
 #include "dialogs/FormSupport.h"
 #include "dialogs/SeleDato.h"
 #include "platform/files/Files.h"
+#include "platform/files/WholeFileWriter.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -223,13 +223,13 @@ void Export::ExportArchivo()
             != ui::Answer::Yes)
         return;
     // The file is written beside its name and takes it only when every
-    // write, the flush and the close went through: a full disk leaves no
-    // half file (and the file it was to replace stays).
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) {
+    // write and the sync went through: a full disk or a killed run leaves
+    // no half file (and the file it was to replace stays).
+    files::WholeFileWriter f;
+    if (!f.open(ruta)) {
         // The folder chosen is gone or the name cannot be a file: the
         // runtime's "path not found", and the name is typed again.
-        const ErrorInfo e{kRutaNoEncontrada, QStringLiteral("Veltrano"), f.errorString()};
+        const ErrorInfo e{kRutaNoEncontrada, QStringLiteral("Veltrano"), qt_error_string(f.errorNumber())};
         ReportError(donde, e, QStringLiteral("\n\n") + ruta + u'\n' + LangText(15, 21), ui::Icon::Exclamation);
         ExpFile->setFocus();
         return;
@@ -246,20 +246,15 @@ void Export::ExportArchivo()
     if (hayFilas)
         FilasExportacion(op, Seleccion().RsAnalisis, g.Caracteristicas, sel,
                          [&](const QString& l) { escritor.linea(l); });
-    bool escrito = escritor.termina();
-    int causa = escritor.causa();
-    if (escrito) {
-        escrito = f.commit();
-        causa = errno;
-    } else {
-        f.cancelWriting();
-    }
+    const bool escrito = escritor.termina();
     vb::SetMousePointer(vb::pointer::Default);
     if (!escrito) {
         // The runtime's "Disk full" where the disk or the file's limit is
         // reached, its "Device I/O error" for any other failed write.
+        const int causa = escritor.causa();
         const bool lleno = causa == ENOSPC || causa == EDQUOT || causa == EFBIG;
-        ReportError(donde, ErrorInfo{lleno ? 61 : 57, QStringLiteral("Veltrano"), f.errorString()}, QStringLiteral("\n"));
+        ReportError(donde, ErrorInfo{lleno ? 61 : 57, QStringLiteral("Veltrano"), qt_error_string(causa)},
+                    QStringLiteral("\n"));
         return;
     }
     if (hayFilas)

@@ -2,6 +2,7 @@
 // sheets and the backup, on the sample plant's open sheet, offscreen.
 
 #include "core/kinds/ConexionBD.h"
+#include "core/Paralelo.h"
 #include "core/TextoBitacora.h"
 #include "core/selection/EstadoSeleccion.h"
 #include "core/selection/ListasSeleccion.h"
@@ -42,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -49,6 +51,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <ostream>
@@ -822,6 +825,113 @@ TEST_F(Transfer, AnExportMeetingAFullDiskSaysSoAndLeavesNoPartialFile)
         EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).size(), habia ? 1 : 0)
             << QDir(carpeta).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     }
+}
+
+// A folder that is gone, or a name that cannot be a file, is the runtime's
+// "path not found" with the path and the request to type the name again;
+// nothing is written and an older file of that name stays.
+TEST_F(Transfer, AnExportToAFolderGoneOrANameThatCannotBeAFileSaysPathNotFound)
+{
+    Seleccion().ClonHojaDatos = w->Data2.Recordset().Clone();
+    const QString carpeta = dir.filePath(QStringLiteral("destino"));
+    QDir().mkpath(carpeta + QStringLiteral("/sub"));
+    const struct {
+        const char* caso;
+        QString carpeta, nombre;
+        int razon;   // the system's text for it, in the user's language
+    } casos[] = {
+        {"a folder gone", dir.filePath(QStringLiteral("borrada")), QStringLiteral("a.xls"), ENOENT},
+        {"a name through a folder that is not there", carpeta, QStringLiteral("falta/a.xls"), ENOENT},
+        {"a folder's name", carpeta, QStringLiteral("sub"), EISDIR},
+        {"no name", carpeta, QString(), EISDIR},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Export d(w);
+        d.Form_Load(6);
+        d.optArchivo->setChecked(true);
+        d.ExpFile->setText(c.nombre);
+        const QString ruta = c.carpeta + u'/' + c.nombre;
+        ui.clearShown();
+        ui.answerFile(c.carpeta);
+        if (QFileInfo::exists(ruta))
+            ui.answer(ui::Answer::Yes);
+        ui.answer(ui::Answer::Ok);
+        d.Aceptar_Click();
+        EXPECT_EQ(ui.last().text, QStringLiteral("Export. ExportArchivo.\n\nVeltrano\n76.- ") + qt_error_string(c.razon)
+                                      + QStringLiteral("\n\n") + ruta + u'\n' + LangText(15, 21));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"sub"});
+    EXPECT_TRUE(QDir(carpeta + QStringLiteral("/sub")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// An export killed at any moment, over and over, leaves no file, the older
+// whole one or the new whole one, and at most its own part beside it; the
+// next whole export leaves the export alone in its folder.
+TEST_F(Transfer, AnExportKilledAtAnyMomentLeavesAWholeFileAndTheNextExportCleansUp)
+{
+    EstadoSeleccion& s = Seleccion();
+    const ArregloCaracteristicas& car = Globales().Caracteristicas;
+    s.CaractSelec = u'_' + car[1].ClaveCar + QStringLiteral("?_") + car[2].ClaveCar + QStringLiteral("?_") + car[3].ClaveCar
+        + u'?';
+    const QString carpeta = dir.filePath(QStringLiteral("muertes"));
+    QDir().mkpath(carpeta);
+    const QString ruta = carpeta + QStringLiteral("/muestra.xls");
+    const auto exporta = [&] {
+        s.ClonHojaDatos = w->Data2.Recordset().Clone();
+        Export d(w);
+        d.Form_Load(6);
+        d.optArchivo->setChecked(true);
+        d.ExpFile->setText(QStringLiteral("muestra.xls"));
+        ui.answerFile(carpeta);
+        if (QFileInfo::exists(ruta))
+            ui.answer(ui::Answer::Yes);
+        d.Aceptar_Click();
+        return d.result() == QDialog::Accepted;
+    };
+    ASSERT_TRUE(exporta());
+    const QByteArray nuevo = test::readAll(ruta);
+    ASSERT_GT(nuevo.size(), 10000);
+    const QByteArray viejo("an older export\r\n");
+    const auto enCarpeta = [&] { return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+    // The child opens its own connection to the sheet: none crosses the fork.
+    s.RsAnalisis.Close();
+    s.ConAnalisis.Close();
+    QRandomGenerator azar(61);
+    for (int vuelta = 0; vuelta < 24; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        // Each third round starts with no file, each third over an older
+        // one, the others over the export the last round left.
+        const int inicio = vuelta % 3;
+        if (inicio == 0)
+            QFile::remove(ruta);
+        else if (inicio == 1)
+            test::writeAll(ruta, viejo);
+        const QByteArray antes = QFileInfo::exists(ruta) ? test::readAll(ruta) : QByteArray();
+        test::RunKilledAfter(
+            [&] {
+                // The pool's threads stayed with the parent.
+                FijaHilosCalculo(1);
+                while (exporta()) {
+                }
+                _exit(3);
+            },
+            1000 + qint64(azar.bounded(60000)));
+        const bool hay = QFileInfo::exists(ruta);
+        const QByteArray queda = hay ? test::readAll(ruta) : QByteArray();
+        EXPECT_TRUE(queda == nuevo || (hay && queda == antes) || (!hay && antes.isEmpty()))
+            << "a file of " << queda.size() << " bytes";
+        QStringList partes = enCarpeta();
+        partes.removeAll(QStringLiteral("muestra.xls"));
+        EXPECT_LE(partes.size(), 1) << partes.join(u' ').toStdString();
+        for (const QString& p : partes)
+            EXPECT_TRUE(p.startsWith(QStringLiteral(".muestra.xls.~")) && p.endsWith(QStringLiteral(".part")))
+                << p.toStdString();
+    }
+    ASSERT_TRUE(exporta());
+    EXPECT_EQ(test::readAll(ruta), nuevo);
+    EXPECT_EQ(enCarpeta(), QStringList{QStringLiteral("muestra.xls")});
 }
 
 class RespaldoTest : public Transfer {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,20 +194,27 @@ TEST(WholeFileWriter, AFailedOpenSaysThePath)
     ::chmod(QFile::encodeName(locked.path()).constData(), 0555);
     // Root writes into any folder its mode forbids; sysfs refuses it too.
     const QString readOnly = geteuid() == 0 ? QStringLiteral("/sys") : locked.path();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     struct Case {
         QString path;
         const char* why;
+        int err;
     } cases[] = {
-        {dir.path() + QStringLiteral("/none/x.htm"), "No such file or directory"},
-        {dir.path() + QStringLiteral("/plain/x.htm"), "Not a directory"},
-        {readOnly + QStringLiteral("/x.htm"), "Permission denied"},
+        {dir.path() + QStringLiteral("/none/x.htm"), "No such file or directory", ENOENT},
+        {dir.path() + QStringLiteral("/plain/x.htm"), "Not a directory", ENOTDIR},
+        {readOnly + QStringLiteral("/x.htm"), "Permission denied", EACCES},
+        // A folder's name, with or without the closing slash.
+        {dir.path() + QStringLiteral("/folder"), "Is a directory", EISDIR},
+        {dir.path() + QStringLiteral("/folder/"), "Is a directory", EISDIR},
     };
     for (const Case& c : cases) {
         files::WholeFileWriter w;
         EXPECT_FALSE(w.open(c.path));
         EXPECT_FALSE(w.isOpen());
         EXPECT_EQ(w.error(), c.path + QStringLiteral(": ") + QLatin1String(c.why));
+        EXPECT_EQ(w.errorNumber(), c.err) << c.path.toStdString();
         EXPECT_FALSE(w.commit());
     }
+    EXPECT_EQ(entries(dir.path() + QStringLiteral("/folder")), QStringList());
     ::chmod(QFile::encodeName(locked.path()).constData(), 0755);
 }
