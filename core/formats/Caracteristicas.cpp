@@ -429,10 +429,7 @@ namespace {
 // raises.
 FilasPuesta filasPuesta(const ArregloCaracteristicas& caracteristicas, const QStringList& maquinas, const QString& pro)
 {
-    QStringList claves;
-    for (qsizetype i = 1; i < caracteristicas.size(); ++i)
-        claves.append(caracteristicas[i].ClaveCar);
-    claves.removeDuplicates();
+    const QStringList claves = ClavesCaracteristicas(caracteristicas);
     QVariantList fijos{pro, kGenerico};
     for (const QString& m : maquinas)
         fijos.append(m);
@@ -458,15 +455,11 @@ FilasPuesta filasPuesta(const ArregloCaracteristicas& caracteristicas, const QSt
 std::optional<FilasPuesta> LeeFilasPuesta(const ArregloCaracteristicas& caracteristicas, const QStringList& maquinas,
                                           const QString& producto)
 {
-    QStringList todas;
-    for (const QString& m : maquinas)
-        todas.append(vb::Trim(m));
-    todas.append(kGenerico);
-    todas.removeDuplicates();
-    if (todas.size() > kKeysPerQuery)
+    const std::optional<QStringList> todas = MaquinasLectura(maquinas);
+    if (!todas)
         return std::nullopt;
     try {
-        return filasPuesta(caracteristicas, todas, vb::Trim(producto));
+        return filasPuesta(caracteristicas, *todas, vb::Trim(producto));
     } catch (const db::DbException&) {
         return std::nullopt;
     }

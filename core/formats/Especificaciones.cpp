@@ -381,6 +381,27 @@ RegEspecificacion FilaPorDefecto()
     return r;
 }
 
+QStringList ClavesCaracteristicas(const QList<RegCaracteristica>& caracteristicas)
+{
+    QStringList claves;
+    for (qsizetype i = 1; i < caracteristicas.size(); ++i)
+        claves.append(caracteristicas[i].ClaveCar);
+    claves.removeDuplicates();
+    return claves;
+}
+
+std::optional<QStringList> MaquinasLectura(const QStringList& maquinas)
+{
+    QStringList todas;
+    for (const QString& m : maquinas)
+        todas.append(vb::Trim(m));
+    todas.append(kGenerico);
+    todas.removeDuplicates();
+    if (todas.size() > kKeysPerQuery)
+        return std::nullopt;
+    return todas;
+}
+
 namespace {
 
 // The rows of every characteristic of `caracteristicas` for `pro` and "***"
@@ -390,10 +411,7 @@ MapaClavesBD<QList<RegEspecificacion>> filasHistoria(const QList<RegCaracteristi
                                                      const QStringList& maquinas, const QString& pro)
 {
     MapaClavesBD<QList<RegEspecificacion>> filas;
-    QStringList claves;
-    for (qsizetype i = 1; i < caracteristicas.size(); ++i)
-        claves.append(caracteristicas[i].ClaveCar);
-    claves.removeDuplicates();
+    const QStringList claves = ClavesCaracteristicas(caracteristicas);
     QVariantList fijos;
     for (const QString& m : maquinas)
         fijos.append(m);
@@ -419,15 +437,11 @@ MapaClavesBD<QList<RegEspecificacion>> filasHistoria(const QList<RegCaracteristi
 std::optional<FilasHistoria> LeeFilasHistoria(const QList<RegCaracteristica>& caracteristicas,
                                                const QStringList& maquinas, const QString& producto)
 {
-    QStringList todas;
-    for (const QString& m : maquinas)
-        todas.append(vb::Trim(m));
-    todas.append(kGenerico);
-    todas.removeDuplicates();
-    if (todas.size() > kKeysPerQuery)
+    const std::optional<QStringList> todas = MaquinasLectura(maquinas);
+    if (!todas)
         return std::nullopt;
     try {
-        return FilasHistoria{filasHistoria(caracteristicas, todas, vb::Trim(producto))};
+        return FilasHistoria{filasHistoria(caracteristicas, *todas, vb::Trim(producto))};
     } catch (const LayerError&) {
         return std::nullopt;
     }

@@ -71,6 +71,12 @@ private:
 // date: 1-1-1900 with the default limits of each set.
 RegEspecificacion FilaPorDefecto();
 
+// The keys of elements 1 to the end of `caracteristicas`, each once.
+QStringList ClavesCaracteristicas(const QList<RegCaracteristica>& caracteristicas);
+// The machines rows are read ahead for: `maquinas` trimmed and "***", each
+// once; none when they are too many for one query.
+std::optional<QStringList> MaquinasLectura(const QStringList& maquinas);
+
 // History rows by characteristic, machine and product, newest first.
 struct FilasHistoria {
     MapaClavesBD<QList<RegEspecificacion>> filas;
