@@ -15,28 +15,39 @@
 namespace vt {
 namespace {
 
+const QString kMksample = QStringLiteral(VT_BINARY_DIR "/bin/mksample");
+
+// The sample plant written into `dir` by the sample builder and its
+// configuration database opened as the program's; what failed, or empty.
+QString AbreMuestra(const QTemporaryDir& dir)
+{
+    if (!dir.isValid())
+        return QStringLiteral("no temporary folder");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRANO_SAMPLE_PASSWORD"), QStringLiteral("Muestra-2024"));
+    p.setProcessEnvironment(env);
+    p.start(kMksample, {dir.path()});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("mksample failed: ") + QString::fromLocal8Bit(p.readAllStandardError());  // Qt form: the builder's own message
+    EstadoGlobal& g = Globales();
+    g.reset();
+    g.ConConfig.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.path()
+                     + QStringLiteral("/Tutorial/Veltrano.MDB;"));
+    return {};
+}
+
 // The format DIMEN of the sample plant, for shaft EJE-100 on lathe TORNO1,
 // which has a diameter set-up of its own; the other columns come from the
 // rows of every machine.
 TEST(CaracteristicasMuestra, FormatOfTheSamplePlantGivesWhatItsRowsSay)
 {
-    const QString mksample = QStringLiteral(VT_BINARY_DIR "/bin/mksample");
-    if (!QFileInfo::exists(mksample))
+    if (!QFileInfo::exists(kMksample))
         GTEST_SKIP() << "mksample is not built";
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELTRANO_SAMPLE_PASSWORD"), QStringLiteral("Muestra-2024"));
-    p.setProcessEnvironment(env);
-    p.start(mksample, {dir.path()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-
+    const QString fallo = AbreMuestra(dir);
+    ASSERT_TRUE(fallo.isEmpty()) << fallo.toStdString();
     EstadoGlobal& g = Globales();
-    g.reset();
-    g.ConConfig.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.path()
-                     + QStringLiteral("/Tutorial/Veltrano.MDB;"));
     ui::TestUi ui;
     const QString maq = QStringLiteral("TORNO1"), pro = QStringLiteral("EJE-100");
     LeeColumnasFormato(QStringLiteral("DIMEN"), g.Caracteristicas);
@@ -91,22 +102,12 @@ TEST(CaracteristicasMuestra, FormatOfTheSamplePlantGivesWhatItsRowsSay)
 // of any kind with the defaults.
 TEST(CaracteristicasMuestra, RowsReadAheadForSeveralMachinesGiveEachWhatItReadsAlone)
 {
-    const QString mksample = QStringLiteral(VT_BINARY_DIR "/bin/mksample");
-    if (!QFileInfo::exists(mksample))
+    if (!QFileInfo::exists(kMksample))
         GTEST_SKIP() << "mksample is not built";
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELTRANO_SAMPLE_PASSWORD"), QStringLiteral("Muestra-2024"));
-    p.setProcessEnvironment(env);
-    p.start(mksample, {dir.path()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString fallo = AbreMuestra(dir);
+    ASSERT_TRUE(fallo.isEmpty()) << fallo.toStdString();
     EstadoGlobal& g = Globales();
-    g.reset();
-    g.ConConfig.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.path()
-                     + QStringLiteral("/Tutorial/Veltrano.MDB;"));
     ui::TestUi ui;
     const QString pro = QStringLiteral("EJE-100");
     const QStringList maquinas{QStringLiteral("TORNO1"), QStringLiteral("torno2 "), QStringLiteral("SIN-FILAS")};

@@ -84,6 +84,24 @@ protected:
             out << TextoValor(rs.value(i));
         return out;
     }
+    // The open sheet's selected columns exported by the window to `nombre`
+    // in `carpeta`, "replace" answered when the file is there and, with
+    // `falla`, the box of a failure too. Whether the window closed on it.
+    bool exportaArchivo(const QString& carpeta, const QString& nombre, bool falla = false)
+    {
+        Seleccion().ClonHojaDatos = w->Data2.Recordset().Clone();
+        Export d(w);
+        d.Form_Load(6);
+        d.optArchivo->setChecked(true);
+        d.ExpFile->setText(nombre);
+        ui.answerFile(carpeta);
+        if (QFileInfo::exists(carpeta + u'/' + nombre))
+            ui.answer(ui::Answer::Yes);
+        if (falla)
+            ui.answer(ui::Answer::Ok);
+        d.Aceptar_Click();
+        return d.result() == QDialog::Accepted;
+    }
     qint64 cuenta(const QString& tabla = QStringLiteral("Datos"))
     {
         db::Conexion c;
@@ -780,19 +798,7 @@ TEST_F(Transfer, AnExportMeetingAFullDiskSaysSoAndLeavesNoPartialFile)
     const QString carpeta = dir.filePath(QStringLiteral("lleno"));
     QDir().mkpath(carpeta);
     const QString ruta = carpeta + QStringLiteral("/grande.xls");
-    const auto exporta = [&](bool falla) {
-        s.ClonHojaDatos = w->Data2.Recordset().Clone();
-        Export d(w);
-        d.Form_Load(6);
-        d.optArchivo->setChecked(true);
-        d.ExpFile->setText(QStringLiteral("grande.xls"));
-        ui.answerFile(carpeta);
-        if (QFileInfo::exists(ruta))
-            ui.answer(ui::Answer::Yes);
-        if (falla)
-            ui.answer(ui::Answer::Ok);
-        d.Aceptar_Click();
-    };
+    const auto exporta = [&](bool falla) { exportaArchivo(carpeta, QStringLiteral("grande.xls"), falla); };
     exporta(false);
     const qint64 entero = QFileInfo(ruta).size();
     ASSERT_GT(entero, 100000);
@@ -878,18 +884,7 @@ TEST_F(Transfer, AnExportKilledAtAnyMomentLeavesAWholeFileAndTheNextExportCleans
     const QString carpeta = dir.filePath(QStringLiteral("muertes"));
     QDir().mkpath(carpeta);
     const QString ruta = carpeta + QStringLiteral("/muestra.xls");
-    const auto exporta = [&] {
-        s.ClonHojaDatos = w->Data2.Recordset().Clone();
-        Export d(w);
-        d.Form_Load(6);
-        d.optArchivo->setChecked(true);
-        d.ExpFile->setText(QStringLiteral("muestra.xls"));
-        ui.answerFile(carpeta);
-        if (QFileInfo::exists(ruta))
-            ui.answer(ui::Answer::Yes);
-        d.Aceptar_Click();
-        return d.result() == QDialog::Accepted;
-    };
+    const auto exporta = [&] { return exportaArchivo(carpeta, QStringLiteral("muestra.xls")); };
     ASSERT_TRUE(exporta());
     const QByteArray nuevo = test::readAll(ruta);
     ASSERT_GT(nuevo.size(), 10000);
